@@ -50,10 +50,7 @@ void RunMainWindow(TRunningInstance& instance) {
     window.Start();
     splash.reset();
 
-    const TTerminationWatcher termination([&] {
-        window.close();
-        QApplication::exit();
-    });
+    const TTerminationWatcher termination([&] { window.EndOnRequest(); });
     QObject::connect(qApp, &QApplication::commitDataRequest, &window.App(), &AppContext::SaveLibraries);
     QTimer::singleShot(0, &window, [&] {
         window.OpenFiles(FilesOf(QApplication::arguments()));

@@ -141,6 +141,16 @@ void TCorvane45Main::Restart() {
     close();
 }
 
+void TCorvane45Main::EndOnRequest() {
+    // A second request while the user is asked whether to close despite unsaved data waits for that answer, which
+    // holds: Cancel keeps the program running with what it could not save.
+    if (endRequested_) return;
+    endRequested_ = true;
+    const bool closed = close();
+    endRequested_ = false;
+    if (closed) QApplication::exit();
+}
+
 void TCorvane45Main::OpenFiles(const QStringList& paths) {
     handedOverWait_.Run([this, paths] {
         for (const QString& path : paths) {

@@ -24,6 +24,9 @@ public:
     /// Closes the window, and asks that the program be started again.
     void Restart();
     bool RestartRequested() const { return restartRequested_; }
+    /// A request from outside to end the program, such as a signal: it closes the window as the user would, and ends
+    /// the program unless the user keeps it open.
+    void EndOnRequest();
     /// Hands each file to the feature that opens its kind, once no modal window is up: a second start hands its files
     /// over at any time.
     void OpenFiles(const QStringList& paths);
@@ -50,6 +53,7 @@ private:
 
     std::unique_ptr<AppContext> app_;
     bool restartRequested_ = false;
+    bool endRequested_ = false;
     TClockTimer secondTimer_{[this] { EverySecond(); }};
     TClockTimer saveTimer_{[this] { emit app_->SaveLibraries(); }};
     TModalWait handedOverWait_;

@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <csignal>
 #include <random>
@@ -21,6 +23,7 @@
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/termination.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 
@@ -394,6 +397,40 @@ TEST_F(FullDisk, ExitAfterAFailedSaveAsksAndCancelKeepsTheProgramAndItsNewData) 
         Run("Exit");
         EXPECT_TRUE(User.Finished());
         EXPECT_TRUE(Window().isVisible()) << "Cancel keeps the program open";
+    }
+    Run("Exit");
+    EXPECT_FALSE(Window().isVisible());
+    Restart();
+    EXPECT_EQ(ExpectOneRound(2), 2) << "the new data were saved at the second try";
+}
+
+TEST_F(FullDisk, AnEndingSignalAfterAFailedSaveAsksAndCancelKeepsTheProgramRunning) {
+    Change(1);
+    Save();
+    Change(2);
+    {
+        const TFullDisk full(16);
+        User.MessageInAnyOrder("MapIndex")
+            .MessageInAnyOrder("MapIndex")
+            .Message("Tracks")
+            .Message("The waypoints could not be saved")
+            .Message("Routes")
+            .Message("Close anyway?", QMessageBox::Cancel);
+        const TTerminationWatcher termination([this] { Window().EndOnRequest(); });
+        // The loop ends with 0 when the program is told to end, and with 1 once the user has answered and the
+        // events after the answer have run.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!User.Finished()) return;
+            poll.stop();
+            QTimer::singleShot(200, &loop, [&] { loop.exit(1); });
+        });
+        poll.start(50);
+        QTimer::singleShot(0, &loop, [] { std::raise(SIGTERM); });
+        EXPECT_EQ(loop.exec(), 1) << "Cancel keeps the program running";
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(Window().isVisible());
     }
     Run("Exit");
     EXPECT_FALSE(Window().isVisible());

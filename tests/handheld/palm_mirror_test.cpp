@@ -289,12 +289,20 @@ TEST_F(TrackMirrorTest, ChangesInTheFolderReachTheOrganiserWhichKeepsOneTrack) {
     mirror.Start();
     TFolder& folder = *mirror.HandheldFolder();
 
-    // A new track there replaces the organiser's one, and the folder then holds only the new one.
+    // A new track there replaces the organiser's one, and the folder then holds only the new one; the replaced one
+    // goes to the library's own tracks, numbered beside a namesake there.
+    const TCvn3Track* walkInFolder = mirror.FindHandheldTrack("Walk");
+    TCvn3Track& namesake = tracks.AddNamedTrack(tracks.RootFolder(), "Walk");
     TCvn3Track& ride = tracks.AddNamedTrack(folder, "Ride");
     EXPECT_EQ(StoredTrackStatus("Walk"), std::nullopt);
     EXPECT_EQ(StoredTrackStatus("Ride"), TPalmStatus::Pending);
     EXPECT_EQ(mirror.FindHandheldTrack("Walk"), nullptr);
     EXPECT_EQ(mirror.FindHandheldTrack("Ride"), &ride);
+    EXPECT_EQ(tracks.FindTrackInFolder(&tracks.RootFolder(), "Walk"), &namesake);
+    const TCvn3Track* kept = tracks.FindTrackInFolder(&tracks.RootFolder(), "Walk (001)");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept, walkInFolder);
+    EXPECT_EQ(kept->Count(), 1);
     TCvnTrackPoint point;
     point.Location = {45, 7};
     point.Time = FromUnixSeconds(2000);

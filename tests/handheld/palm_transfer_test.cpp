@@ -53,6 +53,44 @@ TEST(PalmTransfer, PcWaypointBecomesAHandheldOne) {
     EXPECT_EQ(PalmWaypointOf(waypoint).Time, 0);
 }
 
+TEST(PalmTransfer, ACopiedWaypointNeverReplacesAnotherWhoseNameWasShortenedToItsOwn) {
+    TPalmLib palm(Folder());
+    TPalmWaypoint recorded;
+    recorded.Name = "WPT000123";
+    recorded.Latitude = 100;
+    palm.AddWaypoint(recorded);
+    ASSERT_EQ(palm.GetWaypoint(0).Name, "WPT00012");
+    TPalmWaypoint buoy;
+    buoy.Name = "Buoy";
+    palm.AddWaypoint(buoy);
+
+    // The user's own "wpt00012" is another waypoint: it is refused, and so is a route through it, whole.
+    TCvnWP own = PcWaypoint("wpt00012", {45, 7}), other = PcWaypoint("Jetty", {44, 7});
+    try {
+        CopyPcWaypoint(palm, own);
+        ADD_FAILURE() << "copied";
+    } catch (const ECorvane& error) {
+        EXPECT_TRUE(error.Message().contains("\"WPT000123\"")) << error.Message().toStdString();
+    }
+    TCvnRoute route;
+    route.Name = "Loop";
+    route.AddWaypoint(other);
+    route.AddWaypoint(own);
+    EXPECT_THROW(AddPcRoute(palm, route, [](const TCvnBaseWaypoint&) { return true; }), ECorvane);
+    EXPECT_EQ(palm.GetRouteCount(), 0);
+    ASSERT_EQ(palm.GetWaypointCount(), 2);
+    EXPECT_EQ(palm.GetWaypoint(0).FullName, "WPT000123");
+    EXPECT_EQ(palm.GetWaypoint(0).Latitude, 100);
+
+    // One under its whole name, or under a short name that is its own, is replaced; so are the organiser's own.
+    EXPECT_EQ(CopyPcWaypoint(palm, PcWaypoint("WPT000123", {46, 7})), "WPT00012");
+    EXPECT_EQ(CopyPcWaypoint(palm, PcWaypoint("BUOY", {47, 7})), "Buoy");
+    EXPECT_EQ(AddPcRoute(palm, route, [](const TCvnBaseWaypoint&) { return false; }), "Loop");
+    ASSERT_EQ(palm.GetWaypointCount(), 3);
+    EXPECT_EQ(palm.GetWaypoint(0).Latitude, 450000000) << "the organiser's own, under its short name";
+    EXPECT_EQ(palm.GetWaypoint(1).Latitude, 470000000);
+}
+
 TEST(PalmTransfer, RouteTakesItsLinkedWaypointsUnderTheirShortNames) {
     TPalmLib palm(Folder());
     TCvnWP first = PcWaypoint("Harbour Entrance"), second = PcWaypoint("Buoy");

@@ -241,9 +241,12 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     ride.SetPoints({point, point, point});
     auto& trackWindow = App().Get<TGPSTrackForm>();
     trackWindow.Present();
+    User.Message("The Palm keeps one track: \"Ride\" replaces \"Walk\" there.", QMessageBox::Ok);
     trackWindow.Browser().MoveItems({&ride}, *Tracks().FindFolder("Palm"));
+    EXPECT_TRUE(User.Finished());
     EXPECT_EQ(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), &ride);
     ASSERT_TRUE(WaitUntil([&] { return palmTrack("Ride") && !palmTrack("Walk"); }));
+    EXPECT_NE(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Walk"), nullptr);
     EXPECT_EQ(palmTrack("Ride")->Count(), 3);
     Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
     EXPECT_FALSE(Child<QAction>(trackWindow, "NewFolderButton").isEnabled());
@@ -263,6 +266,127 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     EXPECT_EQ(Routes().AllItems().size(), 6u);
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Ride"), nullptr);
     EXPECT_NE(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), nullptr);
+}
+
+TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganiserRecorded) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmTrack hike;
+        hike.Name = "Hike";
+        hike.AddPoint({.Latitude = 462000000, .Longitude = 76000000, .Time = 1000000000});
+        hike.AddPoint({.Latitude = 462100000, .Longitude = 76100000, .Time = 1000000600});
+        hike.AddPoint({.Latitude = 462200000, .Longitude = 76200000, .Time = 1000001200});
+        other.AddTrack(hike);
+    }
+    const auto palmTrack = [&](const QString& name) {
+        return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), name);
+    };
+    const auto keptTrack = [&](const QString& name) {
+        return Tracks().FindTrackInFolder(&Tracks().RootFolder(), name);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return palmTrack("Hike"); }));
+    TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
+    TCvnTrackPoint point;
+    point.Location = {46.3, 7.7};
+    plan.SetPoints({point, point});
+    auto& trackWindow = App().Get<TGPSTrackForm>();
+    trackWindow.Present();
+    trackWindow.Browser().Select({&plan});
+    const auto copyToPalm = [&] {
+        QMenu menu;
+        emit trackWindow.FillingTrackMenu(menu);
+        QAction* copy = menu.findChild<QAction*>("CopyTrackToPalm");
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(copy->isEnabled());
+        copy->trigger();
+    };
+    const auto organiserTracks = [&] {
+        TPalmLib reader(Palm().DataFolder());
+        QStringList names;
+        for (int i = 0; i < reader.GetTrackCount(); ++i) names << reader.GetTrack(i).Name;
+        return names;
+    };
+
+    // Cancel sends nothing.
+    User.Message("The Palm keeps one track: \"Plan\" replaces \"Hike\" there.", QMessageBox::Cancel);
+    copyToPalm();
+    EXPECT_TRUE(User.Finished());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(organiserTracks(), QStringList{"Hike"});
+    EXPECT_NE(palmTrack("Hike"), nullptr);
+
+    // OK sends it; the organiser's recorded track leaves the "Palm" folder for the library's own, and stays there.
+    User.Message("The track library keeps \"Hike\" in the folder \"Tracks\".", QMessageBox::Ok);
+    copyToPalm();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(WaitUntil([&] { return palmTrack("Plan") != nullptr; }));
+    EXPECT_EQ(organiserTracks(), QStringList{"Plan"});
+    EXPECT_EQ(palmTrack("Hike"), nullptr);
+    ASSERT_NE(keptTrack("Hike"), nullptr);
+    EXPECT_EQ(keptTrack("Hike")->Count(), 3);
+    EXPECT_EQ(keptTrack("Plan"), &plan);
+    Screenshot(trackWindow, "palm_track_kept");
+
+    // Copied from the folder, the organiser's own track is sent again as it is, and nothing asks.
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    trackWindow.Browser().Select({palmTrack("Plan")});
+    copyToPalm();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(organiserTracks(), QStringList{"Plan"});
+    EXPECT_NE(palmTrack("Plan"), nullptr);
+    EXPECT_EQ(keptTrack("Plan (001)"), nullptr);
+
+    Restart();
+    ASSERT_NE(keptTrack("Hike"), nullptr);
+    EXPECT_EQ(keptTrack("Hike")->Count(), 3);
+    EXPECT_NEAR(keptTrack("Hike")->GetPoint(2).Location.Latitude, 46.22, 1e-9);
+    EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Plan"), nullptr);
+}
+
+TEST_F(HandheldJourney, AWaypointCopiedToThePalmNeverReplacesTheOneWhoseShortNameItHas) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmWaypoint recorded;
+        recorded.Name = "WPT000123";
+        recorded.Latitude = 515000000;
+        other.AddWaypoint(recorded);
+    }
+    const auto palmWaypoint = [&](const QString& name) {
+        return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), name);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("WPT00012"); }));
+    TCvnWP& own = Waypoints().AddWaypoint(&Waypoints().MainFolder(), "WPT00012", {45, 7});
+    TCvnWP& jetty = Waypoints().AddWaypoint(&Waypoints().MainFolder(), "Jetty", {44, 7});
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    const auto copyToPalm = [&](const std::vector<TItemId>& waypoints) {
+        window.Browser().Select(waypoints);
+        QMenu menu;
+        emit window.FillingItemMenu(menu);
+        QAction* copy = menu.findChild<QAction*>("CopyToPalm");
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+    };
+
+    // The user is told; the other selected waypoint is copied.
+    User.Message("WPT00012: the Palm keeps the waypoint \"WPT000123\" under this name.");
+    copyToPalm({&own, &jetty});
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(WaitUntil([&] { return palmWaypoint("Jetty"); }));
+    QCoreApplication::processEvents();
+    ASSERT_NE(palmWaypoint("WPT00012"), nullptr);
+    EXPECT_NEAR(palmWaypoint("WPT00012")->Location().Latitude, 51.5, 1e-9);
+    TPalmLib reader(Palm().DataFolder());
+    EXPECT_EQ(reader.GetWaypointCount(), 2);
+    ASSERT_NE(reader.FindWaypoint("WPT00012"), nullptr);
+    EXPECT_EQ(reader.FindWaypoint("WPT00012")->FullName, "WPT000123");
+    EXPECT_EQ(reader.FindWaypoint("WPT00012")->Latitude, 515000000);
+
+    // The organiser's own, copied from its folder, is sent again as it is.
+    Waypoints().SetCurrentFolder(*Waypoints().FindFolder("Palm"));
+    copyToPalm({palmWaypoint("WPT00012")});
+    EXPECT_EQ(Palm().GetWaypointCount(), 2);
+    EXPECT_EQ(Palm().FindWaypoint("WPT00012")->Latitude, 515000000);
 }
 
 TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {

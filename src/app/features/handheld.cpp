@@ -11,6 +11,7 @@
 #include "handheld/palm/palm_installer.h"
 #include "handheld/palm/palm_map_export.h"
 #include "handheld/palm/palm_mirror.h"
+#include "handheld/palm/palm_transfer.h"
 #include "handheld/ui/palm_library_window.h"
 #include "handheld/ui/palm_map_dialogs.h"
 #include "libraries/routes/route.h"
@@ -61,28 +62,77 @@ void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
     form.Present();
 }
 
+/// The organiser keeps one track: the user is told which one the copy replaces, and that one stays in the library.
+void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibrary& library, const TCvn3Track& track) {
+    TPalmLib& palm = form.Library();
+    QStringList replaced;
+    // One of the "Palm" folder is the organiser's track already.
+    for (int i = 0; !mirror.IsInHandheldFolder(track) && i < palm.GetTrackCount(); ++i) {
+        const TPalmTrack& held = palm.GetTrack(i);
+        if (held.Status != TPalmStatus::Deleted) replaced << "\"" + held.Name + "\"";
+    }
+    const QString names = replaced.join(", ");
+    if (!replaced.isEmpty() &&
+        ShowMessageBox(Format(Translate("Palm.ReplaceTrack",
+                                        "The Palm keeps one track: \"%s\" replaces %s there.\n"
+                                        "The track library keeps %s in the folder \"%s\"."),
+                              track.Name, names, names, library.RootFolder().Name()),
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
+    const TPalmUpdate update(palm);
+    mirror.KeepReplacedTracks(&track);
+    form.AddTrack(track);
+}
+
 void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
     const QString caption = Translate("Palm.CopyTo", "Copy to &Palm");
     auto& waypoints = app.Get<TCvnWPForm>();
-    QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &form, [&waypoints, &form, caption](QMenu& menu) {
+    QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &form, [&app, &waypoints, &form, caption](QMenu& menu) {
         const std::vector<TCvnWP*> selected = waypoints.SelectedWaypoints();
-        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&form, selected] {
+        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&app, &waypoints, &form, selected] {
             const TPalmUpdate update(form.Library());
-            for (const TCvnWP* waypoint : selected) form.AddWaypoint(*waypoint);
+            QStringList refused;
+            for (const TCvnWP* waypoint : selected) {
+                // One of the "Palm" folder is the organiser's already, under the name that it keeps there.
+                const TFolder* folder = app.Get<TWaypointLibrary>().FolderOf(waypoint);
+                try {
+                    if (folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder)) {
+                        AddPcWaypoint(form.Library(), *waypoint);
+                    } else {
+                        form.AddWaypoint(*waypoint);
+                    }
+                } catch (const ECorvane& error) {
+                    refused << error.Message();
+                }
+            }
+            if (!refused.isEmpty()) throw ECorvane(refused.join("\n\n"));
         });
         copy->setEnabled(!selected.empty());
         menu.addAction(copy);
     });
     auto& routes = app.Get<TCvnRouteForm>();
-    routes.CopyIntoKeptFolder = [&form, &waypointLibrary =
-                                            app.Get<TWaypointLibrary>()](const std::vector<TCvnRoute*>& selected) {
-        const TPalmUpdate update(form.Library());
-        // The organiser's routes are lists of its waypoints.
-        for (TCvnRoute* route : selected) {
-            route->LinkPointsToLibrary(waypointLibrary);
-            form.AddRoute(*route);
-        }
-    };
+    routes.CopyIntoKeptFolder =
+        [&form, &waypoints, &waypointLibrary = app.Get<TWaypointLibrary>()](const std::vector<TCvnRoute*>& selected) {
+            const TPalmUpdate update(form.Library());
+            // Of the waypoints, those outside the "Palm" folder are copies.
+            const auto isCopy = [&](const TCvnBaseWaypoint& waypoint) {
+                const auto* own = dynamic_cast<const TCvnWP*>(&waypoint);
+                const TFolder* folder = own ? waypointLibrary.FolderOf(own) : nullptr;
+                return !(folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder));
+            };
+            // The organiser's routes are lists of its waypoints.
+            QStringList refused;
+            for (TCvnRoute* route : selected) {
+                route->LinkPointsToLibrary(waypointLibrary);
+                try {
+                    form.AddRoute(*route, isCopy);
+                } catch (const ECorvane& error) {
+                    refused << error.Message();
+                }
+            }
+            if (!refused.isEmpty()) throw ECorvane(refused.join("\n\n"));
+        };
     QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&app, &routes, caption](QMenu& menu) {
         const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
         QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {},
@@ -92,11 +142,11 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
         menu.addAction(copy);
     });
     auto& tracks = app.Get<TGPSTrackForm>();
-    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&tracks, &form, caption](QMenu& menu) {
+    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&tracks, caption](QMenu& menu) {
         const std::vector<TCvn3Track*> selected = tracks.SelectedTracks();
         // The organiser keeps one track.
-        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&form, selected] {
-            if (!selected.empty()) form.AddTrack(*selected.front());
+        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&tracks, selected] {
+            if (!selected.empty() && tracks.CopyIntoKeptFolder) tracks.CopyIntoKeptFolder(*selected.front());
         });
         copy->setEnabled(selected.size() == 1);
         menu.addAction(copy);
@@ -128,7 +178,9 @@ void AddHandheld(AppContext& app) {
     };
     auto& tracks = app.Get<TGPSTrackForm>();
     tracks.IsKeptFolder = [&trackMirror](const TFolder& folder) { return trackMirror.IsHandheldFolder(&folder); };
-    tracks.CopyIntoKeptFolder = [&form](TCvn3Track& track) { form.AddTrack(track); };
+    tracks.CopyIntoKeptFolder = [&form, &trackMirror, &library = app.Get<TTrackLibrary>()](TCvn3Track& track) {
+        CopyTrackToPalm(form, trackMirror, library, track);
+    };
     // After the libraries have been read; the routes' points are the waypoints of their own "Palm" folder, so these
     // come first.
     app.On(&AppContext::Started, [&mirror, &routeMirror, &trackMirror, &form] {

@@ -448,10 +448,22 @@ void TPalmTrackMirror::Start() {
     connect(&palm_, &TPalmLib::Changed, this, [this] { ReportErrors([&] { SyncPalmTracks(); }); });
 }
 
+void TPalmTrackMirror::KeepReplacedTracks(const TCvn3Track* sending) {
+    const TFolder* folder = HandheldFolder();
+    if (!folder) return;
+    // Their organiser entries are about to be replaced, so leaving the folder must not delete them there first.
+    const TFlag flag(syncing_);
+    const TTreeUpdate update(library_);
+    for (TCvn3Track* track : library_.ItemsOf(*folder)) {
+        if (track != sending) library_.MoveTrack(*track, library_.RootFolder());
+    }
+}
+
 void TPalmTrackMirror::Send(TCvn3Track& track) {
-    // The organiser's track replaces the others; the sync that its change brings drops them from the folder, and
-    // must know this one under the organiser's name.
+    // The organiser's track replaces the others, which the library keeps outside the folder; the sync that the
+    // change brings must know this one under the organiser's name.
     const TPalmUpdate update(palm_);
+    KeepReplacedTracks(&track);
     sent_[&track] = AddPcTrack(palm_, track);
 }
 

@@ -115,6 +115,9 @@ public:
     /// Creates the folder when missing; adds, refills and removes its tracks to match the organiser's.
     void SyncPalmTracks();
     void Start();
+    /// Moves the folder's tracks but `sending` to the library's root folder, before the organiser's one track is
+    /// replaced, so that what the organiser recorded is not lost with it.
+    void KeepReplacedTracks(const TCvn3Track* sending = nullptr);
 
 private:
     void Send(TCvn3Track& track);

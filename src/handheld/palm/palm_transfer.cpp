@@ -9,6 +9,7 @@
 #include "core/objects/route_point.h"
 #include "core/translate.h"
 #include "handheld/palm/palm_bitmap.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
@@ -39,7 +40,32 @@ QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
     return converted.Name;
 }
 
-QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route) {
+void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name) {
+    const int found = palm.IndexOfWaypoint(name);
+    if (found < 0) return;
+    // An entry that answers only to its short name is another waypoint, whose whole name was cut to this one.
+    const TPalmWaypoint& held = palm.GetWaypoint(found);
+    if (held.Status == TPalmStatus::Deleted || held.FullName.isEmpty() ||
+        held.FullName.compare(name, Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    throw ECorvane(Format(Translate("Palm.ShortNameTaken",
+                                    "%s: the Palm keeps the waypoint \"%s\" under this name.\n\n"
+                                    "The waypoint will not be copied."),
+                          name, held.FullName));
+}
+
+QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
+    RefuseNameOfAnotherPalmWaypoint(palm, waypoint.Name());
+    return AddPcWaypoint(palm, waypoint);
+}
+
+QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route,
+                   const std::function<bool(const TCvnBaseWaypoint&)>& isCopy) {
+    for (const TCvnRoutePoint& point : route.Points()) {
+        const TCvnBaseWaypoint* waypoint = point.Waypoint();
+        if (waypoint && isCopy && isCopy(*waypoint)) RefuseNameOfAnotherPalmWaypoint(palm, waypoint->Name());
+    }
     const TPalmUpdate update(palm);
     TPalmRoute converted;
     converted.Status = TPalmStatus::Pending;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "handheld/palm/palm_library.h"
@@ -17,9 +18,16 @@ class TCvnBaseWaypoint;
 TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint);
 /// Adds or replaces it; gives the name under which the organiser keeps it.
 QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
+/// Throws ECorvane, naming both, when `name` is the short name under which the organiser keeps another waypoint.
+void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name);
+/// The same for a copy of a waypoint from outside the organiser's folder: it never replaces another waypoint whose
+/// whole name was shortened to its name, but is refused.
+QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
 /// The route's points that are linked to waypoints, with those waypoints; the others are left out. Gives the name
-/// under which the organiser keeps the route.
-QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route);
+/// under which the organiser keeps the route. When a waypoint for which `isCopy` holds would replace another, as
+/// `CopyPcWaypoint` refuses, nothing is sent.
+QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route,
+                   const std::function<bool(const TCvnBaseWaypoint&)>& isCopy = {});
 /// The organiser keeps one track: this one replaces the others. Gives the name under which it is kept.
 QString AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track);
 /// Refuses, with ECorvane naming it, a waypoint that a route on the organiser uses.

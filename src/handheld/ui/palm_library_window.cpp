@@ -396,11 +396,11 @@ void TCvnPalmLibForm::DeleteArchived() {
 // ------------------------------------------------------------------------------------------------
 
 void TCvnPalmLibForm::AddWaypoint(const TCvnBaseWaypoint& waypoint) {
-    AddPcWaypoint(*palm_, waypoint);
+    CopyPcWaypoint(*palm_, waypoint);
 }
 
-void TCvnPalmLibForm::AddRoute(const TCvnBaseRoute& route) {
-    AddPcRoute(*palm_, route);
+void TCvnPalmLibForm::AddRoute(const TCvnBaseRoute& route, const std::function<bool(const TCvnBaseWaypoint&)>& isCopy) {
+    AddPcRoute(*palm_, route, isCopy);
 }
 
 void TCvnPalmLibForm::AddTrack(const TCvnBaseTrack& track) {

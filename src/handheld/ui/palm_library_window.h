@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/ui/dialog.h"
@@ -32,7 +33,8 @@ public:
 
     void AddMap(const TPalmMapRec& map) { palm_->AddOrUpdateMap(map); }
     void AddWaypoint(const TCvnBaseWaypoint& waypoint);
-    void AddRoute(const TCvnBaseRoute& route);
+    /// Its waypoints outside the organiser's own folder, for which `isCopy` holds, are copies.
+    void AddRoute(const TCvnBaseRoute& route, const std::function<bool(const TCvnBaseWaypoint&)>& isCopy = {});
     void AddTrack(const TCvnBaseTrack& track);
     /// A waypoint that a Palm route uses is refused with an error box; gives whether it was deleted.
     bool DeleteWaypoint(const QString& name);

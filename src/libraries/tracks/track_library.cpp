@@ -210,6 +210,13 @@ void TTrackLibrary::RenameTrack(TCvn3Track& track, const QString& name) {
     RenameItem(&track, free);
 }
 
+void TTrackLibrary::MoveTrack(TCvn3Track& track, TFolder& folder) {
+    if (FolderOf(&track) == &folder) return;
+    const TTreeUpdate update(*this);
+    if (FindItem(folder, track.Name)) RenameItem(&track, UniqueItemName(folder, track.Name, TrackNumbering));
+    MoveItem(&track, folder);
+}
+
 TFolder& TTrackLibrary::AddSubFolder(TFolder& parent) {
     return AddNewFolder(parent, FolderNumbering);
 }

@@ -47,6 +47,8 @@ public:
     void DeleteTrack(TCvn3Track* track);
     /// Numbers a name that is taken.
     void RenameTrack(TCvn3Track& track, const QString& name);
+    /// Numbers its name when the folder has a track of that name.
+    void MoveTrack(TCvn3Track& track, TFolder& folder);
     /// Adds "New Folder", made unique.
     TFolder& AddSubFolder(TFolder& parent);
     /// With all that it holds. Throws for a top-level folder.
