@@ -10,8 +10,10 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -419,6 +421,11 @@ TEST(ElevationLibraryWindow, AQuitAmidACopyStopsTheImportAndRegistersNothing) {
                                    [&](const QString& name) { return QFileInfo::exists(destination + '/' + name); });
     };
     bool quit = false;
+    // Until the application's own loop has run once more, every event loop would end at once, in the tests after too.
+    const auto runAgain = qScopeGuard([] {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(); });
+        QCoreApplication::exec();
+    });
     const auto quitAmidTheCopy = [&](int value) {
         if (value <= 0 || std::exchange(quit, true)) return;
         QCoreApplication::exit();
