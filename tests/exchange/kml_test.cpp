@@ -308,6 +308,19 @@ TEST(Kml, AFileThatCannotBeChangedInPlaceIsWrittenAnewOnlyWhenTheUserAgrees) {
     }
 }
 
+TEST(Kml, AFileInAnotherEncodingIsChangedInPlaceAndStaysInIt) {
+    const QString document =
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+        "<kml><Document><Style id='s'/><Placemark><name>Gîte</name><styleUrl>#s</styleUrl>"
+        "<Point><coordinates>6.1,45.1,1200</coordinates></Point></Placemark></Document></kml>\n";
+    const QString path = WriteHomeFile("gites.kml", document.toLatin1());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 1U);
+    data.Waypoints[0].Name = "Gîte d'étape";
+    SaveKmlOver(path, data, NeverAsked);
+    EXPECT_EQ(ReadWholeFile(path), QString(document).replace("Gîte", "Gîte d'étape").toLatin1());
+}
+
 TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
     const QString document =
         "<kml><Document><Style id='hike'><LineStyle><width>4</width></LineStyle></Style>\n"
