@@ -68,14 +68,15 @@ std::optional<QString> PhotoTarget(const TZipReader& archive, const TZipEntry& e
 
 /// The waypoints' links to the archive's photos, to where `ExtractImages` puts them.
 void LinkToArchivePhotos(std::vector<TCvnExchangeWaypoint>& waypoints, const TZipReader& archive) {
+    QSet<QString> links;
+    for (const auto& waypoint : waypoints) {
+        for (const QString& link : waypoint.ExtraLines) links.insert(link);
+    }
     QMap<QString, QString> targets;
     for (const TZipEntry& entry : archive.Entries()) {
         const std::optional<QString> own = JoinInside(GetKmlMediaFolder(), entry.Name);
-        if (!own || targets.contains(*own)) continue;
-        for (const auto& waypoint : waypoints) {
-            if (!waypoint.ExtraLines.contains(*own)) continue;
+        if (own && links.contains(*own) && !targets.contains(*own)) {
             targets.insert(*own, PhotoTarget(archive, entry).value_or(*own));
-            break;
         }
     }
     for (auto& waypoint : waypoints) {
