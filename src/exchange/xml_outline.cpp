@@ -1,6 +1,8 @@
 #include "exchange/xml_outline.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -121,13 +123,62 @@ QString WithChildText(QStringView element, const QString& child, const QString& 
            element.sliced(outline.ContentStart).toString();
 }
 
+namespace {
+
+/// The encoding of a document as the reader finds it: by its byte order mark or first bytes, else by its
+/// declaration; UTF-8 when it names none. `Marked` tells whether it starts with a byte order mark.
+struct TDocumentEncoding {
+    QByteArray Name = "UTF-8";
+    bool Marked = false;
+};
+
+TDocumentEncoding EncodingOf(const QByteArray& bytes) {
+    const auto starts = [&bytes](const char* what, qsizetype size) {
+        return bytes.startsWith(QByteArrayView(what, size));
+    };
+    if (starts("\xEF\xBB\xBF", 3)) return {"UTF-8", true};
+    if (starts("\xFF\xFE\0\0", 4)) return {"UTF-32LE", true};
+    if (starts("<\0\0\0", 4)) return {"UTF-32LE", false};
+    if (starts("\0\0\xFE\xFF", 4)) return {"UTF-32BE", true};
+    if (starts("\0\0\0<", 4)) return {"UTF-32BE", false};
+    if (starts("\xFF\xFE", 2)) return {"UTF-16LE", true};
+    if (starts("<\0?\0", 4)) return {"UTF-16LE", false};
+    if (starts("\xFE\xFF", 2)) return {"UTF-16BE", true};
+    if (starts("\0<\0?", 4)) return {"UTF-16BE", false};
+    static const QRegularExpression declared(R"(^<\?xml\s[^>]*?\bencoding\s*=\s*["']([^"']+)["'])");
+    const auto match = declared.match(QString::fromLatin1(bytes.left(200)));
+    if (!match.hasMatch()) return {};
+    const QByteArray name = match.captured(1).toLatin1();
+    if (QStringDecoder::encodingForName(name.constData()) == QStringDecoder::Utf8) return {};
+    return {name, false};
+}
+
+}  // namespace
+
 std::optional<QString> DocumentText(const QByteArray& bytes) {
-    static const QRegularExpression declared(R"(^\s*<\?xml[^>]*\bencoding\s*=\s*["']([^"']+)["'])");
-    const QByteArray head = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3, 200) : bytes.left(200);
-    const auto match = declared.match(QString::fromLatin1(head));
-    if (match.hasMatch() && match.captured(1).compare("UTF-8", Qt::CaseInsensitive) != 0) return std::nullopt;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return std::nullopt;
-    return QString::fromUtf8(bytes);
+    const TDocumentEncoding encoding = EncodingOf(bytes);
+    if (encoding.Name == "UTF-8") return QString::fromUtf8(bytes);
+    QStringDecoder decoder(encoding.Name.constData());
+    if (!decoder.isValid()) return std::nullopt;
+    return QString(decoder(bytes));
+}
+
+QByteArray DocumentBytes(const QString& text, const QByteArray& original) {
+    const TDocumentEncoding encoding = EncodingOf(original);
+    if (encoding.Name == "UTF-8") return text.toUtf8();
+    QStringEncoder encoder(encoding.Name.constData(),
+                           encoding.Marked ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    if (encoder.isValid()) {
+        QByteArray bytes = encoder(text);
+        if (!encoder.hasError()) return bytes;
+    }
+    // What the file's own encoding cannot carry goes back in UTF-8, which the declaration then names.
+    static const QRegularExpression declared(R"(^\s*<\?xml\s[^>]*?\bencoding\s*=\s*["']([^"']+)["'])");
+    QString changed = text;
+    if (const auto match = declared.match(text); match.hasMatch()) {
+        changed.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("UTF-8"));
+    }
+    return changed.toUtf8();
 }
 
 QString IndentOf(QStringView text, const TXmlSpan& parent, const QString& otherwise) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -31,8 +32,13 @@ TXmlSpan OutlineXml(QStringView text, const std::function<bool(QStringView name,
 /// others when it has none. `text` is written escaped.
 QString WithChildText(QStringView element, const QString& child, const QString& text);
 
-/// The text of a document in UTF-8, which goes back as UTF-8; none for one that declares another encoding.
+/// The text of a document in whichever encoding the reader takes, and its declaration; none for one in an encoding
+/// that cannot be read.
 std::optional<QString> DocumentText(const QByteArray& bytes);
+
+/// The text of a document, as `DocumentText` gave it of `original`, back in the original's encoding, or in UTF-8 with
+/// its declaration changed where that encoding cannot carry all of it.
+QByteArray DocumentBytes(const QString& text, const QByteArray& original);
 
 /// The white space before a span's first child, or else the given one.
 QString IndentOf(QStringView text, const TXmlSpan& parent, const QString& otherwise);

@@ -1,6 +1,8 @@
 #include "exchange/gpx/gpx.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
@@ -405,6 +407,57 @@ TEST_F(GpxExchange, EachSegmentOfAChangedTrackKeepsItsOwnExtensions) {
         gpx.SaveOver(path);
         const QString saved = QString::fromUtf8(ReadWholeFile(path));
         EXPECT_TRUE(saved.contains("<name>Sail</name>" + each.Expected + "</trk>")) << saved.toStdString();
+    }
+}
+
+TEST_F(GpxExchange, AFileInAnotherEncodingIsSavedBackInItAndKeepsAllElse) {
+    const QString body =
+        "<metadata><name>Côte d'Azur</name><link href='http://example.com'/></metadata>"
+        "<wpt lat='43.5' lon='7.1'><name>Café</name><type>bar</type><fix>3d</fix>"
+        "<extensions><x:note>Crème</x:note></extensions></wpt>"
+        "<rte><name>Tour</name><desc>Long</desc><rtept lat='43.6' lon='7.2'><ele>12</ele><name>Île</name></rtept>"
+        "</rte></gpx>";
+    const QString root =
+        "<gpx version='1.1' creator='test' xmlns='http://www.topografix.com/GPX/1/1' "
+        "xmlns:x='http://example.com/x'>";
+    const struct {
+        const char* Encoding;
+        QString Declaration;
+        bool Marked;
+    } encodings[] = {
+        {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>", false},
+        {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\" standalone=\"yes\"?>", false},
+        {"UTF-8", "<?xml version='1.0' encoding='utf8'?>", false},
+        {"UTF-16LE", "<?xml version='1.0' encoding='UTF-16'?>", true},
+        {"UTF-16BE", "<?xml version='1.0'?>", true},
+    };
+    for (const auto& each : encodings) {
+        // Renamed once in what the encoding holds, and once in what it cannot hold.
+        for (const QString& name : {QString("Café du Port"), QString("Καφέ")}) {
+            SCOPED_TRACE(std::string(each.Encoding) + " " + name.toStdString());
+            const auto flag = each.Marked ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default;
+            QStringEncoder encoder(each.Encoding, flag);
+            ASSERT_TRUE(encoder.isValid());
+            const QByteArray file = encoder(each.Declaration + root + body);
+            const QString path = WriteHomeFile("riviera.gpx", file);
+            Load(path);
+            ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Café", "Île"}));
+            const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+            Dialog.DeviceSide(Waypoints).RenameItem(ids[0], name);
+            ASSERT_TRUE(Dialog.Save());
+
+            const QByteArray saved = ReadWholeFile(path);
+            QStringEncoder probe(each.Encoding);
+            const bool fits = !QByteArray(probe(name)).isEmpty() && !probe.hasError();
+            // The file's own encoding where it holds the new name, else UTF-8 which the declaration then names.
+            const QString text = fits ? QString(QStringDecoder(each.Encoding)(saved)) : QString::fromUtf8(saved);
+            QString expected = QString(each.Declaration + root + body).replace(">Café<", ">" + name + "<");
+            if (!fits) expected.replace(QRegularExpression("encoding=(['\"])[^'\"]*"), "encoding=\\1UTF-8");
+            EXPECT_EQ(QString(text).replace(QRegularExpression(">\\s+<"), "><").trimmed(), expected);
+            EXPECT_EQ(saved.startsWith("\xFF\xFE") || saved.startsWith("\xFE\xFF"), each.Marked);
+            Load(path);
+            EXPECT_EQ(DeviceNames(Waypoints), (std::vector<QString>{name, "Île"}));
+        }
     }
 }
 

@@ -164,6 +164,49 @@ TEST(Kml, AHostileArchiveReachesNothingOutsideTheMediaFolder) {
     EXPECT_EQ(ReadWholeFile(secret), "mine");
 }
 
+TEST(Kml, PhotosOfOneNameInTwoArchivesNeverMeet) {
+    const auto archive = [](const QString& file, const QByteArray& photo) {
+        TZipWriter writer;
+        writer.Add("doc.kml", "<kml>" + PointWith("<img src='files/IMG_0001.JPG'>") + "</kml>");
+        writer.Add("files/IMG_0001.JPG", photo);
+        writer.Save(HomePath(file));
+        return HomePath(file);
+    };
+    const QString own = GetKmlMediaFolder() + "files/IMG_0001.JPG";
+    const QString beside = GetKmlMediaFolder() + "files/IMG_0001 (2).JPG";
+    const struct {
+        QString Path;
+        QByteArray Photo;
+        QString Link;
+    } reads[] = {
+        {archive("a.kmz", "first"), "first", own},
+        {archive("b.kmz", "second"), "second", beside},
+        {archive("c.kmz", "first"), "first", own},
+        {archive("d.kmz", "second"), "second", beside},
+    };
+    for (const auto& each : reads) {
+        SCOPED_TRACE(each.Path.toStdString());
+        const auto waypoints = ReadKmlFile(each.Path).Waypoints;
+        ASSERT_EQ(waypoints.at(0).ExtraLines, QStringList{each.Link});
+        ExtractImages(each.Path, waypoints, NeverAsked);
+        EXPECT_EQ(ReadWholeFile(each.Link), each.Photo);
+    }
+    EXPECT_EQ(FindFiles(GetKmlMediaFolder(), "*.*", Search::Recursive), (QStringList{beside, own}));
+
+    // Of two read before either is unpacked, the second asks before it replaces the first's.
+    const QString e = archive("e.kmz", "third"), f = archive("f.kmz", "fourth");
+    const auto fromE = ReadKmlFile(e).Waypoints, fromF = ReadKmlFile(f).Waypoints;
+    ASSERT_EQ(fromE.at(0).ExtraLines, fromF.at(0).ExtraLines);
+    ExtractImages(e, fromE, NeverAsked);
+    QStringList asked;
+    ExtractImages(f, fromF, [&](const QString& question) {
+        asked << question;
+        return false;
+    });
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(ReadWholeFile(fromE.at(0).ExtraLines.at(0)), "third");
+}
+
 TEST(Kml, PhotosGoOutAndComeInAgain) {
     const QString name = QString(35, 'p') + ".jpg";
     const QStringList links{WriteHomeFile("a/" + name, "first"), "https://example.org/x", HomePath("gone.jpg"),
@@ -306,6 +349,19 @@ TEST(Kml, AFileThatCannotBeChangedInPlaceIsWrittenAnewOnlyWhenTheUserAgrees) {
         SaveKmlOver(path, data, [](const QString&) { return true; });
         EXPECT_EQ(ReadKmlFile(path).Waypoints.at(0).Name, "Shelter") << name.toStdString();
     }
+}
+
+TEST(Kml, AFileInAnotherEncodingIsChangedInPlaceAndStaysInIt) {
+    const QString document =
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n"
+        "<kml><Document><Style id='s'/><Placemark><name>Gîte</name><styleUrl>#s</styleUrl>"
+        "<Point><coordinates>6.1,45.1,1200</coordinates></Point></Placemark></Document></kml>\n";
+    const QString path = WriteHomeFile("gites.kml", document.toLatin1());
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Waypoints.size(), 1U);
+    data.Waypoints[0].Name = "Gîte d'étape";
+    SaveKmlOver(path, data, NeverAsked);
+    EXPECT_EQ(ReadWholeFile(path), QString(document).replace("Gîte", "Gîte d'étape").toLatin1());
 }
 
 TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {

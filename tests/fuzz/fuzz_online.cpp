@@ -62,8 +62,8 @@ CVN_FUZZ_TARGET(online) {
         again.LoadFromXml(info.SaveToXml());
         FuzzExpect(again.VertexCount() == info.VertexCount(), "a product record read back keeps its vertices");
     });
-    FuzzRefusable([&] { ReadOnlineFile(parts[5], "Trip.gpx"); });
-    FuzzRefusable([&] { ReadOnlineFile(parts[5], "Trip.kmz"); });
+    FuzzRefusable([&] { ReadOnlineFile(parts[5]); });
+    FuzzRefusable([&] { ReadOnlineFile(QByteArray("PK\3\4") + parts[5]); });
     FuzzRefusable([&] {
         const QString folder = QFileInfo(FuzzFile(parts[6], "Marrowby.cache")).absolutePath();
         TMarrowbyCache cache(CacheLimit);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSet>
 #include <QTabWidget>
 
 #include "core/profile/program_folders.h"
@@ -198,6 +199,47 @@ TEST_F(FileExchange, AKmzPhotoWaypointMovedInTheLibraryAndCopiedBackKeepsItsPhot
     const auto packed = saved.Find(FileNameOf(links("Boat")[0]));
     ASSERT_TRUE(packed);
     EXPECT_EQ(saved.Read(*packed), "boat photo");
+}
+
+TEST_F(FileExchange, PhotosOfOneNameInTwoKmzStayEachWithItsOwnWaypoint) {
+    // Cameras name their photos alike, so two trips' archives hold different photos under one name.
+    const auto trip = [](const QString& file, const QString& place, const QByteArray& photo) {
+        TZipWriter archive;
+        archive.Add("doc.kml", ("<kml><Document><Placemark><name>" + place +
+                                "</name><description><![CDATA[<img src=\"files/IMG_0001.JPG\">]]></description>"
+                                "<Point><coordinates>14.5,45.3</coordinates></Point></Placemark></Document></kml>")
+                                   .toUtf8());
+        archive.Add("files/IMG_0001.JPG", photo);
+        archive.Save(HomePath(file));
+        return HomePath(file);
+    };
+    const std::pair<QString, QByteArray> trips[] = {
+        {trip("alps.kmz", "Summit", "photo of the summit"), "photo of the summit"},
+        {trip("coast.kmz", "Beach", "photo of the beach"), "photo of the beach"},
+        // The same photo again shares the one already there.
+        {trip("alps again.kmz", "Summit again", "photo of the summit"), "photo of the summit"},
+    };
+    for (const auto& [path, photo] : trips) {
+        User.File(path).Handle("ExchangeDialog", [&](QDialog& dialog) {
+            Press(dialog, "DownloadAllWaypointButton");
+            dialog.reject();
+        });
+        Run("GpxExchange");
+        EXPECT_TRUE(User.Finished());
+    }
+
+    std::map<QString, QByteArray> photos;
+    QSet<QString> files;
+    for (TCvnWP* waypoint : App().Get<TWaypointLibrary>().AllItems()) {
+        ASSERT_EQ(waypoint->Links().size(), 1) << waypoint->Name().toStdString();
+        photos[waypoint->Name()] = ReadWholeFile(waypoint->Links()[0]);
+        files.insert(waypoint->Links()[0]);
+    }
+    EXPECT_EQ(photos, (std::map<QString, QByteArray>{{"Summit", "photo of the summit"},
+                                                     {"Beach", "photo of the beach"},
+                                                     {"Summit again", "photo of the summit"}}));
+    EXPECT_EQ(files.size(), 2);
+    EXPECT_EQ(FindFiles(GetKmlMediaFolder(), "*.*", Search::Recursive).size(), 2);
 }
 
 TEST_F(FileExchange, OfTwinWaypointsOfAKmlTheOneDeletedIsTheOneThatGoes) {

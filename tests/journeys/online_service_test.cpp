@@ -17,8 +17,12 @@
 #include "online/maps/ui/marrowby_map.h"
 #include "online/service/map_products.h"
 #include "online/service/remembered_login.h"
+#include "platform/archive.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/exchange/foreign_files.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/online/exchange_service.h"
 #include "support/online/kept_secrets.h"
@@ -249,6 +253,44 @@ TEST_F(OnlineService, ViewMapsOfAProductPicksAMapInTheOpenMapDialogAtItsFolder) 
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(shown, folder);
     EXPECT_TRUE(locked);
+}
+
+TEST_F(OnlineService, AKmzOfTheAccountWithoutItsExtensionOpensAndSavedBackKeepsItsPhotosAndAllElse) {
+    const QString document = WriteForeignKmz(HomePath("korita.kmz"));
+    service.AddFile("Korita", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
+    User.Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    ASSERT_EQ(list.topLevelItemCount(), 1);
+                    list.setCurrentItem(list.topLevelItem(0));
+                    dialog.accept();
+                })
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            TFolderTree& tree = Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").Tree();
+            std::optional<TItemId> lookout;
+            for (const TFolder* folder : tree.Folders()) {
+                for (TItemId item : folder->ItemIds()) {
+                    if (tree.NameOf(item) == "Lookout") lookout = item;
+                }
+            }
+            if (!lookout) {
+                ADD_FAILURE() << "the file's waypoints are not listed";
+                return dialog.reject();
+            }
+            Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").RenameItem(*lookout, "View");
+            User.Message("Successfully sent to Quen-Link!");
+            Press(dialog, "SaveButton");
+            dialog.reject();
+        });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+
+    const TZipReader archive = TZipReader::FromBytes(service.Files().value("Korita"));
+    QStringList names;
+    for (const TZipEntry& entry : archive.Entries()) names << entry.Name;
+    EXPECT_EQ(names, (QStringList{"doc.kml", "images/harbour.jpg", "images/chart.png"}));
+    const QString saved = QString::fromUtf8(archive.Read(*archive.Find("doc.kml")));
+    EXPECT_EQ(saved, QString(document).replace("<name>Lookout</name>", "<name>View</name>"));
 }
 
 TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {

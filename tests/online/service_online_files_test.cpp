@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include "exchange/kml/kml_document.h"
 #include "online/service/online_exchange.h"
 #include "online/service/remembered_login.h"
 #include "online/service/ui/exchange_window.h"
@@ -27,15 +28,18 @@ QStringList NamesOf(const TExchangeData& data) {
     return names;
 }
 
-TEST(OnlineFiles, TheNameChoosesTheKindOfFile) {
+TEST(OnlineFiles, TheNameChoosesTheKindOfAFileWrittenAndTheContentsOfOneRead) {
     const QByteArray gpx = WriteOnlineFile(TwoWaypoints(), "Trip.GPX");
     EXPECT_TRUE(gpx.contains("<gpx"));
-    EXPECT_EQ(NamesOf(ReadOnlineFile(gpx, "Trip.GPX")), (QStringList{"Harbour", "Light"}));
-
     const QByteArray kmz = WriteOnlineFile(TwoWaypoints(), "Trip.kmz");
     EXPECT_TRUE(kmz.startsWith("PK"));
-    EXPECT_EQ(NamesOf(ReadOnlineFile(kmz, "Trip.kmz")), (QStringList{"Harbour", "Light"}));
-    EXPECT_TRUE(ReadOnlineFile(gpx, "Trip.txt").IsEmpty());
+    // Whatever the name, and a name without the kind written over a file keeps the file's kind.
+    for (const QByteArray& file : {gpx, kmz}) {
+        EXPECT_EQ(NamesOf(ReadOnlineFile(file)), (QStringList{"Harbour", "Light"}));
+        EXPECT_EQ(WriteOnlineFile(TwoWaypoints(), "Trip", file).startsWith("PK"), file.startsWith("PK"));
+    }
+    EXPECT_TRUE(ReadOnlineFile({}).IsEmpty());
+    EXPECT_THROW(ReadOnlineFile("<html><body>Not found</body></html>"), ECorvane);
 }
 
 TEST(OnlineFiles, AFolderWithSubFoldersKeepsItsOwnItems) {
@@ -45,7 +49,7 @@ TEST(OnlineFiles, AFolderWithSubFoldersKeepsItsOwnItems) {
                 "<Placemark><name>Own</name><Point><coordinates>11,57</coordinates></Point></Placemark>"
                 "<Folder><name>Day 1</name><Placemark><name>Inner</name><Point><coordinates>12,58</coordinates>"
                 "</Point></Placemark></Folder></Folder></Document></kml>");
-    const TExchangeData data = ReadOnlineFile(archive.ToBytes(), "trip.kmz");
+    const TExchangeData data = ReadOnlineFile(archive.ToBytes());
     EXPECT_EQ(NamesOf(data), (QStringList{"Own", "Inner"}));
 }
 
@@ -115,6 +119,55 @@ TEST_F(OnlineExchangeTest, AGpxOfTheAccountSavedBackKeepsAllThatWasNotChanged) {
     EXPECT_TRUE(stored.contains(ForeignGpxPart("<wpt lat=\"45.1\"", "</wpt>"))) << stored.toStdString();
     EXPECT_TRUE(stored.contains(ForeignGpxPart("<metadata>", "</metadata>")));
     EXPECT_FALSE(stored.contains("Camp"));
+}
+
+TEST_F(OnlineExchangeTest, AFileOfTheAccountIsReadAndSavedBackAsItsContentsAreWhateverItsName) {
+    const QString document = WriteForeignKmz(HomePath("korita.kmz"));
+    service.AddFile("Korita", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
+    service.AddFile("Holiday", ForeignGpx(), "application/gpx+xml");
+    service.AddFile("Broken.gpx", "<gpx><wpt lat='1'", "application/gpx+xml");
+    const auto choose = [](TQuenlinkFileDevice& device, const QString& name) {
+        TDialogScript script;
+        script.Handle("QuenlinkDialog", [name](QDialog& dialog) {
+            auto& list = Child<QTreeWidget>(dialog, "ListView");
+            const auto found = list.findItems(name, Qt::MatchExactly);
+            if (!found.isEmpty()) list.setCurrentItem(found.front());
+            Child<QDialogButtonBox>(dialog, {}).button(QDialogButtonBox::Ok)->click();
+        });
+        return device.ChooseFile(nullptr);
+    };
+    const auto without = [](TExchangeData data, const QString& name) {
+        std::erase_if(data.Waypoints, [&](const TCvnExchangeWaypoint& each) { return each.Name == name; });
+        return data;
+    };
+
+    TQuenlinkFileDevice kmz(service.Email, service.Password);
+    ASSERT_TRUE(choose(kmz, "Korita"));
+    ASSERT_TRUE(NamesOf(kmz.Data).contains("Lookout"));
+    kmz.Data = without(kmz.Data, "Lookout");
+    kmz.WriteDevice();
+    const TZipReader archive = TZipReader::FromBytes(service.Files().value("Korita"));
+    ASSERT_TRUE(archive.Find("images/harbour.jpg"));
+    EXPECT_EQ(archive.Read(*archive.Find("images/harbour.jpg")), "\xFF\xD8\xFF\xE0 harbour photo");
+    ASSERT_TRUE(archive.Find("images/chart.png"));
+    const QString saved = QString::fromUtf8(archive.Read(*KmzDocumentEntry(archive)));
+    EXPECT_EQ(saved, QString(document).remove(PartOf(document, "\n  <Placemark><name>Lookout", "</Placemark>")));
+
+    TQuenlinkFileDevice gpx(service.Email, service.Password);
+    ASSERT_TRUE(choose(gpx, "Holiday"));
+    ASSERT_EQ(NamesOf(gpx.Data), (QStringList{"Spring", "Camp", "Rock", "Bay"}));
+    gpx.Data = without(gpx.Data, "Rock");
+    gpx.WriteDevice();
+    const QString stored = QString::fromUtf8(service.Files().value("Holiday"));
+    EXPECT_TRUE(stored.contains(ForeignGpxPart("<metadata>", "</metadata>"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(ForeignGpxPart("<trk>", "</trk>")));
+    EXPECT_FALSE(stored.contains("Rock"));
+
+    // A file that cannot be read is not taken: nothing is there to be saved over it.
+    TQuenlinkFileDevice broken(service.Email, service.Password);
+    EXPECT_THROW(choose(broken, "Broken.gpx"), ECorvane);
+    EXPECT_TRUE(broken.FileName.isEmpty());
+    EXPECT_EQ(service.Files().value("Broken.gpx"), "<gpx><wpt lat='1'");
 }
 
 TEST_F(OnlineExchangeTest, SendingTellsWhetherAnythingWasSent) {

@@ -505,7 +505,7 @@ std::optional<QByteArray> TGpx::WrittenOver(const QByteArray& original) const {
         }
     }
     out += '\n' + text->sliced(root.ContentEnd);
-    return out.toUtf8();
+    return DocumentBytes(out, original);
 }
 
 void TGpx::SaveToStream(QIODevice& stream) const {

@@ -11,6 +11,7 @@
 #include "exchange/xml.h"
 #include "libraries/tracks/track.h"
 #include "platform/archive.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 
@@ -46,6 +47,41 @@ std::optional<QString> LinkOf(const QString& source) {
         return source;
     }
     return source.contains(":/") ? std::nullopt : JoinInside(GetKmlMediaFolder(), source);
+}
+
+/// The names that a photo of an archive may have in the media folder: its own, and then others beside it.
+QString PhotoName(const QString& own, int number) {
+    if (number < 2) return own;
+    return FolderOf(own) + BaseNameOf(own) + " (" + QString::number(number) + ")" + ExtensionOf(own);
+}
+
+/// Where a photo of an archive goes in the media folder: under its own name, unless a photo of other bytes is there
+/// already, as another archive's of that name; then under the first name beside it that is free or holds the same
+/// bytes.
+std::optional<QString> PhotoTarget(const TZipReader& archive, const TZipEntry& entry) {
+    const std::optional<QString> own = JoinInside(GetKmlMediaFolder(), entry.Name);
+    if (!own) return std::nullopt;
+    int number = 1;
+    while (QFileInfo::exists(PhotoName(*own, number)) && !archive.Matches(entry, PhotoName(*own, number))) ++number;
+    return PhotoName(*own, number);
+}
+
+/// The waypoints' links to the archive's photos, to where `ExtractImages` puts them.
+void LinkToArchivePhotos(std::vector<TCvnExchangeWaypoint>& waypoints, const TZipReader& archive) {
+    QSet<QString> links;
+    for (const auto& waypoint : waypoints) {
+        for (const QString& link : waypoint.ExtraLines) links.insert(link);
+    }
+    QMap<QString, QString> targets;
+    for (const TZipEntry& entry : archive.Entries()) {
+        const std::optional<QString> own = JoinInside(GetKmlMediaFolder(), entry.Name);
+        if (own && links.contains(*own) && !targets.contains(*own)) {
+            targets.insert(*own, PhotoTarget(archive, entry).value_or(*own));
+        }
+    }
+    for (auto& waypoint : waypoints) {
+        for (QString& link : waypoint.ExtraLines) link = targets.value(link, link);
+    }
 }
 
 QString PathOf(const QStringList& folders, const TText& defaultName) {
@@ -180,10 +216,14 @@ TKmlItems MakeKmlItems(const TKmlFolder& root) {
 TExchangeData ReadKmlFile(const QString& path) {
     TKmlFolder root;
     if (HasExtension(path, ".kmz")) {
-        WithArchive(path, [&](const TZipReader& archive) { root = ParseArchive(archive); });
-    } else {
-        ReadXmlFile(path, [&](TXmlReader& xml) { root = ParseKmlDocument(xml); });
+        TExchangeData data;
+        WithArchive(path, [&](const TZipReader& archive) {
+            data = TRecordMaker().Make(ParseArchive(archive)).Data;
+            LinkToArchivePhotos(data.Waypoints, archive);
+        });
+        return data;
     }
+    ReadXmlFile(path, [&](TXmlReader& xml) { root = ParseKmlDocument(xml); });
     return TRecordMaker().Make(root).Data;
 }
 
@@ -203,22 +243,34 @@ void ExtractImages(const QString& path, const std::vector<TCvnExchangeWaypoint>&
     if (links.isEmpty() || !HasExtension(path, ".kmz")) return;
     const QString folder = GetKmlMediaFolder();
     WithArchive(path, [&](const TZipReader& archive) {
+        // Each photo goes where its waypoints link it, which is the first of its names that was free or held it
+        // when they were read; where another photo has come there since, the user is asked before it is replaced.
         std::vector<TZipEntry> photos;
+        std::vector<QString> targets;
         for (const TZipEntry& entry : archive.Entries()) {
-            const auto target = JoinInside(folder, entry.Name);
-            if (!target || !links.contains(*target)) continue;
+            const auto own = JoinInside(folder, entry.Name);
+            if (!own) continue;
+            int number = 1;
+            while (!links.contains(PhotoName(*own, number)) && QFileInfo::exists(PhotoName(*own, number))) ++number;
+            if (!links.contains(PhotoName(*own, number))) continue;
             archive.Check(entry, PhotoLimit);
             photos.push_back(entry);
+            targets.push_back(PhotoName(*own, number));
         }
         archive.CheckRoom(photos, folder, ask);
-        for (const TZipEntry& photo : photos) {
-            const QString target = *JoinInside(folder, photo.Name);
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            const TZipEntry& photo = photos[i];
+            const QString& target = targets[i];
             if (QFileInfo::exists(target) &&
                 (archive.Matches(photo, target) ||
                  !(ask && ask(target + Translate("G04850", ": already exists.\r\nDo you want to replace it?"))))) {
                 continue;
             }
-            archive.Extract(photo, folder);
+            if (target == *JoinInside(folder, photo.Name)) {
+                archive.Extract(photo, folder);
+            } else {
+                SaveFile(target, archive.Read(photo, PhotoLimit));
+            }
         }
     });
 }

@@ -623,7 +623,7 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
         TMediaList media(false);
         media.Know(PhotoSources(document));
         const std::optional<QString> changed = ChangedDocument(bytes, document, data, media, ask);
-        if (changed) return SaveFile(path, changed->toUtf8());
+        if (changed) return SaveFile(path, DocumentBytes(*changed, bytes));
         AskToWriteAnew(path, ask);
         WriteKml(path, data, media, ask);
         return;
@@ -652,7 +652,8 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
     }
     TZipWriter writer;
     for (const TZipEntry& each : archive.Entries()) {
-        writer.Add(each.Name, each.Index == entry->Index ? changed->toUtf8() : archive.Read(each, PhotoLimit));
+        writer.Add(each.Name,
+                   each.Index == entry->Index ? DocumentBytes(*changed, bytes) : archive.Read(each, PhotoLimit));
     }
     media.PackInto(writer);
     writer.Save(path);

@@ -35,11 +35,14 @@ QString SentText(bool share) {
 
 }  // namespace
 
-TExchangeData ReadOnlineFile(const QByteArray& contents, const QString& fileName) {
-    const QString lower = fileName.toLower();
-    if (contents.isEmpty() || (!lower.contains(".gpx") && !lower.contains(".kmz"))) return {};
+bool IsKmzContent(const QByteArray& contents) {
+    return contents.startsWith("PK\3\4");
+}
+
+TExchangeData ReadOnlineFile(const QByteArray& contents) {
+    if (contents.isEmpty()) return {};
     const TScratchFolder scratch;
-    if (lower.contains(".gpx")) {
+    if (!IsKmzContent(contents)) {
         const QString path = scratch.File("download.gpx");
         SaveFile(path, contents);
         TGpx gpx;
@@ -51,15 +54,32 @@ TExchangeData ReadOnlineFile(const QByteArray& contents, const QString& fileName
     return ReadKmlFile(path);
 }
 
-QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, const QByteArray& original) {
-    if (fileName.toLower().contains(".kmz")) {
+bool WritesKmz(const QString& fileName, const QByteArray& original) {
+    const QString lower = fileName.toLower();
+    if (lower.contains(".kmz")) return true;
+    return !lower.contains(".gpx") && IsKmzContent(original);
+}
+
+QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, const QByteArray& original,
+                           const TAskToLeaveOut& ask) {
+    // A file that was read goes back with all that the program does not show, when it is still of its kind.
+    const bool kmz = WritesKmz(fileName, original);
+    const bool over = !original.isEmpty() && IsKmzContent(original) == kmz;
+    if (kmz) {
         const TScratchFolder scratch;
         const QString path = scratch.File("upload.kmz");
-        WriteKmlFile(path, data);
+        if (over) {
+            SaveFile(path, original);
+            SaveKmlOver(path, data, ask);
+        } else {
+            WriteKmlFile(path, data, ask);
+        }
         return ReadWholeFile(path);
     }
     const TGpx gpx{data};
-    if (std::optional<QByteArray> written = gpx.WrittenOver(original)) return *std::move(written);
+    if (over) {
+        if (std::optional<QByteArray> written = gpx.WrittenOver(original)) return *std::move(written);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -95,6 +115,8 @@ TQuenlinkDialog& TQuenlinkFileDevice::Service(QWidget* parent) {
 bool TQuenlinkFileDevice::ChooseFile(QWidget* parent) {
     TQuenlinkDialog& service = Service(parent);
     if (!service.Execute()) return false;
+    // A file that cannot be read is not taken, so that no save writes over it with only what the list then holds.
+    TExchangeData read = ReadOnlineFile(service.Data);
     email_ = service.SelectedServer() ? service.SelectedServer()->Email : email_;
     password_ = service.SelectedServer() ? service.SelectedServer()->Password : password_;
     FileName = service.FileName;
@@ -102,7 +124,7 @@ bool TQuenlinkFileDevice::ChooseFile(QWidget* parent) {
     ShareMode = service.ShareOnFacebook;
     downloaded_ = service.Data;
     Clear();
-    ReadDevice();
+    Data = std::move(read);
     return true;
 }
 
@@ -133,7 +155,7 @@ QString TQuenlinkFileDevice::HostName() const {
 }
 
 void TQuenlinkFileDevice::ReadDevice() {
-    Data = ReadOnlineFile(downloaded_, FileName);
+    Data = ReadOnlineFile(downloaded_);
 }
 
 void TQuenlinkFileDevice::WriteDevice() {
@@ -141,17 +163,18 @@ void TQuenlinkFileDevice::WriteDevice() {
     if (!service.SelectedServer()) service.ServerComboBoxChange();
     if (!service.SelectedServer()) throw ECancelled();
     service.ShareOnFacebook = ShareMode;
-    // The kind follows the name, so that a file saved as ".kmz" opens again.
-    const QString mimeType = ShareMode ? QString(KmzMimeType) : MimeTypeForName(FileName);
-    // A GPX goes back with all that the program does not show, as the file that was read held it; the one sent is
-    // what the next save is written over.
-    QByteArray written = WriteOnlineFile(Data, FileName, IsKmz() ? QByteArray() : downloaded_);
+    // The kind follows the name, so that a file saved as ".kmz" opens again, and else what the file was.
+    const bool kmz = WritesKmz(FileName, downloaded_);
+    const QString mimeType = ShareMode || kmz ? QString(KmzMimeType) : QString(GpxMimeType);
+    // The file goes back with all that the program does not show, as the file that was read held it; the one sent
+    // is what the next save is written over.
+    QByteArray written = WriteOnlineFile(Data, FileName, downloaded_, Confirm);
     service.UploadFile(written, FileName, 0, mimeType, Description);
-    if (!IsKmz()) downloaded_ = std::move(written);
+    downloaded_ = std::move(written);
 }
 
 void TQuenlinkFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& waypoints) {
-    if (downloaded_.isEmpty() || !IsKmz()) return;
+    if (!IsKmzContent(downloaded_)) return;
     const TScratchFolder scratch;
     const QString path = scratch.File("download.kmz");
     SaveFile(path, downloaded_);

@@ -2,15 +2,24 @@
 
 #include <memory>
 
+#include "exchange/kml/kml.h"
 #include "gps/ui/exchange_dialog.h"
 
 class TQuenlinkDialog;
 
-/// GPX for a name that contains ".gpx", KMZ for ".kmz", nothing for any other name.
-TExchangeData ReadOnlineFile(const QByteArray& contents, const QString& fileName);
-/// KMZ for a name that contains ".kmz", else GPX; a GPX written over `original`, a GPX that was read, keeps what that
-/// holds besides the items, and each item's element as far as it was not changed.
-QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, const QByteArray& original = {});
+/// Whether the contents of a file of the account are a KMZ archive; all else is taken for GPX.
+bool IsKmzContent(const QByteArray& contents);
+/// The items of a file of the account, of the kind that its contents are, whatever its name; nothing for no contents.
+/// Throws for contents that cannot be read.
+TExchangeData ReadOnlineFile(const QByteArray& contents);
+/// Whether a file of that name, written over `original`, is a KMZ: when the name says so, and else when the original
+/// is one and the name does not say GPX.
+bool WritesKmz(const QString& fileName, const QByteArray& original);
+/// KMZ or GPX as `WritesKmz` tells. Written over `original`, a file that was read of that kind, it keeps what that
+/// holds besides the items, and each item's element as far as it was not changed; `ask` hears before what the
+/// program cannot change in place is left out.
+QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, const QByteArray& original = {},
+                           const TAskToLeaveOut& ask = {});
 
 /// A file of the exchange account as the file side of the exchange dialog.
 class TQuenlinkFileDevice : public TOnlineFileDevice {
