@@ -151,13 +151,11 @@ QIcon MapStateIcon(const TCvnMapInfo& map) {
         case MapState::Unavailable: return ToolIcon("circle-alert");
         case MapState::Unusable: return ToolIcon("circle-x");
         default: {
-            // A map that opens is marked with nothing; the room is kept, so that the names stay in line.
-            static const QIcon none = [] {
-                QPixmap blank(16, 16);
-                blank.fill(Qt::transparent);
-                return QIcon(blank);
-            }();
-            return none;
+            // A map that opens is marked with nothing; the room is kept, so that the names stay in line. The blank is
+            // made each time: a pixmap kept in a static would outlive the application and be freed after it.
+            QPixmap blank(16, 16);
+            blank.fill(Qt::transparent);
+            return QIcon(blank);
         }
     }
 }

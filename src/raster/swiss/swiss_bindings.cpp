@@ -178,6 +178,10 @@ TSwissMap::~TSwissMap() {
 namespace {
 
 std::unique_ptr<TSwissMap>& RunInstance() {
+    // The bindings and their lock are made before the instance, so that they are destroyed after it at the end of the
+    // process, when the instance still stops the server through them.
+    Server();
+    ServerLock();
     static std::unique_ptr<TSwissMap> instance;
     return instance;
 }
