@@ -293,6 +293,32 @@ TEST_F(OnlineService, AKmzOfTheAccountWithoutItsExtensionOpensAndSavedBackKeepsI
     EXPECT_EQ(saved, QString(document).replace("<name>Lookout</name>", "<name>View</name>"));
 }
 
+TEST_F(OnlineService, AShareCancelledAtItsCommentLeavesSaveAsAPrivateSave) {
+    WriteForeignKmz(HomePath("korita.kmz"));
+    service.AddFile("Korita.kmz", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
+    User.Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    ASSERT_EQ(list.topLevelItemCount(), 1);
+                    list.setCurrentItem(list.topLevelItem(0));
+                    dialog.accept();
+                })
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            User.Reject("EditStringDlg");
+            Press(dialog, "ShareButton");
+            User.Accept("QuenlinkNewDialog",
+                        [](QDialog& name) { Child<QLineEdit>(name, "FileNameEdit").setText("Korita copy.kmz"); })
+                .Message("Successfully sent to Quen-Link!");
+            Press(dialog, "SaveAsButton");
+            dialog.reject();
+        });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(service.Files().contains("Korita copy.kmz"));
+    const auto upload = TExchangeService::Fields(service.Server.Requests().back().Body);
+    EXPECT_NE(upload.value("facebook"), "1") << "the copy went out as a share";
+}
+
 TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {
     SetRememberLogin(false, false);
     User.Reject("QuenlinkLoginDialog", [](QDialog& dialog) { Screenshot(dialog, "online_login"); });

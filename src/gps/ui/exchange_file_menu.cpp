@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -19,6 +20,9 @@ bool TCvn4ExchangeDlg::OpenOnline(TOnlineFileDevice& online) {
 }
 
 bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
+    // A share, done or cancelled at its comment, leaves the window in the mode it had, so that a later Save As saves.
+    const bool before = online.ShareMode;
+    const auto restore = qScopeGuard([&online, before] { online.ShareMode = before; });
     online.ShareMode = share;
     if (online.FileName.trimmed().isEmpty()) return SaveAsOnline(online);
     if (share && !online.AskShareComment(this)) return false;
