@@ -173,9 +173,10 @@ TEST_F(RoutesJourney, PointsClickedOntoWaypointsAreLinkedFollowThemAndKeepTheirN
     Run("ExportRoutes");
     const QString written = QString::fromUtf8(ReadWholeFile(HomePath("harbour_tour.gpx")));
     EXPECT_EQ(written.count("<rtept"), 4);
-    for (const QString name :
-         {"<name>Harbor Entrance</name>", "<name>002</name>", "<name>Bouée Sud</name>", "<name>Pier</name>"})
+    for (const QString name : {"<name>Harbor Entrance</name>", "<name>Bouée Sud</name>", "<name>Pier</name>"})
         EXPECT_TRUE(written.contains(name)) << name.toStdString();
+    // The point without a waypoint goes as its place alone, so that the file read again gives no waypoint "002".
+    EXPECT_EQ(written.count("<name>"), 4) << "the route's and its three waypoints' names";
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(route->GetPoint(2).Waypoint(), &buoy);
 }

@@ -73,14 +73,11 @@ void WriteGpxPoint(TXmlWriter& xml, const QString& element, const TCvnExchangeWa
 void WriteRoute(TXmlWriter& xml, const TCvnExchangeRoute& route) {
     xml.Open("rte");
     xml.Element("name", route.Name);
-    // A point without a waypoint still gives its own name, or else its number as the map labels it, so that the
-    // next program or receiver does not invent one.
-    for (std::size_t index = 0; index < route.Points.size(); ++index) {
-        const TCvnExchangeRoutePoint& point = route.Points[index];
-        TCvnExchangeWaypoint written =
-            point.Waypoint.value_or(TCvnExchangeWaypoint{.Name = point.Name, .Location = point.Location});
-        if (written.Name.isEmpty()) written.Name = FormatInvariant("%3.3d", static_cast<int>(index + 1));
-        WriteGpxPoint(xml, "rtept", written);
+    // A point without a waypoint goes as its place alone, or with the name it came with: a name made up for it here
+    // would come back as a waypoint of that name when the file is read.
+    for (const TCvnExchangeRoutePoint& point : route.Points) {
+        WriteGpxPoint(xml, "rtept",
+                      point.Waypoint.value_or(TCvnExchangeWaypoint{.Name = point.Name, .Location = point.Location}));
     }
     xml.Close();
 }
@@ -373,7 +370,6 @@ std::optional<QString> EditedRoute(QStringView element, const TCvnExchangeRoute&
             written += renamed ? WithChildText(original, "name", wanted.Name) : original.toString();
             continue;
         }
-        if (wanted.Name.isEmpty()) wanted.Name = FormatInvariant("%3.3d", static_cast<int>(index + 1));
         written += Fragment("", [&](TXmlWriter& xml) { WriteGpxPoint(xml, "rtept", wanted); });
     }
     const std::optional<QString> edited = WithPointsReplaced(element, outline, u"rtept", written);
