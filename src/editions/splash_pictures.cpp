@@ -94,6 +94,8 @@ void DrawUk(QPainter& painter, const QSize& size) {
     footpath.cubicTo(360, 300, 420, 330, 470, 250);
     footpath.cubicTo(520, 180, 560, 160, 600, 120);
     painter.drawPath(footpath);
+    // The pale strip under the status line, which this edition writes in black.
+    painter.fillRect(QRect(0, 312, size.width(), 26), QColor(255, 228, 240));
 }
 
 void DrawPlotwise(QPainter& painter, const QSize& size) {

@@ -5,6 +5,7 @@
 
 #include "maprecord/calibration_file.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -16,7 +17,8 @@ QStringList ProjectionLines(const TProjection& projection) {
     const QString meridian = line("pp", params.CentralMeridian), origin = line("p1", params.LatitudeOfOrigin);
     switch (projection.GetTypeCode()) {
         case ProjectionType::UTM: {
-            const char band = QChar::fromLatin1(params.Row).isLetter() ? params.Row : params.South ? 'j' : 't';
+            const bool lettered = (params.Row >= 'A' && params.Row <= 'Z') || (params.Row >= 'a' && params.Row <= 'z');
+            const char band = lettered ? params.Row : params.South ? 'j' : 't';
             return {"pr=UTM", FormatInvariant("zn=%d%s", params.Zone, band)};
         }
         case ProjectionType::Mercator: return {"pr=Mercator"};
@@ -61,4 +63,8 @@ std::optional<QByteArray> EncodeJprFile(const TCvnMapInfo& map) {
         lines << FormatInvariant("vp%d=%d,%d", index + 1, point.X, point.Y);
     }
     return ToAnsi(QString(lines.join("\r\n") + "\r\n"));
+}
+
+QString JprFileName(const QString& mapFileName) {
+    return FindCompanion(mapFileName, ".JPR").value_or(ChangeExtension(mapFileName, ".JPR"));
 }

@@ -7,6 +7,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "charts/cards/chart_card_scan.h"
@@ -210,6 +212,49 @@ TEST_F(EditionJourney, PlotwiseByItsExecutablesNameIsTheMarineProductUnderItsOwn
     // The picture is drawn in the edition's own deep blue.
     EXPECT_LT(qRed(picture.pixel(picture.width() - 20, picture.height() / 2)), 80);
     EXPECT_GT(qBlue(picture.pixel(picture.width() - 20, picture.height() / 2)), 40);
+}
+
+TEST_F(EditionJourney, TheSplashWritesItsStatusInTheEditionsTextColour) {
+    // Black in the default and UK editions, white where the edition sets its own.
+    const struct {
+        QStringList Arguments;
+        const char* Name;
+        bool Dark;
+    } editions[] = {
+        {{Executable("Corvane45")}, "default", true},
+        {{Executable("Corvane45"), "/AppUK"}, "uk", true},
+        {{Executable("Plotwise")}, "plotwise", false},
+    };
+    for (const auto& edition : editions) {
+        SCOPED_TRACE(edition.Name);
+        PrepareProgram(edition.Arguments);
+        TCvnSplashScreen splash;
+        splash.show();
+        const QImage before = splash.grab().toImage();
+        splash.SetStatusText("Loading Map Library : \\Maps\\Charts");
+        const QImage after = Screenshot(splash, QString("edition_%1_splash_status").arg(edition.Name));
+        ASSERT_EQ(after.size(), before.size());
+        int darkest = 255, brightest = 0, changed = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) == before.pixel(x, y)) continue;
+                ++changed;
+                darkest = std::min(darkest, qGray(after.pixel(x, y)));
+                brightest = std::max(brightest, qGray(after.pixel(x, y)));
+            }
+        }
+        ASSERT_GT(changed, 50) << "the status line is drawn";
+        // It stands out from the picture beside it, so that it can be read.
+        const int beside = qGray(after.pixel(14, 326));
+        if (edition.Dark) {
+            EXPECT_LT(darkest, 40);
+            EXPECT_GT(beside - darkest, 140);
+        } else {
+            EXPECT_GT(brightest, 215);
+            EXPECT_GT(brightest - beside, 140);
+        }
+        SetAppProfile(nullptr);
+    }
 }
 
 TEST_F(EditionJourney, TheThreeDViewOfTheLakeChartEditionShowsTheCameraInTheEditionsOwnPicture) {

@@ -5,10 +5,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <tuple>
 
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
@@ -23,6 +26,7 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/stored_text.h"
 #include "platform/user_folders.h"
 #include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
@@ -499,6 +503,96 @@ TEST_F(MapLibrary, AJprFileThatIsThereInAnyCaseIsReplacedOnlyWhenTheUserSaysOk) 
         const QFileInfo image(bay->FileName);
         EXPECT_EQ(QDir(image.path()).entryList({image.completeBaseName() + ".*"}, QDir::Files).size(), 2)
             << "no second file beside the map in another case";
+    }
+}
+
+TEST(JprWriter, WritesTheLinesOfEachProjectionAndReadsThemBack) {
+    const struct {
+        const char* Name;
+        TProjection Projection;
+        QString RightsNotice;
+        int Scale;
+        QStringList ProjectionLines;  // empty: no file at all
+    } cases[] = {
+        {"utm with its zone letter", {ProjectionType::UTM, {.Zone = 33, .Row = 'T'}}, {}, 0, {"pr=UTM", "zn=33T"}},
+        {"utm south without a letter", {ProjectionType::UTM, {.Zone = 33, .South = true}}, {}, 0, {"pr=UTM", "zn=33j"}},
+        {"utm north without a letter", {ProjectionType::UTM, {.Zone = 33}}, {}, 0, {"pr=UTM", "zn=33t"}},
+        {"utm with a stored byte that is no letter of A to Z",
+         {ProjectionType::UTM, {.Zone = 33, .Row = '\xE9'}},
+         {},
+         0,
+         {"pr=UTM", "zn=33t"}},
+        {"transverse mercator",
+         {ProjectionType::TM,
+          {.LatitudeOfOrigin = 49,
+           .CentralMeridian = -2,
+           .ScaleFactor = 0.9996,
+           .FalseEasting = 400000,
+           .FalseNorthing = -100000}},
+         "Bay Charts Ltd",
+         25000,
+         {"pr=Transverse Mercator", "pp=-2.00000", "p1=49.00000", "p2=0.99960", "p3=-100000.00000", "p4=400000.00000"}},
+        {"lambert",
+         {ProjectionType::Lambert, {.FirstParallel = 33, .SecondParallel = 45}},
+         {},
+         0,
+         {"pr=Lambert Conformal Conic", "p5=33.00000", "p6=45.00000"}},
+        {"cassini",
+         {ProjectionType::Cassini, {.LatitudeOfOrigin = 10.5, .CentralMeridian = -61.25}},
+         {},
+         0,
+         {"pr=Cassini", "pp=-61.25000", "p1=10.50000"}},
+        {"polyconic",
+         {ProjectionType::Polyconic, {.LatitudeOfOrigin = 1, .CentralMeridian = 2}},
+         {},
+         0,
+         {"pr=Polyconic", "pp=2.00000", "p1=1.00000"}},
+        {"mercator", TProjection(ProjectionType::Mercator), {}, 0, {"pr=Mercator"}},
+        {"equirectangular", TProjection(ProjectionType::EquidistantCylindrical), {}, 0, {"pr=Equirectangular"}},
+        {"swedish grid", TProjection(ProjectionType::Swedish), "Bay Charts Ltd", 25000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCvnMapInfo map = SquareMap("Bay", {50, 8}, 0.1);
+        map.SetProjection(c.Projection);
+        map.RightsNotice = c.RightsNotice;
+        map.Scale = c.Scale;
+        const auto text = EncodeJprFile(map);
+        if (c.ProjectionLines.isEmpty()) {
+            EXPECT_FALSE(text) << "nothing is written";
+            continue;
+        }
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(text->endsWith("\r\n"));
+        const QStringList lines = FromAnsi(text->chopped(2)).split("\r\n");
+        QStringList head{"// Corvane calibration file", lines.value(1), "vr=1.12", "nm=Bay"};
+        if (!c.RightsNotice.isEmpty()) head << "cr=" + c.RightsNotice;
+        head << "dm=" + map.Datum.GetName();
+        if (c.Scale > 0) head << QString("sc=%1").arg(c.Scale);
+        head << c.ProjectionLines;
+        head << "rp1=50.00000,8.00000,0,0";
+        EXPECT_TRUE(lines.value(1).startsWith("// Created: "));
+        EXPECT_EQ(lines.mid(0, head.size()), head);
+        EXPECT_EQ(lines.filter(QRegularExpression("^rp\\d+=")).size(), 4);
+        EXPECT_EQ(lines.last(), "vp4=0,1000");
+
+        TTiffTFW file;
+        file.LoadFromJprFile(WriteHomeFile("bay.jpr", *text));
+        const auto read = file.CreateProjection();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetTypeCode(), c.Projection.GetTypeCode());
+        const TProjectionParams &written = c.Projection.Params(), &back = read->Params();
+        EXPECT_EQ(
+            std::tuple(back.LatitudeOfOrigin, back.CentralMeridian, back.FirstParallel, back.SecondParallel,
+                       back.ScaleFactor, back.FalseEasting, back.FalseNorthing, back.Zone, back.South),
+            std::tuple(written.LatitudeOfOrigin, written.CentralMeridian, written.FirstParallel, written.SecondParallel,
+                       written.ScaleFactor, written.FalseEasting, written.FalseNorthing, written.Zone, written.South));
+    }
+    // The file's name.
+    for (const auto& [image, jpr] : {std::pair<QString, QString>("Maps/chart", "Maps/chart.JPR"),
+                                     {"Maps/bay.png", "Maps/bay.JPR"},
+                                     {"Maps.old/chart", "Maps.old/chart.JPR"}}) {
+        EXPECT_EQ(JprFileName(HomePath(image)), HomePath(jpr));
     }
 }
 

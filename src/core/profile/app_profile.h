@@ -144,7 +144,7 @@ public:
     QString PlotIconFile = "Plot.BMP";
     /// The picture of the 3D view's camera marker; a name with no picture leaves the program's own marker.
     QString CameraBitmapResource = "CVN_BMP_3D_CAMERA_LOCATION";
-    QColor SplashTextColour = Qt::white;
+    QColor SplashTextColour = Qt::black;
     /// Invalid for the palette's own.
     QColor CompassFrameColour;
     double ChartTextureScale = 24000;

@@ -448,7 +448,7 @@ void TMapLibraryPanel::WriteJprFiles() {
     std::vector<std::pair<QString, QByteArray>> files;
     for (const TCvnMapInfo* map : TMapTree::Typed(browser_->SelectedIds())) {
         // A file that is there already, in whatever case, is the one the map is read with, and the one replaced.
-        const QString path = FindCompanion(map->FileName, ".JPR").value_or(ChangeExtension(map->FileName, ".JPR"));
+        const QString path = JprFileName(map->FileName);
         if (const auto text = EncodeJprFile(*map)) files.emplace_back(path, *text);
     }
     for (const auto& [path, text] : files) {

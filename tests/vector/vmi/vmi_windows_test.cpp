@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "platform/paths.h"
@@ -82,6 +83,45 @@ TEST_F(VmiWindows, ConfigurationForAllUsersComesFirst) {
     QDir().mkpath(common);
     EXPECT_EQ(WithTrailingSlash(GmfDataSetFolder(engine, map, "Overlay/", "Overlay/")), common);
     qputenv("XDG_DATA_DIRS", before);
+}
+
+/// An edition that takes the styles of data set (2, 10003) for the North American streets (2, 3).
+class StylesOfAnotherDataSet : public TAppProfile {
+public:
+    bool SameId(std::uint32_t mapIdA, std::uint32_t mapIdB, std::uint32_t fileIdA,
+                std::uint32_t fileIdB) const override {
+        return TAppProfile::SameId(mapIdA, mapIdB, fileIdA, fileIdB) ||
+               (mapIdA == 2 && mapIdB == 3 && fileIdA == 2 && fileIdB == 10003);
+    }
+};
+
+TEST_F(VmiWindows, TheEditionChoosesWhichDataSetsStylesAMapTakes) {
+    const QString common = WithTrailingSlash(GetCommonAppDataFolder()) + "Corvane/VMI/";
+    // Styles of another data set, which the edition accepts, and of an unrelated one, which it does not.
+    for (const char* dataSet : {"2/10003", "2/4"}) {
+        QDir().mkpath(common + dataSet + "/Overlay");
+        TCvnMapLayers file;
+        TCvnMapLayer park;
+        park.Name = "\\USA\\Park\\National";
+        park.Color = QString(dataSet) == "2/4" ? 0x00FF00 : 0x0000FF;
+        file.AddLayer(park);
+        file.SaveToFile(common + dataSet + "/Overlay/day.CVC");
+    }
+    const QString map = WriteGmfMap("usa.gmf", "dataset\t2\t3\n");
+    {
+        TVmiOverlay overlay;
+        overlay.OpenMap(map, true);
+        EXPECT_EQ(overlay.Config().Folder(), QString()) << "the default edition takes only the map's own data set";
+        EXPECT_EQ(PaintOverlay(overlay).pixel(50, 50), qRgb(255, 255, 255)) << "no park";
+    }
+    SetAppProfile(std::make_unique<StylesOfAnotherDataSet>());
+    TVmiOverlay overlay;
+    overlay.OpenMap(map, true);
+    EXPECT_EQ(WithTrailingSlash(overlay.Config().Folder()), common + "2/10003/Overlay/");
+    EXPECT_EQ(PaintOverlay(overlay).pixel(50, 50), qRgb(0xFF, 0, 0)) << "the park in the accepted style";
+    QDir().mkpath(common + "2/3/Overlay");
+    overlay.OpenMap(map, true);
+    EXPECT_EQ(WithTrailingSlash(overlay.Config().Folder()), common + "2/3/Overlay/") << "the map's own comes first";
 }
 
 TEST_F(VmiWindows, HiddenOverlayGivesUpItsEngineAndAFailedOneGetsANewOne) {

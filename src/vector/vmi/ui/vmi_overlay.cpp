@@ -1,10 +1,18 @@
 #include "vector/vmi/ui/vmi_overlay.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "core/geo/great_circle.h"
 #include "core/graphics/display_mode.h"
+#include "core/profile/app_profile.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "platform/numbers.h"
@@ -19,10 +27,43 @@ QString GmfOpenErrorText(const TVMI& engine) {
     return "Error opening GMF vector map:\n\n" + engine.LastErrorText();
 }
 
+namespace {
+
+/// The numbered subfolders of `folder` in ascending order of their numbers.
+std::vector<std::pair<std::uint32_t, QString>> NumberedFolders(const QString& folder) {
+    std::vector<std::pair<std::uint32_t, QString>> numbered;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const std::uint32_t number = entry.fileName().toUInt(&isNumber);
+        if (isNumber) numbered.emplace_back(number, entry.filePath());
+    }
+    std::sort(numbered.begin(), numbered.end());
+    return numbered;
+}
+
+std::optional<QString> ExistingFolder(const QString& path) {
+    if (const auto found = FindPath(path); found && QFileInfo(*found).isDir()) return found;
+    return std::nullopt;
+}
+
+}  // namespace
+
 QString GmfDataSetFolder(const TVMI& engine, const QString& mapPath, const QString& kind, const QString& fallback) {
-    const QString common = WithTrailingSlash(GetCommonAppDataFolder()) +
-                           QString("Corvane/VMI/%1/%2/").arg(engine.DataSetFamily()).arg(engine.DataSetCode()) + kind;
-    if (const auto found = FindPath(common); found && QFileInfo(*found).isDir()) return *found;
+    const QString base = WithTrailingSlash(GetCommonAppDataFolder()) + "Corvane/VMI/";
+    const QString own = QString("%1/%2/").arg(engine.DataSetFamily()).arg(engine.DataSetCode());
+    if (const auto found = ExistingFolder(base + own + kind)) return *found;
+    const auto family = static_cast<std::uint32_t>(engine.DataSetFamily());
+    const auto code = static_cast<std::uint32_t>(engine.DataSetCode());
+    // The edition may accept the styles of another data set for this one.
+    if (const auto vmi = FindPath(base); vmi && QFileInfo(*vmi).isDir()) {
+        for (const auto& [fileFamily, familyFolder] : NumberedFolders(*vmi)) {
+            for (const auto& [fileCode, codeFolder] : NumberedFolders(familyFolder)) {
+                if (fileFamily == family && fileCode == code) continue;
+                if (!GetAppProfile().SameId(family, code, fileFamily, fileCode)) continue;
+                if (const auto found = ExistingFolder(WithTrailingSlash(codeFolder) + kind)) return *found;
+            }
+        }
+    }
     return WithTrailingSlash(FolderOf(mapPath)) + fallback;
 }
 

@@ -16,7 +16,9 @@ struct EVmiOverlay : EVmi {
 /// "Error opening GMF vector map:" and the engine's text.
 QString GmfOpenErrorText(const TVMI& engine);
 
-/// Where the configuration or the icons of a data set lie: the folder for all users, else `fallback` beside the map.
+/// Where the configuration or the icons of a data set lie: the folder for all users of the map's data set, else that
+/// of the first data set whose styles the edition accepts for it (`TAppProfile::SameId`), else `fallback` beside the
+/// map.
 QString GmfDataSetFolder(const TVMI& engine, const QString& mapPath, const QString& kind, const QString& fallback);
 
 /// Draws a GMF map of the vector-map engine over whatever map the view shows. Hidden, it gives up its engine; shown
