@@ -6,6 +6,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
 #include "exchange/kml/kml.h"
 #include "exchange/ui/exchange_devices.h"
 #include "gps/ui/exchange_dialog.h"
@@ -533,6 +534,46 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     ASSERT_EQ(read.Tracks.size(), 3U);
     EXPECT_EQ(read.Tracks[1].Name, "Morning");
     EXPECT_EQ(read.Tracks[1].Folder, "Tracks");
+}
+
+TEST_F(GpxExchange, AFileThatCannotBeChangedInPlaceIsWrittenAnewOnlyWhenTheUserAgrees) {
+    // While the window shows the file, another program writes over it what this one cannot change in place.
+    const QByteArray others[] = {
+        "<?xml version='1.0'?><kml xmlns='http://www.opengis.net/kml/2.2'><Document><name>Trip</name></Document></kml>",
+        "<?xml version='1.0' encoding='x-unknown-8'?><gpx version='1.1'><wpt lat='3' lon='4'/></gpx>",
+    };
+    for (const QByteArray& other : others) {
+        SCOPED_TRACE(other.toStdString());
+        const QString path = WriteHomeFile("trip.gpx", GpxOf("<wpt lat='1' lon='2'><name>Alpha</name></wpt>"));
+        Load(path);
+        Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Beta");
+        WriteHomeFile("trip.gpx", other);
+        {
+            TDialogScript script;
+            script.Message("trip.gpx cannot be changed in place", QMessageBox::No)
+                .Message("Nothing was saved: trip.gpx was left as it was.");
+            EXPECT_FALSE(ReportErrors([&] { Dialog.Save(); }));
+            EXPECT_TRUE(script.Finished());
+            EXPECT_EQ(ReadWholeFile(path), other);
+            EXPECT_TRUE(Dialog.IsModified());
+        }
+        TDialogScript script;
+        script.Message("trip.gpx cannot be changed in place", QMessageBox::Yes);
+        EXPECT_TRUE(ReportErrors([&] { Dialog.Save(); }));
+        EXPECT_TRUE(script.Finished());
+        const TExchangeData written = ReadGpx(path);
+        ASSERT_EQ(written.Waypoints.size(), 1U);
+        EXPECT_EQ(written.Waypoints[0].Name, "Beta");
+        EXPECT_FALSE(Dialog.IsModified());
+    }
+
+    // An empty document has nothing to lose: it is written without a question.
+    const QString path = WriteHomeFile("empty.gpx", "<?xml version='1.0'?><gpx version='1.1' creator='test'/>");
+    Load(path);
+    SelectInLibrary(Waypoints, {&WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "Pier", Harbour)});
+    Dialog.CopyToDevice(Waypoints, false);
+    EXPECT_TRUE(ReportErrors([&] { Dialog.Save(); }));
+    ASSERT_EQ(ReadGpx(path).Waypoints.size(), 1U);
 }
 
 TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {

@@ -127,6 +127,31 @@ TEST_F(PathAway, AnEmptiedGroupEmptiesItsCategoryAndRecordsThatCannotBeReadAreLe
     EXPECT_EQ(names(lines.Tracks), QStringList{"Good"});
 }
 
+TEST_F(PathAway, WhatCannotBeReadGoesBackToTheHandheldAsItCame) {
+    const QByteArray unread =
+        "46.2,14.2,0\r\n"
+        "4x.3,14.3,0,,Rock,,\"\",\r\n"
+        "46.4,14.4,3l0,,Cave,,\"Dark,\r\ndeep\",\r\n";
+    WriteHomeFile("pathaway/Main/Alps.PWPTS", "46.1,14.1,310,,Hut,Icons:hut,\"Warm\",\r\n" + unread);
+    const QByteArray badRoute = "46.1,14.1,0,,A,,\"\",\r\n4x.2,14.2,0,,B,,\"\",\r\n";
+    WriteHomeFile("pathaway/Main/Bad.PWRTE", badRoute);
+    TPathAwayExchange exchange;
+    for (const char* name : {"Lodge", "Shelter"}) {
+        SCOPED_TRACE(name);
+        TExchangeData data = exchange.ReadDevice();
+        ASSERT_EQ(data.Waypoints.size(), 1u);
+        EXPECT_TRUE(data.Routes.empty());
+        // The user renames the one waypoint that could be read, and sends all back.
+        data.Waypoints[0].Name = name;
+        exchange.WriteDevice(data);
+        const QByteArray written = ReadWholeFile(device + "/Main/Alps.PWPTS");
+        EXPECT_TRUE(written.contains(QByteArray(",") + name + ",")) << written.toStdString();
+        EXPECT_TRUE(written.endsWith(unread)) << "once, as they came: " << written.toStdString();
+        EXPECT_EQ(written.count("Rock"), 1);
+        EXPECT_EQ(ReadWholeFile(device + "/Main/Bad.PWRTE"), badRoute);
+    }
+}
+
 TEST_F(PathAway, ReportsAFailedTransfer) {
     TPathAwayExchange exchange;
     TExchangeData data;

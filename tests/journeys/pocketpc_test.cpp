@@ -242,6 +242,31 @@ TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
     EXPECT_TRUE(ReadWholeFile(device + "/Main/My Points.PWPTS").isEmpty());
 }
 
+TEST_F(Journey, APathAwayWaypointThatCannotBeReadStaysOnTheHandheldWhenOthersAreSent) {
+    const QString device = HomePath("pathaway");
+    const QByteArray unread = "46.2,1x.2,0,,Rock,,\"\",\r\n";
+    QDir().mkpath(device + "/Main");
+    SaveFile(device + "/Main/Alps.PWPTS", "46.1,14.1,310,,Hut,Icons:hut,\"Warm\",\r\n" + unread);
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    Restart();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Col", {46.41, 13.87}, 1611);
+    User.Handle("ExchangeDialog", [](QDialog& window) {
+        auto& dialog = static_cast<TCvn4ExchangeDlg&>(window);
+        dialog.CopyToDevice(ExchangePage::Waypoints, true);
+        EXPECT_TRUE(dialog.Save());
+        window.reject();
+    });
+    Run("PathAwayExchange");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    // Col goes into the group that the device side shows first.
+    const QByteArray alps = ReadWholeFile(device + "/Main/Alps.PWPTS");
+    EXPECT_TRUE(alps.contains(",Hut,")) << alps.toStdString();
+    EXPECT_TRUE(alps.contains(",Col,")) << alps.toStdString();
+    EXPECT_TRUE(alps.endsWith(unread)) << alps.toStdString();
+}
+
 TEST_F(Journey, AMapGoesToAPathAwayFileOnTheComputer) {
     REQUIRE_SAMPLES();
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <optional>
 
 #include "libraries/formats/exchange_records.h"
@@ -29,8 +30,10 @@ public:
     /// it, one that was only renamed keeps all but its name, one that was changed keeps in its element all that did
     /// not change and all that the program does not read, and what the file holds besides its items stays where it
     /// was; a named point of a route or track that came in as a waypoint stays the route's or track's. A file that is
-    /// not there, or not in UTF-8, is written as `SaveToFile` writes it.
-    void SaveOver(const QString& path) const;
+    /// not there is written as `SaveToFile` writes it. One that is not a GPX document, or in an encoding that cannot
+    /// be read, is written so only when `ask` agrees (or is not given); otherwise it is left as it was, and EGpx says
+    /// so.
+    void SaveOver(const QString& path, const std::function<bool(const QString&)>& ask = {}) const;
     /// What `SaveOver` writes over a file that holds `original`; none when that is not a GPX document in UTF-8.
     std::optional<QByteArray> WrittenOver(const QByteArray& original) const;
 };

@@ -13,12 +13,14 @@
 
 #include "core/profile/version.h"
 #include "core/time/iso8601.h"
+#include "core/translate.h"
 #include "exchange/save_back.h"
 #include "exchange/xml.h"
 #include "exchange/xml_outline.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 namespace {
@@ -387,10 +389,23 @@ void TGpx::SaveToFile(const QString& path) const {
     SaveFile(path, [this](QIODevice& file) { SaveToStream(file); });
 }
 
-void TGpx::SaveOver(const QString& path) const {
-    const std::optional<QByteArray> written =
-        QFileInfo(path).isFile() ? WrittenOver(ReadWholeFile(path)) : std::nullopt;
-    written ? SaveFile(path, *written) : SaveToFile(path);
+void TGpx::SaveOver(const QString& path, const std::function<bool(const QString&)>& ask) const {
+    if (!QFileInfo(path).isFile()) return SaveToFile(path);
+    const QByteArray original = ReadWholeFile(path);
+    if (const std::optional<QByteArray> written = WrittenOver(original)) return SaveFile(path, *written);
+    // A file that cannot be changed in place is written anew from what the program holds of it, which drops all else
+    // it has: only when the user agrees. An empty file or an empty GPX document has nothing to lose.
+    const std::optional<QString> text = DocumentText(original);
+    const TXmlSpan root = text ? OutlineXml(*text, [](QStringView, int depth) { return depth == 0; }) : TXmlSpan();
+    const bool holdsNothing = original.trimmed().isEmpty() || (root.Name == u"gpx" && root.ContentStart == root.End);
+    if (!holdsNothing && ask &&
+        !ask(Format(Translate("Gpx.WrittenAnew",
+                              "%s cannot be changed in place: all that it holds but the waypoints, routes and tracks "
+                              "shown here would be left out.\r\n\r\nWrite it anew without the rest?"),
+                    FileNameOf(path)))) {
+        throw EGpx(Format(Translate("Gpx.LeftAsItWas", "Nothing was saved: %s was left as it was."), FileNameOf(path)));
+    }
+    SaveToFile(path);
 }
 
 std::optional<QByteArray> TGpx::WrittenOver(const QByteArray& original) const {

@@ -83,7 +83,8 @@ void TGpxFileDevice::ReadDevice() {
 void TGpxFileDevice::WriteDevice() {
     if (NormalizeNames) FileName = NormalizedTarget(FileName);
     const TGpx gpx{Data};
-    ReadFiles->contains(QFileInfo(FileName).absoluteFilePath()) ? gpx.SaveOver(FileName) : gpx.SaveToFile(FileName);
+    ReadFiles->contains(QFileInfo(FileName).absoluteFilePath()) ? gpx.SaveOver(FileName, Confirm)
+                                                                : gpx.SaveToFile(FileName);
 }
 
 TKmlFileDevice::TKmlFileDevice(KmlUse use) : use_(use) {

@@ -89,6 +89,25 @@ std::optional<TLatLong> RecordPosition(const QStringList& fields) {
     return position;
 }
 
+/// The waypoint of a record, or none when it is short or its position or height is no number.
+std::optional<TCvnExchangeWaypoint> RecordWaypoint(const QStringList& fields) {
+    if (fields.size() < MinimumFields) return std::nullopt;
+    const std::optional<TLatLong> location = RecordPosition(fields);
+    if (!location) return std::nullopt;
+    TCvnExchangeWaypoint waypoint;
+    waypoint.Location = *location;
+    if (!fields[2].isEmpty()) {
+        bool altitude = false;
+        waypoint.Altitude = fields[2].toDouble(&altitude);
+        if (!altitude) return std::nullopt;
+    }
+    waypoint.Time = ParsePathAwayTime(fields[3]);
+    waypoint.Name = fields[4];
+    waypoint.IconFile = ResolveIconFile(fields[5]);
+    waypoint.Comment = waypoint.Description = fields[6];
+    return waypoint;
+}
+
 }  // namespace
 
 bool LoadPathAwayDbLib() {
@@ -200,22 +219,33 @@ QString PathAwayLine(const TLatLong& position, double altitude, TDateTime time, 
            "\r\n";
 }
 
-std::vector<QStringList> SplitPathAwayRecords(const QString& text) {
-    std::vector<QStringList> records;
+namespace {
+
+/// The records of a file as they stand in it, without their CR LF.
+QStringList RecordTexts(const QString& text) {
+    QStringList records;
     QString record;
     bool quoted = false;
     for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar c = text[at];
         if (c == '"') quoted = !quoted;
         if (!quoted && c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
-            records.push_back(SplitCsvLine(record));
+            records << record;
             record.clear();
             ++at;
             continue;
         }
         record.append(c);
     }
-    if (!record.trimmed().isEmpty()) records.push_back(SplitCsvLine(record));
+    if (!record.trimmed().isEmpty()) records << record;
+    return records;
+}
+
+}  // namespace
+
+std::vector<QStringList> SplitPathAwayRecords(const QString& text) {
+    std::vector<QStringList> records;
+    for (const QString& record : RecordTexts(text)) records.push_back(SplitCsvLine(record));
     return records;
 }
 
@@ -340,6 +370,7 @@ TExchangeData TPathAwayExchange::ReadDevice() {
     position_ = 0;
     Report(Translate("PathAway00010", "Connecting to PDA"));
     ReadFolders();
+    unread_.clear();
     TExchangeData data;
     const QByteArray local = Text(working_);
     const auto fetch = [&](const QString& folder, std::uint16_t kind, const char* mask) {
@@ -361,23 +392,16 @@ TExchangeData TPathAwayExchange::ReadDevice() {
             data.TrackGroups << folder;
         }
         for (const QString& file : files) {
-            for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
-                if (fields.size() < MinimumFields) continue;
-                const std::optional<TLatLong> location = RecordPosition(fields);
-                if (!location) continue;
-                TCvnExchangeWaypoint waypoint;
-                waypoint.Location = *location;
-                if (!fields[2].isEmpty()) {
-                    bool altitude = false;
-                    waypoint.Altitude = fields[2].toDouble(&altitude);
-                    if (!altitude) continue;
+            const QString group = prefix + BaseNameOf(file);
+            for (const QString& record : RecordTexts(FromAnsi(ReadWholeFile(file)))) {
+                std::optional<TCvnExchangeWaypoint> waypoint = RecordWaypoint(SplitCsvLine(record));
+                // A record that cannot be read is not shown, but goes back into its category with the others.
+                if (!waypoint) {
+                    if (!record.trimmed().isEmpty()) unread_[group] += record + "\r\n";
+                    continue;
                 }
-                waypoint.Time = ParsePathAwayTime(fields[3]);
-                waypoint.Name = fields[4];
-                waypoint.IconFile = ResolveIconFile(fields[5]);
-                waypoint.Comment = waypoint.Description = fields[6];
-                waypoint.Folder = prefix + BaseNameOf(file);
-                data.Waypoints.push_back(std::move(waypoint));
+                waypoint->Folder = group;
+                data.Waypoints.push_back(*std::move(waypoint));
             }
             QFile::remove(file);
         }
@@ -460,6 +484,10 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
         for (const TCvnExchangeWaypoint& waypoint : data.Waypoints) {
             const QString group = groupOf(waypoint.Folder, "My Points");
             if (IsUnder(group, folder)) write(files, FileFor(group, ".PWPTS"), WaypointLine(waypoint, true));
+        }
+        for (const auto& [group, records] : unread_) {
+            const QString path = FileFor(group, ".PWPTS");
+            if (IsUnder(group, folder) && files.contains(path)) write(files, path, records);
         }
         for (auto file = files.begin(); file != files.end(); ++file) SaveFile(file.key(), ToAnsi(file.value()));
         Report(Translate("PathAway00120", "Sending waypoints to PDA."));

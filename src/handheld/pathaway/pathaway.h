@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
 #include "libraries/formats/exchange_records.h"
 #include "platform/errors.h"
@@ -75,5 +76,7 @@ private:
 
     QString working_;
     QStringList folders_;
+    /// By waypoint group: the records of the last reading that could not be read, as they came.
+    std::map<QString, QString> unread_;
     int position_ = 0;
 };
