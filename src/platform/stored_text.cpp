@@ -84,3 +84,17 @@ QStringList SplitLines(QStringView text) {
     if (start < text.size()) lines << text.sliced(start).toString();
     return lines;
 }
+
+std::optional<QString> IniValue(QStringView text, QStringView section, QStringView key) {
+    bool inSection = false;
+    for (const QString& raw : SplitLines(text)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSection = line.size() == section.size() + 2 && line.endsWith(']') &&
+                        QStringView(line).sliced(1, section.size()).compare(section, Qt::CaseInsensitive) == 0;
+        } else if (inSection && line.section('=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+            return line.section('=', 1).trimmed();
+        }
+    }
+    return std::nullopt;
+}

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 /// Windows-1252, for other programs' files and for protocols. A character that it lacks becomes '?'.
 QString FromAnsi(QByteArrayView bytes);
 QByteArray ToAnsi(QStringView text);
@@ -17,3 +19,6 @@ QString DecodeStoredText(QByteArrayView bytes);
 QString DecodeTextFile(QByteArrayView bytes);
 /// Lines end at CR LF, LF or CR. Empty lines are kept; a final line ending starts no further line.
 QStringList SplitLines(QStringView text);
+/// The value of the first `key=value` line in a `[section]` of an INI text, trimmed; section and key are matched
+/// without regard to case.
+std::optional<QString> IniValue(QStringView text, QStringView section, QStringView key);

@@ -75,6 +75,23 @@ TEST(StoredText, LosesNoCharacter) {
     EXPECT_EQ(SplitLines(u"a\r\n\rb\n"), QStringList({"a", "", "b"}));
 }
 
+TEST(StoredText, IniValueIsTheFirstOfItsSection) {
+    const QString text =
+        "Print=outside\r\n[Copyrights]\r\nPrint=wrong section\r\n"
+        " [copyright] \r\n PRINT = (c) Lantmateriet \r\nPrint=second\r\n[Other]\nKey=x\n";
+    const struct {
+        const char16_t* Section;
+        const char16_t* Key;
+        std::optional<QString> Value;
+    } cases[] = {
+        {u"Copyright", u"Print", "(c) Lantmateriet"}, {u"Other", u"key", "x"},
+        {u"Other", u"Print", std::nullopt},           {u"Copy", u"Print", std::nullopt},
+        {u"Missing", u"Print", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IniValue(text, c.Section, c.Key), c.Value) << QStringView(c.Section).toString().toStdString();
+}
+
 TEST(ByteStream, ReadsBothOrdersAndNeverPassesTheEnd) {
     const QByteArray bytes = QByteArray::fromHex("0102 FFFFFE 00000000000000C0FFBF 05000000 6162");
     EXPECT_EQ(ByteWriter(ByteOrder::Big).U16(0x102).U24(-2).F80(-1.5).Data(), bytes.first(15));

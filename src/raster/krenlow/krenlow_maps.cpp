@@ -147,16 +147,7 @@ QString ReadProductCopyright(const QString& mapFile) {
     const QString product = FolderOf(FolderOf(mapFile).chopped(1));
     const auto ini = FindPath(product + "CDInfo/produkt.ini");
     if (!ini) return {};
-    bool inSection = false;
-    for (const QString& raw : SplitLines(DecodeTextFile(ReadWholeFile(*ini)))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inSection = line.compare("[Copyright]", Qt::CaseInsensitive) == 0;
-        } else if (inSection && line.section('=', 0, 0).trimmed().compare("Print", Qt::CaseInsensitive) == 0) {
-            return line.section('=', 1).trimmed();
-        }
-    }
-    return {};
+    return IniValue(DecodeTextFile(ReadWholeFile(*ini)), u"Copyright", u"Print").value_or(QString());
 }
 
 std::optional<KrMapInfo> MapInfoOf(TKrenlowEngine& engine, const QString& name) {

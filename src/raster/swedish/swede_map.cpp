@@ -83,17 +83,9 @@ private:
 std::optional<QString> OverviewOfInitFile(const QString& folder) {
     const auto init = FindPath(folder + "INIT.KRT");
     if (!init) return {};
-    bool inSettings = false;
-    for (const QString& raw : SplitLines(FromAnsi(ReadWholeFile(*init)))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inSettings = line.compare("[Settings]", Qt::CaseInsensitive) == 0;
-        } else if (inSettings && line.section('=', 0, 0).trimmed().compare("Oversikt", Qt::CaseInsensitive) == 0) {
-            const QString name = line.section('=', 1).trimmed();
-            if (const auto inside = JoinInside(folder, name)) return FindPath(*inside);
-            return {};
-        }
-    }
+    const auto name = IniValue(FromAnsi(ReadWholeFile(*init)), u"Settings", u"Oversikt");
+    if (!name) return {};
+    if (const auto inside = JoinInside(folder, *name)) return FindPath(*inside);
     return {};
 }
 

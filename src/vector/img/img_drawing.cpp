@@ -49,24 +49,8 @@ public:
     TStyleCache(const TCvnGarminResources& resources, const TMapProjection& projection, TImgTextSizes* sizes)
         : resources_(resources), projection_(projection), sizes_(sizes) {}
 
-    std::optional<QPen> Pen(int index, int alpha) {
-        const TCvnPen* pen = resources_.GetStyleAs<TCvnPen>(index);
-        if (!pen) return std::nullopt;
-        return Cached(pens_, index, alpha, [&] {
-            TCvnPen thinned = *pen;
-            thinned.Opacity = alpha;
-            return thinned.For(projection_);
-        });
-    }
-    std::optional<QBrush> Brush(int index, int alpha) {
-        const TCvnBrush* brush = resources_.GetStyleAs<TCvnBrush>(index);
-        if (!brush) return std::nullopt;
-        return Cached(brushes_, index, alpha, [&] {
-            TCvnBrush thinned = *brush;
-            thinned.Opacity = alpha;
-            return thinned.For(projection_);
-        });
-    }
+    std::optional<QPen> Pen(int index, int alpha) { return Thinned<TCvnPen>(pens_, index, alpha); }
+    std::optional<QBrush> Brush(int index, int alpha) { return Thinned<TCvnBrush>(brushes_, index, alpha); }
     const TCvnVectorFont* Font(int index) const { return resources_.GetStyleAs<TCvnVectorFont>(index); }
     /// Width and height of a text in a font.
     QSize Measure(int index, const QString& text) {
@@ -84,6 +68,17 @@ public:
     }
 
 private:
+    /// The pen or brush of a style at the given opacity; none when the resources have no such style.
+    template <class Style, class Value>
+    std::optional<Value> Thinned(std::vector<std::pair<std::pair<int, int>, Value>>& cache, int index, int alpha) {
+        const Style* style = resources_.GetStyleAs<Style>(index);
+        if (!style) return std::nullopt;
+        return Cached(cache, index, alpha, [&] {
+            Style thinned = *style;
+            thinned.Opacity = alpha;
+            return thinned.For(projection_);
+        });
+    }
     template <class Value, class Make>
     static std::optional<Value> Cached(std::vector<std::pair<std::pair<int, int>, Value>>& cache, int index, int alpha,
                                        Make make) {

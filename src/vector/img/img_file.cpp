@@ -516,9 +516,10 @@ void TGarminImgFile::Clear() {
 
 namespace {
 
-/// A map whose subfiles lie in its directory or run past its end is refused whole: what is left of it would be drawn
-/// as an empty map.
-void RequireWhole(const TImgReader& reader, const QString& path) {
+/// Reads the directory of subfiles. A map whose subfiles lie in its directory or run past its end is refused whole:
+/// what is left of it would be drawn as an empty map.
+void ReadWholeDirectory(TImgReader& reader, const QString& path) {
+    reader.ReadDirectory();
     if (const TGarminSubFile* misplaced = reader.SubFileInDirectory()) {
         throw EGarminImg(FileNameOf(path) + Translate("Img.InDirectory",
                                                       ": The map is damaged: its %s part lies inside the list of its "
@@ -531,6 +532,12 @@ void RequireWhole(const TImgReader& reader, const QString& path) {
                                                       "ends beyond the end of the file.")
                                                 .replace("%s", cut->Kind));
     }
+}
+
+/// The map's name as its header gives it, in two fields.
+QString HeaderDescription(const QByteArray& bytes) {
+    const TImage header(bytes);
+    return TrimControls(header.Text(0x49, 20) + header.Text(0x65, 31));
 }
 
 }  // namespace
@@ -549,9 +556,8 @@ bool TGarminImgFile::LoadFromFile(const QString& path) {
     const QByteArray bytes = ReadDecoded(path);
     Clear();
     TImgReader reader(*this, bytes);
-    reader.ReadDirectory();
-    RequireWhole(reader, path);
-    Description = TrimControls(TImage(bytes).Text(0x49, 20) + TImage(bytes).Text(0x65, 31));
+    ReadWholeDirectory(reader, path);
+    Description = HeaderDescription(bytes);
     reader.ReadTre(false);
     reader.ReadLbl();
     reader.ReadNet();
@@ -578,11 +584,10 @@ TGarminImgDescriptionX TGarminImgFile::Open(const QString& path) {
     const QByteArray bytes = ReadDecoded(path);
     Clear();
     TImgReader reader(*this, bytes);
-    reader.ReadDirectory();
-    RequireWhole(reader, path);
+    ReadWholeDirectory(reader, path);
     TGarminImgDescriptionX description;
     description.Path = path;
-    QString text = TrimControls(TImage(bytes).Text(0x49, 20) + TImage(bytes).Text(0x65, 31));
+    QString text = HeaderDescription(bytes);
     if (text.size() > 2 && text.endsWith(QString(" ") + QChar(0xAD))) text = TrimControls(text.chopped(2));
     description.Description = Description = text;
     reader.ReadTre(true);

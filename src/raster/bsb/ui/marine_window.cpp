@@ -145,7 +145,12 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
 }
 
 TCvnBSBMarineForm::~TCvnBSBMarineForm() {
-    // The lists point into the model.
+    LetGoOfFacilities();
+}
+
+void TCvnBSBMarineForm::LetGoOfFacilities() {
+    // The lists and the selection point into the model.
+    selected_ = nullptr;
     facilitiesList_->clear();
     foundList_->clear();
 }
@@ -162,9 +167,7 @@ void TCvnBSBMarineForm::LoadFacilityFile(const QString& path) {
 }
 
 void TCvnBSBMarineForm::RemoveDuplicates() {
-    selected_ = nullptr;
-    facilitiesList_->clear();
-    foundList_->clear();
+    LetGoOfFacilities();
     model_.RemoveDuplicates();
     FillLists();
     Search();
@@ -172,9 +175,7 @@ void TCvnBSBMarineForm::RemoveDuplicates() {
 }
 
 void TCvnBSBMarineForm::Clear() {
-    selected_ = nullptr;
-    facilitiesList_->clear();
-    foundList_->clear();
+    LetGoOfFacilities();
     filesList_->clear();
     servicesList_->clear();
     otherServicesList_->clear();

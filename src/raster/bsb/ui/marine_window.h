@@ -51,6 +51,8 @@ signals:
     void FacilitySelected(TBSBMarine* facility, bool selected);
 
 private:
+    /// Before the model's facilities change or go.
+    void LetGoOfFacilities();
     void LoadServiceIcons(const QString& folder);
     void FillLists();
     void FillItem(QTreeWidgetItem& item, const TBSBMarine& facility) const;
