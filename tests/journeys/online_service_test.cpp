@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -317,6 +318,40 @@ TEST_F(OnlineService, AShareCancelledAtItsCommentLeavesSaveAsAPrivateSave) {
     ASSERT_TRUE(service.Files().contains("Korita copy.kmz"));
     const auto upload = TExchangeService::Fields(service.Server.Requests().back().Body);
     EXPECT_NE(upload.value("facebook"), "1") << "the copy went out as a share";
+}
+
+TEST_F(OnlineService, AShareCommentGoesWithTheShareAndLeavesTheFilesOwnDescription) {
+    WriteForeignKmz(HomePath("korita.kmz"));
+    service.AddFile("Korita.kmz", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
+    QString offered = "not asked";
+    User.Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    ASSERT_EQ(list.topLevelItemCount(), 1);
+                    list.setCurrentItem(list.topLevelItem(0));
+                    dialog.accept();
+                })
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            User.Accept("EditStringDlg",
+                        [](QDialog& comment) { Child<QLineEdit>(comment, "TextEdit").setText("Great day"); })
+                .Message("Successfully shared on Facebook!");
+            Press(dialog, "ShareButton");
+            const auto shared = TExchangeService::Fields(service.Server.Requests().back().Body);
+            EXPECT_EQ(shared.value("description"), "Great day");
+            User.Accept("QuenlinkNewDialog",
+                        [&](QDialog& name) {
+                            offered = Child<QPlainTextEdit>(name, "DescriptionMemo").toPlainText();
+                            Child<QLineEdit>(name, "FileNameEdit").setText("Korita copy.kmz");
+                        })
+                .Message("Successfully sent to Quen-Link!");
+            Press(dialog, "SaveAsButton");
+            dialog.reject();
+        });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(offered, "") << "the comment of the share is not the file's description";
+    const auto saved = TExchangeService::Fields(service.Server.Requests().back().Body);
+    EXPECT_EQ(saved.value("description"), "");
 }
 
 TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {

@@ -22,7 +22,10 @@ bool TCvn4ExchangeDlg::OpenOnline(TOnlineFileDevice& online) {
 bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
     // A share, done or cancelled at its comment, leaves the window in the mode it had, so that a later Save As saves.
     const bool before = online.ShareMode;
-    const auto restore = qScopeGuard([&online, before] { online.ShareMode = before; });
+    const auto restore = qScopeGuard([this, &online, before] {
+        online.ShareMode = before;
+        UpdateButtons();
+    });
     online.ShareMode = share;
     if (online.FileName.trimmed().isEmpty()) return SaveAsOnline(online);
     if (share && !online.AskShareComment(this)) return false;

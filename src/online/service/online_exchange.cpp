@@ -142,7 +142,7 @@ bool TQuenlinkFileDevice::AskShareComment(QWidget* parent) {
     const auto comment = AskForText(parent, Translate("QUENLINK_00030", "Add Facebook Comment"),
                                     Translate("QUENLINK_00040", "Enter Comment:"), {});
     if (!comment) return false;
-    Description = *comment;
+    shareComment_ = *comment;
     return true;
 }
 
@@ -169,7 +169,7 @@ void TQuenlinkFileDevice::WriteDevice() {
     // The file goes back with all that the program does not show, as the file that was read held it; the one sent
     // is what the next save is written over.
     QByteArray written = WriteOnlineFile(Data, FileName, downloaded_, Confirm);
-    service.UploadFile(written, FileName, 0, mimeType, Description);
+    service.UploadFile(written, FileName, 0, mimeType, ShareMode ? shareComment_ : Description);
     downloaded_ = std::move(written);
 }
 

@@ -46,6 +46,8 @@ private:
     QString email_;
     QString password_;
     QByteArray downloaded_;
+    /// What the user wrote for the last share; the file's own description stays as it is.
+    QString shareComment_;
     std::unique_ptr<TQuenlinkDialog> service_;
 };
 
