@@ -54,17 +54,18 @@ public:
     /// There always is one: beside a data logger, that of NMEA without a port. It lasts until `OnModelChanged`.
     TCvnGPS& Driver() const { return *driver_; }
     TCvnDataLogger* Logger() const { return logger_.get(); }
-    /// The driver transfers, or a job of the data logger runs: another model or port would free what it works with,
-    /// so none is taken until it ends.
-    bool IsBusy() const { return loggerJobs_ > 0 || driver_->Transfer().IsRunning(); }
+    /// The driver transfers, or a command of the driver or a job of the data logger runs: another model or port would
+    /// free what it works with, so none is taken until it ends.
+    bool IsBusy() const { return commands_ > 0 || driver_->Transfer().IsRunning(); }
 
-    /// Keeps the receiver busy for as long as it lives, around a job of the data logger.
-    class TLoggerJob {
+    /// Keeps the receiver busy for as long as it lives: around a job of the data logger, and around a command of the
+    /// driver, which can wait for the user before its transfer begins.
+    class TCommand {
     public:
-        explicit TLoggerJob(TGpsReceiver& receiver) : receiver_(receiver) { ++receiver_.loggerJobs_; }
-        ~TLoggerJob() { --receiver_.loggerJobs_; }
-        TLoggerJob(const TLoggerJob&) = delete;
-        TLoggerJob& operator=(const TLoggerJob&) = delete;
+        explicit TCommand(TGpsReceiver& receiver) : receiver_(receiver) { ++receiver_.commands_; }
+        ~TCommand() { --receiver_.commands_; }
+        TCommand(const TCommand&) = delete;
+        TCommand& operator=(const TCommand&) = delete;
 
     private:
         TGpsReceiver& receiver_;
@@ -157,7 +158,8 @@ private:
     bool lineUp_ = false;
     bool locked_ = false;
     bool simulating_ = false;
-    int loggerJobs_ = 0;
+    /// Of `TCommand`.
+    int commands_ = 0;
     /// The line went down after the last position.
     bool cutOff_ = false;
     FixState state_ = FixState::NoFix;

@@ -153,6 +153,24 @@ protected:
     }
 
     /// A route through new library waypoints, 0.01 degrees apart to the north-east.
+    /// The AIS receiver on `ais`, with GPS Auto Detect on, so that a receiver of positions heard there is offered to
+    /// the GPS.
+    void ListenOnAisPort(TPtyPeer& ais) {
+        User.Accept("CommSettingsDlg",
+                    [&](QDialog& dialog) { dialog.findChild<QComboBox*>()->setCurrentText(ais.PortName()); });
+        Run("AisPort");
+        App().Get<TGpsReceiver>().Scanner().ListPorts = [] { return QStringList(); };
+        GpsAutoDetect.Set(true);
+    }
+
+    /// A receiver of positions speaks on the AIS port while the GPS is silent, with a vessel after its sentence to tell
+    /// when it was heard.
+    bool SpeakOnAisPort(TPtyPeer& ais, int mmsi) {
+        Clock.Advance(11s);
+        ais.Send(QByteArray("$GPGLL,5000.00,N,00400.00,W,120000,A*3A\r\n") + AisSentence({mmsi, {50, -4}}).c_str());
+        return WaitUntil([&] { return App().Get<TCvnNmeaVdm>().FindVessel(mmsi) != nullptr; });
+    }
+
     TCvnRoute& AddRoute(const QString& name, const QStringList& points, const TLatLong& start) {
         TCvnRoute& route = RouteLibrary().NewRouteInSelectedFolder(name);
         const TUpdateLock lock(route);
@@ -560,16 +578,8 @@ TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsUntilTheSuuntoX9HasEndedI
     Choose("Suunto X9");
     auto& receiver = App().Get<TGpsReceiver>();
     TPtyPeer ais;
-    User.Accept("CommSettingsDlg",
-                [&](QDialog& dialog) { dialog.findChild<QComboBox*>()->setCurrentText(ais.PortName()); });
-    Run("AisPort");
-    GpsAutoDetect.Set(true);
-    // A receiver of positions speaks on the AIS port, with a vessel after its sentence to tell when it was heard.
-    const auto speak = [&](int mmsi) {
-        Clock.Advance(11s);
-        ais.Send(QByteArray("$GPGLL,5000.00,N,00400.00,W,120000,A*3A\r\n") + AisSentence({mmsi, {50, -4}}).c_str());
-        return WaitUntil([&] { return App().Get<TCvnNmeaVdm>().FindVessel(mmsi) != nullptr; });
-    };
+    ListenOnAisPort(ais);
+    const auto speak = [&](int mmsi) { return SpeakOnAisPort(ais, mmsi); };
 
     const std::size_t tracksBefore = TrackLibrary().AllItems().size();
     QString summary;
@@ -592,6 +602,25 @@ TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsUntilTheSuuntoX9HasEndedI
     ASSERT_TRUE(speak(2));
     EXPECT_EQ(receiver.Model().Number, NmeaModel) << "once the watch is done, the receiver heard is taken";
     EXPECT_EQ(StringToCommSettings(GpsPortSettings.Get()).Port, ais.PortName());
+}
+
+TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsWhileARouteUploadAsksForTheRouteNumber) {
+    TSimulatedBrunton device;
+    Choose("Silva / Brunton", device);
+    auto& receiver = App().Get<TGpsReceiver>();
+    TPtyPeer ais;
+    ListenOnAisPort(ais);
+    auto& routes = Routes();
+    routes.SelectRoute(AddRoute("TOUR", {"T1", "T2"}, {44, 5}));
+    User.Accept("GarRouteNoDlg", [&](QDialog&) {
+        EXPECT_TRUE(SpeakOnAisPort(ais, 1));
+        EXPECT_EQ(receiver.Model().Name, "Silva / Brunton") << "the upload keeps its receiver";
+    });
+    Transfer(routes, "UploadButton");
+    EXPECT_FALSE(device.RouteRecords.empty());
+
+    ASSERT_TRUE(SpeakOnAisPort(ais, 2));
+    EXPECT_EQ(receiver.Model().Number, NmeaModel) << "after the upload, the receiver heard is taken";
 }
 
 /// A receiver that speaks sentences and does not answer them.

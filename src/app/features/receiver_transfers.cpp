@@ -58,7 +58,7 @@ std::optional<bool> RunOnLogger(TGpsReceiver& receiver, const TLibraries& librar
                                 const TDataLoggerStatusForm::TJob& job, QWidget* parent = nullptr) {
     TCvnDataLogger* logger = receiver.Logger();
     if (!logger) return std::nullopt;
-    const TGpsReceiver::TLoggerJob busy(receiver);
+    const TGpsReceiver::TCommand busy(receiver);
     TDataLoggerStatusForm status(parent ? parent : QApplication::activeWindow());
     status.DataLogger = logger;
     ReceiveIntoLibraries(status, libraries);
@@ -90,7 +90,10 @@ void Connect(TReceiverTransfers<TItems...>& transfers, TGpsReceiver& receiver, T
     transfers.CanUpload = [&receiver, canUpload] { return receiver.Capabilities().*canUpload; };
     transfers.CanDownload = [&receiver, canDownload] { return receiver.Capabilities().*canDownload; };
     transfers.UsesDeviceFiles = [&receiver] { return receiver.Driver().UsesDeviceFiles; };
-    transfers.ExchangeFiles = [&receiver, exchange] { (receiver.Driver().*exchange)(); };
+    transfers.ExchangeFiles = [&receiver, exchange] {
+        const TGpsReceiver::TCommand busy(receiver);
+        (receiver.Driver().*exchange)();
+    };
     transfers.Download = [&window, &receiver, download, loggerDownload, libraries] {
         if (RunOnLogger(receiver, libraries, loggerDownload)) return;
         if (RunWaitingDownload(receiver.Driver(), download)) return;

@@ -80,6 +80,8 @@ void TCvnGPSForm::ShowModelPage() {
 bool TCvnGPSForm::RunTransfer(const std::function<void(TCvnGPS&)>& start) {
     const QPointer<TCvnGPS> driver = &receiver_.Driver();
     if (driver->Transfer().IsRunning()) return false;
+    // The driver may ask for a route number before the transfer begins.
+    const TGpsReceiver::TCommand busy(receiver_);
     driver->AskRouteNumber = [](const TRouteNumberRequest& request) {
         TGarRouteNoDlg dialog(request, QApplication::activeWindow());
         return dialog.Execute() ? std::optional(dialog.RouteNumber()) : std::nullopt;
