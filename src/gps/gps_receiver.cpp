@@ -138,6 +138,7 @@ void TGpsReceiver::ApplySettings() {
 }
 
 void TGpsReceiver::ApplyModel(int number) {
+    RefuseWhileBusy();
     const TReceiverModel& model = Models.Find(number);
     GpsModel.Set(model.Number);
     DeviceIconSubfolder.Set(model.IconSubfolder);
@@ -147,16 +148,23 @@ void TGpsReceiver::ApplyModel(int number) {
 }
 
 void TGpsReceiver::SetPortSettings(const TCommSettings& settings) {
+    RefuseWhileBusy();
     GpsPortSettings.Set(CommSettingsToString(settings));
     OpenConnection();
 }
 
 void TGpsReceiver::ApplyDetectedDevice(const TDetectedDevice& device) {
-    if (driver_->Transfer().IsRunning()) return;
+    if (IsBusy()) return;
     const TReceiverModel& model = Models.Find(device.Kind == DeviceKind::Garmin ? GarminPvtModel : NmeaModel);
     GpsModel.Set(model.Number);
     if (model.Number != NmeaModel) DeviceIconSubfolder.Set(model.IconSubfolder);
     SetPortSettings({device.Port, device.BaudRate});
+}
+
+void TGpsReceiver::RefuseWhileBusy() const {
+    if (IsBusy()) {
+        throw ECvnGps(Translate("Gps.Busy", "The receiver is busy with a transfer. Choose again when it has ended."));
+    }
 }
 
 void TGpsReceiver::DevicesChanged() {

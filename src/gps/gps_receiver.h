@@ -42,7 +42,8 @@ public:
     void CloseConnection();
     /// Takes up changed settings of the input: sentences, talkers, checksums, datum and auto-detection.
     void ApplySettings();
-    /// These three store the choice and connect.
+    /// These three store the choice and connect. The first two throw ECvnGps while the receiver is busy; a detected
+    /// device is passed over then, and taken when it is offered again.
     void ApplyModel(int number);
     void SetPortSettings(const TCommSettings& settings);
     void ApplyDetectedDevice(const TDetectedDevice& device);
@@ -53,6 +54,22 @@ public:
     /// There always is one: beside a data logger, that of NMEA without a port. It lasts until `OnModelChanged`.
     TCvnGPS& Driver() const { return *driver_; }
     TCvnDataLogger* Logger() const { return logger_.get(); }
+    /// The driver transfers, or a command of the driver or a job of the data logger runs: another model or port would
+    /// free what it works with, so none is taken until it ends.
+    bool IsBusy() const { return commands_ > 0 || driver_->Transfer().IsRunning(); }
+
+    /// Keeps the receiver busy for as long as it lives: around a job of the data logger, and around a command of the
+    /// driver, which can wait for the user before its transfer begins.
+    class TCommand {
+    public:
+        explicit TCommand(TGpsReceiver& receiver) : receiver_(receiver) { ++receiver_.commands_; }
+        ~TCommand() { --receiver_.commands_; }
+        TCommand(const TCommand&) = delete;
+        TCommand& operator=(const TCommand&) = delete;
+
+    private:
+        TGpsReceiver& receiver_;
+    };
     TTransferCapabilities Capabilities() const { return logger_ ? logger_->Capabilities : driver_->Capabilities; }
     TDgpsClient& Dgps() { return dgps_; }
     TPortScanner& Scanner() { return scanner_; }
@@ -114,6 +131,7 @@ signals:
     void OnMessage(const QString& text, MessageKind kind);
 
 private:
+    void RefuseWhileBusy() const;
     void CreateDriver();
     void AttachPort();
     void PortStatusChanged();
@@ -140,6 +158,8 @@ private:
     bool lineUp_ = false;
     bool locked_ = false;
     bool simulating_ = false;
+    /// Of `TCommand`.
+    int commands_ = 0;
     /// The line went down after the last position.
     bool cutOff_ = false;
     FixState state_ = FixState::NoFix;

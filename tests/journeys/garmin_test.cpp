@@ -60,8 +60,33 @@ protected:
         EXPECT_TRUE(User.Finished());
     }
 
+    /// The program's own USB model, with the simulated receiver in place of libusb, chosen.
+    void ChooseSimulatedUsb() {
+        constexpr int SimulatedUsbModel = 90;
+        auto& receiver = App().Get<TGpsReceiver>();
+        const TLibraries libraries = App().Get<TLibraries>();
+        receiver.Models.Add({.Number = SimulatedUsbModel,
+                             .Name = "Garmin USB",
+                             .CreateDriver =
+                                 [this, libraries] {
+                                     auto device = std::make_unique<TSimulatedGarminUsb>();
+                                     UsbDevice = device.get();
+                                     device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}}}};
+                                     auto driver = std::make_unique<TGarminUSB>(libraries, std::move(device));
+                                     QObject::connect(driver.get(), &TGarminUSB::OnTransferComplete, &Window(), [this] {
+                                         TTransferCompleteForm::ShowTransferComplete(&Window());
+                                     });
+                                     return driver;
+                                 },
+                             .UsesSerialPort = false});
+        receiver.ApplyModel(SimulatedUsbModel);
+        ASSERT_TRUE(WaitUntil([&] { return !receiver.Driver().InfoText().isEmpty(); }));
+    }
+
     TManualClock Clock;
     TSimulatedGarmin Device;
+    /// That of the simulated USB model, owned by its driver.
+    TSimulatedGarminUsb* UsbDevice = nullptr;
 };
 
 TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWindows) {
@@ -308,24 +333,8 @@ TEST_F(GarminJourney, TheSearchForAReceiverFindsAGarminInItsOwnProtocolAndChoose
 }
 
 TEST_F(GarminJourney, AUsbDownloadGoesOnWithoutTheTransferWindowAndEndsWithTheNotice) {
-    // The program's own USB model, with the simulated receiver in place of libusb.
-    constexpr int SimulatedUsbModel = 90;
+    ChooseSimulatedUsb();
     auto& receiver = App().Get<TGpsReceiver>();
-    const TLibraries libraries = App().Get<TLibraries>();
-    receiver.Models.Add({.Number = SimulatedUsbModel,
-                         .Name = "Garmin USB",
-                         .CreateDriver =
-                             [this, libraries] {
-                                 auto device = std::make_unique<TSimulatedGarminUsb>();
-                                 device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}}}};
-                                 auto driver = std::make_unique<TGarminUSB>(libraries, std::move(device));
-                                 QObject::connect(driver.get(), &TGarminUSB::OnTransferComplete, &Window(),
-                                                  [this] { TTransferCompleteForm::ShowTransferComplete(&Window()); });
-                                 return driver;
-                             },
-                         .UsesSerialPort = false});
-    receiver.ApplyModel(SimulatedUsbModel);
-    ASSERT_TRUE(WaitUntil([&] { return !receiver.Driver().InfoText().isEmpty(); }));
     Run("Tracks");
     auto& tracks = App().Get<TGPSTrackForm>();
     // No step is scripted: the transfer window would fail the journey.
@@ -337,4 +346,38 @@ TEST_F(GarminJourney, AUsbDownloadGoesOnWithoutTheTransferWindowAndEndsWithTheNo
     EXPECT_NE(library.FindItem(library.RootFolder(), "NOON"), nullptr);
     Screenshot(*TTransferCompleteForm::Current(), "garmin_usb_notice");
     TTransferCompleteForm::Current()->close();
+}
+
+TEST_F(GarminJourney, AnotherModelWaitsForTheEndOfAUsbDownload) {
+    ChooseSimulatedUsb();
+    auto& receiver = App().Get<TGpsReceiver>();
+    const int usb = receiver.Model().Number;
+    // The receiver takes the request and keeps the download waiting.
+    UsbDevice->Mute = true;
+    Run("Tracks");
+    Press(App().Get<TGPSTrackForm>(), "DownloadButton");
+    ASSERT_TRUE(receiver.Driver().Transfer().IsRunning());
+    auto& gps = App().Get<TCvnGPSForm>();
+    Run("GpsSettings");
+    auto& models = Child<QComboBox>(gps, "ModelComboBox");
+    const auto choose = [&](const QString& model) {
+        models.setCurrentIndex(models.findText(model));
+        emit models.activated(models.currentIndex());
+        Settle();
+    };
+    User.Message("The receiver is busy with a transfer. Choose again when it has ended.");
+    choose("Garmin PVT");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(receiver.Model().Number, usb);
+    EXPECT_EQ(models.currentText(), "Garmin USB") << "the list shows the model in use";
+    ASSERT_TRUE(receiver.Driver().Transfer().IsRunning()) << "the download is not cut off";
+
+    User.Message("The connection to the GPS was lost.");
+    UsbDevice->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return !receiver.Driver().Transfer().IsRunning(); }));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    choose("Garmin PVT");
+    EXPECT_EQ(receiver.Model().Number, GarminPvtModel);
+    gps.hide();
 }

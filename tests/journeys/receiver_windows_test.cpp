@@ -18,10 +18,14 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "marine/ais/ais_input.h"
+#include "marine/ais/nmea_vdm.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "receivers/suunto/suunto_x9.h"
 #include "support/app/journey.h"
+#include "support/marine/ais_sentences.h"
+#include "support/pty_peer.h"
 #include "support/receivers/asset_tracking/simulated_unit.h"
 #include "support/receivers/common/sentence_receiver.h"
 #include "support/receivers/lowrance/simulated_lowrance.h"
@@ -149,6 +153,24 @@ protected:
     }
 
     /// A route through new library waypoints, 0.01 degrees apart to the north-east.
+    /// The AIS receiver on `ais`, with GPS Auto Detect on, so that a receiver of positions heard there is offered to
+    /// the GPS.
+    void ListenOnAisPort(TPtyPeer& ais) {
+        User.Accept("CommSettingsDlg",
+                    [&](QDialog& dialog) { dialog.findChild<QComboBox*>()->setCurrentText(ais.PortName()); });
+        Run("AisPort");
+        App().Get<TGpsReceiver>().Scanner().ListPorts = [] { return QStringList(); };
+        GpsAutoDetect.Set(true);
+    }
+
+    /// A receiver of positions speaks on the AIS port while the GPS is silent, with a vessel after its sentence to tell
+    /// when it was heard.
+    bool SpeakOnAisPort(TPtyPeer& ais, int mmsi) {
+        Clock.Advance(11s);
+        ais.Send(QByteArray("$GPGLL,5000.00,N,00400.00,W,120000,A*3A\r\n") + AisSentence({mmsi, {50, -4}}).c_str());
+        return WaitUntil([&] { return App().Get<TCvnNmeaVdm>().FindVessel(mmsi) != nullptr; });
+    }
+
     TCvnRoute& AddRoute(const QString& name, const QStringList& points, const TLatLong& start) {
         TCvnRoute& route = RouteLibrary().NewRouteInSelectedFolder(name);
         const TUpdateLock lock(route);
@@ -543,6 +565,62 @@ TEST_F(ReceiverWindows, SuuntoX9TakesTracksAndRoutesFromTheLibraryWindowsThrough
               "Transfer finished.\r\n\r\n1 Track Downloaded\r\n    1 Track Already Exists"
               "\r\n\r\n1 Route Downloaded\r\n    1 Route Already Exists"
               "\r\n\r\n2 Waypoints Downloaded\r\n    2 Waypoints Already Exists");
+}
+
+TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsUntilTheSuuntoX9HasEndedItsDownload) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    // The watch answers the search only when the journey lets it.
+    WriteHomeFile("x9_watch.txt",
+                  "hold\tx9_answer.txt\n"
+                  "track\t2024\t6\t1\t14\t0\t0\n"
+                  "tp\t2024\t6\t1\t14\t0\t0\t465000000\t75000000\t1200\t250\t900\n"
+                  "tp\t2024\t6\t1\t14\t1\t0\t465010000\t75000000\t1210\t250\t900\n");
+    Choose("Suunto X9");
+    auto& receiver = App().Get<TGpsReceiver>();
+    TPtyPeer ais;
+    ListenOnAisPort(ais);
+    const auto speak = [&](int mmsi) { return SpeakOnAisPort(ais, mmsi); };
+
+    const std::size_t tracksBefore = TrackLibrary().AllItems().size();
+    QString summary;
+    User.Handle("DataLoggerStatusForm", [&](QDialog& dialog) {
+        EXPECT_TRUE(speak(1));
+        EXPECT_EQ(receiver.Model().Number, TSuuntoX9::Model) << "the watch keeps the receiver while it works";
+        WriteHomeFile("x9_answer.txt", {});
+        const auto& status = Child<QLabel>(dialog, "StatusLabel");
+        EXPECT_TRUE(WaitUntil([&] { return status.text().startsWith("Transfer finished."); }, 10s));
+        summary = status.text();
+        Press(dialog, "CancelButton");
+    });
+    Run("GpsSettings");
+    Press(App().Get<TCvnGPSForm>(), "DownloadAllButton");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(summary, "Transfer finished.\r\n\r\n1 Track Downloaded");
+    EXPECT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+
+    ASSERT_TRUE(speak(2));
+    EXPECT_EQ(receiver.Model().Number, NmeaModel) << "once the watch is done, the receiver heard is taken";
+    EXPECT_EQ(StringToCommSettings(GpsPortSettings.Get()).Port, ais.PortName());
+}
+
+TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsWhileARouteUploadAsksForTheRouteNumber) {
+    TSimulatedBrunton device;
+    Choose("Silva / Brunton", device);
+    auto& receiver = App().Get<TGpsReceiver>();
+    TPtyPeer ais;
+    ListenOnAisPort(ais);
+    auto& routes = Routes();
+    routes.SelectRoute(AddRoute("TOUR", {"T1", "T2"}, {44, 5}));
+    User.Accept("GarRouteNoDlg", [&](QDialog&) {
+        EXPECT_TRUE(SpeakOnAisPort(ais, 1));
+        EXPECT_EQ(receiver.Model().Name, "Silva / Brunton") << "the upload keeps its receiver";
+    });
+    Transfer(routes, "UploadButton");
+    EXPECT_FALSE(device.RouteRecords.empty());
+
+    ASSERT_TRUE(SpeakOnAisPort(ais, 2));
+    EXPECT_EQ(receiver.Model().Number, NmeaModel) << "after the upload, the receiver heard is taken";
 }
 
 /// A receiver that speaks sentences and does not answer them.

@@ -15,13 +15,13 @@ const TSetting<bool> GarminUsbFound{"GPS", "USB Found", false};
 
 void OfferGarminUsb(TGpsReceiver& receiver) {
     if (GarminUsbFound.Get() || receiver.Model().Number == UsbModel || GetGarminUsbDevicePath(0).isEmpty()) return;
-    // Another model replaces the driver and its transfer, which a download window may be waiting on: the question
-    // comes at the next change of devices after the transfer.
-    if (receiver.Driver().Transfer().IsRunning()) return;
+    // Another model replaces the driver and its transfer, or the data logger and its job, which a window may be waiting
+    // on: the question comes at the next change of devices after it.
+    if (receiver.IsBusy()) return;
     GarminUsbFound.Set(true);
     if (ShowMessageBox(Translate("Garmin.UsbDetected", "Garmin USB GPS detected.\r\n\r\nUse this GPS?"),
                        MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        receiver.ApplyModel(UsbModel);
+        ReportErrors([&receiver] { receiver.ApplyModel(UsbModel); });
     }
 }
 

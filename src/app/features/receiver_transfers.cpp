@@ -52,11 +52,13 @@ void ReceiveIntoLibraries(TDataLoggerStatusForm& window, const TLibraries& libra
 }
 
 /// A data logger gives no live link: each transfer is a job that runs in the logger's status window, whatever the
-/// command that asked for it. Gives the job's result, or none when the receiver in use is not a data logger.
-std::optional<bool> RunOnLogger(const TGpsReceiver& receiver, const TLibraries& libraries,
+/// command that asked for it. Gives the job's result, or none when the receiver in use is not a data logger. The
+/// receiver stays busy until the window goes, so that no other model frees the logger while its job runs.
+std::optional<bool> RunOnLogger(TGpsReceiver& receiver, const TLibraries& libraries,
                                 const TDataLoggerStatusForm::TJob& job, QWidget* parent = nullptr) {
     TCvnDataLogger* logger = receiver.Logger();
     if (!logger) return std::nullopt;
+    const TGpsReceiver::TCommand busy(receiver);
     TDataLoggerStatusForm status(parent ? parent : QApplication::activeWindow());
     status.DataLogger = logger;
     ReceiveIntoLibraries(status, libraries);
@@ -88,7 +90,10 @@ void Connect(TReceiverTransfers<TItems...>& transfers, TGpsReceiver& receiver, T
     transfers.CanUpload = [&receiver, canUpload] { return receiver.Capabilities().*canUpload; };
     transfers.CanDownload = [&receiver, canDownload] { return receiver.Capabilities().*canDownload; };
     transfers.UsesDeviceFiles = [&receiver] { return receiver.Driver().UsesDeviceFiles; };
-    transfers.ExchangeFiles = [&receiver, exchange] { (receiver.Driver().*exchange)(); };
+    transfers.ExchangeFiles = [&receiver, exchange] {
+        const TGpsReceiver::TCommand busy(receiver);
+        (receiver.Driver().*exchange)();
+    };
     transfers.Download = [&window, &receiver, download, loggerDownload, libraries] {
         if (RunOnLogger(receiver, libraries, loggerDownload)) return;
         if (RunWaitingDownload(receiver.Driver(), download)) return;

@@ -80,6 +80,8 @@ void TCvnGPSForm::ShowModelPage() {
 bool TCvnGPSForm::RunTransfer(const std::function<void(TCvnGPS&)>& start) {
     const QPointer<TCvnGPS> driver = &receiver_.Driver();
     if (driver->Transfer().IsRunning()) return false;
+    // The driver may ask for a route number before the transfer begins.
+    const TGpsReceiver::TCommand busy(receiver_);
     driver->AskRouteNumber = [](const TRouteNumberRequest& request) {
         TGarRouteNoDlg dialog(request, QApplication::activeWindow());
         return dialog.Execute() ? std::optional(dialog.RouteNumber()) : std::nullopt;
@@ -140,8 +142,10 @@ QWidget* TCvnGPSForm::BuildModelPage() {
     showInfo();
     connect(&receiver_, &TGpsReceiver::OnModelChanged, this, showModel, Qt::QueuedConnection);
     connect(&receiver_, &TGpsReceiver::OnConnectionChanged, this, showInfo);
-    connect(models, &QComboBox::activated, this,
-            [=, this] { ReportErrors([&] { receiver_.ApplyModel(models->currentData().toInt()); }); });
+    connect(models, &QComboBox::activated, this, [=, this] {
+        // A refused choice leaves the list on the model in use.
+        if (!ReportErrors([&] { receiver_.ApplyModel(models->currentData().toInt()); })) showModel();
+    });
     return page;
 }
 
@@ -166,8 +170,9 @@ QWidget* TCvnGPSForm::BuildPortGroup(QWidget* page) {
     auto* group = Make<QGroupBox>(page, "PortGroup", Translate("Gps.Input", "Input"));
     auto* settings = MakePlainLabel(group, "PortLabel");
     auto* change = MakeButton(group, "ChangePortButton", Translate("Port.Change", "Change &Port..."), [this] {
-        if (const auto chosen = EditCommSettings(this, StringToCommSettings(GpsPortSettings.Get())))
-            receiver_.SetPortSettings(*chosen);
+        if (const auto chosen = EditCommSettings(this, StringToCommSettings(GpsPortSettings.Get()))) {
+            ReportErrors([&] { receiver_.SetPortSettings(*chosen); });
+        }
     });
     auto* layout = new QVBoxLayout(group);
     layout->addLayout(RowOf({settings, change}));

@@ -4,14 +4,18 @@
 //   route <name> <second count>            point <name> <latitude e7> <longitude e7> <altitude>
 //   track <y> <m> <d> <h> <mi> <s>         tp <y> <m> <d> <h> <mi> <s> <latitude e7> <longitude e7> <alt> <cm/s> <0.1
 //   deg> badroute                               (the header of the route before it cannot be read)
+//   hold <file>                            (the search for watches waits until that file is in HOME, at most 30 s)
 // Without that file the kit refuses to load. A route that is written goes to x9_put.txt in HOME: its name and
 // count, then a line a point.
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "receivers/suunto/x9_api.h"
@@ -39,6 +43,7 @@ struct TTrack {
 
 struct TWatch {
     int32_t Zone = 0, Watches = 1, PutResult = 0;
+    std::string Hold;
     std::vector<TRoute> Routes;
     std::vector<TTrack> Tracks;
 } Watch;
@@ -83,6 +88,7 @@ int32_t X9LoadKit(const char*) {
         if (kind == "settings") Watch.Zone = number(1);
         if (kind == "search") Watch.Watches = number(1);
         if (kind == "put") Watch.PutResult = number(1);
+        if (kind == "hold") Watch.Hold = fields.at(1);
         if (kind == "route") Watch.Routes.push_back({fields.at(1), number(2), false, {}});
         if (kind == "badroute") Watch.Routes.back().Broken = true;
         if (kind == "point") Watch.Routes.back().Points.push_back({fields.at(1), number(2), number(3), number(4)});
@@ -102,6 +108,12 @@ int32_t X9LoadKit(const char*) {
 }
 
 int32_t X9SearchOnPorts(void) {
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!Watch.Hold.empty() && !std::filesystem::exists(HomeFile(Watch.Hold.c_str())) &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(5ms);
+    }
     return Watch.Watches;
 }
 
