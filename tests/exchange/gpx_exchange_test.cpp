@@ -680,6 +680,33 @@ TEST_F(GpxExchange, CopiesAskAboutNamesThatAreTaken) {
     }
 }
 
+TEST_F(GpxExchange, ARouteOfATakenNameIsReplacedOnlyOnYesAndCancelStopsTheCopy) {
+    Load(WriteHomeFile("routes.gpx", GpxOf("<rte><name>A</name><rtept lat='54' lon='10'/></rte>"
+                                           "<rte><name>B</name><rtept lat='55' lon='11'/></rte>")));
+    TCvnRoute& a = LibraryRoute("A", {Harbour, North(Harbour, 10)});
+    TCvnRoute& b = LibraryRoute("B", {Harbour, North(Harbour, 20)});
+    SelectInLibrary(Routes, {&a, &b});
+    const struct {
+        QMessageBox::StandardButton ForA;
+        std::optional<QMessageBox::StandardButton> ForB;
+        std::vector<QString> Names;
+        bool Modified;
+    } Cases[] = {
+        {QMessageBox::No, QMessageBox::No, {"A", "B"}, false},
+        {QMessageBox::Cancel, std::nullopt, {"A", "B"}, false},
+        {QMessageBox::Yes, QMessageBox::No, {"B", "A"}, true},
+    };
+    for (const auto& c : Cases) {
+        TDialogScript script;
+        script.Message("A: This route already exists.", c.ForA);
+        if (c.ForB) script.Message("B: This route already exists.", *c.ForB);
+        Dialog.CopyToDevice(Routes, false);
+        EXPECT_TRUE(script.Finished()) << c.ForA;
+        EXPECT_EQ(DeviceNames(Routes), c.Names) << c.ForA;
+        EXPECT_EQ(Dialog.IsModified(), c.Modified) << c.ForA;
+    }
+}
+
 TEST_F(GpxExchange, ALibraryFolderStaysWhenItsDeletionIsRefused) {
     TFolder& folder = RouteLibrary.FolderOfPath("\\Routes\\Keep");
     RouteLibrary.SetCurrentFolder(folder);

@@ -9,7 +9,6 @@ void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
         {FixChange::Geoid, &TFixSource::OnGeoidChanged},
         {FixChange::MagneticVariation, &TFixSource::OnMagneticVariationChanged},
         {FixChange::Satellites, &TFixSource::OnSatChanged},
-        {FixChange::Depth, &TFixSource::OnDepthChanged},
         {FixChange::Position, &TFixSource::OnLocationChanged},
     };
 
@@ -28,7 +27,7 @@ void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
     fix_ = fix;
 
     emit OnChange(changes);
-#pragma GCC unroll 9
+#pragma GCC unroll 8
     for (const auto& [change, signal] : Signals) {
         if (changes & change) emit(this->*signal)();
     }

@@ -21,7 +21,6 @@ signals:
     void OnGeoidChanged();
     void OnMagneticVariationChanged();
     void OnSatChanged();
-    void OnDepthChanged();
     /// Comes last, and only for a valid position.
     void OnLocationChanged();
     /// A sentence from the receiver, or one made up in its place, without its line end.

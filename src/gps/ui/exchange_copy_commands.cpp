@@ -39,6 +39,22 @@ QMessageBox::StandardButton AskToReplace(const QString& text) {
     return ShowMessageBox(text, MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
+enum class Put { Added, Kept, Cancelled };
+
+/// Adds `record` to the folder shown on the device side. An item of its name there gives way only when the user says
+/// Yes to `question` (which follows the name); No keeps it and adds nothing.
+template <class Tree, class Record>
+Put PutReplacing(Tree& tree, Record record, const QString& question) {
+    if (TItemId existing = tree.CurrentFolder()->FindItemId(record.Name)) {
+        const auto answer = AskToReplace(record.Name + question);
+        if (answer != QMessageBox::Yes) return answer == QMessageBox::No ? Put::Kept : Put::Cancelled;
+        tree.RemoveItem(existing);
+    }
+    record.Folder.clear();
+    tree.Add(*tree.CurrentFolder(), std::make_shared<Record>(std::move(record)));
+    return Put::Added;
+}
+
 }  // namespace
 
 void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
@@ -85,34 +101,22 @@ bool TCvn4ExchangeDlg::CopyRouteToDevice(const TCvnBaseRoute& route) {
     TCvnExchangeRoute record = NamePointsAfterWaypoints(ToExchangeRecord(route));
     if (!device_->CanPutRoute(record)) return true;
     if (const auto full = device_->CheckRouteRoom(record)) throw ECvn4Dev(*full);
-    if (TItemId existing = routes_.CurrentFolder()->FindItemId(record.Name)) {
-        const auto answer = AskToReplace(record.Name + Translate("Exchange.ReplaceRoute",
-                                                                 ": This route already exists.\r\n\r\n"
-                                                                 "Replace the existing route?"));
-        if (answer != QMessageBox::Yes) return answer == QMessageBox::No;
-        routes_.RemoveItem(existing);
-    }
-    record.Folder.clear();
-    routes_.Add(*routes_.CurrentFolder(), std::make_shared<TCvnExchangeRoute>(std::move(record)));
-    SetModified(true);
-    return true;
+    const Put put = PutReplacing(
+        routes_, std::move(record),
+        Translate("Exchange.ReplaceRoute", ": This route already exists.\r\n\r\nReplace the existing route?"));
+    if (put == Put::Added) SetModified(true);
+    return put != Put::Cancelled;
 }
 
 bool TCvn4ExchangeDlg::CopyTrackToDevice(const TCvnBaseTrack& track) {
     TCvnExchangeTrack record = ToExchangeRecord(track);
     if (!device_->CanPutTrack(record)) return true;
     if (const auto full = device_->CheckTrackRoom(record)) throw ECvn4Dev(*full);
-    if (TItemId existing = tracks_.CurrentFolder()->FindItemId(record.Name)) {
-        const auto answer = AskToReplace(record.Name + Translate("Exchange.ReplaceTrack",
-                                                                 ": This track already exists.\r\n\r\n"
-                                                                 "Replace the existing track?"));
-        if (answer != QMessageBox::Yes) return answer == QMessageBox::No;
-        tracks_.RemoveItem(existing);
-    }
-    record.Folder.clear();
-    tracks_.Add(*tracks_.CurrentFolder(), std::make_shared<TCvnExchangeTrack>(std::move(record)));
-    SetModified(true);
-    return true;
+    const Put put = PutReplacing(
+        tracks_, std::move(record),
+        Translate("Exchange.ReplaceTrack", ": This track already exists.\r\n\r\nReplace the existing track?"));
+    if (put == Put::Added) SetModified(true);
+    return put != Put::Cancelled;
 }
 
 void TCvn4ExchangeDlg::CopyToLibrary(ExchangePage page, bool all) {

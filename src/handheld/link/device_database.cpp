@@ -135,25 +135,21 @@ void TDeviceDatabase::UnmountDeviceVolume() {
 }
 
 std::optional<int> TDeviceDatabase::DumpDeviceWaypoints() {
-    QByteArray block;
-    if (generation_ == DeviceGeneration::WindowsMobile5) {
-        TCall call = Call("WriteWpToFile");
-        call.Block.U32(call.Layout.FirstMount, mount_.FirstMount).U32(call.Layout.SecondMount, mount_.SecondMount);
-        block = call.Block.Bytes();
-    }
-    const auto result = Run("WriteWpToFile", block);
-    if (!result || *result < 0) return std::nullopt;
-    return *result;
+    return Dump("WriteWpToFile");
 }
 
 std::optional<int> TDeviceDatabase::DumpDeviceRoutes() {
+    return Dump("WriteRtesToFiles");
+}
+
+std::optional<int> TDeviceDatabase::Dump(const char* function) const {
     QByteArray block;
     if (generation_ == DeviceGeneration::WindowsMobile5) {
-        TCall call = Call("WriteRtesToFiles");
+        TCall call = Call(function);
         call.Block.U32(call.Layout.FirstMount, mount_.FirstMount).U32(call.Layout.SecondMount, mount_.SecondMount);
         block = call.Block.Bytes();
     }
-    const auto result = Run("WriteRtesToFiles", block);
+    const auto result = Run(function, block);
     if (!result || *result < 0) return std::nullopt;
     return *result;
 }

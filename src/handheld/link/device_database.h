@@ -84,6 +84,8 @@ private:
 
     TCall Call(const char* function) const;
     std::optional<qint32> Run(const char* function, const QByteArray& block, QByteArray* output = nullptr) const;
+    /// Has the handheld write one of its lists to its exchange file; the number of records written.
+    std::optional<int> Dump(const char* function) const;
     std::optional<quint32> FindDatabase(const QString& name, quint32 type);
     std::optional<quint32> CreateDatabase(const QString& name, quint32 type);
     /// Runs `work` with the waypoint database open and the named record current; `found` is its identifier or 0.

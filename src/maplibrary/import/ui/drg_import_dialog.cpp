@@ -1,22 +1,19 @@
 #include "maplibrary/import/ui/drg_import_dialog.h"
 
 #include <QAction>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
-#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
+#include "maplibrary/import/ui/import_dialog_layout.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "platform/paths.h"
 
@@ -68,25 +65,9 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     auto* findAll = MakeButton(this, "FindAllButton", Translate("G01965", "Find All"), [this] { FindAll(); });
     auto* selectAll =
         MakeButton(this, "SelectAllButton", Translate("G01960", "Select &All"), [this] { list_->selectAll(); });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
-    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
-    buttons->button(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
-    buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(findAll);
-    bottom->addWidget(selectAll);
-    bottom->addStretch();
-    bottom->addWidget(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(bottom);
+    LayOutImportDialog(*this, *splitter, {findAll, selectAll}, HelpContext);
     resize(760, 480);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { ShowHelp(HelpContext); });
-    SetHelpContext(*this, HelpContext);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TImportDRGDlg::accept);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ListFolder(folders_->filePath(current)); });

@@ -1,22 +1,19 @@
 #include "maplibrary/import/ui/import_map_dialog.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
-#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "maplibrary/import/ui/import_dialog_layout.h"
 #include "raster/bsb/ui/bsb_windows.h"
 
 namespace {
@@ -64,26 +61,10 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
 
     auto* selectAll = new QPushButton(Translate("G01960", "Select &All"));
     selectAll->setObjectName("SelectAllButton");
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(Translate("G00120", "&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(Translate("G00130", "&Cancel"));
-    buttons->addButton(QDialogButtonBox::Help)->setText(Translate("G00140", "&Help..."));
-    buttons->button(QDialogButtonBox::Help)->setObjectName("HelpButton");
-    const int help = HelpContextOf(mode);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [help] { ShowHelp(help); });
-    SetHelpContext(*this, help);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(selectAll);
-    bottom->addStretch();
-    bottom->addWidget(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(bottom);
+    LayOutImportDialog(*this, *splitter, {selectAll}, HelpContextOf(mode));
     resize(720, 460);
 
     connect(selectAll, &QPushButton::clicked, list_, &QTreeWidget::selectAll);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(false); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ScanFolder(folders_->filePath(current)); });
