@@ -53,6 +53,37 @@ TEST(OnlineFiles, AFolderWithSubFoldersKeepsItsOwnItems) {
     EXPECT_EQ(NamesOf(data), (QStringList{"Own", "Inner"}));
 }
 
+TEST(OnlineFiles, TheDefaultFoldersOfAnOnlineKmzAreNamedAsTheServiceNamesThemInEveryLanguage) {
+    const auto folderNames = [](const QByteArray& kmz) {
+        const TZipReader archive = TZipReader::FromBytes(kmz);
+        const QString document = QString::fromUtf8(archive.Read(*KmzDocumentEntry(archive)));
+        return document.contains("<name>Corvane Waypoints</name>");
+    };
+    SetLanguage(Language::German);
+    TExchangeData data = TwoWaypoints();
+    data.Tracks.push_back({.Name = "Sail", .Points = {{.Location = {57.7, 11.9}}, {.Location = {57.6, 11.8}}}});
+    const QByteArray online = WriteOnlineFile(data, "Trip.kmz");
+    // A file on disk takes the user's language.
+    WriteKmlFile(HomePath("trip.kmz"), data);
+    const QByteArray local = ReadWholeFile(HomePath("trip.kmz"));
+    SetLanguage(Language::English);
+
+    EXPECT_TRUE(folderNames(online));
+    EXPECT_FALSE(folderNames(local));
+    const TZipReader archive = TZipReader::FromBytes(online);
+    EXPECT_TRUE(QString::fromUtf8(archive.Read(*KmzDocumentEntry(archive))).contains("<name>Corvane Tracks</name>"));
+    // A folder without a name, read from the service, takes the service's name.
+    TZipWriter bare;
+    bare.Add("doc.kml",
+             "<kml><Document><Folder><Placemark><name>Buoy</name><Point><coordinates>11,57</coordinates>"
+             "</Point></Placemark></Folder></Document></kml>");
+    SetLanguage(Language::German);
+    const TExchangeData unfiled = ReadOnlineFile(bare.ToBytes());
+    SetLanguage(Language::English);
+    ASSERT_EQ(unfiled.Waypoints.size(), 1U);
+    EXPECT_EQ(unfiled.Waypoints[0].Folder, "Corvane Waypoints");
+}
+
 class OnlineExchangeTest : public testing::Test {
 protected:
     void SetUp() override {

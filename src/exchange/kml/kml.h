@@ -10,10 +10,14 @@ struct EGE : ECorvane {
     using ECorvane::ECorvane;
 };
 
+/// How the folders that have no name of their own are named: in the user's language, or as the online exchange's files
+/// name them in every language and edition.
+enum class KmlFolderNames { Translated, Fixed };
+
 /// Reads the points and lines of a KML or KMZ file. A line is a route when the file marks each of its points as the
 /// program's routes do, else a track; the only line of a folder that names it "Path" or not at all takes the folder's
 /// name. A waypoint's photos are linked where `ExtractImages` puts them, in the KML media folder.
-TExchangeData ReadKmlFile(const QString& path);
+TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names = KmlFolderNames::Translated);
 
 /// KML does not tell routes from tracks: for a user who is after routes, each line that was read as a track is given
 /// as a route too.
@@ -30,14 +34,16 @@ using TAskToLeaveOut = std::function<bool(const QString& question)>;
 
 /// Writes KML 2.0; under a ".kmz" name, packed together with the local files that the waypoints link. A ".kml" file
 /// holds no files: `ask` hears how many photos would be left out, and without it they are.
-void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {});
+void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {},
+                  KmlFolderNames names = KmlFolderNames::Translated);
 
 /// Writes over the KML or KMZ file that `data` was read from. A placemark whose item is as it was read goes back as
 /// the file had it, with its whole description, photos, style and heights; one that was only renamed keeps all but
 /// its name; those of deleted items go, and new items are added. All else that the file holds (placemarks of other
 /// kinds, overlays, styles, the archive's other files) stays. A file that cannot be read back so is written as
 /// `WriteKmlFile` writes it.
-void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {});
+void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {},
+                 KmlFolderNames names = KmlFolderNames::Translated);
 
 namespace Kml {
 
@@ -52,5 +58,9 @@ inline constexpr char LinePointIcon[] = "mapfiles/kml/shapes/placemark_circle_hi
 inline constexpr auto WaypointsFolder = TText{"Exp00120", "Corvane Waypoints"};
 inline constexpr auto RoutesFolder = TText{"Exp00310", "Corvane Routes"};
 inline constexpr auto TracksFolder = TText{"Exp00510", "Corvane Tracks"};
+
+inline QString FolderName(const TText& folder, KmlFolderNames names) {
+    return names == KmlFolderNames::Fixed ? QString(folder.English) : Translate(folder);
+}
 
 }  // namespace Kml

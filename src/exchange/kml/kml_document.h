@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/types.h"
+#include "exchange/kml/kml.h"
 #include "libraries/formats/exchange_records.h"
 #include "platform/archive.h"
 
@@ -50,7 +51,7 @@ struct TKmlItems {
     std::vector<int> TrackPlacemarks;
 };
 
-TKmlItems MakeKmlItems(const TKmlFolder& root);
+TKmlItems MakeKmlItems(const TKmlFolder& root, KmlFolderNames names);
 
 /// The elements that hold placemarks, into which the reader goes.
 inline bool HoldsPlacemarks(QStringView element) {

@@ -84,14 +84,18 @@ void LinkToArchivePhotos(std::vector<TCvnExchangeWaypoint>& waypoints, const TZi
     }
 }
 
-QString PathOf(const QStringList& folders, const TText& defaultName) {
+QString PathOf(const QStringList& folders, const TText& defaultName, KmlFolderNames defaultNames) {
     QStringList names;
-    for (QString name : folders) names << (name.isEmpty() ? Translate(defaultName) : name.replace('\\', '/'));
+    for (QString name : folders) {
+        names << (name.isEmpty() ? Kml::FolderName(defaultName, defaultNames) : name.replace('\\', '/'));
+    }
     return names.join('\\');
 }
 
 class TRecordMaker {
 public:
+    explicit TRecordMaker(KmlFolderNames names) : names_(names) {}
+
     TKmlItems Make(const TKmlFolder& root) {
         Walk(root, {}, &TRecordMaker::AddWaypoint);
         Walk(root, {}, &TRecordMaker::AddRouteOrTrack);
@@ -148,7 +152,7 @@ private:
         waypoint.Description = placemark.Description;
         waypoint.Location = placemark.Point.front();
         waypoint.IconFile = IconFileOf(placemark.IconAddress);
-        waypoint.Folder = PathOf(folders, Kml::WaypointsFolder);
+        waypoint.Folder = PathOf(folders, Kml::WaypointsFolder, names_);
         for (const QString& source : placemark.Images) {
             if (const auto link = LinkOf(source)) waypoint.ExtraLines << *link;
         }
@@ -169,18 +173,19 @@ private:
             auto& route = items_.Data.Routes.emplace_back();
             route.FileIndex = static_cast<int>(items_.Data.Routes.size()) - 1;
             route.Name = name;
-            route.Folder = PathOf(folders, Kml::RoutesFolder);
+            route.Folder = PathOf(folders, Kml::RoutesFolder, names_);
             for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
         } else {
             items_.TrackPlacemarks.push_back(placemark.Ordinal);
             auto& track = items_.Data.Tracks.emplace_back();
             track.FileIndex = static_cast<int>(items_.Data.Tracks.size()) - 1;
             track.Name = name;
-            track.Folder = PathOf(folders, Kml::TracksFolder);
+            track.Folder = PathOf(folders, Kml::TracksFolder, names_);
             for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));
         }
     }
 
+    KmlFolderNames names_;
     TKmlItems items_;
     int nameless_ = 0;
 };
@@ -209,22 +214,22 @@ QMap<QString, QString> PhotoSources(const TKmlFolder& root) {
     return sources;
 }
 
-TKmlItems MakeKmlItems(const TKmlFolder& root) {
-    return TRecordMaker().Make(root);
+TKmlItems MakeKmlItems(const TKmlFolder& root, KmlFolderNames names) {
+    return TRecordMaker(names).Make(root);
 }
 
-TExchangeData ReadKmlFile(const QString& path) {
+TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names) {
     TKmlFolder root;
     if (HasExtension(path, ".kmz")) {
         TExchangeData data;
         WithArchive(path, [&](const TZipReader& archive) {
-            data = TRecordMaker().Make(ParseArchive(archive)).Data;
+            data = TRecordMaker(names).Make(ParseArchive(archive)).Data;
             LinkToArchivePhotos(data.Waypoints, archive);
         });
         return data;
     }
     ReadXmlFile(path, [&](TXmlReader& xml) { root = ParseKmlDocument(xml); });
-    return TRecordMaker().Make(root).Data;
+    return TRecordMaker(names).Make(root).Data;
 }
 
 void AddLinesAsRoutes(TExchangeData& data) {

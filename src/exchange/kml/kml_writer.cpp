@@ -145,7 +145,8 @@ bool IsTwin(const TCvnExchangeRoute& route, const TCvnExchangeTrack& track) {
 
 class TKmlWriter {
 public:
-    TKmlWriter(QIODevice& target, TMediaList& media) : xml_(target), media_(media) {}
+    TKmlWriter(QIODevice& target, TMediaList& media, KmlFolderNames names)
+        : xml_(target), media_(media), names_(names) {}
 
     void WriteDocument(const TExchangeData& data) {
         xml_.Open("kml");
@@ -175,7 +176,7 @@ private:
     void WriteTree(const std::vector<Record>& records, const TText& rootName) {
         TRecordFolder<Record> top{{}, {}, {}};
         for (const Record& record : records)
-            top.Add(record, record.Folder.isEmpty() ? Translate(rootName) : record.Folder);
+            top.Add(record, record.Folder.isEmpty() ? Kml::FolderName(rootName, names_) : record.Folder);
         for (const auto& folder : top.Folders) WriteFolder(folder);
     }
 
@@ -282,6 +283,7 @@ private:
 
     TXmlWriter xml_;
     TMediaList& media_;
+    KmlFolderNames names_;
     const QString iconServer_ = Kml::IconServer.Get();
     const QString publicIconServer_ = Kml::PublicIconServer.Get();
     int lines_ = 0;
@@ -474,11 +476,11 @@ qsizetype WithSpaceBefore(QStringView text, const TXmlSpan& span) {
 }
 
 /// The new items as elements to put into the document, and their photos into `media`.
-QString NewElements(const TExchangeData& added, TMediaList& media) {
+QString NewElements(const TExchangeData& added, TMediaList& media, KmlFolderNames names) {
     if (added.IsEmpty()) return {};
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    TKmlWriter(buffer, media).WriteDocument(added);
+    TKmlWriter(buffer, media, names).WriteDocument(added);
     const QString text = QString::fromUtf8(buffer.data());
     const TXmlSpan root = OutlineXml(text, [](QStringView, int depth) { return depth < 2; });
     QString elements;
@@ -492,7 +494,7 @@ QString NewElements(const TExchangeData& added, TMediaList& media) {
 
 /// The document with the changes made; none when it cannot be changed so.
 std::optional<QString> ChangedDocument(const QByteArray& bytes, const TKmlFolder& document, const TExchangeData& data,
-                                       TMediaList& media, const TAskToLeaveOut& ask) {
+                                       TMediaList& media, const TAskToLeaveOut& ask, KmlFolderNames names) {
     const std::optional<QString> text = DocumentText(bytes);
     if (!text || text->contains(QLatin1String("<Schema"))) return std::nullopt;
     const TXmlSpan root = OutlineXml(*text, [](QStringView name, int) { return HoldsPlacemarks(name); });
@@ -500,7 +502,7 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TKmlFolder
     std::vector<TPlacemarkSpan> placemarks;
     CollectPlacemarks(root, placemarks);
 
-    const TKmlItems read = MakeKmlItems(document);
+    const TKmlItems read = MakeKmlItems(document, names);
     const auto fits = [&](const std::vector<int>& ordinals) {
         return std::ranges::all_of(ordinals,
                                    [&](int ordinal) { return ordinal >= 0 && ordinal < std::ssize(placemarks); });
@@ -550,7 +552,7 @@ std::optional<QString> ChangedDocument(const QByteArray& bytes, const TKmlFolder
     // New items go at the end of the outermost document.
     const auto outer = std::ranges::find(root.Children, QString("Document"), &TXmlSpan::Name);
     const TXmlSpan& into = outer != root.Children.end() ? *outer : root;
-    edits.push_back({into.ContentEnd, into.ContentEnd, NewElements(added, media)});
+    edits.push_back({into.ContentEnd, into.ContentEnd, NewElements(added, media, names)});
 
     std::ranges::sort(edits, {}, &TEdit::Start);
     QString changed;
@@ -584,9 +586,10 @@ TKmlFolder ParseDocument(const QByteArray& bytes) {
     return ParseKmlDocument(xml);
 }
 
-void WriteKml(const QString& path, const TExchangeData& data, TMediaList& media, const TAskToLeaveOut& ask) {
+void WriteKml(const QString& path, const TExchangeData& data, TMediaList& media, const TAskToLeaveOut& ask,
+              KmlFolderNames names) {
     AskToLeaveOutPhotos(data.Waypoints, media, ask);
-    SaveFile(path, [&](QIODevice& file) { TKmlWriter(file, media).WriteDocument(data); });
+    SaveFile(path, [&](QIODevice& file) { TKmlWriter(file, media, names).WriteDocument(data); });
 }
 
 /// Packs the document, the files of `kept` but its documents, and the photos that `media` gathered.
@@ -603,18 +606,18 @@ void WriteKmz(const QString& path, const QString& documentName, const QByteArray
     archive.Save(path);
 }
 
-QByteArray KmlDocument(const TExchangeData& data, TMediaList& media) {
+QByteArray KmlDocument(const TExchangeData& data, TMediaList& media, KmlFolderNames names) {
     QBuffer document;
     document.open(QIODevice::WriteOnly);
-    TKmlWriter(document, media).WriteDocument(data);
+    TKmlWriter(document, media, names).WriteDocument(data);
     return document.data();
 }
 
 }  // namespace
 
-void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
+void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask, KmlFolderNames names) {
     if (!QFileInfo(path).isFile()) {
-        WriteKmlFile(path, data, ask);
+        WriteKmlFile(path, data, ask, names);
         return;
     }
     if (!HasExtension(path, ".kmz")) {
@@ -622,10 +625,10 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
         const TKmlFolder document = ParseDocument(bytes);
         TMediaList media(false);
         media.Know(PhotoSources(document));
-        const std::optional<QString> changed = ChangedDocument(bytes, document, data, media, ask);
+        const std::optional<QString> changed = ChangedDocument(bytes, document, data, media, ask, names);
         if (changed) return SaveFile(path, DocumentBytes(*changed, bytes));
         AskToWriteAnew(path, ask);
-        WriteKml(path, data, media, ask);
+        WriteKml(path, data, media, ask, names);
         return;
     }
     const TZipReader archive = TZipReader::Open(path);
@@ -643,11 +646,12 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
     const QByteArray bytes = entry ? archive.Read(*entry, KmlDocumentLimit) : QByteArray();
     const TKmlFolder document = entry ? ParseDocument(bytes) : TKmlFolder();
     media.Know(PhotoSources(document));
-    const std::optional<QString> changed = entry ? ChangedDocument(bytes, document, data, media, ask) : std::nullopt;
+    const std::optional<QString> changed =
+        entry ? ChangedDocument(bytes, document, data, media, ask, names) : std::nullopt;
     if (!changed) {
         AskToWriteAnew(path, ask);
         const QString name = entry ? entry->Name : BaseNameOf(path).toLower() + ".kml";
-        WriteKmz(path, name, KmlDocument(data, media), media, &archive);
+        WriteKmz(path, name, KmlDocument(data, media, names), media, &archive);
         return;
     }
     TZipWriter writer;
@@ -659,8 +663,8 @@ void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLea
     writer.Save(path);
 }
 
-void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask) {
+void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask, KmlFolderNames names) {
     TMediaList media(HasExtension(path, ".kmz"));
-    if (!media.Packs()) return WriteKml(path, data, media, ask);
-    WriteKmz(path, BaseNameOf(path).toLower() + ".kml", KmlDocument(data, media), media, nullptr);
+    if (!media.Packs()) return WriteKml(path, data, media, ask, names);
+    WriteKmz(path, BaseNameOf(path).toLower() + ".kml", KmlDocument(data, media, names), media, nullptr);
 }

@@ -51,7 +51,7 @@ TExchangeData ReadOnlineFile(const QByteArray& contents) {
     }
     const QString path = scratch.File("download.kmz");
     SaveFile(path, contents);
-    return ReadKmlFile(path);
+    return ReadKmlFile(path, KmlFolderNames::Fixed);
 }
 
 bool WritesKmz(const QString& fileName, const QByteArray& original) {
@@ -70,9 +70,9 @@ QByteArray WriteOnlineFile(const TExchangeData& data, const QString& fileName, c
         const QString path = scratch.File("upload.kmz");
         if (over) {
             SaveFile(path, original);
-            SaveKmlOver(path, data, ask);
+            SaveKmlOver(path, data, ask, KmlFolderNames::Fixed);
         } else {
-            WriteKmlFile(path, data, ask);
+            WriteKmlFile(path, data, ask, KmlFolderNames::Fixed);
         }
         return ReadWholeFile(path);
     }
@@ -219,6 +219,7 @@ bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString
         service.ServerComboBoxChange();
         // A cancelled login says nothing more, and a failed listing has shown its error already.
         if (!service.SelectedServer() || service.SelectedServer()->Email.isEmpty()) return false;
+        // A share lists no files (the service window does not in share mode): only a plain send waits for the list.
         if (!service.CatalogLoaded() && !share) return false;
         // A share is a KMZ whatever its name says, as from the exchange window.
         service.UploadFile(data, fileName, 0, share ? QString(KmzMimeType) : MimeTypeForName(fileName), description);
