@@ -3,6 +3,7 @@
 #include <QTransform>
 
 #include "core/geo/lat_long_box.h"
+#include "core/graphics/plane_geometry.h"
 
 class TCvnVectorMapping;
 
@@ -33,6 +34,3 @@ struct TEncView {
     /// Device pixels to a pixel of the presentation: above 1 on a dense screen and on paper.
     double Zoom = 1;
 };
-
-/// The part of the segment inside the rectangle, as shares of its length.
-std::optional<std::pair<double, double>> ShareInside(const QLineF& segment, const QRectF& rect);

@@ -18,3 +18,21 @@ bool PointInPolygon(const TDoublePoint& point, std::span<const TDoublePoint> ver
     }
     return inside;
 }
+
+std::optional<std::pair<double, double>> ShareInside(const QLineF& segment, const QRectF& rect) {
+    double enter = 0;
+    double leave = 1;
+    const auto clip = [&](double start, double step, double low, double high) {
+        if (step == 0) return start >= low && start <= high;
+        const double atLow = (low - start) / step;
+        const double atHigh = (high - start) / step;
+        enter = std::max(enter, std::min(atLow, atHigh));
+        leave = std::min(leave, std::max(atLow, atHigh));
+        return enter <= leave;
+    };
+    if (!clip(segment.x1(), segment.dx(), rect.left(), rect.right()) ||
+        !clip(segment.y1(), segment.dy(), rect.top(), rect.bottom())) {
+        return std::nullopt;
+    }
+    return std::pair(enter, leave);
+}

@@ -1,5 +1,7 @@
 #include "mapview/paint/map_painting.h"
 
+#include "core/graphics/plane_geometry.h"
+
 namespace {
 
 /// Stroking takes more than linear time in the length of a line that crosses itself.
@@ -42,18 +44,9 @@ QPen MapPen(const TMapProjection& projection, const QColor& color, double width)
 
 std::optional<QLineF> ClipSegment(const QLineF& segment, const QRectF& rect) {
     if (!std::isfinite(segment.dx() + segment.dy())) return {};
-    double enter = 0;
-    double leave = 1;
-    const auto narrow = [&](double start, double span, double low, double high) {
-        if (span == 0) return start >= low && start <= high;
-        const double atLow = (low - start) / span;
-        const double atHigh = (high - start) / span;
-        enter = std::max(enter, std::min(atLow, atHigh));
-        leave = std::min(leave, std::max(atLow, atHigh));
-        return enter <= leave;
-    };
-    if (!narrow(segment.x1(), segment.dx(), rect.left(), rect.right())) return {};
-    if (!narrow(segment.y1(), segment.dy(), rect.top(), rect.bottom())) return {};
+    const auto inside = ShareInside(segment, rect);
+    if (!inside) return {};
+    const auto [enter, leave] = *inside;
     return QLineF(segment.pointAt(enter), leave < 1 ? segment.pointAt(leave) : segment.p2());
 }
 
