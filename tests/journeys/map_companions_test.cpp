@@ -2,6 +2,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 
+#include "core/geo/great_circle.h"
 #include "core/shared_view.h"
 #include "core/ui/dialog.h"
 #include "gps/gps_receiver.h"
@@ -74,6 +75,28 @@ TEST_F(Journey, DashboardsComeAndGoWithTheirMapAndOverlay) {
     EXPECT_FALSE(dock.isVisible());
     // The program ends with a dashboard on loan.
     OpenIsland<TMapWithDashboard>(view);
+}
+
+TEST_F(Journey, AClickQueryOnAScannedMapReachesPixelsOfItsPictureAtEveryZoom) {
+    auto& view = App().Get<TCvnMap>();
+    view.OpenHost(std::make_unique<TTestSheet>(), {.Path = TTestSheet::Path});
+    Settle();
+    TOverlayWithDashboard overlay;
+    view.Layers().Add(overlay);
+    Settle();
+    const auto radiusAtZoom = [&](double zoom) {
+        view.SetZoom(zoom);
+        Settle();
+        QMenu menu;
+        App().Get<TMapModes>().FillMenu(menu, view.rect().center(), nullptr);
+        return overlay.Dashboard.OnGetQueryArea().value().Radius;
+    };
+    const double atOne = radiusAtZoom(1);
+    // 32 pixels of the sheet are 0.032 degrees of latitude and of longitude.
+    EXPECT_NEAR(atOne, SolveGeodesic({47.5, 8.5}, {47.532, 8.532}).Distance, 200);
+    EXPECT_NEAR(radiusAtZoom(2), atOne, atOne / 100);
+    EXPECT_NEAR(radiusAtZoom(0.5), atOne, atOne / 100);
+    view.Layers().Remove(overlay);
 }
 
 TEST_F(Journey, AnotherProgramDrawsOnTheMapAndClosesIt) {

@@ -161,4 +161,6 @@ void AddMapView(AppContext& app) {
     KeepDrawing(app, view);
     AddPlotMarker(app, view);
     QObject::connect(&view, &TCvnMap::OnMapChange, &app.Commands, &TCommandRegistry::Refresh);
+    // What is drawn over the map at fixed places of the screen follows a map that was scrolled under it.
+    QObject::connect(&view, &TCvnMap::OnMidpointChanged, &view, qOverload<>(&QWidget::update));
 }

@@ -72,12 +72,13 @@ void TDashboardPanel::FillMenu(QMenu& menu, const TLatLong& position) {
 }
 
 std::optional<TQueryArea> TDashboardPanel::GetLastClickQueryArea() const {
-    const auto click = IsValidLatLong(lastClick_) ? view_.LatLonToScreen(lastClick_) : std::nullopt;
+    // The reach is in pixels of the map: of the picture of a scanned map, of the screen for one drawn to it.
+    const auto click = IsValidLatLong(lastClick_) ? view_.LatLonToMapXY(lastClick_) : std::nullopt;
     if (!click) return std::nullopt;
     TQueryArea area{lastClick_, 0, static_cast<double>(view_.GetVectorScale()), LatLongBoxOfPoint(lastClick_)};
     const double reach = QueryPixelRadius.Get();
     for (const QPointF direction : {QPointF(-1, -1), QPointF(-1, 1), QPointF(1, 1), QPointF(1, -1)}) {
-        const TLatLong corner = view_.ScreenToLatLon(*click + direction * reach);
+        const TLatLong corner = view_.MapXYToLatLon(*click + direction * reach);
         if (!IsValidLatLong(corner)) continue;
         ExtendLatLongBox(area.Box, corner);
         area.Radius = std::max(area.Radius, SolveGeodesic(lastClick_, corner).Distance);
