@@ -33,7 +33,11 @@ void AddComponentFolder(const QString& folder) {
 }
 
 TComponentLibrary::TComponentLibrary(const QString& name) : name_(name), library_(Locate(name)) {
-    if (!library_.load()) throw EMissingComponent(QString("The component \"%1\" is not installed.").arg(name));
+    if (library_.load()) return;
+    const QString path = library_.fileName();
+    if (QFileInfo(path).isAbsolute() && QFileInfo(path).isFile())
+        throw EComponentNotLoaded(path, library_.errorString());
+    throw EMissingComponent(QString("The component \"%1\" is not installed.").arg(name));
 }
 
 bool TComponentLibrary::IsAvailable(const QString& name) {

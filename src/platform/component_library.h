@@ -9,13 +9,23 @@ struct EMissingComponent : ECorvane {
     using ECorvane::ECorvane;
 };
 
+/// A component that is there but does not load (a library it needs is missing, or it was built for another system).
+/// Callers that do without a missing component do without this one too; the message names its file and the reason.
+struct EComponentNotLoaded : EMissingComponent {
+    EComponentNotLoaded(const QString& path, const QString& reason)
+        : EMissingComponent(path + " : Error loading library\n" + reason), Path(path), Reason(reason) {}
+    QString Path;
+    QString Reason;
+};
+
 /// Adds a folder that is searched before `plugins` beside the executable and the system's libraries.
 void AddComponentFolder(const QString& folder);
 
 /// A shared library bound by name at run time. It stays loaded until the program ends, unless it is unloaded.
 class TComponentLibrary {
 public:
-    /// Loads `lib<name>.so` or `<name>.so`, in whatever case. Throws EMissingComponent.
+    /// Loads `lib<name>.so` or `<name>.so`, in whatever case. Throws EMissingComponent, or EComponentNotLoaded for a
+    /// file that is there.
     explicit TComponentLibrary(const QString& name);
 
     /// Whether it could be loaded, without a word to the user.

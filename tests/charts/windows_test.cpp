@@ -149,7 +149,7 @@ TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
     EXPECT_TRUE(Child<QWidget>(form, "ValueMemo").isVisible());
 }
 
-TEST(EncQueryWindow, OpensBeforeAPointInTheViewsFirstHalfAndAfterOneInItsSecond) {
+TEST(EncQueryWindow, OpensAfterThePointUnlessThatLeavesTheScreen) {
     QWidget view;
     const QRect room = view.screen()->availableGeometry();
     view.setGeometry(room);
@@ -161,16 +161,19 @@ TEST(EncQueryWindow, OpensBeforeAPointInTheViewsFirstHalfAndAfterOneInItsSecond)
     constexpr int Gap = 100;
     ASSERT_LT(size.width() + Gap, room.width() / 2 - 10);
     ASSERT_LT(size.height() + Gap, room.height() / 2 - 10);
-    // In the first half the window goes before the point unless that leaves the screen, in the second after it unless
-    // that does.
-    const std::pair<double, bool> cases[] = {{0.5 - 1e-3, true}, {0.01, false}, {0.5 + 1e-3, false}, {0.99, true}};
-    for (const auto& [share, before] : cases) {
-        const QPoint pixel(int(room.width() * share), int(room.height() * share));
+    // Near the view's top left corner there is no room before the point; across the middle the window goes after it;
+    // at the bottom right, where after it would leave the screen, before it.
+    const std::pair<QPoint, bool> cases[] = {{QPoint(10, 10), false},
+                                             {QPoint(size.width() / 2 + 1, size.height() / 2 + 1), false},
+                                             {room.bottomRight() / 2 - QPoint(1, 1), false},
+                                             {room.bottomRight() / 2 + QPoint(1, 1), false},
+                                             {room.bottomRight() * 0.99, true}};
+    for (const auto& [pixel, before] : cases) {
         const QPoint point = view.mapToGlobal(pixel);
         form.ShowBeside(point);
         const QPoint expected =
             before ? point - QPoint(Gap + size.width(), Gap + size.height()) : point + QPoint(Gap, Gap);
-        EXPECT_EQ(form.pos(), expected) << share;
+        EXPECT_EQ(form.pos(), expected) << pixel.x() << ", " << pixel.y();
     }
 }
 

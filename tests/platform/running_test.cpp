@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/component_library.h"
+#include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/single_instance.h"
 #include "platform/worker.h"
@@ -65,4 +66,27 @@ TEST(ComponentLibrary, NamesWhatIsMissing) {
     void (*function)() = nullptr;
     EXPECT_THAT([&] { TComponentLibrary("z").Bind(function, "NoSuchEntry"); },
                 testing::ThrowsMessage<EMissingComponent>(testing::HasSubstr("NoSuchEntry")));
+}
+
+TEST(ComponentLibrary, ALibraryThatIsThereButDoesNotLoadIsNamedWithTheSystemsReason) {
+    const QString folder = HomePath("components/");
+    SaveFile(folder + "libBrokenEngine.so", "not a library");
+    AddComponentFolder(folder);
+    try {
+        TComponentLibrary library("BrokenEngine");
+        ADD_FAILURE() << "loaded";
+    } catch (const EComponentNotLoaded& error) {
+        EXPECT_EQ(error.Path, folder + "libBrokenEngine.so");
+        EXPECT_FALSE(error.Reason.isEmpty());
+        EXPECT_TRUE(error.Message().startsWith(folder + "libBrokenEngine.so : Error loading library\n"));
+    }
+    // One that is not there at all is only missing.
+    try {
+        TComponentLibrary library("AbsentEngine");
+        ADD_FAILURE() << "loaded";
+    } catch (const EComponentNotLoaded&) {
+        ADD_FAILURE() << "an absent library is not a broken one";
+    } catch (const EMissingComponent& error) {
+        EXPECT_TRUE(error.Message().contains("is not installed"));
+    }
 }

@@ -162,6 +162,8 @@ bool LoadChartCardLibrary() {
     }
     try {
         binding.Library = std::make_unique<TComponentLibrary>(ChartCardComponent);
+    } catch (const EComponentNotLoaded& error) {
+        throw ECvnSV2(error.Path + " : 001 - Error loading library\r\n" + error.Reason);
     } catch (const EMissingComponent& error) {
         throw ECvnSV2(error.Message());
     }

@@ -22,11 +22,11 @@ namespace {
 constexpr int HelpTopic = 9000;
 constexpr int GapToPoint = 100;
 
-/// Along one axis: before the point when it lies in the view's first half and there is room, after it otherwise, or
-/// before it again when after it would leave the screen.
-int PlaceBeside(int point, bool firstHalf, int size, int first, int end) {
+/// Along one axis: after the point, or before it when after it would leave the screen; a point nearer the view's edge
+/// than half the window's size goes before it only when there is room.
+int PlaceBeside(int point, bool nearEdge, int size, int first, int end) {
     const int before = point - GapToPoint - size, after = point + GapToPoint;
-    if (firstHalf) return before < first ? after : before;
+    if (nearEdge) return before < first ? after : before;
     return after + size > end ? before : after;
 }
 
@@ -67,9 +67,9 @@ void TS57QueryForm::ShowBeside(const QPoint& point) {
     const QSize size = frameSize();
     const QPoint inView = view.mapFromGlobal(point);
     const int left =
-        PlaceBeside(point.x(), inView.x() < view.width() / 2, size.width(), room.left(), room.left() + room.width());
+        PlaceBeside(point.x(), inView.x() < size.width() / 2, size.width(), room.left(), room.left() + room.width());
     const int top =
-        PlaceBeside(point.y(), inView.y() < view.height() / 2, size.height(), room.top(), room.top() + room.height());
+        PlaceBeside(point.y(), inView.y() < size.height() / 2, size.height(), room.top(), room.top() + room.height());
     // Only the top and the bottom of the screen hold the window in.
     move(left, std::max(room.top(), std::min(top, room.top() + room.height() - size.height())));
 }
