@@ -98,6 +98,12 @@ TEST(EncCollectionEditor, WritesOnlyWhatTheUserChanged) {
     EXPECT_EQ(ChartsOf(record).size(), 2);
     EXPECT_TRUE(edit());
     EXPECT_EQ(ChartsOf(record).at(0).FileName, HomePath("fine.000"));
+
+    // OK without a change is OK all the same, and leaves the record as it was.
+    const TCvnMapInfo before = record;
+    user.Accept("S57EditDialog");
+    EXPECT_TRUE(edit());
+    EXPECT_EQ(record.WriteRecord(), before.WriteRecord());
 }
 
 TEST(EncCollection, FollowsItsCellsToANewFolder) {

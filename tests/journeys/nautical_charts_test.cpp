@@ -233,6 +233,19 @@ TEST_F(NauticalCharts, AnEditedCollectionIsShownInPlaceAndKept) {
     EXPECT_EQ(kept->FileName, SamplePath(AlaskaCell));
 }
 
+TEST_F(NauticalCharts, ACellOpenedFromItsFileIsKeptAsACollectionByOkAlone) {
+    REQUIRE_SAMPLES();
+    View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});
+    User.Accept("S57EditDialog").Accept("S57NameDialog", [](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "NameEdit").setText("Harbour");
+    });
+    Run("EditEncCollection");
+    EXPECT_TRUE(User.Finished());
+    const TCvnMapInfo* kept = App().Get<TMapLibrary>().FindMapByPath("\\ENC\\Harbour");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->FileName, SamplePath(TacomaCell));
+}
+
 TEST_F(NauticalCharts, ACollectionOpensWhereItWasLeft) {
     REQUIRE_SAMPLES();
     View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});

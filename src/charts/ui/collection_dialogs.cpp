@@ -197,7 +197,8 @@ void TS57EditDialog::DeleteCharts() {
 }
 
 void TS57EditDialog::Apply() {
-    if (!modified_) return;
+    // A cell opened from its file has no collection yet: OK makes one of it, as the list shows it.
+    if (!modified_ && record_.IsEncCellMap()) return;
     if (charts_.empty()) throw ECorvane(Translate("Enc.EmptyCollection", "A collection needs at least one chart."));
     TS57 engine;
     Collect(engine);

@@ -17,8 +17,8 @@ public:
     /// Throws when the record's charts cannot be listed.
     TS57EditDialog(QWidget* parent, TCvnMapInfo& record);
 
-    /// Shows the dialog. True when the user accepted changes, which are then in the record.
-    bool EditCollection() { return Execute() && modified_; }
+    /// Shows the dialog. True when it was closed with OK; changes are then in the record.
+    bool EditCollection() { return Execute(); }
 
 protected:
     void Apply() override;
