@@ -15,6 +15,7 @@
 #include "app/maps/map_opener.h"
 #include "core/ui/library_browser.h"
 #include "core/units/display_settings.h"
+#include "gps/gps_receiver.h"
 #include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
@@ -187,13 +188,19 @@ TEST_F(MapImportJourney, MarineFacilitiesOfTheLibrarysChartsAreListed) {
         QByteArray(services).replace(0, 1, "1") + "~0\r\n");
     facilities.close();
     ASSERT_NE(Library().ImportMapFile(products + "/BSB_ROOT/11361/11361_4.KAP", "BSB"), nullptr);
+    // The boat's position came before the window: its distances are there when it opens.
+    App().Get<TGpsReceiver>().Simulate({29.25, -89.30}, 0, 0);
 
     Run("BsbFacilities");
     auto* window = Window().findChild<TCvnBSBMarineForm*>();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->GetFoundFacilityCount(), 2);
-    window->SetReferencePosition(29.25, -89.30);
+    const auto& list = Child<QTreeWidget>(*window, "FacilitiesListView");
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        EXPECT_NE(list.topLevelItem(row)->text(2), "n/a") << row;
+        EXPECT_NE(list.topLevelItem(row)->text(3), "n/a") << row;
+    }
     Screenshot(*window, "marine_facilities");
     Child<QTreeWidget>(*window, "ServicesSearchListView").topLevelItem(0)->setCheckState(0, Qt::Checked);
     ASSERT_EQ(window->GetFoundFacilityCount(), 1);

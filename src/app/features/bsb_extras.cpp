@@ -67,10 +67,13 @@ private:
         }
         window_->RemoveDuplicates();
         if (auto* receiver = app_.Find<TGpsReceiver>()) {
-            connect(receiver, &TFixSource::OnLocationChanged, window_, [this, receiver] {
+            const auto follow = [this, receiver] {
                 const TLatLong position = receiver->Fix().Location;
-                window_->SetReferencePosition(position.Latitude, position.Longitude);
-            });
+                if (IsValidLatLong(position)) window_->SetReferencePosition(position.Latitude, position.Longitude);
+            };
+            // The distances are there at once when a fix came before the window.
+            follow();
+            connect(receiver, &TFixSource::OnLocationChanged, window_, follow);
         }
         if (!failed.isEmpty()) ShowMessageBox(failed.join('\n'), MessageKind::Warning);
     }

@@ -312,7 +312,8 @@ void TCvnSelvarinMap::Render(QPainter& painter, bool clearFirst) {
     chart.fill(background_);
     if (!clearFirst && painter.device() && painter.device()->devType() == QInternal::Image) {
         QPainter under(&chart);
-        under.drawImage(QPoint(0, 0), *static_cast<QImage*>(painter.device()), QRect(-offset_, viewRect_.size()));
+        // Bitmap column c lands on column c + offset of the canvas, so that is what lies under it.
+        under.drawImage(QPoint(0, 0), *static_cast<QImage*>(painter.device()), QRect(offset_, viewRect_.size()));
     }
     if (Draw(chart)) painter.drawImage(offset_, chart);
 }

@@ -87,7 +87,7 @@ void TTrackMapEditor::FillMenu(QMenu& menu) {
 
 void TTrackMapEditor::ShowPickedPoint() {
     const auto picked = library_.Picked();
-    if (!picked) return marker_.Hide(this);
+    if (!picked || !IsValidLatLong(picked->Track->GetPoint(picked->Index).Location)) return marker_.Hide(this);
     marker_.Show(
         this, picked->Track->GetPoint(picked->Index).Location,
         [this](const TLatLong& position) { library_.MovePickedPoint(position); }, [this] { ExplorePickedPoint(); });
