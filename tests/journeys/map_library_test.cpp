@@ -445,7 +445,9 @@ TEST_F(MapLibraryJourney, AReloadAskedByAnotherRunWaitsForTheModalWindowUp) {
     TRunningInstance instance;
     ASSERT_TRUE(instance.Claim());
     instance.Serve(Window());
-    const TCvnMapInfo* before = &Chart("SanDiego_2.KAP");
+    // Counted, not told by the records' addresses: a record read anew may take the place that the old one left.
+    int loads = 0;
+    QObject::connect(&Library(), &TMapLibrary::Loaded, &Window(), [&loads] { ++loads; });
     bool keptWhileUp = false;
     User.Handle("MapSelectDlg", [&](QDialog& dialog) {
         auto asked = std::async(std::launch::async, [] {
@@ -454,14 +456,15 @@ TEST_F(MapLibraryJourney, AReloadAskedByAnotherRunWaitsForTheModalWindowUp) {
         ASSERT_TRUE(WaitUntil([&] { return asked.wait_for(0s) == std::future_status::ready; }));
         EXPECT_TRUE(asked.get());
         Settle();
-        keptWhileUp = &Chart("SanDiego_2.KAP") == before;
+        keptWhileUp = loads == 0;
         dialog.reject();
     });
     emit App().Get<TPlotPtForm>().OnFindMap(CentreOf("SanDiego_2.KAP"), {}, true);
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(keptWhileUp);
     // Read again once it has closed.
-    EXPECT_TRUE(WaitUntil([&] { return &Chart("SanDiego_2.KAP") != before; }));
+    EXPECT_TRUE(WaitUntil([&] { return loads == 1; }));
+    EXPECT_EQ(Chart("SanDiego_2.KAP").FileName, HomePath("charts/SanDiego_2.KAP"));
 }
 
 TEST_F(MapLibraryJourney, TheDatumCheckAtTheStartComesUpOverTheSplashScreen) {
