@@ -65,6 +65,27 @@ TEST_F(ObjectsTest, OnPaperEveryObjectOfACellIsPrinted) {
     EXPECT_THAT(printed, ElementsAre(first, second, third));
 }
 
+TEST_F(ObjectsTest, OnAScannedMapTheCellsArePixelsOfItsPictureAtEveryZoom) {
+    View.OpenFile(TTestSheet::Path);
+    // Three pixels of the sheet apart: one cell of four of its pixels, whatever the zoom.
+    TCvnMapObject* first = &AddMarker(TTestSheet::PositionOf({501, 501}));
+    TCvnMapObject* second = &AddMarker(TTestSheet::PositionOf({503.5, 501}));
+    View.CenterOn(first->Position());
+    for (const double zoom : {0.5, 1.0, 4.0}) {
+        View.SetZoom(zoom);
+        EXPECT_THAT(Shown(), ElementsAre(first)) << zoom;
+    }
+    // Eight pixels apart, in cells of their own.
+    second->SetPosition(TTestSheet::PositionOf({509, 501}));
+    for (const double zoom : {0.5, 1.0, 4.0}) {
+        View.SetZoom(zoom);
+        EXPECT_THAT(Shown(), ElementsAre(first, second)) << zoom;
+    }
+    // So far out that a cell is less than a pixel of the screen, the cells stay as small as one.
+    View.SetZoom(1.0 / 64);
+    EXPECT_FALSE(Shown().empty());
+}
+
 TEST_F(ObjectsTest, ObjectsOutliveTheMapAndShowOnlyInsideItsBorder) {
     TCvnMapObject* inside = &AddMarker(TTestSheet::PositionOf({50, 500}));
     TCvnMapObject* inCollar = &AddMarker(TTestSheet::PositionOf({5, 500}));

@@ -10,7 +10,7 @@ bool IsActive(const TCvnMapObject& object) {
     return object.Active();
 }
 
-// In screen pixels.
+// In pixels of the screen, or of the picture of a scanned map.
 constexpr double IconCell = 4;
 constexpr double CaptionCell = 8;
 /// How far outside the view an object may lie and still reach into it.
@@ -23,14 +23,16 @@ constexpr std::size_t Crowd = 200;
 /// Square cells that move with the map, so that panning does not change which object wins one.
 class TOccupancy {
 public:
-    TOccupancy(const TMapProjection& projection, double screenPixels) : side_(screenPixels * projection.SymbolScale()) {
-        const double margin = Reach * projection.SymbolScale() + side_;
-        const QRectF area = projection.Viewport().adjusted(-margin, -margin, margin, margin);
-        origin_ = {area.left() + std::remainder(projection.PlaneToDevice().dx() - area.left(), side_),
-                   area.top() + std::remainder(projection.PlaneToDevice().dy() - area.top(), side_)};
-        columns_ = Ceil(area.width() / side_) + 1;
-        rows_ = Ceil(area.height() / side_) + 1;
-        taken_.resize(static_cast<std::size_t>(columns_) * rows_);
+    /// Cells of so many pixels of the screen.
+    static TOccupancy OfScreenPixels(const TMapProjection& projection, double pixels) {
+        return {projection, pixels * projection.SymbolScale()};
+    }
+    /// Cells of so many pixels of a scanned map's picture, which thin alike at every zoom; of the screen on other maps.
+    static TOccupancy OfMapPixels(const TMapProjection& projection, double pixels) {
+        const double pixel = std::sqrt(std::abs(projection.PlaneToDevice().determinant()));
+        if (!projection.Plane()->IsPicture() || !(pixel > 0)) return OfScreenPixels(projection, pixels);
+        // Far out, a cell is a pixel of the screen at least, lest there be millions of them.
+        return {projection, std::max(pixels * pixel, projection.SymbolScale())};
     }
 
     /// Takes the cells under the rectangle, unless one of them is taken.
@@ -45,6 +47,16 @@ public:
     }
 
 private:
+    TOccupancy(const TMapProjection& projection, double side) : side_(side) {
+        const double margin = Reach * projection.SymbolScale() + side_;
+        const QRectF area = projection.Viewport().adjusted(-margin, -margin, margin, margin);
+        origin_ = {area.left() + std::remainder(projection.PlaneToDevice().dx() - area.left(), side_),
+                   area.top() + std::remainder(projection.PlaneToDevice().dy() - area.top(), side_)};
+        columns_ = Ceil(area.width() / side_) + 1;
+        rows_ = Ceil(area.height() / side_) + 1;
+        taken_.resize(static_cast<std::size_t>(columns_) * rows_);
+    }
+
     QPoint CellOf(const QPointF& point) const {
         const QPointF cell = (point - origin_) / side_;
         return {std::clamp(Trunc(cell.x()), 0, columns_ - 1), std::clamp(Trunc(cell.y()), 0, rows_ - 1)};
@@ -151,12 +163,12 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection&
     std::vector<TPlacement> placements = Candidates(projection);
     // On paper every object and caption is printed; only a screen thins them out to stay legible at its coarse pixels.
     if (projection.Medium() == TMapMedium::Paper) return Ordered(std::move(placements));
-    TOccupancy icons(projection, IconCell);
+    TOccupancy icons = TOccupancy::OfMapPixels(projection, IconCell);
     std::erase_if(placements, [&](const TPlacement& placement) {
         return !icons.Take(QRectF(placement.Anchor, QSizeF(0, 0))) && placement.Object->raised_ == 0;
     });
     if (placements.size() > Crowd) {
-        TOccupancy captions(projection, CaptionCell);
+        TOccupancy captions = TOccupancy::OfScreenPixels(projection, CaptionCell);
         for (auto& [object, anchor, withCaption] : placements) {
             const QRect caption = object->CaptionRect();
             withCaption = !caption.isEmpty() &&

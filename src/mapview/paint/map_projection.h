@@ -31,6 +31,8 @@ public:
     virtual double MetresPerUnit(const QPointF& planePoint) const;
     /// x is the longitude and y the latitude.
     virtual bool IsGeographic() const { return false; }
+    /// The units are the pixels of a scanned map's picture.
+    virtual bool IsPicture() const { return false; }
     /// On a geographic plane, the x of its western edge: the plane runs one turn east of it, and a longitude is
     /// taken on that turn.
     virtual double WestEdge() const { return -180; }

@@ -14,6 +14,7 @@ public:
     std::optional<TLatLong> ToLatLon(const QPointF& imagePoint) const override;
     bool Contains(const QPointF& imagePoint) const override;
     QPainterPath Border() const override { return border_; }
+    bool IsPicture() const override { return true; }
 
     /// The border of each sheet; the image's rectangle for a map that has none.
     const std::vector<QPolygonF>& Outlines() const { return outlines_; }

@@ -14,6 +14,7 @@ public:
     }
     std::optional<TLatLong> ToLatLon(const QPointF& pixel) const override { return TTestSheet::PositionOf(pixel); }
     bool Contains(const QPointF& pixel) const override { return SheetBorder.contains(pixel); }
+    bool IsPicture() const override { return true; }
     QPainterPath Border() const override {
         QPainterPath border;
         border.addRect(SheetBorder);
