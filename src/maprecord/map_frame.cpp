@@ -20,7 +20,8 @@ void TCvnMapFrameData::ParseHistoryRecord(const QString& line) {
     TimeText = columns[2];
     Time = parsed->Time;
     UtcTime = parsed->Time - parsed->Offset;
-    DownloadUrl = JoinWithSeparator(BaseUrl, columns[3], '/');
+    // A whole address stands as it is; only a relative one is completed with the base.
+    DownloadUrl = columns[3].contains(':') ? columns[3] : JoinWithSeparator(BaseUrl, columns[3], '/');
     FileName = columns[3].section('/', -1);
 }
 

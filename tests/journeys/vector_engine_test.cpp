@@ -67,6 +67,24 @@ protected:
     }
 };
 
+TEST_F(VectorEngineJourney, TheWorldBackgroundIsNotOfferedAsAnOverlay) {
+    ImportMap();
+    User.Files({WriteGmfMap("WorldBackgroundMap.gmf", "title\tWorld\n")});
+    Run("AddGmfMaps");
+    auto& library = App().Get<TMapLibrary>();
+    TCvnMapInfo* background = library.FindMapByFilePath(HomePath("WorldBackgroundMap.gmf"));
+    ASSERT_NE(background, nullptr);
+    background->Name = "WorldBackgroundMap.gmf  VMAP Level 0";
+    QStringList offered;
+    User.Reject("SelectOverlayDialog", [&](QDialog& dialog) {
+        const auto& list = Child<QTreeWidget>(dialog, "OverlayList");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+    });
+    Run("VectorOverlays");
+    ASSERT_EQ(offered.size(), 1) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.front().contains("WorldBackground"));
+}
+
 TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForTheNextStart) {
     ImportMap();
     const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };

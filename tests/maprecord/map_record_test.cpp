@@ -264,6 +264,15 @@ TEST(MapRecord, ReadsAHistoryLine) {
     EXPECT_EQ(line.FileName, "radar.png");
     EXPECT_DOUBLE_EQ(line.UtcTime, ToDateTime(QDate(2020, 1, 1)));
     for (const char* bad : {"a,b,c", "a,b,never,d"}) EXPECT_THROW(line.ParseHistoryRecord(bad), ECorvane);
+
+    // A whole address stays whole, whether the base comes before the line or after it.
+    TCvnMapFrameData elsewhere;
+    elsewhere.SetBaseUrl("https://maps.example");
+    elsewhere.ParseHistoryRecord("a,b,2020-01-01T06:00:00Z,https://mirror.example/day/radar.png");
+    EXPECT_EQ(elsewhere.DownloadUrl, "https://mirror.example/day/radar.png");
+    elsewhere.SetBaseUrl("https://maps.example");
+    EXPECT_EQ(elsewhere.DownloadUrl, "https://mirror.example/day/radar.png");
+    EXPECT_EQ(elsewhere.FileName, "radar.png");
 }
 
 TEST(MapGeometry, ConversionsFollowRotationAndOffset) {

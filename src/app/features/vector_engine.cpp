@@ -57,10 +57,13 @@ std::optional<TCvnMapInfo> LoadGmfRecord(const QString& path) {
     return record;
 }
 
+/// The world's background that comes with the engine lies under every map already: it is no overlay of its own.
+constexpr char WorldBackgroundMapName[] = "WorldBackgroundMap.gmf  VMAP Level 0";
+
 std::vector<const TCvnMapInfo*> LibraryGmfMaps(const TMapLibrary& library) {
     std::vector<const TCvnMapInfo*> maps;
-    for (const TCvnMapInfo* map :
-         library.ListMaps([](const TCvnMapInfo& m) { return HasExtension(m.FileName, ".gmf"); }))
+    for (const TCvnMapInfo* map : library.ListMaps(
+             [](const TCvnMapInfo& m) { return HasExtension(m.FileName, ".gmf") && m.Name != WorldBackgroundMapName; }))
         maps.push_back(map);
     return maps;
 }
