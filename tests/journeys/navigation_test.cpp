@@ -50,6 +50,18 @@ protected:
     TSoundLog Sounds;
 };
 
+TEST_F(NavigationJourney, TheIconChoosersOfTheBoatAndTheAnchorNameWhatTheyMark) {
+    QStringList titles;
+    const auto note = [&](QDialog& dialog) { titles << dialog.windowTitle(); };
+    User.Reject("SelectIconDlg", note).Reject("SelectIconDlg", note);
+    Run("Gps");
+    Press(App().Get<TCvnGPSForm>(), "IconButton");
+    Run("AnchorWatch");
+    Press(App().Get<TCvnAnchorForm>(), "IconButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(titles, (QStringList{"GPS Display", "Anchor Display"}));
+}
+
 TEST_F(NavigationJourney, LogOnATerminalFiresTheAnchorAlarmAndAPulledCableShowsAnOldFix) {
     REQUIRE_SAMPLES();
     const QByteArray log = ReadWholeFile(SamplePath("nmea/bundg_zeus_9.log"));

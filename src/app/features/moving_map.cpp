@@ -94,9 +94,9 @@ void TurnMap(AppContext& app, const TGpsReceiver& receiver) {
     });
 }
 
-std::optional<QString> ChooseMarkerIcon(QWidget* parent, const QString& current) {
-    TSelectIconDlg dialog(parent, Translate("Marker.ChooseIcon", "Select Icon"), {.IconName = current},
-                          TSelectIconDlg::Purpose::Marker);
+/// The window's title names what the icon marks, as it stands (not translated).
+std::optional<QString> ChooseMarkerIcon(QWidget* parent, const QString& title, const QString& current) {
+    TSelectIconDlg dialog(parent, title, {.IconName = current}, TSelectIconDlg::Purpose::Marker);
     return dialog.Execute() ? std::optional(dialog.Look().IconName) : std::nullopt;
 }
 
@@ -199,7 +199,9 @@ void TellOfUnheardSounds(AppContext& app) {
 
 void ShowAnchorWatch(AppContext& app, const TAnchorWatch& watch) {
     app.Own<TAnchorCircle>(watch, app.Get<TCvnMap>());
-    app.Get<TCvnAnchorForm>().ChooseIcon = ChooseMarkerIcon;
+    app.Get<TCvnAnchorForm>().ChooseIcon = [](QWidget* parent, const QString& current) {
+        return ChooseMarkerIcon(parent, "Anchor Display", current);
+    };
     // The button blinks during an alarm, as commands are refreshed every second.
     app.Commands.Find("AnchorWatch")->CheckedWhen([&watch] {
         const bool evenSecond = Ticks() / std::chrono::seconds(1) % 2 == 0;
@@ -222,7 +224,9 @@ void AddMovingMap(AppContext& app) {
     TurnMap(app, receiver);
     AddManOverboard(app, receiver);
     auto& gpsWindow = app.Get<TCvnGPSForm>();
-    gpsWindow.ChooseIcon = ChooseMarkerIcon;
+    gpsWindow.ChooseIcon = [](QWidget* parent, const QString& current) {
+        return ChooseMarkerIcon(parent, "GPS Display", current);
+    };
     QObject::connect(&gpsWindow, &TCvnGPSForm::OnDisplayChanged, &follower, &TVesselFollower::RefreshLook);
     if (const auto* watch = app.Find<TAnchorWatch>()) ShowAnchorWatch(app, *watch);
 }
