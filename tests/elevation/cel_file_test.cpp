@@ -133,6 +133,9 @@ TEST(CelFile, GivesTheTextInTheLanguageAskedForOrEnglish) {
     EXPECT_EQ(file->GetDescription("fr"), "Caution");
     EXPECT_EQ(file->GetDescription(" de "), "Achtung");
     EXPECT_EQ(file->GetWarning("EN"), "Attention");
+    // The texts are in Windows-1252: quotes and the euro sign among them.
+    const auto quoted = Open({.Areas = {Area(Ramp)}, .Description = {{"EN", "\x93Reef\x94 \x80 5"}}});
+    EXPECT_EQ(quoted->GetDescription("EN"), QString::fromUtf8("\u201cReef\u201d \u20ac 5"));
 }
 
 TEST(CelFile, ReadsAShortFileHeaderAsZerosBeyondIt) {

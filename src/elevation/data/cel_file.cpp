@@ -10,6 +10,7 @@
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
 #include "platform/numbers.h"
+#include "platform/stored_text.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void TCvnElevationTextData::LoadFromString(const QByteArray& bytes) {
     while (in.Remaining() >= 7) {
         const QString code = QString::fromLatin1(in.Bytes(2));
         const std::size_t length = std::min<std::size_t>(in.U32(), in.Remaining());
-        AddText(code, QString::fromLatin1(in.Bytes(length)));
+        AddText(code, FromAnsi(in.Bytes(length)));
     }
 }
 
