@@ -636,11 +636,14 @@ void TGarminImgFile::PrepareForDrawing() {
     }
     std::ranges::stable_sort(subdivisions_, std::greater{},
                              [](const TGarminImgFileGroupDef& g) { return std::int64_t(g.HalfWidth) * g.HalfHeight; });
+    // Equal priorities stand in the order of the file, also after a change of styles sorted them otherwise.
     for (TGarminImgFileGroupDef& group : subdivisions_) {
-        std::ranges::stable_sort(group.PolygonList, std::greater{},
-                                 [this](const TCvnGarminPolygon& p) { return resources_->AreaPriority(p.Code); });
-        std::ranges::stable_sort(group.PolylineList, std::greater{},
-                                 [this](const TCvnGarminPolyline& p) { return resources_->LinePriority(p.Code); });
+        std::ranges::sort(group.PolygonList, std::greater{}, [this](const TCvnGarminPolygon& p) {
+            return std::pair(resources_->AreaPriority(p.Code), -p.Position);
+        });
+        std::ranges::sort(group.PolylineList, std::greater{}, [this](const TCvnGarminPolyline& p) {
+            return std::pair(resources_->LinePriority(p.Code), -p.Position);
+        });
     }
 }
 
