@@ -162,18 +162,31 @@ TEST(ImgReader, ReadsAFileUnderAnXorKeyAsItsPlainTwin) {
     EXPECT_EQ(keyed.VertexCount, plain.VertexCount);
 }
 
-TEST(ImgReader, SurvivesEveryCutOfAFile) {
+TEST(ImgReader, RefusesEveryCutOfAFileAndSaysSo) {
     REQUIRE_SAMPLES();
     const QByteArray bytes = ReadWholeFile(SamplePath("img/monaco_route.img"));
     TCvnGarminResources resources;
-    for (const qsizetype size : {qsizetype(1), qsizetype(600), qsizetype(2000), bytes.size() / 3, bytes.size() - 100}) {
+    // The sample ends in 451 bytes of padding: the last cut goes into its data.
+    for (const qsizetype size :
+         {qsizetype(1), qsizetype(600), qsizetype(2000), bytes.size() / 3, bytes.size() - 1000}) {
         TGarminImgFile file;
         file.SetResources(&resources);
+        // A cut map is refused when it is opened, with a message that names the file, and never drawn as a part of
+        // itself.
+        const QString cut = WriteHomeFile("cut.img", bytes.first(size));
+        QString message;
         try {
-            file.LoadFromFile(WriteHomeFile("cut.img", bytes.first(size)));
-        } catch (const ECorvane&) {
+            file.Open(cut);
+        } catch (const ECorvane& error) {
+            message = error.Message();
         }
-        EXPECT_LE(file.CountPolylines(0), 744) << size;
+        try {
+            file.LoadFromFile(cut);
+        } catch (const ECorvane& error) {
+            if (message.isEmpty()) message = error.Message();
+        }
+        EXPECT_EQ(file.CountPolylines(0), 0) << size;
+        EXPECT_TRUE(message.contains("cut.img")) << size << ": " << message.toStdString();
     }
 }
 
