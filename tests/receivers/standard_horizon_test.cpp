@@ -86,6 +86,18 @@ TEST_F(StandardHorizon, AWaypointDeletedAfterADownloadStaysDeletedInTheNext) {
     EXPECT_EQ(names, (QStringList{"B", "C", "Z"}));
 }
 
+TEST_F(StandardHorizon, ARouteMayNameTheWaypointsOfAnEarlierDownload) {
+    Receive(Abc);
+    Bench.Waypoints.DeleteWaypoint(*Bench.AllWaypoints().front());
+    Receive({"$GPRTE,1,1,c,R1,A,B,C"});
+    EXPECT_EQ(Driver.ReceivedWaypointCount(), 0);
+    EXPECT_EQ(Driver.ReceivedRouteCount(), 1);
+    ASSERT_EQ(Bench.AllRoutes().size(), 1u);
+    EXPECT_EQ(Bench.AllRoutes().front()->Count(), 3);
+    // The waypoint that the user deleted after the first download does not come back with the route.
+    EXPECT_EQ(Bench.AllWaypoints().size(), 2u);
+}
+
 TEST_F(StandardHorizon, BadChecksumsAreLeftOut) {
     Bench.Transfer().Reset();
     Driver.DownloadWaypoints();

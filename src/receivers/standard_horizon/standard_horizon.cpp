@@ -64,8 +64,10 @@ void TStandardHorizon::HandleWaypoint(const QList<QByteArray>& fields) {
     const int found = FindWaypoint(name);
     if (found >= 0) {
         waypoints_[found].Location = *position;
+        fresh_[found] = true;
     } else {
         waypoints_.push_back({.Name = name, .Location = *position});
+        fresh_.push_back(true);
     }
     ShowCounts();
 }
@@ -100,15 +102,16 @@ void TStandardHorizon::HandleRoute(const QList<QByteArray>& fields) {
 void TStandardHorizon::ShowCounts() {
     if (!Transfer().IsRunning()) return;
     Transfer().SetStatusText(
-        Translate("StandardHorizon.Waypoints", "Waypoints Received:") + ' ' + QString::number(waypoints_.size()) +
+        Translate("StandardHorizon.Waypoints", "Waypoints Received:") + ' ' + QString::number(ReceivedWaypointCount()) +
         "\r\n" + Translate("StandardHorizon.Routes", "Routes Received:") + ' ' + QString::number(completeRoutes_));
 }
 
 void TStandardHorizon::Download() {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     // Each download takes what the unit sends this time: a waypoint of an earlier one that the user has deleted
-    // since stays deleted, and a route taken before is taken again when it is sent again, changed or not.
-    waypoints_.clear();
+    // since stays deleted, and a route taken before is taken again when it is sent again, changed or not. A route may
+    // name waypoints that came in an earlier download.
+    fresh_.assign(fresh_.size(), false);
     routes_.clear();
     completeRoutes_ = 0;
     downloading_ = true;
@@ -121,8 +124,9 @@ void TStandardHorizon::Download() {
 
 void TStandardHorizon::ImportReceived() {
     TWaypointLibrary& library = libraries_.Waypoints;
-    for (const TReceivedWaypoint& received : waypoints_) {
-        if (FindNamedWaypointNear(library, received.Name, received.Location, 1.4)) continue;
+    for (std::size_t index = 0; index < waypoints_.size(); ++index) {
+        const TReceivedWaypoint& received = waypoints_[index];
+        if (!fresh_[index] || FindNamedWaypointNear(library, received.Name, received.Location, 1.4)) continue;
         TCvnWP& waypoint = library.AddWaypoint(nullptr, received.Name, received.Location);
         waypoint.Time = NowUtc();
         waypoint.SetLocked(true);

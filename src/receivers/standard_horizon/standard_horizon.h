@@ -20,7 +20,8 @@ public:
     void UploadWaypoints(const TWaypointSelection& waypoints) override;
     void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
 
-    int ReceivedWaypointCount() const { return static_cast<int>(waypoints_.size()); }
+    /// Of this download.
+    int ReceivedWaypointCount() const { return static_cast<int>(std::ranges::count(fresh_, true)); }
     int ReceivedRouteCount() const { return completeRoutes_; }
 
 private:
@@ -44,7 +45,10 @@ private:
 
     TLibraries libraries_;
     TLineSplitter splitter_;
+    /// Every waypoint the unit has sent, so that a route names those of an earlier download too; `fresh_` marks those
+    /// of this one, which alone go to the library.
     std::vector<TReceivedWaypoint> waypoints_;
+    std::vector<bool> fresh_;
     std::vector<TRoute> routes_;
     int completeRoutes_ = 0;
     /// The waiting window is open; what it collected goes to the libraries when it closes.
