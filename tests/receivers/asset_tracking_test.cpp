@@ -235,6 +235,7 @@ TEST_F(ModemCall, ACancelledCountdownDialsNothing) {
 
 }  // namespace
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -276,6 +277,17 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
     EXPECT_FLOAT_EQ(track.Points()[1].Altitude, 4);
 }
 
+TEST(VarnockDownload, APortThatIsNotThereIsNamedWhileItIsTriedAgain) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TCvn3Track track;
+    TPdiDownloadDlg dialog(track, nullptr);
+    Child<QComboBox>(dialog, "PortComboBox").setCurrentText("/dev/ttyNoSuchPort9");
+    Press(dialog, "DownloadButton");
+    Settle();
+    EXPECT_EQ(Child<QLabel>(dialog, "StatusLabel").text(), "/dev/ttyNoSuchPort9 is not attached.");
+}
+
 TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     TManualClock clock;
@@ -294,9 +306,12 @@ TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
     Press(dialog, "ChangeModemButton");
     EXPECT_EQ(Child<QLabel>(dialog, "ModemLabel").text(), unit.PortName());
     EXPECT_TRUE(download.isEnabled());
+    auto& clear = Child<QCheckBox>(dialog, "ClearCheckBox");
     user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        clear.setChecked(true);
         Screenshot(dialog, "varnock_by_modem");
         Press(dialog, "DownloadButton");
+        EXPECT_TRUE(clear.isChecked()) << "the user's tick stands";
         for (int tick = 0; tick < 100 && dialog.isVisible(); ++tick) {
             (void)WaitUntil([&] { return !dialog.isVisible(); }, 10ms);
             clock.Advance(TTrkIOPdiFrame::ReceiveTick);

@@ -167,11 +167,15 @@ struct TPdiLink::TBinding {
 
 TPdiLink::TPdiLink() {
     static_assert(sizeof(state_) == PDI_STATE_SIZE);
-    if (!TComponentLibrary::IsAvailable("pdilink")) {
+    try {
+        binding_ = std::make_unique<TBinding>();
+    } catch (const EComponentNotLoaded& error) {
+        throw ECorvane(Translate("Trovista.BadLibrary", "Error Loading Trovista Support Library") + '\n' +
+                       error.Reason);
+    } catch (const EMissingComponent&) {
         throw ECorvane(Translate("Trovista.NoLibrary", "Trovista Support Library not Found."));
     }
     try {
-        binding_ = std::make_unique<TBinding>();
         binding_->Library.Bind(binding_->TxFrame, "PdiTxFrame");
         binding_->Library.Bind(binding_->Transmit, "ProcessPDITransmit");
         binding_->Library.Bind(binding_->Receive, "ProcessPDIReceive");

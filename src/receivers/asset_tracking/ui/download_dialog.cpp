@@ -37,6 +37,7 @@ TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
     Buttons()->addButton(download_, QDialogButtonBox::ActionRole);
 
     frame_.LoadSettings(AppSettings("Pdi"));
+    frame_.ClearQueue = false;
     view_->ShowSettings();
     byModem_->setCheckable(true);
     byModem_->setChecked(PdiByModem.Get());
@@ -54,7 +55,6 @@ TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
 
     frame_.OnFix = [this](const TTrkIOFixInfo& fix) { FixReceived(fix); };
     frame_.OnProgress = [this](int maximum, int position) { ShowProgress(maximum, position); };
-    frame_.ClearQueue = false;
 }
 
 TPdiDownloadDlg::~TPdiDownloadDlg() {
@@ -82,9 +82,10 @@ void TPdiDownloadDlg::UpdateButton() {
 
 void TPdiDownloadDlg::Download() {
     if (byModem_->isChecked()) {
+        // What the user ticked stands; the queue is read whatever the box says.
+        view_->ApplySettings();
         frame_.ReadQueue = true;
         view_->ShowSettings();
-        view_->ApplySettings();
         frame_.StartDownload({.Phone = phone_->text().trimmed()});
         UpdateButton();
         status_->setText(Translate("Pdi.Connecting", "Connecting to Varnock"));
@@ -92,6 +93,11 @@ void TPdiDownloadDlg::Download() {
     }
     port_ = std::make_unique<TCvnComm>(TCommSettings{ports_->currentText(), 9600});
     connect(port_.get(), &TCvnComm::OnData, &frame_, &TTrkIOPdiFrame::ReceiveBytes);
+    // A port that is missing, taken or forbidden is tried again each second; meanwhile the line says why.
+    const auto showPort = [this] {
+        status_->setText(port_->IsOpen() ? Translate("Pdi.Connecting", "Connecting to Varnock") : port_->StatusText());
+    };
+    connect(port_.get(), &TCvnComm::OnStatusChanged, this, showPort);
     frame_.OnTx = [this](const QByteArray& bytes) { port_->WriteText(bytes); };
     frame_.ReadQueue = true;
     // The frame calls by modem whenever it has one; here the user chose the line.
@@ -99,7 +105,7 @@ void TPdiDownloadDlg::Download() {
     frame_.StartDownload({});
     frame_.Modem().Settings.Port = modem;
     UpdateButton();
-    status_->setText(Translate("Pdi.Connecting", "Connecting to Varnock"));
+    showPort();
 }
 
 void TPdiDownloadDlg::ShowProgress(int maximum, int position) {
