@@ -42,6 +42,9 @@ struct TReader {
                 library.Bind(entries.GetInfo, "CvnElevGetInfo");
                 library.Bind(entries.SetInterp, "CvnElevSetInterp");
                 Entries = entries;
+            } catch (const EComponentNotLoaded& error) {
+                // There, but broken: the system's reason says what to mend.
+                throw Exception(QString(MissingText) + '\n' + error.Message());
             } catch (const EMissingComponent&) {
                 throw Exception(MissingText);
             }
