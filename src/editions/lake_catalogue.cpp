@@ -50,12 +50,11 @@ QString WithChartExtension(QString file) {
     return ChangeExtension(file, ".SV2").toUpper();
 }
 
-/// A catalogue chart ending in "1" is the lake's standard chart, which ends in "F".
+/// A catalogue chart whose field ends in "1" is the lake's standard chart, which ends in "F"; a field that ends
+/// otherwise, in an extension among them, only takes the chart's extension.
 QString StandardChartFile(QString field) {
-    const QString extension = ExtensionOf(field);
-    QString base = field.left(field.size() - extension.size());
-    if (base.endsWith('1')) base.back() = 'F';
-    return (base + ".SV2").toUpper();
+    if (field.endsWith('1')) field.back() = 'F';
+    return ChangeExtension(field, ".SV2").toUpper();
 }
 
 QString TwinOf(const TBrindmapLake& lake, const std::vector<TBrindmapHighDef>& twins) {

@@ -36,7 +36,7 @@ TEST(LakeLists, HighDefinitionListsTakeOnlyWellFormedCharts) {
 
 TEST(LakeLists, CatalogueLinesSplitByStateAndCountyAndNameTheirStandardChart) {
     const QString text = CatalogueLine("Border Lake", "MN-WI", "Pine", "46\u00b030.000'N", "L0041") +
-                         CatalogueLine("Twin County Lake", "MN", "Cass/Hubbard", "46\u00b030.000'N", "L0052.map") +
+                         CatalogueLine("Twin County Lake", "MN", "Cass/Hubbard", "46\u00b030.000'N", "L0051.map") +
                          CatalogueLine("Plain Lake", "MN", "Aitkin", "46\u00b030.000'N", "\"L0063,old\"") +
                          CatalogueLine("Lost Lake", "MN", "Aitkin", "nowhere", "L0074");
     const auto lakes = ParseLakeCatalogue(text, {});
@@ -49,7 +49,8 @@ TEST(LakeLists, CatalogueLinesSplitByStateAndCountyAndNameTheirStandardChart) {
     EXPECT_EQ(lakes[2].ChartFile, "L0063.SV2");
     EXPECT_EQ(lakes[3].County, "Cass");
     EXPECT_EQ(lakes[4].County, "Hubbard");
-    EXPECT_EQ(lakes[4].ChartFile, "L0052.SV2");
+    // Only a field that ends in "1" names the standard chart; one with an extension just takes the chart's.
+    EXPECT_EQ(lakes[4].ChartFile, "L0051.SV2");
 }
 
 TEST(LakeLists, CopiesOfALakeWithinAKilometreCollapseAndTwinsAreFoundWithinTen) {
