@@ -301,6 +301,18 @@ TEST_F(Journey, ZoomInOnAChartCardReleasesAutoScaleSoTheZoomStays) {
     EXPECT_FALSE(view.AutoScale());
     EXPECT_FALSE(App().Commands.Find("AutoScale")->isChecked());
     EXPECT_LT(view.GetVectorScale(), before);
+
+    // The "+" and "=" keys on the map are the same command.
+    for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal}) {
+        Run("AutoScale");
+        ASSERT_TRUE(view.AutoScale());
+        const double shown = view.GetVectorScale();
+        view.Host().setFocus();
+        QTest::keyClick(&view.Host(), key);
+        Settle();
+        EXPECT_FALSE(view.AutoScale()) << key;
+        EXPECT_LT(view.GetVectorScale(), shown) << key;
+    }
 }
 
 TEST_F(Journey, ANoticeShowsWhileAChartCardsChartOpens) {

@@ -1,5 +1,7 @@
 #include "mapview/map_view.h"
 
+#include <QAction>
+
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "charts/cardview/selvarin_chart.h"
@@ -36,6 +38,14 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
         }
         view.Host().ScaleUp();
     };
+    // "+" and "=" on the map are Zoom In itself, with what the command does first.
+    auto* zoomKeys = new QAction(&view);
+    zoomKeys->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    zoomKeys->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    view.addAction(zoomKeys);
+    QObject::connect(zoomKeys, &QAction::triggered, &view, [&view, zoomIn] {
+        if (view.HasMap() && view.Host().CanScaleUp()) zoomIn();
+    });
     app.Commands.Add(Menu::View, "ZoomIn", Translate("F0101230", "Zoom In"), zoomIn)
         .WithIcon(ToolIcon("zoom-in"))
         .WithShortcut(QKeySequence::ZoomIn)
