@@ -223,15 +223,20 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
         EXPECT_EQ(Child<QLabel>(Window(), pane).font().pointSize(), chosen.pointSize()) << pane;
     }
 
-    // The datum word is there only when the support switch was on at the start.
+    // The datum chord is there only when the support switch was on at the start: D, A and T held down together.
     Quit();
     AppSettings("Support").WriteBool("datum", true);
     Start();
-    User.Handle("DatumInfoDlg", [](QDialog& dialog) { dialog.reject(); });
     QWidget& restarted = App().Get<TCvnMap>().Host();
+    QTest::keyClicks(&restarted, "DAT");
     QTest::keyClick(&restarted, Qt::Key_E, Qt::ControlModifier);
     QTest::keyClicks(&restarted, "DAT");
-    EXPECT_TRUE(User.Finished()) << "DAT";
+    Settle();
+    EXPECT_TRUE(User.Finished()) << "typed one by one, the letters open nothing";
+    User.Handle("DatumInfoDlg", [](QDialog& dialog) { dialog.reject(); });
+    for (const Qt::Key key : {Qt::Key_D, Qt::Key_A, Qt::Key_T}) QTest::keyPress(&restarted, key);
+    for (const Qt::Key key : {Qt::Key_T, Qt::Key_A, Qt::Key_D}) QTest::keyRelease(&restarted, key);
+    EXPECT_TRUE(User.Finished()) << "DAT held";
 }
 
 TEST_F(Journey, TheGpsTrackAndRouteWindowsSnapToTheScreenEdges) {

@@ -115,7 +115,8 @@ void AddTypedWords(AppContext& app) {
     auto& words = app.Own<TTypedWords>(app.Window);
     auto& window = app.Window;
     if (GetAppProfile().GpsEnabled) words.Add("LOG", [&] { ToggleProtocolLog(window, app.Get<TGpsReceiver>()); });
-    if (DatumKeysEnabled.Get()) words.Add("DAT", [&] { TDatumInfoDlg(&window, ShownDatum()).Execute(); });
+    // D, A and T held down together, one after another.
+    if (DatumKeysEnabled.Get()) words.AddChord("DAT", [&] { TDatumInfoDlg(&window, ShownDatum()).Execute(); });
     words.Add("KAP", [&] { app.Commands.Run("KappCalibration"); });
     words.Add("JPR", [] {
         ShowInformationBox(Translate("Words.JprOn", "JPR Writing Enabled"));

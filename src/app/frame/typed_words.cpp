@@ -10,8 +10,23 @@ TTypedWords::TTypedWords(QWidget& window) {
 }
 
 bool TTypedWords::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) Type(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress) {
+        Type(*static_cast<QKeyEvent*>(event));
+        Hold(*static_cast<QKeyEvent*>(event));
+    } else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        for (TChord& chord : chords_) chord.Held = 0;
+    }
     return false;
+}
+
+void TTypedWords::Hold(const QKeyEvent& key) {
+    if (key.isAutoRepeat() || key.modifiers() & Qt::ControlModifier) return;
+    for (TChord& chord : chords_) {
+        if (key.key() != chord.Letters.at(chord.Held).unicode()) continue;
+        if (++chord.Held < chord.Letters.size()) continue;
+        chord.Held = 0;
+        ReportErrors(chord.Run);
+    }
 }
 
 void TTypedWords::Type(const QKeyEvent& key) {
