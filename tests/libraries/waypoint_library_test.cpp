@@ -64,6 +64,21 @@ TEST(Waypoint, TheRecordHasItsStoredLayout) {
     EXPECT_EQ(waypoint.IconFile(), "Camp.BMP");
     EXPECT_EQ(waypoint.Location(), (TLatLong{1, 2}));
     EXPECT_TRUE(waypoint.Locked() && !IsKnownValue(waypoint.Altitude));
+
+    // That older layout without an icon, and today's without an icon or a font: the block is found either way.
+    const auto block = [](ByteWriter& out) {
+        out.F64(10).F64(20).F64(5).F64(0).F64(45000).I32(0).I32(0).U8(2).U8(1).U8(1).U8(1).U8(0).U32(0);
+    };
+    for (const bool older : {true, false}) {
+        ByteWriter record;
+        for (const char* text : {"Bare", "", "", "", ""}) record.ZeroEndedText(text);
+        if (older) record.ZeroEndedText("Arial,0,8,0");
+        block(record);
+        TCvnWP bare;
+        bare.LoadFromString(Record(record.Data()));
+        EXPECT_EQ(bare.Location(), (TLatLong{10, 20})) << older;
+        EXPECT_EQ(bare.Altitude, 5) << older;
+    }
 }
 
 TEST(WaypointLibrary, NamesNewWaypoints) {

@@ -210,9 +210,18 @@ void TCvnWP::LoadFromString(const QByteArray& record) {
     read.Description = ReadText(in, record);
     read.SetIconFile(ReadText(in, record));
     QString font = ReadText(in, record);
-    // Some versions wrote an empty text before the icon's.
+    // Some versions wrote an empty text before the icon's, which may be empty too: then the font's text, with its
+    // commas, follows, and the fixed block still has its room after it.
     if (read.IconFile().isEmpty() && !font.isEmpty() && !font.contains(',')) {
         read.SetIconFile(std::exchange(font, ReadText(in, record)));
+    } else if (read.IconFile().isEmpty() && font.isEmpty()) {
+        const std::size_t before = in.Position();
+        const QString next = ReadText(in, record);
+        if (!next.contains(',') || in.Size() - in.Position() < TFixedBlock::Size) {
+            in.Seek(before);
+        } else {
+            font = next;
+        }
     }
     Font = SharedFont(font);
 
