@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,38 @@ inline constexpr char FieldTerminator = '\x1E';
 inline constexpr char UnitTerminator = '\x1F';
 inline constexpr std::size_t Iso8211LeaderSize = 24;
 
-/// Most fields are short enough for `std::string` to hold them without an allocation, and a cell has 100,000.
+/// The bytes of a field. Those read from a file are a part of the file's bytes, which all its fields share and keep:
+/// a cell has 100,000 fields, which would otherwise be as many allocations and copies. Copies share the bytes too;
+/// a change gives the field bytes of its own.
+class TFieldBytes {
+public:
+    TFieldBytes() = default;
+    TFieldBytes(std::string bytes);
+    TFieldBytes(const char* bytes) : TFieldBytes(std::string(bytes)) {}
+    /// `part` lies in the bytes that `keeper` holds.
+    TFieldBytes(std::shared_ptr<const void> keeper, std::string_view part) : keeper_(std::move(keeper)), view_(part) {}
+
+    const char* data() const { return view_.data(); }
+    std::size_t size() const { return view_.size(); }
+    bool empty() const { return view_.empty(); }
+    operator std::string_view() const { return view_; }
+    std::size_t find(char character, std::size_t from = 0) const { return view_.find(character, from); }
+    std::string substr(std::size_t at, std::size_t count = std::string::npos) const {
+        return std::string(view_.substr(at, count));
+    }
+    /// As `std::string::replace`.
+    void replace(std::size_t at, std::size_t count, std::string_view with);
+    bool operator==(const TFieldBytes& other) const { return view_ == other.view_; }
+
+private:
+    std::shared_ptr<const void> keeper_;
+    std::string_view view_;
+};
+
 struct TIso8211Field {
     std::string Tag;
     /// The bytes of the file, with the field terminator.
-    std::string Data;
+    TFieldBytes Data;
 
     /// Valid while the field is unchanged.
     ByteReader Reader() const { return ByteReader(QByteArray::fromRawData(Data.data(), Data.size())); }
@@ -41,7 +69,10 @@ struct TIso8211Record {
     std::array<char, Iso8211LeaderSize> Leader{};
     std::vector<TIso8211Field> Fields;
 
+    /// The fields hold a copy of the record's bytes.
     void ReadFromStream(ByteReader& in);
+    /// The fields share the bytes that `in` reads, which `file` holds.
+    void ReadFromStream(ByteReader& in, const std::shared_ptr<const void>& file);
     void WriteToStream(QByteArray& out) const;
 
     /// The first field with that tag, or null.
