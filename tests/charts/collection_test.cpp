@@ -87,6 +87,16 @@ TEST(CellOpening, FailuresLeaveNothingBehind) {
     EXPECT_TRUE(engine.Charts().empty());
 }
 
+TEST(CellOpening, AnEngineThatNotesNoOpeningsWritesNoSettings) {
+    const QString cell = Cell().Write("XX5TEST1.000");
+    WriteUpdate("XX5TEST1.001", 1);
+    TS57 engine;
+    engine.NoteOpenings = false;
+    ASSERT_TRUE(engine.AddChartFile(cell, true));
+    EXPECT_EQ(engine.Charts().front().Chart->Cell().Info.UpdateNumber, 1);
+    EXPECT_FALSE(QFile::exists(GetConfigFolder() + "Corvane/user.conf"));
+}
+
 TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     TS57Builder builder;
     builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area), SpatialPointers(S57Edge, {1, 3, 2})});
