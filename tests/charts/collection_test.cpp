@@ -162,6 +162,36 @@ TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
     }
 }
 
+// A cell of more records than one core reads alone is read and built on several, and comes out as one core would
+// make it: the features in their order, the edges in the order of their first use, and the first flaw.
+TEST(EncCell, ALargeCellIsBuiltOnSeveralCoresInTheOrderOfItsRecords) {
+    constexpr int Squares = 33'000;
+    constexpr int FlawedAt = 20'000;
+    const auto corner = [](int id) { return TLatLong{id % 100 * 10 / 100.0, id / 100 * 10 / 100.0}; };
+    TS57Builder builder;
+    for (int id = 1; id <= Squares; ++id) {
+        if (id == FlawedAt) {
+            builder.Add({FeatureId(Squares + 1, S57Insert, S57Class::COALNE, S57Primitive::Line),
+                         SpatialPointers(S57Edge, {Squares + 1})});
+        }
+        builder.AddSquare(id, S57Class::DEPARE, id % 100 * 10, id / 100 * 10, 5);
+    }
+    const TEncCell cell = TEncCell::Decode(builder.File());
+    EXPECT_EQ(cell.Flaw, "A spatial record is missing");
+    ASSERT_EQ(cell.Features.size(), Squares + 1);
+    ASSERT_EQ(cell.Edges.size(), Squares);
+    EXPECT_TRUE(cell.Features[FlawedAt - 1].Chains.empty());
+    for (int id = 1; id <= Squares; ++id) {
+        const TEncFeature& square = cell.Features[id < FlawedAt ? id - 1 : id];
+        ASSERT_EQ(square.RecordId, id);
+        ASSERT_EQ(square.Chains.size(), 1);
+        ASSERT_EQ(square.Chains[0].at(0).Edge, id - 1);
+        const TLatLongArray ring = cell.PointsOf(square.Chains[0]);
+        ASSERT_EQ(ring.size(), 5);
+        ASSERT_EQ(ring.front(), corner(id));
+    }
+}
+
 // One long edge named again and again would cost uses times points at every frame; a real cell uses each point a
 // few times.
 TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsPoints) {

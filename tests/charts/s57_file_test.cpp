@@ -61,7 +61,7 @@ TEST(Iso8211, ExpandsFormatControls) {
 TEST(Iso8211, FieldsKeepTheirBytesAfterTheFileAndWhatItWasReadFrom) {
     TS57Builder builder;
     // Enough records to be read on several cores.
-    for (int id = 1; id <= 1200; ++id) builder.Add({FeatureId(id), Attributes({{OBJNAM, QString::number(id)}})});
+    for (int id = 1; id <= 33'000; ++id) builder.Add({FeatureId(id), Attributes({{OBJNAM, QString::number(id)}})});
     const QByteArray bytes = builder.Bytes();
     std::vector<TIso8211DR> kept;
     {
@@ -78,7 +78,7 @@ TEST(Iso8211, FieldsKeepTheirBytesAfterTheFileAndWhatItWasReadFrom) {
 
     // A change of a field leaves the copies that shared its bytes as they were.
     TIso8211DR changed = kept.back();
-    changed.FindField("ATTF")->Data.replace(2, 4, "Pier");
+    changed.FindField("ATTF")->Data.replace(2, 5, "Pier");
     EXPECT_EQ(kept.back().Fields, fresh.Records.back().Fields);
     EXPECT_EQ(TS57Feature::ReadAttributes(changed, S57Encoding::Latin1),
               (std::vector<TS57Attribute>{{OBJNAM, "Pier"}}));
@@ -99,7 +99,7 @@ TEST(Iso8211, AnAbortedLoadKeepsWhatCameBeforeAndAFailedOneNothing) {
 
 TEST(Iso8211, ALargeFileReadsAsItDoesRecordByRecord) {
     TS57Builder builder;
-    for (int id = 1; id <= 3000; ++id) builder.Add({FeatureId(id), Attributes({{COLOUR, QString::number(id)}})});
+    for (int id = 1; id <= 33'000; ++id) builder.Add({FeatureId(id), Attributes({{COLOUR, QString::number(id)}})});
     const QByteArray sound = builder.Bytes();
     // Where each record begins, from the lengths in their leaders.
     std::vector<qsizetype> starts;

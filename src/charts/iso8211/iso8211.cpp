@@ -34,22 +34,32 @@ std::string_view Take(ByteReader& in, std::size_t count) {
     throw EIso8211("Invalid number in a record header");
 }
 
-/// Read twice for every field: inline, with the rare failure kept out of the way.
+/// A count of four binary bytes and its byte order, "B" or "b", where the digits would be.
+std::size_t ReadBinaryCount(std::string_view count) {
+    const char kind = count.back();
+    if (kind != 'B' && kind != 'b') throw EIso8211("Invalid byte count field");
+    return ByteReader(QByteArray(count.data(), count.size()), kind == 'B' ? ByteOrder::Big : ByteOrder::Little).U32();
+}
+
+/// Read twice for every field: inline, with the rare failure kept out of the way. Leading spaces stand for zeros.
 inline std::size_t ReadDecimal(std::string_view digits) {
     std::size_t value = 0;
     for (const char digit : digits) {
-        if (digit == ' ' && value == 0) continue;
-        if (!IsDigit(digit)) ThrowInvalidNumber();
-        value = value * 10 + (digit - '0');
+        const unsigned number = static_cast<unsigned char>(digit) - '0';
+        if (number > 9) {
+            if (digit != ' ' || value != 0) ThrowInvalidNumber();
+            continue;
+        }
+        value = value * 10 + number;
     }
     return value;
 }
 
-std::size_t ReadByteCount(std::string_view count) {
+inline std::size_t ReadByteCount(std::string_view count) {
     const char kind = count.back();
-    if (IsDigit(kind)) return ReadDecimal(count);
-    if (kind != 'B' && kind != 'b') throw EIso8211("Invalid byte count field");
-    return ByteReader(QByteArray(count.data(), count.size()), kind == 'B' ? ByteOrder::Big : ByteOrder::Little).U32();
+    if (IsDigit(kind)) [[likely]]
+        return ReadDecimal(count);
+    return ReadBinaryCount(count);
 }
 
 std::size_t DigitCount(std::size_t value) {
@@ -112,8 +122,12 @@ std::vector<std::size_t> FindRecordStarts(const QByteArray& bytes, std::size_t f
     return starts;
 }
 
-/// A turn of a core. Fewer records than two turns are read in order.
+/// A turn of a core.
 constexpr std::size_t RecordsATurn = 512;
+/// Fewer records are read in order on one core: about twice those of a harbour cell of 2 MB, which reads in some
+/// 10 ms. For such a file, starting the other threads and giving them memory of their own cost more processor time
+/// than they saved, and gained no wall time.
+constexpr std::size_t RecordsForSeveralCores = 32'768;
 // More would mostly wait for the memory.
 constexpr unsigned MostHelpers = 3;
 
@@ -211,15 +225,16 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const 
         keeper = std::move(own);
     }
     Fields.clear();
-    Fields.reserve(count);
+    Fields.resize(count);
     // Fields that overlap could make a small file fill the memory once it is written.
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto [position, size] = placeOf(i);
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-        Fields.push_back(
-            {std::string(directory.substr(i * entrySize, tagWidth)), TFieldBytes(keeper, area.substr(position, size))});
+        TIso8211Field& field = Fields[i];
+        field.Tag.assign(directory.data() + i * entrySize, tagWidth);
+        field.Data = TFieldBytes(keeper, {area.data() + position, size});
     }
 }
 
@@ -307,7 +322,7 @@ void TIso8211::LoadFromStream(const QByteArray& bytes) {
     description.ReadFromStream(in, file);
     const std::vector<std::size_t> starts = FindRecordStarts(*file, in.Position());
     std::vector<TIso8211DR> records;
-    if (!OnProgress && starts.back() == std::size_t(file->size()) && starts.size() > 2 * RecordsATurn) {
+    if (!OnProgress && starts.back() == std::size_t(file->size()) && starts.size() > RecordsForSeveralCores) {
         records = ReadRecordsOnSeveralCores(file, starts);
     } else {
         records.reserve(starts.size() - 1);

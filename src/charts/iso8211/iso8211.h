@@ -25,7 +25,7 @@ public:
     TFieldBytes(std::string bytes);
     TFieldBytes(const char* bytes) : TFieldBytes(std::string(bytes)) {}
     /// `part` lies in the bytes that `keeper` holds.
-    TFieldBytes(std::shared_ptr<const void> keeper, std::string_view part) : keeper_(std::move(keeper)), view_(part) {}
+    TFieldBytes(const std::shared_ptr<const void>& keeper, std::string_view part) : keeper_(keeper), view_(part) {}
 
     const char* data() const { return view_.data(); }
     std::size_t size() const { return view_.size(); }
