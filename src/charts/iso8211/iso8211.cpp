@@ -172,6 +172,11 @@ std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const std::shared_ptr<const QB
 
 }  // namespace
 
+void TFieldTag::ThrowTooLong() {
+    // The leader gives the width of the tags in one digit.
+    throw EIso8211("Invalid field tag");
+}
+
 TFieldBytes::TFieldBytes(std::string bytes) {
     if (bytes.empty()) return;
     auto own = std::make_shared<const std::string>(std::move(bytes));
@@ -233,7 +238,7 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const 
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
         TIso8211Field& field = Fields[i];
-        field.Tag.assign(directory.data() + i * entrySize, tagWidth);
+        field.Tag.Assign(directory.substr(i * entrySize, tagWidth));
         field.Data = TFieldBytes(keeper, {area.data() + position, size});
     }
 }
@@ -281,7 +286,7 @@ TIso8211Field* TIso8211Record::FindField(std::string_view tag) {
 }
 
 TIso8211Field& TIso8211Record::AddField(std::string_view tag, std::string data) {
-    return Fields.emplace_back(std::string(tag), std::move(data));
+    return Fields.emplace_back(TFieldTag(tag), std::move(data));
 }
 
 std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) const {

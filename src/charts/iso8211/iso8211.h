@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -44,8 +45,40 @@ private:
     std::string_view view_;
 };
 
+/// A field's tag, held in place: the leader gives its width in one digit, and a cell has 100,000 of them.
+class TFieldTag {
+public:
+    TFieldTag() = default;
+    /// Throws EIso8211 for more than nine characters.
+    TFieldTag(std::string_view text) { Assign(text); }
+    TFieldTag(const char* text) : TFieldTag(std::string_view(text)) {}
+    TFieldTag(const std::string& text) : TFieldTag(std::string_view(text)) {}
+
+    /// In place, since a tag made aside and copied here would be read whole while its bytes are still being stored.
+    void Assign(std::string_view text) {
+        constexpr std::size_t LongestTag = 9;
+        if (text.size() > LongestTag) ThrowTooLong();
+        std::memcpy(text_.data(), text.data(), text.size());
+        size_ = static_cast<std::uint8_t>(text.size());
+    }
+
+    const char* data() const { return text_.data(); }
+    std::size_t size() const { return size_; }
+    const char* begin() const { return data(); }
+    const char* end() const { return data() + size_; }
+    operator std::string_view() const { return {data(), size_}; }
+    bool operator==(std::string_view other) const { return std::string_view(*this) == other; }
+
+private:
+    [[noreturn]] static void ThrowTooLong();
+
+    /// Past `size_` the bytes mean nothing.
+    std::array<char, 15> text_{};
+    std::uint8_t size_ = 0;
+};
+
 struct TIso8211Field {
-    std::string Tag;
+    TFieldTag Tag;
     /// The bytes of the file, with the field terminator.
     TFieldBytes Data;
 
