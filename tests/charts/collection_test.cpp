@@ -87,6 +87,16 @@ TEST(CellOpening, FailuresLeaveNothingBehind) {
     EXPECT_TRUE(engine.Charts().empty());
 }
 
+TEST(CellOpening, AnEngineThatNotesNoOpeningsWritesNoSettings) {
+    const QString cell = Cell().Write("XX5TEST1.000");
+    WriteUpdate("XX5TEST1.001", 1);
+    TS57 engine;
+    engine.NoteOpenings = false;
+    ASSERT_TRUE(engine.AddChartFile(cell, true));
+    EXPECT_EQ(engine.Charts().front().Chart->Cell().Info.UpdateNumber, 1);
+    EXPECT_FALSE(QFile::exists(GetConfigFolder() + "Corvane/user.conf"));
+}
+
 TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     TS57Builder builder;
     builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area), SpatialPointers(S57Edge, {1, 3, 2})});
@@ -149,6 +159,36 @@ TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
         EXPECT_EQ(flawed.Flaw, flaw);
         EXPECT_EQ(flawed.Edges.size(), edges.size() - 1);
         EXPECT_TRUE(flawed.Features.at(withoutLine).Chains.empty());
+    }
+}
+
+// A cell of more records than one core reads alone is read and built on several, and comes out as one core would
+// make it: the features in their order, the edges in the order of their first use, and the first flaw.
+TEST(EncCell, ALargeCellIsBuiltOnSeveralCoresInTheOrderOfItsRecords) {
+    constexpr int Squares = 33'000;
+    constexpr int FlawedAt = 20'000;
+    const auto corner = [](int id) { return TLatLong{id % 100 * 10 / 100.0, id / 100 * 10 / 100.0}; };
+    TS57Builder builder;
+    for (int id = 1; id <= Squares; ++id) {
+        if (id == FlawedAt) {
+            builder.Add({FeatureId(Squares + 1, S57Insert, S57Class::COALNE, S57Primitive::Line),
+                         SpatialPointers(S57Edge, {Squares + 1})});
+        }
+        builder.AddSquare(id, S57Class::DEPARE, id % 100 * 10, id / 100 * 10, 5);
+    }
+    const TEncCell cell = TEncCell::Decode(builder.File());
+    EXPECT_EQ(cell.Flaw, "A spatial record is missing");
+    ASSERT_EQ(cell.Features.size(), Squares + 1);
+    ASSERT_EQ(cell.Edges.size(), Squares);
+    EXPECT_TRUE(cell.Features[FlawedAt - 1].Chains.empty());
+    for (int id = 1; id <= Squares; ++id) {
+        const TEncFeature& square = cell.Features[id < FlawedAt ? id - 1 : id];
+        ASSERT_EQ(square.RecordId, id);
+        ASSERT_EQ(square.Chains.size(), 1);
+        ASSERT_EQ(square.Chains[0].at(0).Edge, id - 1);
+        const TLatLongArray ring = cell.PointsOf(square.Chains[0]);
+        ASSERT_EQ(ring.size(), 5);
+        ASSERT_EQ(ring.front(), corner(id));
     }
 }
 

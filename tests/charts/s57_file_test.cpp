@@ -58,6 +58,32 @@ TEST(Iso8211, ExpandsFormatControls) {
     EXPECT_THROW(formats("(?)"), EIso8211);
 }
 
+TEST(Iso8211, FieldsKeepTheirBytesAfterTheFileAndWhatItWasReadFrom) {
+    TS57Builder builder;
+    // Enough records to be read on several cores.
+    for (int id = 1; id <= 33'000; ++id) builder.Add({FeatureId(id), Attributes({{OBJNAM, QString::number(id)}})});
+    const QByteArray bytes = builder.Bytes();
+    std::vector<TIso8211DR> kept;
+    {
+        std::string source(bytes.constData(), bytes.size());
+        TIso8211 file;
+        file.LoadFromStream(QByteArray::fromRawData(source.data(), source.size()));
+        kept = file.Records;
+        source.assign(source.size(), '\0');
+    }
+    TIso8211 fresh;
+    fresh.LoadFromStream(bytes);
+    ASSERT_EQ(kept.size(), fresh.Records.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].Fields, fresh.Records[i].Fields) << i;
+
+    // A change of a field leaves the copies that shared its bytes as they were.
+    TIso8211DR changed = kept.back();
+    changed.FindField("ATTF")->Data.replace(2, 5, "Pier");
+    EXPECT_EQ(kept.back().Fields, fresh.Records.back().Fields);
+    EXPECT_EQ(TS57Feature::ReadAttributes(changed, S57Encoding::Latin1),
+              (std::vector<TS57Attribute>{{OBJNAM, "Pier"}}));
+}
+
 TEST(Iso8211, AnAbortedLoadKeepsWhatCameBeforeAndAFailedOneNothing) {
     const QByteArray bytes = TS57Builder().Bytes();
     TIso8211 file;
@@ -73,7 +99,7 @@ TEST(Iso8211, AnAbortedLoadKeepsWhatCameBeforeAndAFailedOneNothing) {
 
 TEST(Iso8211, ALargeFileReadsAsItDoesRecordByRecord) {
     TS57Builder builder;
-    for (int id = 1; id <= 3000; ++id) builder.Add({FeatureId(id), Attributes({{COLOUR, QString::number(id)}})});
+    for (int id = 1; id <= 33'000; ++id) builder.Add({FeatureId(id), Attributes({{COLOUR, QString::number(id)}})});
     const QByteArray sound = builder.Bytes();
     // Where each record begins, from the lengths in their leaders.
     std::vector<qsizetype> starts;

@@ -43,6 +43,8 @@ QJsonObject AttributesOf(const TEncFeature& feature) {
 const TProbeCommand enc("enc", "FILE [--features]", 1, [](const QStringList& arguments) {
     // Not taken down: the process ends with the command, and freeing a large chart takes a while.
     auto engine = std::make_unique<TS57>();
+    // It only reads: should it end while reading, the program has no cell to ask about at its next start.
+    engine->NoteOpenings = false;
     if (!engine->AddChartFile(arguments[0], true)) throw ECorvane(arguments[0] + ": Unrecognized file");
     const TEncCell& cell = engine->Charts().front().Chart->Cell();
     if (arguments.contains("--features")) {

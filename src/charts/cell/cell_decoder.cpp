@@ -174,8 +174,14 @@ template <class TWork>
 void ShareOut(std::size_t count, std::size_t aTurn, const TWork& work) {
     // More would mostly wait for the memory.
     constexpr unsigned MostHelpers = 3;
+    // Fewer are done on this thread alone: for a harbour cell of 2 MB, with some 17,000 records, the other threads
+    // and their fresh memory cost more processor time than they saved, and gained no wall time.
+    constexpr std::size_t LeastForSeveralCores = 32'768;
     const unsigned helpers =
-        std::min<std::size_t>({MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, count / aTurn / 2});
+        count < LeastForSeveralCores
+            ? 0
+            : std::min<std::size_t>(
+                  {MostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1, count / aTurn / 2});
     std::atomic<std::size_t> next = 0;
     OnSeveralThreads(helpers, [&] {
         TWork own = work;

@@ -219,11 +219,14 @@ bool IsPlainS57File(const QString& fileName) {
     return leader.match(QString::fromLatin1(TInputFile(fileName).ReadUpTo(0, Iso8211LeaderSize))).hasMatch();
 }
 
-void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open) {
+void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open,
+                    bool noteOpening) {
     if (!IsPlainS57File(fileName) || IsErrorFile(fileName)) return;
     // Joined once the tidying up below is done.
     std::jthread freeing;
-    const auto tidyUp = qScopeGuard(ForgetOpening);
+    const auto tidyUp = qScopeGuard([noteOpening] {
+        if (noteOpening) ForgetOpening();
+    });
     // The files beside the cell come first: those found elsewhere may belong to another edition.
     TUpdateFiles updates;
     GatherUpdatesOfCell(fileName, updates);
@@ -239,11 +242,16 @@ void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::
     // The marker goes to the disk on another core while the cell's bytes are read and split into records, which two
     // syncs of the settings file can take longer than on a busy disk. It is there before any update is merged and
     // any feature built.
-    EncSettingsKey().WriteString("Opening", fileName);
-    std::jthread noting(FlushSettings);
+    std::jthread noting;
+    if (noteOpening) {
+        EncSettingsKey().WriteString("Opening", fileName);
+        noting = std::jthread(FlushSettings);
+    }
     const QString cacheFile = EncCacheFileName(fileName);
     bool changed = false;
-    TS57File cell = MergeUpdates(fileName, updates, cacheFile, changed, [&] { noting.join(); });
+    TS57File cell = MergeUpdates(fileName, updates, cacheFile, changed, [&] {
+        if (noting.joinable()) noting.join();
+    });
     if (changed) {
         cell.StoreUpdateNumber();
         OpenWhileCaching(cell, cacheFile, open);

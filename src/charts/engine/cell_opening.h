@@ -3,10 +3,11 @@
 #include "charts/s57/s57_file.h"
 #include "platform/settings.h"
 
-/// Reads a cell with its updates merged, by way of the cache, and hands it to `open`. Meanwhile
+/// Reads a cell with its updates merged, by way of the cache, and hands it to `open`. Meanwhile, with `noteOpening`,
 /// the settings name the cell, so that the next start knows which one ended the program. A file that is no plain S-57
 /// cell, or is listed as failed, is passed over without a call.
-void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open);
+void OpenMergedCell(const QString& fileName, bool searchUpdateFiles, const std::function<void(const TS57File&)>& open,
+                    bool noteOpening = true);
 
 bool IsPlainS57File(const QString& fileName);
 

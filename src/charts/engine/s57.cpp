@@ -58,8 +58,9 @@ TS57::~TS57() = default;
 
 std::shared_ptr<TEncChart> TS57::OpenChart(const QString& fileName) const {
     std::shared_ptr<TEncChart> chart;
-    OpenMergedCell(fileName, SearchUpdateFiles,
-                   [&](const TS57File& merged) { chart = std::make_shared<TEncChart>(TEncCell::Decode(merged)); });
+    OpenMergedCell(
+        fileName, SearchUpdateFiles,
+        [&](const TS57File& merged) { chart = std::make_shared<TEncChart>(TEncCell::Decode(merged)); }, NoteOpenings);
     bool abort = false;
     if (chart && !chart->Cell().Flaw.isEmpty() && OnError) OnError(fileName, chart->Cell().Flaw, abort);
     return abort ? nullptr : chart;

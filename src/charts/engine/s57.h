@@ -31,6 +31,9 @@ public:
     std::function<void()> OnChartOpened;
     /// Whether updates are looked for in the whole exchange set, not only beside the cell.
     bool SearchUpdateFiles = true;
+    /// Whether the settings name each cell while it is opened, so that the next start knows which one ended the
+    /// program; two flushes to the disk each time. A reading that writes nothing else has no use for it.
+    bool NoteOpenings = true;
     /// Drawn over the charts in the query shading.
     std::shared_ptr<const TMetricsObject> HighlightedObject;
 

@@ -34,22 +34,32 @@ std::string_view Take(ByteReader& in, std::size_t count) {
     throw EIso8211("Invalid number in a record header");
 }
 
-/// Read twice for every field: inline, with the rare failure kept out of the way.
+/// A count of four binary bytes and its byte order, "B" or "b", where the digits would be.
+std::size_t ReadBinaryCount(std::string_view count) {
+    const char kind = count.back();
+    if (kind != 'B' && kind != 'b') throw EIso8211("Invalid byte count field");
+    return ByteReader(QByteArray(count.data(), count.size()), kind == 'B' ? ByteOrder::Big : ByteOrder::Little).U32();
+}
+
+/// Read twice for every field: inline, with the rare failure kept out of the way. Leading spaces stand for zeros.
 inline std::size_t ReadDecimal(std::string_view digits) {
     std::size_t value = 0;
     for (const char digit : digits) {
-        if (digit == ' ' && value == 0) continue;
-        if (!IsDigit(digit)) ThrowInvalidNumber();
-        value = value * 10 + (digit - '0');
+        const unsigned number = static_cast<unsigned char>(digit) - '0';
+        if (number > 9) {
+            if (digit != ' ' || value != 0) ThrowInvalidNumber();
+            continue;
+        }
+        value = value * 10 + number;
     }
     return value;
 }
 
-std::size_t ReadByteCount(std::string_view count) {
+inline std::size_t ReadByteCount(std::string_view count) {
     const char kind = count.back();
-    if (IsDigit(kind)) return ReadDecimal(count);
-    if (kind != 'B' && kind != 'b') throw EIso8211("Invalid byte count field");
-    return ByteReader(QByteArray(count.data(), count.size()), kind == 'B' ? ByteOrder::Big : ByteOrder::Little).U32();
+    if (IsDigit(kind)) [[likely]]
+        return ReadDecimal(count);
+    return ReadBinaryCount(count);
 }
 
 std::size_t DigitCount(std::size_t value) {
@@ -112,27 +122,35 @@ std::vector<std::size_t> FindRecordStarts(const QByteArray& bytes, std::size_t f
     return starts;
 }
 
-/// A turn of a core. Fewer records than two turns are read in order.
+/// A turn of a core.
 constexpr std::size_t RecordsATurn = 512;
+/// Fewer records are read in order on one core: about twice those of a harbour cell of 2 MB, which reads in some
+/// 10 ms. For such a file, starting the other threads and giving them memory of their own cost more processor time
+/// than they saved, and gained no wall time.
+constexpr std::size_t RecordsForSeveralCores = 32'768;
 // More would mostly wait for the memory.
 constexpr unsigned MostHelpers = 3;
 
 /// Reads the records that begin at `starts`, the last of which ends where the bytes end, in turns on several cores.
 /// Each record is read as it is in order: a record ends where its leader says. Of records that are not sound, the
 /// first in the file throws.
-std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const QByteArray& bytes, const std::vector<std::size_t>& starts) {
+std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const std::shared_ptr<const QByteArray>& bytes,
+                                                  const std::vector<std::size_t>& starts) {
     const std::size_t count = starts.size() - 1;
     const std::size_t turns = (count + RecordsATurn - 1) / RecordsATurn;
     std::vector<TIso8211DR> records(count);
     std::vector<std::exception_ptr> failures(turns);
     std::atomic<std::size_t> next = 0;
     const auto read = [&] {
-        ByteReader in(bytes);
+        ByteReader in(*bytes);
         for (std::size_t turn; (turn = next++) < turns;) {
             try {
+                // The fields of a turn count their uses of the bytes apart from those of the other cores, which would
+                // otherwise all count in one place.
+                const std::shared_ptr<const void> keeper = std::make_shared<std::shared_ptr<const QByteArray>>(bytes);
                 in.Seek(starts[turn * RecordsATurn]);
                 for (std::size_t i = turn * RecordsATurn; i < std::min(count, (turn + 1) * RecordsATurn); ++i) {
-                    records[i].ReadFromStream(in);
+                    records[i].ReadFromStream(in, keeper);
                 }
             } catch (...) {
                 failures[turn] = std::current_exception();
@@ -154,7 +172,29 @@ std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const QByteArray& bytes, const
 
 }  // namespace
 
+void TFieldTag::ThrowTooLong() {
+    // The leader gives the width of the tags in one digit.
+    throw EIso8211("Invalid field tag");
+}
+
+TFieldBytes::TFieldBytes(std::string bytes) {
+    if (bytes.empty()) return;
+    auto own = std::make_shared<const std::string>(std::move(bytes));
+    view_ = *own;
+    keeper_ = std::move(own);
+}
+
+void TFieldBytes::replace(std::size_t at, std::size_t count, std::string_view with) {
+    std::string changed(view_);
+    changed.replace(at, count, with);
+    *this = TFieldBytes(std::move(changed));
+}
+
 void TIso8211Record::ReadFromStream(ByteReader& in) {
+    ReadFromStream(in, nullptr);
+}
+
+void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const void>& file) {
     const std::string_view leader = Take(in, Iso8211LeaderSize);
     std::ranges::copy(leader, Leader.begin());
     const std::size_t length = ReadByteCount(leader.substr(RecordLengthAt, CountWidth));
@@ -181,17 +221,25 @@ void TIso8211Record::ReadFromStream(ByteReader& in) {
         areaSize = std::max(areaSize, position + size);
     }
 
-    const std::string_view area = Take(in, areaSize);
+    std::string_view area = Take(in, areaSize);
+    // Without the file's bytes to share, the record's fields share a copy of its own.
+    std::shared_ptr<const void> keeper = file;
+    if (!file) {
+        auto own = std::make_shared<const std::string>(area);
+        area = *own;
+        keeper = std::move(own);
+    }
     Fields.clear();
-    Fields.reserve(count);
-    // Fields that overlap could make a small file fill the memory.
+    Fields.resize(count);
+    // Fields that overlap could make a small file fill the memory once it is written.
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto [position, size] = placeOf(i);
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-        Fields.emplace_back(std::string(directory.substr(i * entrySize, tagWidth)),
-                            std::string(area.substr(position, size)));
+        TIso8211Field& field = Fields[i];
+        field.Tag.Assign(directory.substr(i * entrySize, tagWidth));
+        field.Data = TFieldBytes(keeper, {area.data() + position, size});
     }
 }
 
@@ -238,7 +286,7 @@ TIso8211Field* TIso8211Record::FindField(std::string_view tag) {
 }
 
 TIso8211Field& TIso8211Record::AddField(std::string_view tag, std::string data) {
-    return Fields.emplace_back(std::string(tag), std::move(data));
+    return Fields.emplace_back(TFieldTag(tag), std::move(data));
 }
 
 std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) const {
@@ -270,19 +318,23 @@ bool TIso8211::IsAborted(qint64 current, qint64 total, const TIso8211Record& rec
 
 void TIso8211::LoadFromStream(const QByteArray& bytes) {
     Clear();
-    ByteReader in(bytes);
+    // The fields keep the bytes that they lie in. Bytes that the array only points at belong to the caller.
+    QByteArray shared = bytes;
+    if (!shared.data_ptr().isMutable()) shared = QByteArray(bytes.constData(), bytes.size());
+    const auto file = std::make_shared<const QByteArray>(std::move(shared));
+    ByteReader in(*file);
     TIso8211DDR description;
-    description.ReadFromStream(in);
-    const std::vector<std::size_t> starts = FindRecordStarts(bytes, in.Position());
+    description.ReadFromStream(in, file);
+    const std::vector<std::size_t> starts = FindRecordStarts(*file, in.Position());
     std::vector<TIso8211DR> records;
-    if (!OnProgress && starts.back() == std::size_t(bytes.size()) && starts.size() > 2 * RecordsATurn) {
-        records = ReadRecordsOnSeveralCores(bytes, starts);
+    if (!OnProgress && starts.back() == std::size_t(file->size()) && starts.size() > RecordsForSeveralCores) {
+        records = ReadRecordsOnSeveralCores(file, starts);
     } else {
         records.reserve(starts.size() - 1);
         const bool aborted = IsAborted(in.Position(), in.Size(), description);
         while (!aborted && !in.AtEnd()) {
             TIso8211DR record;
-            record.ReadFromStream(in);
+            record.ReadFromStream(in, file);
             if (IsAborted(in.Position(), in.Size(), record)) break;
             records.push_back(std::move(record));
         }

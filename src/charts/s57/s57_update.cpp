@@ -42,7 +42,7 @@ TRecordIdentity IdentityOf(const TIso8211Field& identifier) {
     return ReadRecordIdentity(in);
 }
 
-std::size_t ElementOffset(const TArrayField& array, const std::string& data, int index) {
+std::size_t ElementOffset(const TArrayField& array, std::string_view data, int index) {
     std::size_t offset = 0;
     for (int i = 0; i < index && offset < data.size(); ++i) {
         offset += array.ElementSize;
@@ -130,7 +130,10 @@ void Compact(TS57File& cell, std::vector<TRecordIdentity>& identities) {
         ++number;
         TIso8211Field& first = record.Fields.front();
         if (first.Tag == "0001"sv && first.Data.size() == RecordNumberFieldSize) {
-            std::memcpy(first.Data.data(), &number, sizeof number);
+            // Most records keep their numbers, and with them the bytes of the file.
+            std::string numbered = first.Data.substr(0);
+            std::memcpy(numbered.data(), &number, sizeof number);
+            if (numbered != std::string_view(first.Data)) first.Data = std::move(numbered);
         }
     }
 }
@@ -189,7 +192,8 @@ private:
                 UpdateAttributes(field, patchEncoding_, target, cell_.Info.NationalEncoding);
             } else if (field.Tag == "VRID" && field.Reader().Seek(VectorVersionAt).U16() != 0) {
                 if (TIso8211Field* own = target.FindField("VRID")) {
-                    own->Data.replace(VectorVersionAt, VersionSize, field.Data, VectorVersionAt, VersionSize);
+                    own->Data.replace(VectorVersionAt, VersionSize,
+                                      std::string_view(field.Data).substr(VectorVersionAt, VersionSize));
                 }
             }
         }
