@@ -219,49 +219,34 @@ TPalmLib::~TPalmLib() {
 
 // Settings ------------------------------------------------------------------------------------------------------------
 
-void TPalmLib::SetUserName(const QString& name) {
-    if (name == userName_) return;
+template <class Value, class Store>
+void TPalmLib::ChangeSetting(Value& field, const Value& value, Store store) {
+    if (value == field) return;
     BeginUpdate();
-    userName_ = name;
+    field = value;
     anythingChanged_ = true;
-    PalmSettings("Palm").WriteString("UserName", name);
+    store();
     EndUpdate();
+}
+
+void TPalmLib::SetUserName(const QString& name) {
+    ChangeSetting(userName_, name, [&] { PalmSettings("Palm").WriteString("UserName", name); });
 }
 
 void TPalmLib::SetSyncMethod(std::uint8_t method) {
-    if (method == syncMethod_) return;
-    BeginUpdate();
-    syncMethod_ = method;
-    anythingChanged_ = true;
-    PalmSettings("Sync").WriteInt("Method", method);
-    EndUpdate();
+    ChangeSetting(syncMethod_, method, [&] { PalmSettings("Sync").WriteInt("Method", method); });
 }
 
 void TPalmLib::SetCompression(std::uint8_t code) {
-    if (code == compression_) return;
-    BeginUpdate();
-    compression_ = code;
-    anythingChanged_ = true;
-    PalmSettings("Map").WriteInt("Compression", code);
-    EndUpdate();
+    ChangeSetting(compression_, code, [&] { PalmSettings("Map").WriteInt("Compression", code); });
 }
 
 void TPalmLib::SetPixelFormat(std::uint8_t code) {
-    if (code == pixelFormat_) return;
-    BeginUpdate();
-    pixelFormat_ = code;
-    anythingChanged_ = true;
-    PalmSettings("Map").WriteInt("PixelFormat", code);
-    EndUpdate();
+    ChangeSetting(pixelFormat_, code, [&] { PalmSettings("Map").WriteInt("PixelFormat", code); });
 }
 
 void TPalmLib::SetUpdateAllMaps(bool update) {
-    if (update == updateAllMaps_) return;
-    BeginUpdate();
-    updateAllMaps_ = update;
-    anythingChanged_ = true;
-    PalmSettings("Map").WriteBool("Update All", update);
-    EndUpdate();
+    ChangeSetting(updateAllMaps_, update, [&] { PalmSettings("Map").WriteBool("Update All", update); });
 }
 
 int TPalmLib::GetZoomLevel(int index) const {
