@@ -646,6 +646,18 @@ QString TPalmLib::MakeUniqueTrackName(const QString& name) const {
 
 namespace {
 
+/// Holds the library's lock for one change, also when the change throws.
+class TPalmLock {
+public:
+    explicit TPalmLock(TPalmLib& palm) : palm_(palm) { palm_.Lock(); }
+    ~TPalmLock() { palm_.Unlock(); }
+    TPalmLock(const TPalmLock&) = delete;
+    TPalmLock& operator=(const TPalmLock&) = delete;
+
+private:
+    TPalmLib& palm_;
+};
+
 /// Adds or replaces by name, as `TPalmLib::AddWaypoint` says.
 template <class Record>
 void AddOrReplace(std::vector<Record>& list, Record& record, int found, const std::function<QString()>& shortName) {
@@ -665,58 +677,34 @@ void AddOrReplace(std::vector<Record>& list, Record& record, int found, const st
 }  // namespace
 
 void TPalmLib::AddWaypoint(TPalmWaypoint& waypoint) {
-    Lock();
-    try {
-        AddOrReplace(waypoints_, waypoint, IndexOfWaypoint(waypoint.Name),
-                     [&] { return MakeUniqueWaypointName(waypoint.Name); });
-        Announce(List::Waypoints);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const TPalmLock lock(*this);
+    AddOrReplace(waypoints_, waypoint, IndexOfWaypoint(waypoint.Name),
+                 [&] { return MakeUniqueWaypointName(waypoint.Name); });
+    Announce(List::Waypoints);
 }
 
 void TPalmLib::AddRoute(TPalmRoute& route) {
-    Lock();
-    try {
-        AddOrReplace(routes_, route, IndexOfRoute(route.Name), [&] { return MakeUniqueRouteName(route.Name); });
-        Announce(List::Routes);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const TPalmLock lock(*this);
+    AddOrReplace(routes_, route, IndexOfRoute(route.Name), [&] { return MakeUniqueRouteName(route.Name); });
+    Announce(List::Routes);
 }
 
 void TPalmLib::AddTrack(TPalmTrack& track) {
-    Lock();
-    try {
-        AddOrReplace(tracks_, track, IndexOfTrack(track.Name), [&] { return MakeUniqueTrackName(track.Name); });
-        Announce(List::Tracks);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const TPalmLock lock(*this);
+    AddOrReplace(tracks_, track, IndexOfTrack(track.Name), [&] { return MakeUniqueTrackName(track.Name); });
+    Announce(List::Tracks);
 }
 
 void TPalmLib::AddOrUpdateMap(const TPalmMapRec& map) {
-    Lock();
-    try {
-        int found = IndexOfMap(map.Name);
-        if (found < 0) {
-            maps_.emplace_back();
-            found = GetMapCount() - 1;
-        }
-        maps_[found].Assign(map);
-        maps_[found].Status = TPalmStatus::Pending;
-        Announce(List::Maps);
-    } catch (...) {
-        Unlock();
-        throw;
+    const TPalmLock lock(*this);
+    int found = IndexOfMap(map.Name);
+    if (found < 0) {
+        maps_.emplace_back();
+        found = GetMapCount() - 1;
     }
-    Unlock();
+    maps_[found].Assign(map);
+    maps_[found].Status = TPalmStatus::Pending;
+    Announce(List::Maps);
 }
 
 bool& TPalmLib::ChangedFlag(List list) {
