@@ -1,5 +1,6 @@
 #include "exchange/xml.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include "core/translate.h"
@@ -131,5 +132,12 @@ void ReadXmlFile(const QString& path, const std::function<void(TXmlReader&)>& re
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw EFileError(path + ": " + file.errorString());
     TXmlReader xml(file);
+    read(xml);
+}
+
+void ReadXmlBytes(QByteArray document, const std::function<void(TXmlReader&)>& read) {
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::ReadOnly);
+    TXmlReader xml(buffer);
     read(xml);
 }

@@ -69,3 +69,5 @@ private:
 
 /// Calls `read` on the file's root element. Throws EFileError when the file cannot be opened.
 void ReadXmlFile(const QString& path, const std::function<void(TXmlReader&)>& read);
+/// Calls `read` on the root element of a document held in memory.
+void ReadXmlBytes(QByteArray document, const std::function<void(TXmlReader&)>& read);

@@ -297,10 +297,9 @@ TEST(EarthLink, TalksToTheGlobe) {
     ASSERT_TRUE(link->IsLoaded());
     EXPECT_THAT(log.Take(), ElementsAre("LoadGE", "SetShutDownGE 1"));
 
+    // A turn too small to see is none; the globe turns against the map.
     link->SetRotation(0.00005);
-    EXPECT_EQ(link->SentRotation(), 0);
     link->SetRotation(30);
-    EXPECT_EQ(link->SentRotation(), -30);
     link->SendTrackLeg(90, "Default", {54, 10}, {}, 255, true);
     link->SendTrackLeg(91, "Default", {54.1, 10.1}, {}, 255, true);
     EXPECT_THAT(log.Take(), ElementsAre("SetRotation 0.0", "SetRotation -30.0",

@@ -130,8 +130,8 @@ TEST_F(GpxExchange, ListsEveryRouteOfTheFileWithoutAsking) {
     EXPECT_EQ(DeviceNames(Routes), (std::vector<QString>{"Loop", "Loop", ""}));
 
     // Only what the user deletes is a change; saving writes what is left.
-    Dialog.DeviceRoutes().RemoveItem(Dialog.DeviceRoutes().Folders().front()->ItemIds().back());
-    SelectOnDevice(Routes, {Dialog.DeviceRoutes().Folders().front()->ItemIds().front()});
+    Dialog.DeviceSide(Routes).Tree().RemoveItem(Dialog.DeviceSide(Routes).Tree().Folders().front()->ItemIds().back());
+    SelectOnDevice(Routes, {Dialog.DeviceSide(Routes).Tree().Folders().front()->ItemIds().front()});
     Dialog.DeleteDeviceItems(Routes);
     ASSERT_TRUE(Dialog.IsModified());
     ASSERT_TRUE(Dialog.Save());
@@ -160,14 +160,15 @@ TEST_F(GpxExchange, RoutePointsKeepTheirPlaceWhateverBecomesOfTheirWaypoint) {
     SelectInLibrary(Routes, {&route});
     Dialog.CopyToDevice(Routes, false);
 
-    const TCvnExchangeRoute& copied = TDeviceRoutes::ItemOf(Dialog.DeviceRoutes().Folders().front()->ItemIds().at(0));
+    const TCvnExchangeRoute& copied =
+        TDeviceRoutes::ItemOf(Dialog.DeviceSide(Routes).Tree().Folders().front()->ItemIds().at(0));
     ASSERT_EQ(copied.Points.size(), 3u);
     EXPECT_EQ(copied.Points[0].Name, "Buoy");
     EXPECT_EQ(copied.Points[1].Name, "");
     EXPECT_TRUE(Dialog.IsModified());
 
     // Renaming the waypoint that the point names must not send the point elsewhere.
-    for (TItemId id : Dialog.DeviceWaypoints().Folders().front()->ItemIds()) {
+    for (TItemId id : Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds()) {
         if (TDeviceWaypoints::ItemOf(id).Location == Harbour) continue;
         Dialog.DeviceSide(Waypoints).RenameItem(id, "Mark");
     }
@@ -183,7 +184,7 @@ TEST_F(GpxExchange, RoutePointsKeepTheirPlaceWhateverBecomesOfTheirWaypoint) {
     TCvnWP& mark = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "Mark", apart);
     Load(path);
     RouteLibrary.SetCurrentFolder(RouteLibrary.FolderOfPath("\\Routes\\Back"));
-    SelectOnDevice(Routes, {Dialog.DeviceRoutes().Folders().front()->ItemIds().at(0)});
+    SelectOnDevice(Routes, {Dialog.DeviceSide(Routes).Tree().Folders().front()->ItemIds().at(0)});
     Dialog.CopyToLibrary(Routes, false);
     const TFolder& back = *RouteLibrary.FindFolder("\\Routes\\Back");
     ASSERT_EQ(back.ItemIds().size(), 1u);
@@ -197,7 +198,7 @@ TEST_F(GpxExchange, RoutePointsKeepTheirPlaceWhateverBecomesOfTheirWaypoint) {
 TEST_F(GpxExchange, RenamingAFileItemIsAChangeUnlessTheNameIsTaken) {
     Load(WriteHomeFile("two.gpx", GpxOf("<wpt lat='1' lon='2'><name>Alpha</name></wpt>"
                                         "<wpt lat='3' lon='4'><name>Beta</name></wpt>")));
-    const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    const auto ids = Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds();
     TLibraryBrowser& side = Dialog.DeviceSide(Waypoints);
     for (const QString taken : {"beta", "  ", " BETA"}) {
         side.RenameItem(ids[0], taken);
@@ -213,7 +214,7 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
     const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
     Load(path);
     ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Spring", "Camp", "Rock", "Bay"}));
-    const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    const auto ids = Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds();
     SelectOnDevice(Waypoints, {ids[2]});
     Dialog.DeleteDeviceItems(Waypoints);
     Dialog.DeviceSide(Waypoints).RenameItem(ids[1], "Lake Camp");
@@ -244,7 +245,7 @@ TEST_F(GpxExchange, AFileSavedBackKeepsAllThatWasNotChangedAsItCame) {
 
     // Saved again, the time that could not be read is still the file's own.
     Load(path);
-    const auto again = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+    const auto again = Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds();
     Dialog.DeviceSide(Waypoints).RenameItem(again[0], "Source");
     // A route's point renamed in the list becomes a waypoint of the file.
     Dialog.DeviceSide(Waypoints).RenameItem(again[2], "Cove");
@@ -259,8 +260,10 @@ TEST_F(GpxExchange, AWaypointReplacedFromTheLibraryOrEditedKeepsWhatTheFileHadBe
     const QString path = WriteHomeFile("holiday.gpx", ForeignGpx());
     Load(path);
     const auto deviceWaypoint = [&](const QString& name) -> TCvnExchangeWaypoint& {
-        for (TCvnExchangeWaypoint* each : Dialog.DeviceWaypoints().AllItems()) {
-            if (each->Name == name) return *each;
+        for (const TFolder* folder : Dialog.DeviceSide(Waypoints).Tree().Folders()) {
+            for (TItemId id : folder->ItemIds()) {
+                if (TDeviceWaypoints::ItemOf(id).Name == name) return TDeviceWaypoints::ItemOf(id);
+            }
         }
         throw std::runtime_error("no " + name.toStdString());
     };
@@ -281,7 +284,7 @@ TEST_F(GpxExchange, AWaypointReplacedFromTheLibraryOrEditedKeepsWhatTheFileHadBe
     // Spring is edited where it is: a description, a new height.
     deviceWaypoint("Spring").Description = "Cold";
     deviceWaypoint("Spring").Altitude = 13;
-    Dialog.DeviceWaypoints().NotifyItemChanged(&deviceWaypoint("Spring"));
+    Dialog.DeviceSide(Waypoints).Tree().NotifyItemChanged(&deviceWaypoint("Spring"));
     ASSERT_TRUE(Dialog.Save());
 
     const QString saved = QString::fromUtf8(ReadWholeFile(path));
@@ -443,7 +446,7 @@ TEST_F(GpxExchange, AFileInAnotherEncodingIsSavedBackInItAndKeepsAllElse) {
             const QString path = WriteHomeFile("riviera.gpx", file);
             Load(path);
             ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Café", "Île"}));
-            const auto ids = Dialog.DeviceWaypoints().Folders().front()->ItemIds();
+            const auto ids = Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds();
             Dialog.DeviceSide(Waypoints).RenameItem(ids[0], name);
             ASSERT_TRUE(Dialog.Save());
 
@@ -493,9 +496,9 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     EXPECT_EQ(DeviceNames(Tracks), std::vector<QString>(ForeignKmzLogs.begin(), ForeignKmzLogs.end()));
     const auto waypoints = DeviceNames(Waypoints);
     const auto id = [&](const QString& name) {
-        for (const TFolder* folder : Dialog.DeviceWaypoints().Folders()) {
+        for (const TFolder* folder : Dialog.DeviceSide(Waypoints).Tree().Folders()) {
             for (TItemId each : folder->ItemIds()) {
-                if (Dialog.DeviceWaypoints().NameOf(each) == name) return each;
+                if (Dialog.DeviceSide(Waypoints).Tree().NameOf(each) == name) return each;
             }
         }
         return TItemId{};
@@ -504,7 +507,7 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     Dialog.DeleteDeviceItems(Waypoints);
     Dialog.DeviceSide(Waypoints).RenameItem(id("Harbour"), "Old Harbour");
     // A log has its name from its folder, and takes the new one there.
-    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceTracks().Folders().back()->ItemIds().at(1), "Morning");
+    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceSide(Tracks).Tree().Folders().back()->ItemIds().at(1), "Morning");
     ASSERT_TRUE(Dialog.Save());
 
     const TZipReader after = TZipReader::Open(path);
@@ -546,7 +549,8 @@ TEST_F(GpxExchange, AFileThatCannotBeChangedInPlaceIsWrittenAnewOnlyWhenTheUserA
         SCOPED_TRACE(other.toStdString());
         const QString path = WriteHomeFile("trip.gpx", GpxOf("<wpt lat='1' lon='2'><name>Alpha</name></wpt>"));
         Load(path);
-        Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Beta");
+        Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds()[0],
+                                                "Beta");
         WriteHomeFile("trip.gpx", other);
         {
             TDialogScript script;
@@ -580,7 +584,8 @@ TEST_F(GpxExchange, UnsavedChangesAreNeverDroppedWithoutAsking) {
     const QString path = WriteHomeFile("one.gpx", GpxOf("<wpt lat='1' lon='2'><name>Alpha</name></wpt>"));
     Load(path);
     Dialog.show();
-    Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceWaypoints().Folders().front()->ItemIds()[0], "Beta");
+    Dialog.DeviceSide(Waypoints).RenameItem(Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds()[0],
+                                            "Beta");
 
     {
         // The frame's close box, Escape and the Close button all end in reject.
@@ -627,7 +632,7 @@ TEST_F(GpxExchange, AnOverlayIsSavedAsGpxBesideIt) {
     const QString path = WriteHomeFile("Walk.xol", overlay);
     Load(path);
     ASSERT_EQ(DeviceNames(Tracks), std::vector<QString>{"Walk"});
-    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceTracks().Folders().front()->ItemIds()[0], "Hike");
+    Dialog.DeviceSide(Tracks).RenameItem(Dialog.DeviceSide(Tracks).Tree().Folders().front()->ItemIds()[0], "Hike");
 
     TDialogScript script;
     script.File(HomePath("Walk.gpx"));
@@ -636,7 +641,7 @@ TEST_F(GpxExchange, AnOverlayIsSavedAsGpxBesideIt) {
     EXPECT_EQ(ReadWholeFile(path), overlay);
     EXPECT_EQ(ReadGpx(HomePath("Walk.gpx")).Tracks.at(0).Name, "Hike");
     EXPECT_EQ(Dialog.Device().FileName, HomePath("Walk.gpx"));
-    EXPECT_NE(Dialog.DeviceTracks().FindFolder("Walk.gpx"), nullptr);
+    EXPECT_NE(Dialog.DeviceSide(Tracks).Tree().FindFolder("Walk.gpx"), nullptr);
     EXPECT_FALSE(Dialog.IsModified());
 }
 
@@ -669,7 +674,7 @@ TEST_F(GpxExchange, CopiesAskAboutNamesThatAreTaken) {
     }
     {
         // Into the library, a name that the folder has is not copied.
-        SelectOnDevice(Waypoints, Dialog.DeviceWaypoints().Folders().front()->ItemIds());
+        SelectOnDevice(Waypoints, Dialog.DeviceSide(Waypoints).Tree().Folders().front()->ItemIds());
         TDialogScript script;
         script.Message("Fresh: This waypoint already exists.")
             .Message("Pier: This waypoint already exists.")
@@ -739,7 +744,7 @@ TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
     const TExchangeData read = ReadKmlFile(path);
     Load(path);
     EXPECT_EQ(Dialog.Device().Name, "GE_Name");
-    EXPECT_EQ(Dialog.DeviceWaypoints().ItemCount(), read.Waypoints.size());
+    EXPECT_EQ(Dialog.DeviceSide(Waypoints).Tree().ItemCount(), read.Waypoints.size());
     EXPECT_EQ(Dialog.DeviceData().Waypoints.size(), read.Waypoints.size());
     EXPECT_EQ(Dialog.DeviceData().Tracks.size(), read.Tracks.size());
     // Its lines are its routes too, so a track cannot be deleted from it; a route can.

@@ -54,7 +54,7 @@ TEST_F(KmlExchange, ImportOpensTheFileToTakeFromAtTheWindowsPage) {
         EXPECT_EQ(Child<QTabWidget>(dialog, "PageControl").currentIndex(), static_cast<int>(ExchangePage::Routes));
         auto& exchange = static_cast<TCvn4ExchangeDlg&>(dialog);
         // The file's route sits in a folder of its own, which the side opens at.
-        const TFolder& shown = *exchange.DeviceRoutes().CurrentFolder();
+        const TFolder& shown = *exchange.DeviceSide(ExchangePage::Routes).Tree().CurrentFolder();
         ASSERT_EQ(shown.ItemIds().size(), 1u);
         TLibraryBrowser& file = exchange.DeviceSide(ExchangePage::Routes);
         file.List().CatchUp();
@@ -84,8 +84,8 @@ TEST_F(KmlExchange, AnotherProgramsLineIsATrackAndBecomesARouteOnlyForAUserAfter
         TDialogScript script;
         script.Files({path}).Handle("ExchangeDialog", [&](QDialog& dialog) {
             auto& exchange = static_cast<TCvn4ExchangeDlg&>(dialog);
-            routes = exchange.DeviceRoutes().ItemCount();
-            tracks = exchange.DeviceTracks().ItemCount();
+            routes = exchange.DeviceSide(ExchangePage::Routes).Tree().ItemCount();
+            tracks = exchange.DeviceSide(ExchangePage::Tracks).Tree().ItemCount();
             dialog.reject();
         });
         Files.ChooseAndImport(nullptr, kind);

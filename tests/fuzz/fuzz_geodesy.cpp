@@ -25,7 +25,8 @@ CVN_FUZZ_TARGET(geodesy) {
     FuzzRefusable([&] {
         TCalibration calibration;
         calibration.LoadFromString(parts[2]);
-        if (calibration.HasFit()) calibration.XYToPixel(calibration.PixelToXY({10, 10}));
+        // Without a fit a conversion is refused.
+        FuzzRefusable([&] { calibration.XYToPixel(calibration.PixelToXY({10, 10})); });
         TCalibration again;
         again.LoadFromString(calibration.SaveToString());
     });

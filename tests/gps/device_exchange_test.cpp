@@ -77,17 +77,18 @@ TEST_F(DeviceExchange, GroupsOfTheCardComeBackAsTheyWere) {
         EXPECT_EQ(Child<QPushButton>(dialog, "SaveButton").text(), "Upload Changes");
         EXPECT_EQ(Child<QPushButton>(dialog, "DownloadAllWaypointButton").text(), "Copy All Waypoints From Card");
         EXPECT_FALSE(Child<QPushButton>(dialog, "OpenButton").isVisibleTo(&dialog));
-        EXPECT_NE(dialog.DeviceWaypoints().FindFolder("\\Card\\Trip\\Day 1"), nullptr);
+        EXPECT_NE(dialog.DeviceSide(ExchangePage::Waypoints).Tree().FindFolder("\\Card\\Trip\\Day 1"), nullptr);
 
         // The limit of the card counts before anything is copied.
         TCvnWP& first = WaypointLibrary.AddWaypoint(&WaypointLibrary.MainFolder(), "First", {55, 11});
         dialog.LibrarySide(ExchangePage::Waypoints).List().CatchUp();
         dialog.LibrarySide(ExchangePage::Waypoints).Select({&first});
         EXPECT_THROW(dialog.CopyToDevice(ExchangePage::Waypoints, false), ECvn4Dev);
-        EXPECT_EQ(dialog.DeviceWaypoints().ItemCount(), 2u);
+        EXPECT_EQ(dialog.DeviceSide(ExchangePage::Waypoints).Tree().ItemCount(), 2u);
 
-        dialog.DeviceSide(ExchangePage::Waypoints).List().CatchUp();
-        dialog.DeviceSide(ExchangePage::Waypoints).Select(dialog.DeviceWaypoints().FindFolder("\\Card")->ItemIds());
+        TLibraryBrowser& side = dialog.DeviceSide(ExchangePage::Waypoints);
+        side.List().CatchUp();
+        side.Select(side.Tree().FindFolder("\\Card")->ItemIds());
         dialog.DeleteDeviceItems(ExchangePage::Waypoints);
         dialog.CopyToDevice(ExchangePage::Waypoints, false);
         EXPECT_TRUE(dialog.Save());

@@ -106,12 +106,12 @@ TEST_F(Nmea, ChecksumTalkerAndMaskDecideWhatIsHeard) {
 
 TEST_F(Nmea, TimeWithoutADateCrossesMidnight) {
     Feed(GoodFix + Sentence("$GPGLL,5251.0,N,00518.0,W,000001,A"));
-    EXPECT_EQ(ToQDateTime(Parser.GetFixTime()).toString(Qt::ISODate), "2019-01-01T00:00:01Z");
+    EXPECT_EQ(ToQDateTime(Parser.Fix().Time).toString(Qt::ISODate), "2019-01-01T00:00:01Z");
     Feed(Sentence("$GPGLL,5251.0,N,00518.0,W,235959,A"));
-    EXPECT_EQ(ToQDateTime(Parser.GetFixTime()).toString(Qt::ISODate), "2018-12-31T23:59:59Z");
+    EXPECT_EQ(ToQDateTime(Parser.Fix().Time).toString(Qt::ISODate), "2018-12-31T23:59:59Z");
     Parser.LogFileMode = true;
     Feed(Sentence("$GPGLL,5251.0,N,00518.0,W,200000,A"));
-    EXPECT_EQ(ToQDateTime(Parser.GetFixTime()).toString(Qt::ISODate), "2019-01-01T20:00:00Z");
+    EXPECT_EQ(ToQDateTime(Parser.Fix().Time).toString(Qt::ISODate), "2019-01-01T20:00:00Z");
 }
 
 TEST_F(Nmea, ReadsDepthSteeringAndTheSatellitesOfSeveralSystems) {

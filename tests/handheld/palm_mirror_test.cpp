@@ -62,6 +62,13 @@ std::optional<TPalmStatus> StoredWaypointStatus(const QString& name) {
     return waypoint ? std::optional(waypoint->Status) : std::nullopt;
 }
 
+/// The item of that name, ignoring case, that the library shows in the mirror's folder.
+template <class Mirror, class Library>
+auto* InHandheldFolder(const Mirror& mirror, const Library& library, const QString& name) {
+    const TFolder* folder = mirror.HandheldFolder();
+    return folder ? library.FindItem(*folder, name) : nullptr;
+}
+
 struct RouteMirrorTest : testing::Test {
     TWaypointLibrary waypoints;
     TRouteLibrary routes{waypoints};
@@ -85,8 +92,8 @@ TEST_F(RouteMirrorTest, FolderFollowsTheOrganisersRoutes) {
     Sync();
     ASSERT_NE(mirror.HandheldFolder(), nullptr);
     EXPECT_EQ(routes.TopFolders().front().get(), &routes.RootFolder());
-    EXPECT_EQ(mirror.FindHandheldRoute("Old"), nullptr);
-    TCvnRoute* mirrored = mirror.FindHandheldRoute("trip");
+    EXPECT_EQ(InHandheldFolder(mirror, routes, "Old"), nullptr);
+    TCvnRoute* mirrored = InHandheldFolder(mirror, routes, "trip");
     ASSERT_NE(mirrored, nullptr);
     // A name that the waypoint folder lacks leaves its point out.
     ASSERT_EQ(mirrored->Count(), 2);
@@ -98,7 +105,7 @@ TEST_F(RouteMirrorTest, FolderFollowsTheOrganisersRoutes) {
     TPalmRoute changed = PalmRoute("Trip", {"Buoy"}, TPalmStatus::ChangedOnHandheld);
     palm.AddRoute(changed);
     Sync();
-    EXPECT_EQ(mirror.FindHandheldRoute("Trip"), mirrored);
+    EXPECT_EQ(InHandheldFolder(mirror, routes, "Trip"), mirrored);
     ASSERT_EQ(mirrored->Count(), 1);
     EXPECT_EQ(mirrored->GetPoint(0).Waypoint(), waypointMirror.FindHandheldWaypoint("Buoy"));
     EXPECT_EQ(StoredRouteStatus("Trip"), TPalmStatus::InStep);
@@ -113,7 +120,7 @@ TEST_F(RouteMirrorTest, FolderFollowsTheOrganisersRoutes) {
     // Gone from the organiser: gone from the folder.
     palm.DeleteRoute("Trip");
     Sync();
-    EXPECT_EQ(mirror.FindHandheldRoute("Trip"), nullptr);
+    EXPECT_EQ(InHandheldFolder(mirror, routes, "Trip"), nullptr);
 }
 
 TEST_F(RouteMirrorTest, ChangesInTheFolderReachTheOrganiser) {
@@ -130,7 +137,7 @@ TEST_F(RouteMirrorTest, ChangesInTheFolderReachTheOrganiser) {
     ASSERT_EQ(palm.FindRoute("Sail")->GetWaypointCount(), 1);
     const QString point = palm.FindRoute("Sail")->GetWaypointName(0);
     EXPECT_NE(waypointMirror.FindHandheldWaypoint(point), nullptr);
-    EXPECT_EQ(mirror.FindHandheldRoute("Sail"), &sail);
+    EXPECT_EQ(InHandheldFolder(mirror, routes, "Sail"), &sail);
 
     routes.RenameRoute(sail, "Dusk");
     EXPECT_EQ(StoredRouteStatus("Sail"), TPalmStatus::Deleted);
@@ -145,7 +152,7 @@ TEST_F(RouteMirrorTest, ChangesInTheFolderReachTheOrganiser) {
     const TPalmRoute& stored = palm.GetRoute(2);
     EXPECT_EQ(stored.FullName, "Harbour tour");
     EXPECT_EQ(stored.Status, TPalmStatus::Pending);
-    EXPECT_EQ(mirror.FindHandheldRoute("Harbour tour"), &tour);
+    EXPECT_EQ(InHandheldFolder(mirror, routes, "Harbour tour"), &tour);
     const QString shortName = stored.Name;
     routes.DeleteRoute(&tour);
     EXPECT_EQ(StoredRouteStatus(shortName), TPalmStatus::Deleted);
@@ -213,7 +220,7 @@ TEST_F(RouteMirrorTest, AWaypointMovedOnTheOrganiserMovesItsRouteWithoutGoingBac
     moved.Latitude = 520000000;
     moved.Status = TPalmStatus::ChangedOnHandheld;
     palm.AddWaypoint(moved);
-    const TCvnRoute* route = mirror.FindHandheldRoute("Trip");
+    const TCvnRoute* route = InHandheldFolder(mirror, routes, "Trip");
     ASSERT_NE(route, nullptr);
     EXPECT_DOUBLE_EQ(route->GetPoint(0).Location().Latitude, 52);
     EXPECT_EQ(palm.FindWaypoint("Quay")->Status, TPalmStatus::InStep);
@@ -253,8 +260,8 @@ TEST_F(TrackMirrorTest, FolderFollowsTheOrganisersTracks) {
     palm.AddTrack(gone);
     mirror.SyncPalmTracks();
     ASSERT_NE(mirror.HandheldFolder(), nullptr);
-    EXPECT_EQ(mirror.FindHandheldTrack("Gone"), nullptr);
-    TCvn3Track* mirrored = mirror.FindHandheldTrack("walk");
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Gone"), nullptr);
+    TCvn3Track* mirrored = InHandheldFolder(mirror, tracks, "walk");
     ASSERT_NE(mirrored, nullptr);
     EXPECT_TRUE(mirror.IsInHandheldFolder(*mirrored));
     ASSERT_EQ(mirrored->Count(), 2);
@@ -272,13 +279,13 @@ TEST_F(TrackMirrorTest, FolderFollowsTheOrganisersTracks) {
         PalmTrack("Walk", {PalmPoint(1, 5), PalmPoint(2, 6), PalmPoint(3, 7)}, TPalmStatus::ChangedOnHandheld);
     palm.AddTrack(changed);
     mirror.SyncPalmTracks();
-    EXPECT_EQ(mirror.FindHandheldTrack("Walk"), mirrored);
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Walk"), mirrored);
     EXPECT_EQ(mirrored->Count(), 3);
     EXPECT_EQ(StoredTrackStatus("Walk"), TPalmStatus::InStep);
 
     palm.DeleteTrack("Walk");
     mirror.SyncPalmTracks();
-    EXPECT_EQ(mirror.FindHandheldTrack("Walk"), nullptr);
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Walk"), nullptr);
     EXPECT_TRUE(mirror.HandheldFolder()->ItemIds().empty());
 }
 
@@ -291,13 +298,13 @@ TEST_F(TrackMirrorTest, ChangesInTheFolderReachTheOrganiserWhichKeepsOneTrack) {
 
     // A new track there replaces the organiser's one, and the folder then holds only the new one; the replaced one
     // goes to the library's own tracks, numbered beside a namesake there.
-    const TCvn3Track* walkInFolder = mirror.FindHandheldTrack("Walk");
+    const TCvn3Track* walkInFolder = InHandheldFolder(mirror, tracks, "Walk");
     TCvn3Track& namesake = tracks.AddNamedTrack(tracks.RootFolder(), "Walk");
     TCvn3Track& ride = tracks.AddNamedTrack(folder, "Ride");
     EXPECT_EQ(StoredTrackStatus("Walk"), std::nullopt);
     EXPECT_EQ(StoredTrackStatus("Ride"), TPalmStatus::Pending);
-    EXPECT_EQ(mirror.FindHandheldTrack("Walk"), nullptr);
-    EXPECT_EQ(mirror.FindHandheldTrack("Ride"), &ride);
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Walk"), nullptr);
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Ride"), &ride);
     EXPECT_EQ(tracks.FindTrackInFolder(&tracks.RootFolder(), "Walk"), &namesake);
     const TCvn3Track* kept = tracks.FindTrackInFolder(&tracks.RootFolder(), "Walk (001)");
     ASSERT_NE(kept, nullptr);
@@ -321,7 +328,7 @@ TEST_F(TrackMirrorTest, ChangesInTheFolderReachTheOrganiserWhichKeepsOneTrack) {
     // Moved in under a name too long for the organiser: the track stays itself.
     TCvn3Track& long_ = tracks.AddNamedTrack(tracks.RootFolder(), "Morning along the coast");
     tracks.MoveItem(&long_, folder);
-    EXPECT_EQ(mirror.FindHandheldTrack("Morning along the coast"), &long_);
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Morning along the coast"), &long_);
     tracks.DeleteTrack(&long_);
     TPalmLib reader(Folder());
     ASSERT_EQ(reader.GetTrackCount(), 1);
@@ -381,8 +388,8 @@ TEST_P(UnreadOrganiserFile, LeavesTheLibrariesPalmFoldersWholeAndIsNotWrittenOve
         routeMirror.SyncPalmRoutes();
         trackMirror.SyncPalmTracks();
         return std::tuple{waypointMirror.FindHandheldWaypoint("Quay") && waypointMirror.FindHandheldWaypoint("Buoy"),
-                          routeMirror.FindHandheldRoute("Trip") != nullptr,
-                          trackMirror.FindHandheldTrack("Walk") != nullptr};
+                          InHandheldFolder(routeMirror, routes, "Trip") != nullptr,
+                          InHandheldFolder(trackMirror, tracks, "Walk") != nullptr};
     };
     {
         TPalmLib palm(Folder());

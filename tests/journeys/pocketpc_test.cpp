@@ -215,11 +215,11 @@ TEST_F(Journey, PathAwayOffersAFolderWithoutDataAndSendsWaypointsThere) {
             }
             return nullptr;
         };
-        EXPECT_NE(groupEnding(dialog.DeviceRoutes(), "\\Trips"), nullptr);
-        EXPECT_NE(groupEnding(dialog.DeviceTracks(), "\\Trips"), nullptr);
-        TFolder* trips = groupEnding(dialog.DeviceWaypoints(), "\\Trips\\My Points");
+        EXPECT_NE(groupEnding(dialog.DeviceSide(ExchangePage::Routes).Tree(), "\\Trips"), nullptr);
+        EXPECT_NE(groupEnding(dialog.DeviceSide(ExchangePage::Tracks).Tree(), "\\Trips"), nullptr);
+        TFolder* trips = groupEnding(dialog.DeviceSide(ExchangePage::Waypoints).Tree(), "\\Trips\\My Points");
         ASSERT_NE(trips, nullptr);
-        dialog.DeviceWaypoints().SetCurrentFolder(*trips);
+        dialog.DeviceSide(ExchangePage::Waypoints).Tree().SetCurrentFolder(*trips);
         dialog.CopyToDevice(ExchangePage::Waypoints, true);
         // The transfer shows the progress window as it goes, and not after it.
         bool shown = false;

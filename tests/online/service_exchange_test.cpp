@@ -362,7 +362,8 @@ TEST_F(ExchangeServiceTest, TheAutomaticOfferIsMadeOncePerProductAndOnlyWhenWant
         dialog.MapSetName = "Refused Offer";
         EXPECT_TRUE(dialog.Execute());
     }
-    SetDisplayServicesDialog(false);
+    // As the dialog's box "Do not display this window again" would store it.
+    AppSettings("Quen-Link").WriteBool("Display Dialog", false);
     TMarrowbyInfoDialog dialog(nullptr);
     dialog.Mode = ServicesMode::MapAboutToOpen;
     dialog.AutoShow = true;

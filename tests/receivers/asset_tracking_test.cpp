@@ -119,6 +119,7 @@ protected:
             if (maximum == position) Frame->CancelCall();
         };
         QObject::connect(Frame.get(), &TTrkIOBaseFrame::OnCallStateChange, [this] { ++CallStateChanges; });
+        QObject::connect(Frame.get(), &TTrkIOBaseFrame::OnLog, [this](const QString& line) { LogLines << line; });
     }
 
     void RunFor(
@@ -130,12 +131,14 @@ protected:
         (void)WaitUntil([] { return false; }, 5ms);
     }
     bool LogHas(const QString& text) const {
-        return std::ranges::any_of(Frame->LogLines(), [&](const QString& line) { return line.contains(text); });
+        return std::ranges::any_of(LogLines, [&](const QString& line) { return line.contains(text); });
     }
 
     const TTrkIOAssetRecord Boat{.Name = "Boat", .Identifier = 7, .DialPrefix = "0,", .Phone = "123 45;ATH"};
     TManualClock Clock;
     TSimulatedModemUnit Unit;
+    /// What the frame told its log, whether or not logging is on.
+    QStringList LogLines;
     std::unique_ptr<TTrkIOPdiFrame> Frame;
     std::vector<TTrkIOFixInfo> Fixes;
     int CallStateChanges = 0;
@@ -171,7 +174,6 @@ TEST_F(ModemCall, TrackingAsksForFixesUntilTheFarEndHangsUpFallsSilentOrTheCable
     Frame->StartTracking(Boat);
     RunFor(8s, [&] { return Fixes.size() >= 3; });
     ASSERT_GE(Fixes.size(), 3u) << "each fix is followed by the next request";
-    EXPECT_EQ(Frame->InactivityCountdown(), TTrkIOPdiFrame::InactivityLimit);
     EXPECT_THROW(Frame->StartDownload(Boat), ETrkIOError) << "the modem is busy";
     Unit.HangUpFarEnd();
     RunFor(2s, [&] { return !Frame->IsCallActive(); });
@@ -228,8 +230,9 @@ TEST_F(ModemCall, ACancelledCountdownDialsNothing) {
     RunFor(1s);
     Frame->CancelCall();
     EXPECT_FALSE(Frame->IsCallActive());
-    EXPECT_FALSE(Frame->DialCountdown());
+    LogLines.clear();
     RunFor(5s);
+    EXPECT_FALSE(LogHas("COUNT")) << "the countdown stops with the call";
     EXPECT_TRUE(Unit.Commands.isEmpty());
 }
 

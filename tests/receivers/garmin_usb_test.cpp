@@ -262,7 +262,8 @@ TEST_F(GarminUsb, APulledCableOrARefusedWriteEndsTheTransferWithAnError) {
     Device->Present = true;
     Gps.DevicesChanged();
     EXPECT_EQ(Device->Opens, 2);
-    ASSERT_TRUE(WaitUntil([&] { return Device->PvtOn && dynamic_cast<TGarminDriver&>(Gps.Driver()).ProductId(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Device->PvtOn && !dynamic_cast<TGarminDriver&>(Gps.Driver()).Formats().IsEmpty(); }));
     EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
 }
 

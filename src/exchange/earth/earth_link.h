@@ -71,7 +71,6 @@ public:
                       int color, bool recording);
     int MouseWheel(int step);
     void SetRotation(double mapRotation);
-    double SentRotation() const { return rotation_; }
     /// The view, or its selection, as a ground overlay. Throws ECorvane for a view that is turned.
     bool SendMapOverlay(TCvnMap& view);
     /// Asks for a name, saves the bare globe's view and finds the places of 20 x 20 of its pixels. Null when the user

@@ -63,7 +63,6 @@ public:
     void ClearFit();
     /// Whether `Calibrate` succeeded. A loaded fit converts without being valid in this sense.
     bool IsValid() const { return valid_; }
-    bool HasFit() const { return fit_.has_value(); }
     /// The order of a valid least-squares fit, else 0.
     int PolynomialOrder() const;
 

@@ -87,9 +87,8 @@ public:
     /// Forgets a sentence that was begun.
     void DropPartialSentence() { splitter_.Clear(); }
 
+    /// Its time is below 1 until a sentence has told the date.
     const TGpsFix& Fix() const { return fix_; }
-    /// UTC; below 1 until a sentence has told the date.
-    TDateTime GetFixTime() const { return fix_.Time; }
     /// Metres below the transducer, or below the keel or waterline when the sounder states an offset.
     std::optional<double> Depth() const { return depth_; }
     /// Seconds.

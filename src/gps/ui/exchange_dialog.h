@@ -86,9 +86,6 @@ public:
 
     TLibraryBrowser& LibrarySide(ExchangePage page) const { return *PageOf(page).Library; }
     TLibraryBrowser& DeviceSide(ExchangePage page) const { return *PageOf(page).Device; }
-    TDeviceWaypoints& DeviceWaypoints() { return waypoints_; }
-    TDeviceRoutes& DeviceRoutes() { return routes_; }
-    TDeviceTracks& DeviceTracks() { return tracks_; }
     /// What the device's side holds now, as it would be written.
     TExchangeData DeviceData() const;
 

@@ -219,49 +219,34 @@ TPalmLib::~TPalmLib() {
 
 // Settings ------------------------------------------------------------------------------------------------------------
 
-void TPalmLib::SetUserName(const QString& name) {
-    if (name == userName_) return;
+template <class Value, class Store>
+void TPalmLib::ChangeSetting(Value& field, const Value& value, Store store) {
+    if (value == field) return;
     BeginUpdate();
-    userName_ = name;
+    field = value;
     anythingChanged_ = true;
-    PalmSettings("Palm").WriteString("UserName", name);
+    store();
     EndUpdate();
+}
+
+void TPalmLib::SetUserName(const QString& name) {
+    ChangeSetting(userName_, name, [&] { PalmSettings("Palm").WriteString("UserName", name); });
 }
 
 void TPalmLib::SetSyncMethod(std::uint8_t method) {
-    if (method == syncMethod_) return;
-    BeginUpdate();
-    syncMethod_ = method;
-    anythingChanged_ = true;
-    PalmSettings("Sync").WriteInt("Method", method);
-    EndUpdate();
+    ChangeSetting(syncMethod_, method, [&] { PalmSettings("Sync").WriteInt("Method", method); });
 }
 
 void TPalmLib::SetCompression(std::uint8_t code) {
-    if (code == compression_) return;
-    BeginUpdate();
-    compression_ = code;
-    anythingChanged_ = true;
-    PalmSettings("Map").WriteInt("Compression", code);
-    EndUpdate();
+    ChangeSetting(compression_, code, [&] { PalmSettings("Map").WriteInt("Compression", code); });
 }
 
 void TPalmLib::SetPixelFormat(std::uint8_t code) {
-    if (code == pixelFormat_) return;
-    BeginUpdate();
-    pixelFormat_ = code;
-    anythingChanged_ = true;
-    PalmSettings("Map").WriteInt("PixelFormat", code);
-    EndUpdate();
+    ChangeSetting(pixelFormat_, code, [&] { PalmSettings("Map").WriteInt("PixelFormat", code); });
 }
 
 void TPalmLib::SetUpdateAllMaps(bool update) {
-    if (update == updateAllMaps_) return;
-    BeginUpdate();
-    updateAllMaps_ = update;
-    anythingChanged_ = true;
-    PalmSettings("Map").WriteBool("Update All", update);
-    EndUpdate();
+    ChangeSetting(updateAllMaps_, update, [&] { PalmSettings("Map").WriteBool("Update All", update); });
 }
 
 int TPalmLib::GetZoomLevel(int index) const {
@@ -661,6 +646,18 @@ QString TPalmLib::MakeUniqueTrackName(const QString& name) const {
 
 namespace {
 
+/// Holds the library's lock for one change, also when the change throws.
+class TPalmLock {
+public:
+    explicit TPalmLock(TPalmLib& palm) : palm_(palm) { palm_.Lock(); }
+    ~TPalmLock() { palm_.Unlock(); }
+    TPalmLock(const TPalmLock&) = delete;
+    TPalmLock& operator=(const TPalmLock&) = delete;
+
+private:
+    TPalmLib& palm_;
+};
+
 /// Adds or replaces by name, as `TPalmLib::AddWaypoint` says.
 template <class Record>
 void AddOrReplace(std::vector<Record>& list, Record& record, int found, const std::function<QString()>& shortName) {
@@ -680,58 +677,34 @@ void AddOrReplace(std::vector<Record>& list, Record& record, int found, const st
 }  // namespace
 
 void TPalmLib::AddWaypoint(TPalmWaypoint& waypoint) {
-    Lock();
-    try {
-        AddOrReplace(waypoints_, waypoint, IndexOfWaypoint(waypoint.Name),
-                     [&] { return MakeUniqueWaypointName(waypoint.Name); });
-        Announce(List::Waypoints);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const TPalmLock lock(*this);
+    AddOrReplace(waypoints_, waypoint, IndexOfWaypoint(waypoint.Name),
+                 [&] { return MakeUniqueWaypointName(waypoint.Name); });
+    Announce(List::Waypoints);
 }
 
 void TPalmLib::AddRoute(TPalmRoute& route) {
-    Lock();
-    try {
-        AddOrReplace(routes_, route, IndexOfRoute(route.Name), [&] { return MakeUniqueRouteName(route.Name); });
-        Announce(List::Routes);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const TPalmLock lock(*this);
+    AddOrReplace(routes_, route, IndexOfRoute(route.Name), [&] { return MakeUniqueRouteName(route.Name); });
+    Announce(List::Routes);
 }
 
 void TPalmLib::AddTrack(TPalmTrack& track) {
-    Lock();
-    try {
-        AddOrReplace(tracks_, track, IndexOfTrack(track.Name), [&] { return MakeUniqueTrackName(track.Name); });
-        Announce(List::Tracks);
-    } catch (...) {
-        Unlock();
-        throw;
-    }
-    Unlock();
+    const TPalmLock lock(*this);
+    AddOrReplace(tracks_, track, IndexOfTrack(track.Name), [&] { return MakeUniqueTrackName(track.Name); });
+    Announce(List::Tracks);
 }
 
 void TPalmLib::AddOrUpdateMap(const TPalmMapRec& map) {
-    Lock();
-    try {
-        int found = IndexOfMap(map.Name);
-        if (found < 0) {
-            maps_.emplace_back();
-            found = GetMapCount() - 1;
-        }
-        maps_[found].Assign(map);
-        maps_[found].Status = TPalmStatus::Pending;
-        Announce(List::Maps);
-    } catch (...) {
-        Unlock();
-        throw;
+    const TPalmLock lock(*this);
+    int found = IndexOfMap(map.Name);
+    if (found < 0) {
+        maps_.emplace_back();
+        found = GetMapCount() - 1;
     }
-    Unlock();
+    maps_[found].Assign(map);
+    maps_[found].Status = TPalmStatus::Pending;
+    Announce(List::Maps);
 }
 
 bool& TPalmLib::ChangedFlag(List list) {

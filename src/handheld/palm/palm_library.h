@@ -163,6 +163,9 @@ private:
     void RefuseToReplaceUnread(List list, const QString& path) const;
 
     void Announce(List list);
+    /// Takes a changed value, stores it with `store` and counts it as a change of the library.
+    template <class Value, class Store>
+    void ChangeSetting(Value& field, const Value& value, Store store);
     void ReadSettings(bool fromCreation);
     void WriteZoomLevels() const;
     void WriteChanged();

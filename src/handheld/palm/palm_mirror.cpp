@@ -286,11 +286,6 @@ bool TPalmRouteMirror::IsHandheldFolder(const TFolder* folder) const {
     return IsTopFolderNamed(folder, TPalmWaypointMirror::FolderName);
 }
 
-TCvnRoute* TPalmRouteMirror::FindHandheldRoute(const QString& name) const {
-    const TFolder* folder = HandheldFolder();
-    return folder ? library_.FindItem(*folder, name) : nullptr;
-}
-
 bool TPalmRouteMirror::InFolder(TCvnRoute& route) const {
     // A route changes with its waypoints, and those the waypoint mirror changes only to match the organiser.
     return !waypoints_.IsSyncing() && IsHandheldFolder(library_.FolderOf(&route));
@@ -393,11 +388,6 @@ bool TPalmTrackMirror::IsHandheldFolder(const TFolder* folder) const {
 
 bool TPalmTrackMirror::IsInHandheldFolder(const TCvn3Track& track) const {
     return IsHandheldFolder(library_.FolderOf(&track));
-}
-
-TCvn3Track* TPalmTrackMirror::FindHandheldTrack(const QString& name) const {
-    const TFolder* folder = HandheldFolder();
-    return folder ? library_.FindItem(*folder, name) : nullptr;
 }
 
 void TPalmTrackMirror::SyncPalmTracks() {

@@ -76,8 +76,6 @@ public:
 
     TFolder* HandheldFolder() const;
     bool IsHandheldFolder(const TFolder* folder) const;
-    /// The folder's route of that name, ignoring case.
-    TCvnRoute* FindHandheldRoute(const QString& name) const;
 
     /// Creates the folder when missing; adds, rebuilds and removes its routes to match the organiser's.
     void SyncPalmRoutes();
@@ -110,7 +108,6 @@ public:
     bool IsHandheldFolder(const TFolder* folder) const;
     /// Whether the track is one of the folder's.
     bool IsInHandheldFolder(const TCvn3Track& track) const;
-    TCvn3Track* FindHandheldTrack(const QString& name) const;
 
     /// Creates the folder when missing; adds, refills and removes its tracks to match the organiser's.
     void SyncPalmTracks();

@@ -16,6 +16,17 @@ namespace {
 
 constexpr int MapNameLength = 16;
 
+/// A new route or track for the organiser, with room for its points, waiting to be sent.
+template <class Entry>
+Entry PendingEntry(const QString& name, int count) {
+    Entry entry;
+    entry.Status = TPalmStatus::Pending;
+    entry.Name = name;
+    entry.FullName = name;
+    entry.SetCapacity(count);
+    return entry;
+}
+
 }  // namespace
 
 TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint) {
@@ -67,11 +78,7 @@ QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route,
         if (waypoint && isCopy && isCopy(*waypoint)) RefuseNameOfAnotherPalmWaypoint(palm, waypoint->Name());
     }
     const TPalmUpdate update(palm);
-    TPalmRoute converted;
-    converted.Status = TPalmStatus::Pending;
-    converted.Name = route.Name;
-    converted.FullName = route.Name;
-    converted.SetCapacity(route.Count());
+    TPalmRoute converted = PendingEntry<TPalmRoute>(route.Name, route.Count());
     for (const TCvnRoutePoint& point : route.Points()) {
         if (const TCvnBaseWaypoint* waypoint = point.Waypoint()) {
             converted.AddWaypointName(AddPcWaypoint(palm, *waypoint));
@@ -83,11 +90,7 @@ QString AddPcRoute(TPalmLib& palm, const TCvnBaseRoute& route,
 
 QString AddPcTrack(TPalmLib& palm, const TCvnBaseTrack& track) {
     const TPalmUpdate update(palm);
-    TPalmTrack converted;
-    converted.Status = TPalmStatus::Pending;
-    converted.Name = track.Name;
-    converted.FullName = track.Name;
-    converted.SetCapacity(track.Count());
+    TPalmTrack converted = PendingEntry<TPalmTrack>(track.Name, track.Count());
     for (const TCvnTrackPoint& point : track.Points()) {
         converted.AddPoint({.Flags = point.Flags,
                             .Latitude = PalmDegrees(point.Location.Latitude),

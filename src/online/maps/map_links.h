@@ -66,11 +66,8 @@ public:
     /// Reports the connection down at once, then tries "/ping" on the service's host, at 500 ms, 1 s, 1.5 s ... up
     /// to every 30 s, until it answers. Nothing when a watch runs already or no link names a host.
     void StartConnectionWatch();
-    bool IsWatching() const { return watching_; }
     /// Ends the watch and any fetch, before the program closes.
     void Stop();
-    /// The pause before the next try, in milliseconds.
-    int WatchWait() const { return wait_; }
     QUrl ReachabilityUrl() const;
 
     /// Fetches a link document and reads it; `LinksLoaded` tells how it went. Only http and https are followed.
@@ -102,5 +99,6 @@ private:
     QPointer<QNetworkReply> fetch_;
     QTimer watchTimer_;
     bool watching_ = false;
+    /// The pause before the next try, in milliseconds.
     int wait_ = 500;
 };

@@ -39,7 +39,6 @@ public:
     void Queue(int index, bool encrypted, const QString& url);
     /// Forgets what waits; the download in flight still reports.
     void ClearQueue();
-    bool IsDownloading() const { return reply_ != nullptr; }
 
 signals:
     void OnTileArrived(const TMarrowbyTile& tile);

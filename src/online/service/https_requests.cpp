@@ -65,6 +65,21 @@ HttpFailure FailureOf(QNetworkReply::NetworkError error) {
                : HttpFailure::Unreachable;
 }
 
+/// Runs the events until the request tells its result, then frees it: on a worker thread no event loop is left to
+/// run its deferred deletion.
+THttpResult RunUntilFinished(TWebRequest* request) {
+    THttpResult result;
+    QEventLoop loop;
+    QObject::connect(request, &TWebRequest::Finished, &loop, [&](const THttpResult& done) {
+        result = done;
+        loop.quit();
+    });
+    const QPointer<TWebRequest> alive = request;
+    loop.exec();
+    delete alive.data();
+    return result;
+}
+
 }  // namespace
 
 const THttpResult& THttpResult::Check() const {
@@ -155,42 +170,23 @@ TWebRequest* THttpClient::PostForm(const QUrl& address, const QByteArrayList& en
 
 THttpResult AwaitReply(TWebRequest* request, QWidget* parent, const QString& text) {
     if (request->IsFinished()) return request->Result();
-    THttpResult result;
-    QEventLoop loop;
-    QObject::connect(request, &TWebRequest::Finished, &loop, [&](const THttpResult& done) {
-        result = done;
-        loop.quit();
-    });
     QProgressDialog progress(text, Translate("QUENLINK_HTTP07", "Cancel"), 0, 0, parent);
     progress.setObjectName("RequestProgress");
     progress.setWindowTitle(Translate("QUENLINK_HTTP08", "Quen-Link"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
     QObject::connect(&progress, &QProgressDialog::canceled, request, &TWebRequest::Abort);
-    const QPointer<TWebRequest> alive = request;
-    loop.exec();
-    delete alive.data();
-    return result;
+    return RunUntilFinished(request);
 }
 
 THttpResult AwaitReply(TWebRequest* request, std::stop_token stop) {
     if (request->IsFinished()) return request->Result();
-    THttpResult result;
-    QEventLoop loop;
-    QObject::connect(request, &TWebRequest::Finished, &loop, [&](const THttpResult& done) {
-        result = done;
-        loop.quit();
-    });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, request, [&] {
         if (stop.stop_requested()) request->Abort();
     });
     poll.start(StopPollMs);
-    // On a worker thread no event loop is left to run the request's deferred deletion.
-    const QPointer<TWebRequest> alive = request;
-    loop.exec();
-    delete alive.data();
-    return result;
+    return RunUntilFinished(request);
 }
 
 THttpResult HttpGet(const QString& address, std::stop_token stop) {

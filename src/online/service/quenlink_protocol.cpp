@@ -1,6 +1,5 @@
 #include "online/service/quenlink_protocol.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
 
 #include "core/profile/version.h"
@@ -21,12 +20,8 @@ constexpr double OneMinute = 1.0 / 1440;
 /// Calls `read` on the root of a reply; false when the reply is not well-formed XML.
 bool ReadReply(QByteArrayView reply, const std::function<void(TXmlReader&)>& read) {
     if (reply.isEmpty()) return false;
-    QByteArray bytes = reply.toByteArray();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
     try {
-        TXmlReader xml(buffer);
-        read(xml);
+        ReadXmlBytes(reply.toByteArray(), read);
         return true;
     } catch (const ECorvane&) {
         return false;

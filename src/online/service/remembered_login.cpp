@@ -76,7 +76,3 @@ void SetRememberLogin(bool email, bool password, bool keepValues) {
 bool DisplayServicesDialog() {
     return Stored().ReadBool("Display Dialog", true);
 }
-
-void SetDisplayServicesDialog(bool display) {
-    Stored().WriteBool("Display Dialog", display);
-}

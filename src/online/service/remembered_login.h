@@ -22,4 +22,3 @@ TRememberedLogin LoadRememberedLogin(const QString& currentEmail = {});
 void SetRememberLogin(bool email, bool password, bool keepValues = false);
 
 bool DisplayServicesDialog();
-void SetDisplayServicesDialog(bool display);

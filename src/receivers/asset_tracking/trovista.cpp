@@ -277,9 +277,6 @@ void TTrkIOPdiFrame::SaveSettings(const Settings& key) const {
 
 void TTrkIOPdiFrame::Log(const QString& line) {
     emit OnLog(line);
-    if (!Logging) return;
-    logLines_ << line;
-    if (logLines_.size() > LogLimit) logLines_.remove(0, logLines_.size() - LogLimit);
 }
 
 void TTrkIOPdiFrame::SetCallActive(bool active) {

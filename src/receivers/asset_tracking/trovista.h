@@ -150,11 +150,6 @@ public:
     /// The modem and how it dials; its port empty for a direct line.
     TModem& Modem() { return modem_; }
     bool HasModem() const { return !modem_.Settings.Port.trimmed().isEmpty(); }
-    /// Seconds left before the dialling, while it is pending.
-    std::optional<int> DialCountdown() const { return dialPending_ ? std::optional(dialCountdown_) : std::nullopt; }
-    int InactivityCountdown() const { return inactivity_; }
-    /// The newest `LogLimit` lines, while logging is on.
-    const QStringList& LogLines() const { return logLines_; }
 
     /// Under `key`: "Device" in section "TAPI" (with the dialling properties beside it), and "Download", "Clear"
     /// and "Restart" in section "Log".
@@ -201,7 +196,6 @@ private:
     bool dialPending_ = false;
     int dialCountdown_ = 0;
     int inactivity_ = 0;
-    QStringList logLines_;
     TClockTimer callTimer_{[this] { CallTimerTick(); }};
     TClockTimer receiveTimer_{[this] {
         TransmitTick();

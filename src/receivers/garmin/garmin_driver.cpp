@@ -123,8 +123,6 @@ bool TGarminDriver::SendCommand(std::uint16_t command) {
 
 void TGarminDriver::ForgetCapabilities() {
     formats_.Clear();
-    productId_ = 0;
-    version_ = 0;
 }
 
 void TGarminDriver::CapabilitiesKnown() {
@@ -317,17 +315,17 @@ void TGarminDriver::HandleDataPacket(int id, const QByteArray& data) {
 void TGarminDriver::HandleProductData(const QByteArray& data) {
     if (data.size() >= 4) {
         ByteReader in(data);
-        productId_ = in.U16();
-        version_ = in.I16();
+        const int productId = in.U16();
+        const int version = in.I16();
         const QString description = FromAnsi(data.mid(4));
-        const QString text = Translate("G09950", "GPS ID:") + ' ' + QString::number(productId_) + "\r\n" +
-                             Translate("G09960", "Version:") + ' ' + QString::number(version_) + "\r\n" +
+        const QString text = Translate("G09950", "GPS ID:") + ' ' + QString::number(productId) + "\r\n" +
+                             Translate("G09960", "Version:") + ' ' + QString::number(version) + "\r\n" +
                              Translate("G09970", "Name:") + ' ' + description;
         SetInfoText(text);
         emit OnRecLog(text);
         if (Transfer().IsRunning()) Transfer().SetStatusText(text);
         formats_.Clear();
-        FillFromProductTable(productId_, version_, formats_);
+        FillFromProductTable(productId, version, formats_);
     }
     AfterDiscovery();
 }

@@ -30,7 +30,6 @@ public:
     int GetSatellitesUsed() const override;
 
     const TGarminCapabilities& Formats() const { return formats_; }
-    int ProductId() const { return productId_; }
 
 protected:
     enum class Pending {
@@ -116,8 +115,6 @@ private:
 
     TLibraries libraries_;
     TGarminCapabilities formats_;
-    int productId_ = 0;
-    int version_ = 0;
     Pending pending_ = Pending::None;
     bool transferStarted_ = false;
     /// Copies, so that the user may change the library while they go up.

@@ -1,4 +1,5 @@
 #include <QDate>
+#include <QElapsedTimer>
 
 #include "online/maps/map_links.h"
 #include "platform/settings.h"
@@ -73,16 +74,26 @@ TEST(MapLinksTest, TheWatchReportsTheServiceBack) {
                                       "/t/%X1'/></links></map></marrowby>")
                                          .toUtf8()));
     std::vector<bool> reports;
-    QObject::connect(&links, &TMarrowbyLink::ConnectionStateChanged, [&](bool offline) { reports.push_back(offline); });
+    std::vector<qint64> reportedAt;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QObject::connect(&links, &TMarrowbyLink::ConnectionStateChanged, [&](bool offline) {
+        reports.push_back(offline);
+        reportedAt.push_back(elapsed.elapsed());
+    });
     links.StartConnectionWatch();
     links.StartConnectionWatch();
     EXPECT_EQ(reports, std::vector<bool>{true}) << "one watch at a time";
     ASSERT_TRUE(WaitUntil([&] { return reports.size() >= 3; }));
-    EXPECT_EQ(links.WatchWait(), 1500) << "the pause grows by half a second a try";
+    // Tries at 500 ms and then 1 s after the one before; a timer may fire up to 5 % early.
+    EXPECT_GE(reportedAt[1] - reportedAt[0], 475);
+    EXPECT_GE(reportedAt[2] - reportedAt[1], 950) << "the pause grows by half a second a try";
     ASSERT_TRUE(server.Start(port));
     ASSERT_TRUE(WaitUntil([&] { return !reports.back(); }));
-    EXPECT_FALSE(links.IsWatching());
     EXPECT_EQ(server.Requests().back().Path(), "/ping");
+    const std::size_t told = reports.size();
+    links.StartConnectionWatch();
+    EXPECT_EQ(reports.size(), told + 1) << "the watch ended when the service answered, so a new one starts";
 }
 
 }  // namespace

@@ -117,10 +117,13 @@ TEST_F(TileRequestsTest, AKilledServerCompletesTheViewOfflineAndTheCacheServes) 
     EXPECT_TRUE(list.Requests[3].Substitute);
     EXPECT_EQ(cache->Count(), 2) << "the stand-ins for a lost connection are not kept";
 
+    Settle();
+    const int asked = server.RequestCount();
     completions.clear();
     list.LoadView();
     EXPECT_EQ(completions.size(), 1u) << "offline, the view completes at once";
-    EXPECT_FALSE(list.Downloads().IsDownloading());
+    Settle();
+    EXPECT_EQ(server.RequestCount(), asked) << "offline, nothing is fetched";
 }
 
 TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
@@ -182,16 +185,23 @@ TEST_F(TileRequestsTest, AReplyFarLargerThanATileIsBrokenOffAndNeverKept) {
     EXPECT_EQ(AddressShown(2), "/tiles/13/14/102/50.png");
     EXPECT_EQ(AddressShown(1), "");
     EXPECT_EQ(cache->Count(), 1) << "only the tile that came whole is kept";
-    EXPECT_FALSE(list.Downloads().IsDownloading());
     Settle();
     EXPECT_EQ(watch.FreedWhileFinishing, 0);
+
+    // Broken off, it counts as a lost connection; once that is over, tiles come again.
+    list.SetOffline(false);
+    completions.clear();
+    LayOut(1, 30);
+    list.LoadView();
+    ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); }));
+    EXPECT_EQ(AddressShown(0), "/tiles/13/14/30/50.png") << "the downloads go on after the one broken off";
 }
 
 TEST_F(TileRequestsTest, ATileForAViewLeftBehindIsDropped) {
     server.SetDelay(200);
     LayOut(1, 10);
     list.LoadView();
-    ASSERT_TRUE(WaitUntil([&] { return list.Downloads().IsDownloading(); }));
+    ASSERT_TRUE(WaitUntil([&] { return server.RequestCount() > 0; })) << "the tile is on its way";
     list.CancelView();
     LayOut(1, 30);
     server.SetDelay(0);

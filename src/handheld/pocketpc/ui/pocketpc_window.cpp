@@ -477,22 +477,10 @@ void TPocketPCExchangeForm::DownloadRoutes() {
 }
 
 void TPocketPCExchangeForm::DeleteRoutes() {
-    if (!device_ ||
-        ShowMessageBox(Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"), MessageKind::Confirmation,
-                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
-    }
-    const THourglass hourglass;
-    QStringList failed;
-    std::vector<QString> names;
-    for (const int row : dataPages_[1]->SelectedRows()) names.push_back(device_->GetRoute(row).Name);
-    device_->BeginUpdate(DeviceList::Routes);
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        if (!device_->DeleteRoute(*name)) failed << *name;
-    }
-    device_->EndUpdate(DeviceList::Routes);
-    FillDeviceLists();
-    ReportFailures(failed);
+    DeleteSelected(
+        DeviceList::Routes, *dataPages_[1], Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"),
+        [this](int row) { return device_->GetRoute(row).Name; },
+        [this](const QString& name) { return device_->DeleteRoute(name); });
 }
 
 void TPocketPCExchangeForm::UploadTracks() {
@@ -560,20 +548,28 @@ void TPocketPCExchangeForm::DownloadTracks() {
 }
 
 void TPocketPCExchangeForm::DeleteTracks() {
+    DeleteSelected(
+        DeviceList::Tracks, *dataPages_[2], Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"),
+        [this](int row) { return device_->GetTrack(row).Name; },
+        [this](const QString& name) { return device_->DeleteTrack(name); });
+}
+
+void TPocketPCExchangeForm::DeleteSelected(DeviceList list, const TExchangePage& page, const QString& question,
+                                           const std::function<QString(int row)>& nameOf,
+                                           const std::function<bool(const QString& name)>& remove) {
     if (!device_ ||
-        ShowMessageBox(Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"), MessageKind::Confirmation,
-                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     const THourglass hourglass;
     QStringList failed;
     std::vector<QString> names;
-    for (const int row : dataPages_[2]->SelectedRows()) names.push_back(device_->GetTrack(row).Name);
-    device_->BeginUpdate(DeviceList::Tracks);
+    for (const int row : page.SelectedRows()) names.push_back(nameOf(row));
+    device_->BeginUpdate(list);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        if (!device_->DeleteTrack(*name)) failed << *name;
+        if (!remove(*name)) failed << *name;
     }
-    device_->EndUpdate(DeviceList::Tracks);
+    device_->EndUpdate(list);
     FillDeviceLists();
     ReportFailures(failed);
 }

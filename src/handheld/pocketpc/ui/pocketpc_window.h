@@ -79,6 +79,10 @@ private:
     void RefreshDeviceMaps();
     void FillExportedMaps();
     void RefreshButtons();
+    /// Asks first; names what the handheld kept.
+    void DeleteSelected(DeviceList list, const TExchangePage& page, const QString& question,
+                        const std::function<QString(int row)>& nameOf,
+                        const std::function<bool(const QString& name)>& remove);
     /// Tells the user which items did not reach their side.
     void ReportFailures(const QStringList& items);
     int FindDeviceWaypoint(const QString& name) const;

@@ -1,6 +1,5 @@
 #include "online/service/products/chart_products.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -124,12 +123,8 @@ TCvnMapInfo TopoRecord(const TTopoEntry& entry) {
 
 /// Calls `read` on the root of a text; false when it is not XML.
 bool ReadXmlText(const QString& text, const std::function<void(TXmlReader&)>& read) {
-    QByteArray bytes = text.toUtf8();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
     try {
-        TXmlReader xml(buffer);
-        read(xml);
+        ReadXmlBytes(text.toUtf8(), read);
         return true;
     } catch (const EBadData&) {
         return false;

@@ -62,32 +62,32 @@ QString TMarrowbyKappInfoX::SaveToXml() const {
 }
 
 void TMarrowbyKappInfoX::LoadFromXml(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    TXmlReader xml(buffer);
-    if (!xml.Is(u"MarrowbyMapInfo")) throw ECorvane("Invalid Marrowby Chart Information");
-    xml.ForFirst(u"chart", [&] {
-        auto read = [&](QStringView name, const QString& fallback = {}) {
-            const QString value = xml.Attribute(name);
-            return value.isEmpty() && !xml.Attributes().hasAttribute(name.toString()) ? fallback : value;
-        };
-        ArchiveFormat = read(u"archive_format", "BZB");
-        ProductCode = read(u"product_code");
-        ProductSku = read(u"product_sku");
-        ProductName = read(u"product_name");
-        ProductBaseUrl = read(u"product_base_url");
-        ProductIndexUrl = read(u"product_index_url");
-        ProductFormat = read(u"product_format", "Corvane_BZB");
-        ChartTitle = read(u"chart_title");
-        BzbName = read(u"bzb_name");
-        PanelNo = read(u"panel_no");
-        PanelFileName = read(u"panel_file_name");
-        PanelDescription = read(u"panel_description");
-        PanelScale = read(u"panel_scale");
-        while (xml.NextChild()) {
-            AddVertexLatLon(VertexNumber(xml, u"lat"), VertexNumber(xml, u"long"));
-            xml.Skip();
-        }
+    ReadXmlBytes(text.toUtf8(), [this](TXmlReader& xml) {
+        if (!xml.Is(u"MarrowbyMapInfo")) throw ECorvane("Invalid Marrowby Chart Information");
+        xml.ForFirst(u"chart", [&] { ReadChart(xml); });
     });
+}
+
+void TMarrowbyKappInfoX::ReadChart(TXmlReader& xml) {
+    auto read = [&](QStringView name, const QString& fallback = {}) {
+        const QString value = xml.Attribute(name);
+        return value.isEmpty() && !xml.Attributes().hasAttribute(name.toString()) ? fallback : value;
+    };
+    ArchiveFormat = read(u"archive_format", "BZB");
+    ProductCode = read(u"product_code");
+    ProductSku = read(u"product_sku");
+    ProductName = read(u"product_name");
+    ProductBaseUrl = read(u"product_base_url");
+    ProductIndexUrl = read(u"product_index_url");
+    ProductFormat = read(u"product_format", "Corvane_BZB");
+    ChartTitle = read(u"chart_title");
+    BzbName = read(u"bzb_name");
+    PanelNo = read(u"panel_no");
+    PanelFileName = read(u"panel_file_name");
+    PanelDescription = read(u"panel_description");
+    PanelScale = read(u"panel_scale");
+    while (xml.NextChild()) {
+        AddVertexLatLon(VertexNumber(xml, u"lat"), VertexNumber(xml, u"long"));
+        xml.Skip();
+    }
 }

@@ -6,6 +6,8 @@
 
 #include "core/types.h"
 
+class TXmlReader;
+
 /// The product, panel and outline of one chart of an online chart product, kept as XML with its library entry.
 class TMarrowbyKappInfoX {
 public:
@@ -35,5 +37,7 @@ public:
     void LoadFromXml(const QString& text);
 
 private:
+    void ReadChart(TXmlReader& xml);
+
     std::vector<TLatLong> vertices_;
 };

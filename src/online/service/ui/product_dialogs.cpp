@@ -1,6 +1,5 @@
 #include "online/service/ui/product_dialogs.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -25,15 +24,14 @@ const TSetting<bool> CloseOnExit{"Fenwold", "Close On Exit", false};
 }  // namespace
 
 QString ReadProductIndexUrl(const QString& productCode) {
-    QByteArray bytes = AppSettings(R"(Quen-Link\Products)").Sub(productCode).ReadString("Data").toUtf8();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const QString data = AppSettings(R"(Quen-Link\Products)").Sub(productCode).ReadString("Data");
     QString address;
     try {
-        TXmlReader xml(buffer);
-        xml.ForFirst(u"maplib", [&] {
-            address = xml.Attribute(u"index");
-            xml.Skip();
+        ReadXmlBytes(data.toUtf8(), [&](TXmlReader& xml) {
+            xml.ForFirst(u"maplib", [&] {
+                address = xml.Attribute(u"index");
+                xml.Skip();
+            });
         });
     } catch (const ECorvane&) {
         return {};

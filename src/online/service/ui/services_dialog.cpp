@@ -1,6 +1,5 @@
 #include "online/service/ui/services_dialog.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -343,13 +342,11 @@ void TMarrowbyInfoDialog::AddCatalogueProducts() {
     TAppProfile& profile = GetAppProfile();
     profile.ReloadChartList();
     for (const QString& catalogue : profile.ChartList) {
-        QByteArray bytes = catalogue.toUtf8();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
         QString name;
         try {
-            TXmlReader xml(buffer);
-            if (xml.Is(u"RncProductCatalog") && !xml.Attribute(u"code").isEmpty()) name = xml.Attribute(u"name");
+            ReadXmlBytes(catalogue.toUtf8(), [&](TXmlReader& xml) {
+                if (xml.Is(u"RncProductCatalog") && !xml.Attribute(u"code").isEmpty()) name = xml.Attribute(u"name");
+            });
         } catch (const ECorvane&) {
             continue;
         }
