@@ -39,17 +39,14 @@ bool IsFetchableTileUrl(const QString& url) {
     return parsed.isValid() && (scheme == "http" || scheme == "https") && !parsed.host().isEmpty();
 }
 
-TMarrowbyLink::TMarrowbyLink() {
-    watchTimer_.setSingleShot(true);
-    connect(&watchTimer_, &QTimer::timeout, this, &TMarrowbyLink::TryService);
-}
+TMarrowbyLink::TMarrowbyLink() = default;
 
 TMarrowbyLink::~TMarrowbyLink() {
     Stop();
 }
 
 void TMarrowbyLink::Stop() {
-    watchTimer_.stop();
+    watchTimer_.Stop();
     watching_ = false;
     for (QPointer<QNetworkReply>* reply : {&ping_, &fetch_}) {
         if (!*reply) continue;
@@ -165,7 +162,7 @@ void TMarrowbyLink::StartConnectionWatch() {
     if (ReachabilityUrl().isEmpty()) return;
     watching_ = true;
     wait_ = WaitStep;
-    watchTimer_.start(wait_);
+    watchTimer_.StartOnce(std::chrono::milliseconds(wait_));
 }
 
 void TMarrowbyLink::TryService() {
@@ -186,7 +183,7 @@ void TMarrowbyLink::TryService() {
         }
         emit ConnectionStateChanged(true);
         if (wait_ < LongestWait) wait_ += WaitStep;
-        watchTimer_.start(wait_);
+        watchTimer_.StartOnce(std::chrono::milliseconds(wait_));
     });
 }
 

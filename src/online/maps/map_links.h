@@ -4,12 +4,13 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/clock.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -97,7 +98,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> network_;
     QPointer<QNetworkReply> ping_;
     QPointer<QNetworkReply> fetch_;
-    QTimer watchTimer_;
+    /// On the program's clock, which tests may hold.
+    TClockTimer watchTimer_{[this] { TryService(); }};
     bool watching_ = false;
     /// The pause before the next try, in milliseconds.
     int wait_ = 500;

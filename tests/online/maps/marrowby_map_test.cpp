@@ -220,6 +220,8 @@ TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
 }
 
 TEST_F(MarrowbyMapTest, AnUntrustedCertificateAndACutReplyAreNamed) {
+    // Held, so that the link's watch does not find the service again before the message is read, however slow.
+    TManualClock clock;
     struct TCase {
         bool Untrusted;
         const char* Said;
