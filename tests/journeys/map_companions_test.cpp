@@ -50,7 +50,13 @@ TEST_F(Journey, DashboardsComeAndGoWithTheirMapAndOverlay) {
     App().Get<TGpsReceiver>().Simulate(TTestMap::Island, 0, 5);
     EXPECT_TRUE(dashboard->GetGpsValid());
     EXPECT_NEAR(dashboard->GetGpsPosition().Latitude, 47, 1e-5);
+    // Shown in the middle of the map, even when it lay in view already.
+    const TLatLong inView = view.ScreenToLatLon(view.rect().center() + QPoint(20, 20));
+    emit dashboard->OnShowPosition(inView);
+    EXPECT_NEAR(view.GetCenter().Latitude, inView.Latitude, 1e-6);
+    EXPECT_NEAR(view.GetCenter().Longitude, inView.Longitude, 1e-6);
     emit dashboard->OnShowPosition({48, 10});
+    EXPECT_NEAR(view.GetCenter().Latitude, 48, 1e-6);
     App().Get<TGpsReceiver>().Simulate({47, 8.001}, 0, 5);
     EXPECT_TRUE(PointInLatLongBox({48, 10}, view.Projection().VisibleBox())) << "The vessel is no longer followed";
 

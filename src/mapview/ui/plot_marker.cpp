@@ -57,7 +57,7 @@ void TPlotMarker::Plot(const TLatLong& position, const QString& caption, bool go
 
 void TPlotMarker::GoTo(const TLatLong& position) {
     for (const auto& prepare : BeforePlot) prepare(position);
-    view_.KeepPositionInView(position);
+    view_.CenterOn(position);
 }
 
 void TPlotMarker::Hide() {
