@@ -127,6 +127,21 @@ TEST(AngleEdits, ReadTheirFields) {
     EXPECT_THROW(position.GetPosition(), ECorvane);
 }
 
+TEST(LocationEdit, AFrameWithoutAPlaceOpensAtTheGridsOwnOnAnyDatum) {
+    const TLatLong swedish = GridPageOf(DisplayGrid::Swedish).DefaultPosition;
+    ASSERT_NE(swedish, TLatLong{});
+    for (const GridDatumId id : {GridDatumId::Agd84, GridDatumId::Rt90}) {
+        const TScopedDisplayDatum datum(GridDatum(id));
+        TLocationEdit edit;
+        edit.SetGridKind(DisplayGrid::Swedish);
+        EXPECT_LT(MetresApart(edit.GetPosition(), swedish), 1) << int(id);
+        // A place the user gave stays.
+        edit.SetPosition({1, 1});
+        edit.SetGridKind(DisplayGrid::Swedish);
+        EXPECT_LT(MetresApart(edit.GetPosition(), {1, 1}), 1) << int(id);
+    }
+}
+
 TEST(LocationEdit, CopyAndPasteKeepThePositionOnAnyDatum) {
     const TScopedDisplayDatum datum(GridDatum(GridDatumId::Agd84));
     const TLatLong place{-33.865, 151.21};

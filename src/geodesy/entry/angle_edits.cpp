@@ -172,6 +172,16 @@ TLatLong TLatLongEdit::GetPosition() const {
     return ShownDatum().ToWGS84(typed);
 }
 
+bool TLatLongEdit::ShowsNoPlace() const {
+    if (unedited_) return *unedited_ == TLatLong{};
+    try {
+        return ReadAngle(latitude_.Fields, *latitude_.Hemisphere) == 0 &&
+               ReadAngle(longitude_.Fields, *longitude_.Hemisphere) == 0;
+    } catch (const ECorvane&) {
+        return false;
+    }
+}
+
 void TLatLongEdit::SetPosition(const TLatLong& position) {
     const auto location = WrapLocation(position);
     ShowInFields(location ? WrapLocation(ShownDatum().FromWGS84(*location)).value_or(*location) : TLatLong{});

@@ -47,6 +47,8 @@ public:
     /// position.
     TLatLong GetPosition() const;
     void SetPosition(const TLatLong& position);
+    /// The fields show 0°, 0° as they stand, on whatever datum they are shown: a frame that was never given a place.
+    bool ShowsNoPlace() const;
 
     /// The fields as a text for the clipboard.
     QString GetPositionText() const;

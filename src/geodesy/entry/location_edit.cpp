@@ -103,7 +103,8 @@ void TLocationEdit::SetGridKind(DisplayGrid grid) {
     if (ShowsGridPage()) {
         SetPosition(carried.value_or(held_));
     } else if (carried) {
-        SetPosition(*carried == TLatLong{} ? page.DefaultPosition : *carried);
+        // Read through a display datum, fields that show 0°, 0° are a little way off it: the fields decide.
+        SetPosition(latLongEdit_->ShowsNoPlace() ? page.DefaultPosition : *carried);
     }
 }
 
