@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
@@ -70,6 +71,19 @@ TEST_F(VmiWindows, AConfigurationInForceHidesTheLayersItLacks) {
     EXPECT_EQ(picture.pixel(50, 50), qRgb(0xFF, 0, 0)) << "the park in the colour of the configuration";
     EXPECT_EQ(picture.pixel(100, 100), qRgb(0, 0, 0xAA)) << "North America's roads are drawn all the same";
     EXPECT_EQ(picture.pixel(20, 20), qRgb(255, 255, 255)) << "the water is not in the configuration";
+
+    // By night the configuration's colours are made dark once, as the engine's are.
+    for (const DisplayMode mode : {DisplayMode::Night, DisplayMode::Dusk}) {
+        SetDisplayMode(mode);
+        const QImage dark = PaintOverlay(overlay);
+        SetDisplayMode(DisplayMode::Day);
+        const auto near = [](QRgb shown, QRgb wanted) {
+            return std::abs(qRed(shown) - qRed(wanted)) <= 1 && std::abs(qGreen(shown) - qGreen(wanted)) <= 1 &&
+                   std::abs(qBlue(shown) - qBlue(wanted)) <= 1;
+        };
+        EXPECT_TRUE(near(dark.pixel(50, 50), TransformColor(qRgb(0xFF, 0, 0), mode))) << int(mode);
+        EXPECT_TRUE(near(dark.pixel(100, 100), TransformColor(qRgb(0, 0, 0xAA), mode))) << int(mode);
+    }
 }
 
 TEST_F(VmiWindows, ConfigurationForAllUsersComesFirst) {

@@ -184,7 +184,8 @@ void TVmiOverlay::LayerStyle(const QString& layer, VmiLayerStyle& style, bool& d
         const TVmiLayer* known = FindVmiLayer(*current, layer);
         if (known) {
             draw = known->Display;
-            style = VmiLayerToStyle(*known, style);
+            // The overlay's picture is made dark by night as a whole; its colours go in as they are.
+            style = VmiLayerToStyle(*known, style, false);
         }
         if (dataSet == VmiDataSet::Canada) canada_.GetLayerVisibility(layer, draw, style);
         if (dataSet == VmiDataSet::NorthAmerica) {
