@@ -44,7 +44,7 @@ enum { CvnSv2MoonSunSize = 68 };
    geo point (16): two doubles.
    attribute (>= 514, 532 with the pointers): 0 byte code; 258 text[256] name and value apart by a blank, tab or 1;
      from version 4.4.2.2100 on, a pointer to the name text at 516 and to the value text at 524 (64 bits each, as
-     pointers are on this system: the 32-bit layout of the original component, 520 and 524, does not hold here).
+     pointers are on this system).
    port (288): 0 int32 id; 4 text[256] name; 260 uint16; 262 uint16; 264 latitude, longitude doubles; 280 int32;
      284 int32.
    service (>= 266): 0 int32 code; 4 int32 level (0 a heading); 8 text[256] name; 264 uint16.
