@@ -10,6 +10,9 @@ using TRecordLoader = std::function<std::optional<TCvnMapInfo>(const QString& pa
 /// What the map formats contribute to records. Filled at start-up.
 struct TRecordLoaders {
     TExtensionRegistry<TRecordLoader> Files;
+    /// The record of a file that the chart engine reads, a numbered sheet among them, whatever else its extension
+    /// may be; unset without the engine.
+    TRecordLoader EngineChart;
     /// Fills the record, `Engine` included, from an engine's stored form.
     std::function<void(TCvnMapInfo&, const QByteArray& stored)> RestoreEngine;
     /// Fills the record from the Krenlow map of its name.

@@ -115,6 +115,30 @@ TEST_F(MapImport, DropsUnreadableFilesAndWarnsOnlyWhenNothingIsLeft) {
     EXPECT_EQ(ListImportableMaps(folder_.path(), TImportMode::Charts).Candidates, 2);
 }
 
+TEST_F(MapImport, NumberedSheetsGoToTheChartEngineWhateverElseReadsTheirExtension) {
+    // An ENC cell's loader takes ".000" too; in the chart import a numbered sheet is the engine's.
+    RecordLoaders().Files.Add({".000"}, [](const QString&) -> std::optional<TCvnMapInfo> {
+        TCvnMapInfo cell;
+        cell.Name = "ENC cell";
+        return cell;
+    });
+    Write("12345.000", "sheet");
+    Write("12345.001", "sheet");
+    EXPECT_TRUE(ListImportableMaps(folder_.path(), TImportMode::Charts).Rows.empty()) << "no engine, no sheet";
+    RecordLoaders().EngineChart = [](const QString& path) -> std::optional<TCvnMapInfo> {
+        TCvnMapInfo sheet;
+        sheet.Name = "Sheet " + ExtensionOf(path);
+        sheet.FileName = path;
+        return sheet;
+    };
+    const TImportListing listing = ListImportableMaps(folder_.path(), TImportMode::Charts);
+    RecordLoaders().EngineChart = {};
+    QStringList names;
+    for (const TImportRow& row : listing.Rows) names << row.Map.Name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Sheet .000", "Sheet .001"}));
+}
+
 TEST_F(MapImport, TheChartImportListsChartsWithoutAVersionAndWarnsOfNone) {
     REQUIRE_SAMPLES();
     QFile sample(SamplePath("bsb/11361_4.KAP"));

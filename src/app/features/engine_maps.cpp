@@ -286,6 +286,7 @@ void RegisterEngineFormats() {
 
     auto& loaders = RecordLoaders().Files;
     loaders.Add(EngineCharts, LoadEngineRecord);
+    RecordLoaders().EngineChart = LoadEngineRecord;
     // ECW images are read by their own reader, but enter the library through the engine.
     loaders.Add({".ecw"}, LoadEngineRecord);
     loaders.Add(RasterImages, LoadRasterImageRecord);

@@ -48,7 +48,11 @@ std::optional<TImportRow> ReadHeaderChart(const QString& path, TImportMode mode)
 }
 
 std::optional<TImportRow> ReadEngineMap(const QString& path) {
-    std::optional<TCvnMapInfo> record = LoadMapRecord(path);
+    // A numbered sheet is the chart engine's, even where another kind of file shares its extension.
+    const TRecordLoader& engine = RecordLoaders().EngineChart;
+    std::optional<TCvnMapInfo> record = !IsNumberedExtension(ExtensionOf(path)) ? LoadMapRecord(path)
+                                        : engine                                ? engine(path)
+                                                                                : std::nullopt;
     if (!record) return std::nullopt;
     return TImportRow{FileNameOf(path), record->Name, std::move(*record), {}};
 }
