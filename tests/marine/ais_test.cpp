@@ -442,6 +442,26 @@ TEST_F(MapViewTest, AVesselIsColouredByItsStateAndPointsAlongItsCourseOnATurnedM
     EXPECT_EQ(Pixel({80, 170}), TTestMap::SeaColor);
 }
 
+TEST_F(MapViewTest, EveryVesselsLabelIsDrawnAlsoWhereItCoversAnother) {
+    TManualClock clock;
+    TCvnNmeaVdm traffic;
+    TAisLayer layer(traffic);
+    View.Layers().Add(layer);
+    View.SetVectorScale(50'000);
+    const QPointF first(200, 100);
+    traffic.ProcessText(AisSentence({123456789, At(first.x(), first.y())}));
+    const QImage alone = View.grab().toImage();
+    // A second vessel six pixels east: its label, under it, covers most of the first one's.
+    traffic.ProcessText(AisSentence({987654321, At(first.x() + 6, first.y())}));
+    const QImage both = View.grab().toImage();
+    int differing = 0;
+    for (int y = int(first.y()) + 16; y < int(first.y()) + 30; ++y) {
+        for (int x = int(first.x()) - 60; x < int(first.x()) + 70; ++x)
+            differing += alone.pixel(x, y) != both.pixel(x, y);
+    }
+    EXPECT_GT(differing, 40) << "the second label is drawn";
+}
+
 /// A vessel whose marks come near the edge of the view is drawn stroke by stroke, one further in is stamped from a
 /// picture of all its marks: both must give the same pixels.
 TEST_F(MapViewTest, AStampedVesselLooksAsOneDrawnDirectly) {

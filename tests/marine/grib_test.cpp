@@ -217,13 +217,15 @@ TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
     const QImage westerly = PaintTurned({Constant(33, 30), Constant(34, 0)}, 0);
     EXPECT_EQ(westerly.pixel(200, 220), qRgb(255, 0, 0));
     EXPECT_EQ(westerly.pixel(180, 200), 0U);
-    const QImage waves = PaintTurned({Constant(100, 7), Constant(107, 270)}, 0);
-    EXPECT_EQ(waves.pixel(200, 220), MagnitudeToRGB(7, 12.2, 0.3));
+    // Waves of 5 m are as a speed of 9.7: orange on the ramp to 12.2.
+    const QImage waves = PaintTurned({Constant(100, 5), Constant(107, 270)}, 0);
+    const QRgb fiveMetres = MagnitudeToRGB(5 * 3600.0 / 1852, 12.2, 0.3);
+    EXPECT_EQ(waves.pixel(200, 220), fiveMetres);
     // The staff of 40 pixels runs down from the head, whose strokes are a sixth of it, 30 degrees either side.
     const auto alongStroke = [&](double pixels) {
         return waves.pixel(QPointF(200.5 + pixels / 2, 200.5 + pixels * std::sqrt(0.75)).toPoint());
     };
-    EXPECT_EQ(alongStroke(5), MagnitudeToRGB(7, 12.2, 0.3));
+    EXPECT_EQ(alongStroke(5), fiveMetres);
     EXPECT_EQ(alongStroke(9), 0U);
     const QImage isobar = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, -179.5);
     EXPECT_EQ(isobar.pixel(170, 200), qRgb(0, 0, 0));

@@ -493,20 +493,14 @@ private:
         ground.setAlpha(qAlpha(settings_.LabelBackground));
         painter_.setBrush(ground);
         const QFontMetricsF metrics = painter_.fontMetrics();
-        std::vector<QRectF> taken;
         for (const auto& [vessel, point] : placed_) {
             const QString label = VesselLabel(*vessel);
             const QSizeF text =
                 vessel->Danger ? metrics.size(0, label) : QSizeF(metrics.horizontalAdvance(label), metrics.height());
             const QSizeF size = text.grownBy(LabelPadding);
             const QPoint corner = (point / pixel_ + QPointF(-size.width() / 2, LabelDrop)).toPoint();
-            QRectF box(corner + QPointF(0.5, 0.5), size.toSize());
-            const auto covers = [&box](const QRectF& other) { return box.intersects(other); };
-            if (!vessel->Danger && !IsSelected(*vessel) && std::ranges::any_of(taken, covers)) continue;
-            for (auto other = taken.begin(); (other = std::ranges::find_if(taken, covers)) != taken.end();) {
-                box.moveTop(other->bottom() + 1);
-            }
-            taken.push_back(box);
+            // Each vessel's label stands under it, also where another lies there: none is left out.
+            const QRectF box(corner + QPointF(0.5, 0.5), size.toSize());
             painter_.setPen(outlinePen_.color());
             painter_.drawRect(box);
             painter_.setPen(letters);

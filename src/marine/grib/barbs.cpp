@@ -30,7 +30,7 @@ constexpr double StrongestWind = 400;
 struct TSymbolKind {
     WeatherType Direction;
     WeatherType Magnitude;
-    /// Knots, or metres for waves.
+    /// Knots, and for waves their height scaled as a speed in metres a second would be.
     double Calm;
     double RampMaximum;
 };
@@ -166,7 +166,8 @@ void DrawBarbs(QPainter& painter, const TMapProjection& projection, const TCvnGR
             const auto stored = magnitudes->ValueAt(position);
             const auto point = projection.ToDevice(position);
             if (!stored || !point) continue;
-            const double magnitude = *stored * (IsSpeed(kind.Magnitude) ? KnotsPerMetreASecond : 1);
+            // Wave heights are scaled as the speeds are, and the thresholds of their arrows are in those units.
+            const double magnitude = *stored * KnotsPerMetreASecond;
             const double angle = projection.BearingToAngle(position, 0) + direction;
             auto& lines =
                 linesByColor[colorByValue ? MagnitudeToRGB(magnitude, kind.RampMaximum, kind.Calm) : pen.color().rgb()];
