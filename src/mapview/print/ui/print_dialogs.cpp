@@ -146,13 +146,15 @@ TPrintOptions TCvnPrintDlg::Options() const {
             .WaypointScaling = wpScaleEdit_->Value()};
 }
 
-TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, bool draftAllowed)
+TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, qint64 fitScale, bool draftAllowed)
     : TDialog(parent, "VectorPrintDlg", Translate("Print.Options", "Print Options")) {
     AddPrinterRow(*this, printer);
     draftCheckBox_ = Make<QCheckBox>(this, "DraftCheckBox", Translate("Print.Draft", "Draft Quality"));
     scaleCheckBox_ = Make<QCheckBox>(this, "ScaleCheckBox", Translate("Print.OverrideScale", "Override Print Scale"));
     scaleEdit_ = Make<TCvnIntEdit>(this, "ScaleEdit");
-    scaleEdit_->SetValue(scale);
+    const bool overridden = scale > LargestScale;
+    scaleCheckBox_->setChecked(overridden);
+    scaleEdit_->SetValue(overridden ? scale : fitScale);
     QFormLayout* form = AddForm();
     form->addRow(draftCheckBox_);
     form->addRow(scaleCheckBox_, ScaleField(scaleEdit_));

@@ -48,8 +48,10 @@ private:
 /// How a vector map is printed.
 class TVectorPrintDlg : public TDialog {
 public:
-    /// `scale` is offered for the user to choose. Without `draftAllowed` the draft box stays clear and disabled.
-    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, bool draftAllowed = true);
+    /// A `scale` above 1000 starts the override at that denominator; otherwise the override starts off and its field
+    /// offers `fitScale`, at which the area fills the page. Without `draftAllowed` the draft box stays clear and
+    /// disabled.
+    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, qint64 fitScale, bool draftAllowed = true);
 
     TPrintOptions Options() const;
 
