@@ -520,18 +520,6 @@ TEST(PrintDialogs, PrintOptionsStartOverriddenOnlyForAScaleAboveAThousand) {
     }
 }
 
-TEST(PrintDialogs, AHandheldPictureNeedsAScaleOfAThousand) {
-    TPalmScaleDlg dialog(nullptr, 999, {0, 0}, {0.1, 0.2});
-    TDialogScript user;
-    user.Message("greater than 1:1000", QMessageBox::Retry);
-    dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    Child<TCvnIntEdit>(dialog, "ScaleEdit").SetValue(100'000);
-    Screenshot(dialog, "pda_scale");
-    EXPECT_NEAR(dialog.ImageSize().width(), 0.22264 / 0.0254 * dialog.logicalDpiX(), 1);
-    EXPECT_NEAR(dialog.ImageSize().height(), 0.11057 / 0.0254 * dialog.logicalDpiX(), 1);
-}
-
 TEST_F(PrintTest, TheWindowFillsTheWidthOfAnUprightPageWithItsCreditBesideTheLogo) {
     TTestMap& map = *View.HostAs<TTestMap>();
     map.Credit = "Sea Charts";

@@ -6,7 +6,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPrinter;
 class QRadioButton;
 class TCvnFloatEdit;
@@ -92,21 +91,4 @@ private:
     TCvnFloatEdit* intervalEdit_ = nullptr;
     TDMSEdit* intervalDMSEdit_ = nullptr;
     QCheckBox* labelGridCheckBox_;
-};
-
-/// The scale, and so the size, of a picture for a handheld.
-class TPalmScaleDlg : public TDialog {
-public:
-    TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2);
-
-    int Scale() const;
-    QSize ImageSize() const;
-
-protected:
-    void Apply() override;
-
-private:
-    /// Metres.
-    QSizeF ground_;
-    TCvnIntEdit* scaleEdit_;
 };
