@@ -14,6 +14,7 @@
 #include "charts/ui/s57_map.h"
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
+#include "gps/ui/distance_windows.h"
 #include "gps/ui/side_frames.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maprecord/map_info.h"
@@ -132,6 +133,18 @@ TEST_F(Journey, BesideASmallChartTheMouseMarksAndDrawsNothing) {
     DragMouse(view, {middle, middle + QPoint(30, 0), beside, beside - QPoint(5, 0)});
     ASSERT_EQ(view.Paths().All().size(), 1u);
     EXPECT_EQ(view.Paths().All()[0].Points.size(), 2u);
+
+    // A measure let go of beside the chart is over all the same.
+    Run("DistanceMode");
+    const auto& readout = App().Get<TDistForm>();
+    PressMouse(view, middle);
+    MoveMouse(view, middle + QPoint(30, 0), Qt::LeftButton);
+    EXPECT_TRUE(readout.isVisible());
+    MoveMouse(view, beside, Qt::LeftButton);
+    ReleaseMouse(view, beside);
+    EXPECT_FALSE(readout.isVisible());
+    MoveMouse(view, middle + QPoint(0, 30));
+    EXPECT_FALSE(readout.isVisible());
 }
 
 TEST_F(Journey, TheRatioUnderTheScaleBarOfAChartIsTheScaleOnTheScreen) {

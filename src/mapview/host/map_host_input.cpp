@@ -176,7 +176,7 @@ void TMapHost::Release(TMapMouseEvent event) {
         if (event.Button == layerButton_) std::exchange(pressedLayer_, nullptr)->MouseUp(event, Projection());
         return;
     }
-    // A release beside the picture of a scanned map ends what the press began, and is reported to nobody.
+    // A release beside the picture of a scanned map ends what the press began, at no position.
     const bool overPicture = Projection().IsOverPicture(event.Point);
     if (event.Button != Qt::LeftButton) {
         if (overPicture) emit OnMouseUp(event);
@@ -192,7 +192,12 @@ void TMapHost::Release(TMapMouseEvent event) {
         if (gesture->Tool() == TMouseTool::RangeCircle) event.Position = gesture->Points().back();
     }
     if (gesture && gesture->Tool() == TMouseTool::Path) emit OnPathDrawn(gesture->Points());
-    if (!overPicture) return;
+    if (!overPicture) {
+        // Whoever heard of the press, as the distance readout has, hears that it is over.
+        event.Position = InvalidLatLong;
+        event.OnMap = false;
+        return emit OnMouseUp(event);
+    }
     emit OnMouseUp(event);
     if (clicked) emit OnClick(event);
 }
