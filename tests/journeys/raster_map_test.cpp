@@ -14,7 +14,9 @@
 #include "charts/ui/s57_map.h"
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
+#include "gps/ui/distance_windows.h"
 #include "gps/ui/side_frames.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "maprecord/map_info.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/grid/user_layers.h"
@@ -25,6 +27,7 @@
 #include "raster/bsb/ui/chart_photos_window.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/mapview/map_view_test.h"
 #include "support/raster/synthetic_map.h"
 
 TEST_F(Journey, AScannedMapOpensWithGridOverviewAndOrientation) {
@@ -101,6 +104,47 @@ TEST_F(Journey, TheCompassRoseStandsInTheCornerOfTheMapUntilItIsSwitchedOff) {
 
     Restart();
     EXPECT_FALSE(App().Get<TCvnLayersForm>().CompassVisible());
+}
+
+TEST_F(Journey, BesideASmallChartTheMouseMarksAndDrawsNothing) {
+    const TSyntheticFormat format(TSyntheticChart{.Size = {200, 150}});
+    User.File(WriteHomeFile("small.syn", "x"));
+    Run("OpenMapFile");
+    TCvnMap& view = App().Get<TCvnMap>();
+    const QPoint corner = view.LatLonToScreen(TSyntheticChart().NorthWest).value().toPoint();
+    ASSERT_GT(corner.x(), 20);
+    ASSERT_GT(corner.y(), 20);
+    const QPoint beside = corner - QPoint(10, 10);
+    const QPoint inside = corner + QPoint(10, 10);
+    const QPoint middle = corner + QPoint(100, 75);
+
+    Run("WaypointMode");
+    const auto& waypoints = App().Get<TWaypointLibrary>();
+    DoubleClickMouse(view, beside);
+    DoubleClickMouse(view, corner + QPoint(-3, 40));
+    EXPECT_EQ(waypoints.ItemCount(), 0);
+    DoubleClickMouse(view, inside);
+    EXPECT_EQ(waypoints.ItemCount(), 1);
+
+    // A line begun beside the chart draws nothing; one that leaves the chart ends where it left.
+    Run("DrawMode");
+    DragMouse(view, {beside, beside + QPoint(0, 40), middle});
+    EXPECT_TRUE(view.Paths().IsEmpty());
+    DragMouse(view, {middle, middle + QPoint(30, 0), beside, beside - QPoint(5, 0)});
+    ASSERT_EQ(view.Paths().All().size(), 1u);
+    EXPECT_EQ(view.Paths().All()[0].Points.size(), 2u);
+
+    // A measure let go of beside the chart is over all the same.
+    Run("DistanceMode");
+    const auto& readout = App().Get<TDistForm>();
+    PressMouse(view, middle);
+    MoveMouse(view, middle + QPoint(30, 0), Qt::LeftButton);
+    EXPECT_TRUE(readout.isVisible());
+    MoveMouse(view, beside, Qt::LeftButton);
+    ReleaseMouse(view, beside);
+    EXPECT_FALSE(readout.isVisible());
+    MoveMouse(view, middle + QPoint(0, 30));
+    EXPECT_FALSE(readout.isVisible());
 }
 
 TEST_F(Journey, TheRatioUnderTheScaleBarOfAChartIsTheScaleOnTheScreen) {

@@ -1,7 +1,6 @@
 #include "core/geo/great_circle.h"
 #include "geodesy/projections/projection.h"
 #include "mapview/export/area_resample.h"
-#include "mapview/export/map_texture.h"
 #include "support/mapview/raster_view_test.h"
 
 namespace {
@@ -95,39 +94,24 @@ TEST_P(ResampleTest, ASelectionForTheGlobeIsOnTheUtmGridOfItsLastCornerAtTheView
 INSTANTIATE_TEST_SUITE_P(Colours, ResampleTest, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "TrueColour" : "Paletted"; });
 
-TEST(MapTexture, ANewSizeUnbuildsItAndItsPicturesKeepTheirProportions) {
-    TCvn3DTexture texture;
-    texture.SetWidth(50);
-    texture.SetHeight(400);
-    texture.SetBuilt(true);
-    texture.SetWidth(50);
-    EXPECT_TRUE(texture.IsBuilt());
-    // A strip from north to south, a thousandth of a degree a pixel each way.
-    TCalibration& calibration = texture.Calibration();
-    calibration.SetProjection(std::make_unique<TProjEquidistantCylindrical>().get());
-    for (const QPoint corner : {QPoint(0, 0), QPoint(50, 0), QPoint(0, 400), QPoint(50, 400)}) {
-        calibration.AddRefPoint(
-            {{1 - corner.y() / 1000.0, corner.x() / 1000.0}, {double(corner.x()), double(corner.y())}});
+/// A picture from north to south on the equator, a thousandth of a degree a pixel each way.
+class TStrip : public TResampleSource {
+public:
+    QSize ImageSize() const override { return {50, 400}; }
+    TDoublePoint ToPixel(const TLatLong& position) const override {
+        return {position.Longitude * 1000, (1 - position.Latitude) * 1000};
     }
-    calibration.Calibrate();
-    EXPECT_NEAR(texture.GetMetresPerPixel(), SolveGeodesic({0.8, 0}, {0.8, 0.01}).Distance / 10, 0.01);
+    TLatLong ToLatLon(const TDoublePoint& pixel) const override { return {1 - pixel.Y / 1000, pixel.X / 1000}; }
+    QImage Draw(const QRect& rect) const override {
+        QImage part(rect.size(), QImage::Format_RGB32);
+        part.fill(Qt::gray);
+        return part;
+    }
+};
+
+TEST(LatLonBitmap, OfANorthSouthStripIsNarrowAndTallWithAboutItsPixelCount) {
     TLatLonBox box;
-    const QImage picture = texture.BuildLatLonBitmap(box);
+    const QImage picture = BuildLatLonBitmap(TStrip(), QRectF(0, 0, 50, 400), box);
     EXPECT_LT(picture.width() * 4, picture.height());
     EXPECT_NEAR(double(picture.width()) * picture.height() / (50 * 400), 1, 0.05);
-    texture.SetHeight(300);
-    EXPECT_FALSE(texture.IsBuilt());
-}
-
-TEST_F(MapViewTest, AVectorMapDrawsItselfIntoATextureAroundTheCentreThatIsAsked) {
-    TCvn3DTexture texture;
-    texture.SetWidth(1000);
-    texture.SetHeight(200);
-    const TLatLong centre = At(250, 180);
-    DrawTexture(View, texture, centre);
-    ASSERT_TRUE(texture.IsBuilt());
-    EXPECT_EQ(texture.Bitmap().size(), QSize(400, 200));
-    EXPECT_THAT(ToQPointF(texture.LatLonToPixel(centre)), IsNearPoint(QPointF(200, 100), 0.5));
-    const TLatLong corner = texture.XYToLatLon(0, 0);
-    EXPECT_THAT(PointOf(corner), IsNearPoint(QPointF(50, 80), 0.5));
 }

@@ -507,16 +507,17 @@ TEST(PrintDialogs, GridSpacingConvertsItsUnits) {
     EXPECT_EQ(dialog.Options().MinSpacing, 0.0254);
 }
 
-TEST(PrintDialogs, AHandheldPictureNeedsAScaleOfAThousand) {
-    TPalmScaleDlg dialog(nullptr, 999, {0, 0}, {0.1, 0.2});
-    TDialogScript user;
-    user.Message("greater than 1:1000", QMessageBox::Retry);
-    dialog.accept();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    Child<TCvnIntEdit>(dialog, "ScaleEdit").SetValue(100'000);
-    Screenshot(dialog, "pda_scale");
-    EXPECT_NEAR(dialog.ImageSize().width(), 0.22264 / 0.0254 * dialog.logicalDpiX(), 1);
-    EXPECT_NEAR(dialog.ImageSize().height(), 0.11057 / 0.0254 * dialog.logicalDpiX(), 1);
+TEST(PrintDialogs, PrintOptionsStartOverriddenOnlyForAScaleAboveAThousand) {
+    QPrinter printer;
+    const std::tuple<int, bool, int> cases[] = {{1000, false, 25'000}, {1001, true, 1001}, {-1, false, 25'000}};
+    for (const auto& [scale, overridden, shown] : cases) {
+        TVectorPrintDlg dialog(nullptr, printer, scale, 25'000);
+        EXPECT_EQ(Child<QCheckBox>(dialog, "ScaleCheckBox").isChecked(), overridden) << scale;
+        EXPECT_EQ(Child<TCvnIntEdit>(dialog, "ScaleEdit").isEnabled(), overridden) << scale;
+        EXPECT_EQ(Child<TCvnIntEdit>(dialog, "ScaleEdit").Value(), shown) << scale;
+        dialog.accept();
+        EXPECT_EQ(dialog.Options().Scale, overridden ? std::optional(scale) : std::nullopt) << scale;
+    }
 }
 
 TEST_F(PrintTest, TheWindowFillsTheWidthOfAnUprightPageWithItsCreditBesideTheLogo) {

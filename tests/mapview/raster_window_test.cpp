@@ -5,6 +5,7 @@
 #include "core/crypto/crc.h"
 #include "core/graphics/display_mode.h"
 #include "geodesy/datums/grid_datums.h"
+#include "mapview/display_settings.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
@@ -247,6 +248,32 @@ TEST_F(RasterViewTest, ARecordGivesBorderTextsFirstViewAndFrames) {
     View.OpenMapRecord(record);
     EXPECT_EQ(View.GetMapFileName(), frame.FileName);
     EXPECT_EQ(Map().GetCurrentFrame(), 0);
+}
+
+TEST_F(RasterViewTest, ADrawnPathCrossesTheBorderAndStopsAtTheEdgeOfThePicture) {
+    const TSyntheticChart chart{.Size = {200, 150}};
+    const TSyntheticFormat format(chart);
+    TCvnMapInfo record = chart.Record(WriteHomeFile("chart.syn", "x"));
+    // The neatline runs 60 pixels inside the picture's west edge.
+    record.BorderPolygon = {{0, 0, 60, 0}, {0, 0, 200, 0}, {0, 0, 200, 150}, {0, 0, 60, 150}};
+    View.OpenMapRecordAt(record, InvalidLatLong, 0);
+    View.SetZoom(1);
+    // The picture lies in the middle of the window.
+    const QPointF corner = PointOf(chart.NorthWest);
+    ASSERT_GT(corner.x(), 60);
+    const auto at = [&](double x, double y) { return corner + QPointF(x, y); };
+    const QRgb blue = qRgb(0, 0, 255);
+    DrawLineColor.Set(blue);
+    DrawLineWidth.Set(4);
+    View.SetMouseMode(TMouseTool::Path);
+    DragMouse(View, {at(150, 40).toPoint(), at(30, 40).toPoint(), at(-40, 40).toPoint()});
+    View.Paths().Add({{At(at(150, 100).x(), at(150, 100).y()), At(at(-60, 100).x(), at(-60, 100).y())}, blue, 4});
+    // Across the neatline to the picture's edge, and no further.
+    const std::tuple<int, int, bool> cases[] = {{100, 40, true}, {40, 40, true},   {100, 100, true}, {40, 100, true},
+                                                {3, 100, true},  {-3, 100, false}, {-40, 100, false}};
+    for (const auto& [x, y, drawn] : cases) {
+        EXPECT_EQ(Pixel(at(x + 0.5, y + 0.5)) == blue, drawn) << x << ", " << y;
+    }
 }
 
 TEST_F(RasterViewTest, EachSheetOfASetBringsItsOwnBorder) {

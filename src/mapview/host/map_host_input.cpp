@@ -107,6 +107,7 @@ void TMapHost::mouseDoubleClickEvent(QMouseEvent* event) {
     doubleClicked_ = true;
     ReportErrors([&] {
         const TMapMouseEvent click = Describe(*event);
+        if (!Projection().IsOverPicture(click.Point)) return;
         for (TMapLayer* layer : LayersFromTop()) {
             if (layer->DblClick(click, Projection())) return;
         }
@@ -118,7 +119,8 @@ void TMapHost::mouseDoubleClickEvent(QMouseEvent* event) {
 void TMapHost::Press(const TMapMouseEvent& event) {
     hoverTimer_.Stop();
     if (event.Buttons == event.Button) EndPress();
-    if (pressedLayer_) return;
+    // Beside the picture of a scanned map lies no map, and a press there does nothing.
+    if (pressedLayer_ || !Projection().IsOverPicture(event.Point)) return;
     // A second button that goes down during a drag of the map belongs to the map.
     for (TMapLayer* layer : pressPoint_ ? std::vector<TMapLayer*>() : LayersFromTop()) {
         const QPointer<TMapLayer> asked = layer;
@@ -151,9 +153,11 @@ void TMapHost::EndPress() {
 void TMapHost::Move(const TMapMouseEvent& event) {
     WatchHover(event);
     if (!event.Buttons) EndPress();
+    // Beside the picture of a scanned map a tool stands still, and nobody hears of the pointer; a drag goes on.
+    const bool overPicture = Projection().IsOverPicture(event.Point);
     if (pressedLayer_) {
         pressedLayer_->MouseDrag(event, Projection());
-    } else if (gesture_ && gesture_->Tool() != TMouseTool::None && event.Position != InvalidLatLong) {
+    } else if (gesture_ && gesture_->Tool() != TMouseTool::None && overPicture && event.Position != InvalidLatLong) {
         gesture_->MoveTo(event.Position);
         update();
     } else if (pressPoint_ && dragPan_ && tool_.Tool == TMouseTool::Grab) {
@@ -161,9 +165,10 @@ void TMapHost::Move(const TMapMouseEvent& event) {
         TMapMouseEvent carried = event;
         carried.Position = Projection().ToLatLon(event.Point).value_or(InvalidLatLong);
         carried.OnMap = IsOnMap(carried.Position);
-        return emit OnMouseMove(carried);
+        if (overPicture) emit OnMouseMove(carried);
+        return;
     }
-    emit OnMouseMove(event);
+    if (overPicture) emit OnMouseMove(event);
 }
 
 void TMapHost::Release(TMapMouseEvent event) {
@@ -171,17 +176,28 @@ void TMapHost::Release(TMapMouseEvent event) {
         if (event.Button == layerButton_) std::exchange(pressedLayer_, nullptr)->MouseUp(event, Projection());
         return;
     }
-    if (event.Button != Qt::LeftButton) return emit OnMouseUp(event);
+    // A release beside the picture of a scanned map ends what the press began, at no position.
+    const bool overPicture = Projection().IsOverPicture(event.Point);
+    if (event.Button != Qt::LeftButton) {
+        if (overPicture) emit OnMouseUp(event);
+        return;
+    }
     if (!pressPoint_) return;
 
     const bool clicked = !doubleClicked_ && (event.Point - *pressPoint_).manhattanLength() <= ClickPixels;
     std::optional<TToolGesture> gesture = gesture_;
     EndPress();
-    if (gesture && event.Position != InvalidLatLong) {
+    if (gesture && overPicture && event.Position != InvalidLatLong) {
         gesture->MoveTo(event.Position);
         if (gesture->Tool() == TMouseTool::RangeCircle) event.Position = gesture->Points().back();
     }
     if (gesture && gesture->Tool() == TMouseTool::Path) emit OnPathDrawn(gesture->Points());
+    if (!overPicture) {
+        // Whoever heard of the press, as the distance readout has, hears that it is over.
+        event.Position = InvalidLatLong;
+        event.OnMap = false;
+        return emit OnMouseUp(event);
+    }
     emit OnMouseUp(event);
     if (clicked) emit OnClick(event);
 }

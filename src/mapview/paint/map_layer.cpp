@@ -6,13 +6,20 @@ namespace {
 
 constexpr TLayerOrder LastClipped = TLayerOrder::Outlines;
 
-/// The map's border on the device, cut to the viewport; nothing when it hides no part of the viewport.
-std::optional<QPainterPath> BorderClip(const TMapProjection& projection) {
-    const QPainterPath border = projection.PlaneToDevice().map(projection.Plane()->Border());
-    if (border.isEmpty() || border.contains(projection.Viewport())) return {};
+/// The part of the plane on the device, cut to the viewport; nothing when it hides no part of the viewport.
+std::optional<QPainterPath> ClipTo(const TMapProjection& projection, const QPainterPath& part) {
+    const QPainterPath onDevice = projection.PlaneToDevice().map(part);
+    if (onDevice.isEmpty() || onDevice.contains(projection.Viewport())) return {};
     QPainterPath viewport;
     viewport.addRect(projection.Viewport());
-    return border.intersected(viewport);
+    return onDevice.intersected(viewport);
+}
+
+/// The picture of a scanned map as a path; empty on any other plane.
+QPainterPath PictureOf(const TMapPlane& plane) {
+    QPainterPath picture;
+    if (const QRectF rect = plane.Picture(); !rect.isEmpty()) picture.addRect(rect);
+    return picture;
 }
 
 void PaintLayer(TMapLayer& layer, QPainter& painter, const TMapProjection& projection) {
@@ -56,20 +63,24 @@ std::vector<TMapLayer*> TLayerStack::FromTop() const {
 
 void TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first,
                         TLayerOrder last) const {
-    const auto paintOrders = [&](TLayerOrder from, TLayerOrder to) {
-        for (TMapLayer* layer : layers_) {
-            if (layer->Visible() && layer->Order() >= from && layer->Order() <= to) {
-                PaintLayer(*layer, painter, projection);
-            }
-        }
-    };
     const TPainterState state(painter);
     painter.setClipRect(projection.Viewport(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (first <= LastClipped) {
-        const TPainterState unclipped(painter);
-        if (const auto border = BorderClip(projection)) painter.setClipPath(*border, Qt::IntersectClip);
-        paintOrders(first, std::min(last, LastClipped));
+    // Drawn paths may cover the whole picture of a scanned map, which its border may not fill; the other clipped
+    // orders stay within the border. Each clip is made when its first layer comes.
+    std::optional<std::optional<QPainterPath>> border;
+    std::optional<std::optional<QPainterPath>> picture;
+    for (TMapLayer* layer : layers_) {
+        const TLayerOrder order = layer->Order();
+        if (!layer->Visible() || order < first || order > last) continue;
+        const TPainterState clipped(painter);
+        if (order <= LastClipped) {
+            const bool onPicture = order == TLayerOrder::Paths;
+            auto& clip = onPicture ? picture : border;
+            if (!clip)
+                clip = ClipTo(projection, onPicture ? PictureOf(*projection.Plane()) : projection.Plane()->Border());
+            if (*clip) painter.setClipPath(**clip, Qt::IntersectClip);
+        }
+        PaintLayer(*layer, painter, projection);
     }
-    paintOrders(std::max(first, TLayerOrder::Course), last);
 }

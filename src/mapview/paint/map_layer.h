@@ -27,7 +27,7 @@ enum class TLayerOrder {
     // Clipped to the map's border, and kept with the picture of the map until the view moves or the layer changes.
     Overlay,
     Grid,
-    // Clipped to the map's border, and painted in every frame.
+    // Painted in every frame. The user's drawing is clipped to the picture of a scanned map, the rest to the border.
     Paths,
     Tracks,
     Outlines,

@@ -161,6 +161,15 @@ std::optional<TLatLong> TMapProjection::ToLatLon(const QPointF& devicePoint) con
     return plane_->ToLatLon(toPlane_.map(devicePoint));
 }
 
+bool TMapProjection::IsOverPicture(const QPointF& devicePoint) const {
+    const QRectF picture = plane_->Picture();
+    if (picture.isEmpty()) return true;
+    // Whole pixels: the right and bottom edges lie beyond the last ones.
+    const QPointF point = toPlane_.map(devicePoint);
+    return point.x() >= picture.left() && point.x() < picture.right() && point.y() >= picture.top() &&
+           point.y() < picture.bottom();
+}
+
 TLatLongBox TMapProjection::VisibleBox() const {
     if (plane_->IsGeographic() && plane_->WestEdge() != -180) {
         const double west = plane_->WestEdge();

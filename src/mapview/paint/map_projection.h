@@ -27,6 +27,9 @@ public:
     virtual bool Contains(const QPointF& planePoint) const = 0;
     /// The border to which lines and overlays are clipped; empty for a map without one.
     virtual QPainterPath Border() const { return {}; }
+    /// The rectangle of a scanned map's picture, outside which the pointer finds no map and drawn paths are not
+    /// shown; empty on a plane that is not a picture.
+    virtual QRectF Picture() const { return {}; }
     /// The ground length of one unit along the y axis. The base measures it.
     virtual double MetresPerUnit(const QPointF& planePoint) const;
     /// x is the longitude and y the latitude.
@@ -88,6 +91,8 @@ public:
     /// takes for a gap.
     QPolygonF ToDevice(std::span<const TLatLong> positions) const;
     std::optional<TLatLong> ToLatLon(const QPointF& devicePoint) const;
+    /// Whether a device point lies on the picture of a scanned map; always on any other map.
+    bool IsOverPicture(const QPointF& devicePoint) const;
     /// Whether the position lies inside the map's border, in view or not.
     bool IsOnMap(const TLatLong& position) const { return plane_->ToPlaneOnMap(position).has_value(); }
 

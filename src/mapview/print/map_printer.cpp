@@ -106,7 +106,8 @@ void TMapPrinter::PrintVector() {
         return Send(visible, {.Draft = true});
     }
     const TPrintArea selected = TPrintArea::Selected(view_);
-    TVectorPrintDlg dialog(&view_, Printer(), TPrintout(view_, selected, Page(), {}).Scale(),
+    // Each printout starts without an override, the field offering the scale that fits the page.
+    TVectorPrintDlg dialog(&view_, Printer(), -1, TPrintout(view_, selected, Page(), {}).Scale(),
                            view_.Host().PrintsDrafts());
     if (!dialog.Execute()) return;
     const TPrintOptions options = dialog.Options();

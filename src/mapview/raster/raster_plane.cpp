@@ -26,7 +26,7 @@ int PoleOf(const TCvnMapInfo* record) {
 }  // namespace
 
 TRasterPlane::TRasterPlane(const std::shared_ptr<const TCvnBaseMap>& reader)
-    : outlines_(OutlinesOf(*reader)), pole_(PoleOf(reader->MapInfo())) {
+    : outlines_(OutlinesOf(*reader)), picture_({}, reader->ImageSize()), pole_(PoleOf(reader->MapInfo())) {
     if (reader->IsReferenced()) reader_ = reader;
     for (const QPolygonF& outline : outlines_) {
         QPainterPath sheet;

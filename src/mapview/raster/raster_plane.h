@@ -14,6 +14,7 @@ public:
     std::optional<TLatLong> ToLatLon(const QPointF& imagePoint) const override;
     bool Contains(const QPointF& imagePoint) const override;
     QPainterPath Border() const override { return border_; }
+    QRectF Picture() const override { return picture_; }
     bool IsPicture() const override { return true; }
 
     /// The border of each sheet; the image's rectangle for a map that has none.
@@ -23,6 +24,7 @@ private:
     std::weak_ptr<const TCvnBaseMap> reader_;
     std::vector<QPolygonF> outlines_;
     QPainterPath border_;
+    QRectF picture_;
     QRectF bounds_;
     /// A polar map's formulas give a point for the other hemisphere too. 1 or -1 for its pole, else 0.
     int pole_ = 0;

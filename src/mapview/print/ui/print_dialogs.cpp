@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
@@ -24,7 +23,6 @@ namespace {
 
 constexpr int PrintMapHelp = 190;
 constexpr int PrintOptionsHelp = 192;
-constexpr int PalmScaleHelp = 2927;
 constexpr int LargestScale = 1000;
 constexpr double MostWaypointScaling = 100;
 constexpr double Centimetre = 0.01;
@@ -146,13 +144,15 @@ TPrintOptions TCvnPrintDlg::Options() const {
             .WaypointScaling = wpScaleEdit_->Value()};
 }
 
-TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, bool draftAllowed)
+TVectorPrintDlg::TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, qint64 fitScale, bool draftAllowed)
     : TDialog(parent, "VectorPrintDlg", Translate("Print.Options", "Print Options")) {
     AddPrinterRow(*this, printer);
     draftCheckBox_ = Make<QCheckBox>(this, "DraftCheckBox", Translate("Print.Draft", "Draft Quality"));
     scaleCheckBox_ = Make<QCheckBox>(this, "ScaleCheckBox", Translate("Print.OverrideScale", "Override Print Scale"));
     scaleEdit_ = Make<TCvnIntEdit>(this, "ScaleEdit");
-    scaleEdit_->SetValue(scale);
+    const bool overridden = scale > LargestScale;
+    scaleCheckBox_->setChecked(overridden);
+    scaleEdit_->SetValue(overridden ? scale : fitScale);
     QFormLayout* form = AddForm();
     form->addRow(draftCheckBox_);
     form->addRow(scaleCheckBox_, ScaleField(scaleEdit_));
@@ -244,44 +244,4 @@ void TGridSpacingDlg::Apply() {
     options_.MinSpacing = spacing > 0 ? spacing : UsualSpacing();
     options_.Interval = intervalRadioButton_->isChecked() ? EnteredInterval() : 0;
     options_.Labels = labelGridCheckBox_->isChecked();
-}
-
-TPalmScaleDlg::TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2)
-    : TDialog(parent, "PalmScaleDlg", Translate("Print.PdaScale", "PDA Scale")),
-      scaleEdit_(Make<TCvnIntEdit>(this, "ScaleEdit")) {
-    const double latitude = (corner1.Latitude + corner2.Latitude) / 2;
-    const double longitude = (corner1.Longitude + corner2.Longitude) / 2;
-    ground_ = {SolveGeodesic({latitude, corner1.Longitude}, {latitude, corner2.Longitude}).Distance,
-               SolveGeodesic({corner1.Latitude, longitude}, {corner2.Latitude, longitude}).Distance};
-
-    auto* width = Make<QLabel>(this, "ImageWidthLabel");
-    auto* height = Make<QLabel>(this, "ImageHeightLabel");
-    QFormLayout* form = AddForm();
-    form->addRow(Translate("G06550", "Scale:"), ScaleField(scaleEdit_));
-    form->addRow(Translate("Print.Width", "Width:"), width);
-    form->addRow(Translate("Print.Height", "Height:"), height);
-    connect(scaleEdit_, &TCvnIntEdit::OnChange, this, [this, width, height] {
-        if (Scale() == 0) return;
-        width->setNum(ImageSize().width());
-        height->setNum(ImageSize().height());
-    });
-    scaleEdit_->SetValue(scale);
-    AddHelpButton(*this, PalmScaleHelp);
-}
-
-int TPalmScaleDlg::Scale() const {
-    return ScaleIn(*scaleEdit_);
-}
-
-QSize TPalmScaleDlg::ImageSize() const {
-    const QSizeF pixels = ground_ * logicalDpiX() / PaperMetresPerInch / std::max(Scale(), 1);
-    return pixels.boundedTo({INT_MAX - 1, INT_MAX - 1}).toSize();
-}
-
-void TPalmScaleDlg::Apply() {
-    if (Scale() >= LargestScale) return;
-    const auto answer = ShowMessageBox(Translate("Print.PdaScaleTooLarge", "The scale must be greater than 1:1000"),
-                                       MessageKind::Error, QMessageBox::Retry | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) reject();
-    throw ECancelled();
 }

@@ -6,7 +6,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPrinter;
 class QRadioButton;
 class TCvnFloatEdit;
@@ -48,8 +47,10 @@ private:
 /// How a vector map is printed.
 class TVectorPrintDlg : public TDialog {
 public:
-    /// `scale` is offered for the user to choose. Without `draftAllowed` the draft box stays clear and disabled.
-    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, bool draftAllowed = true);
+    /// A `scale` above 1000 starts the override at that denominator; otherwise the override starts off and its field
+    /// offers `fitScale`, at which the area fills the page. Without `draftAllowed` the draft box stays clear and
+    /// disabled.
+    TVectorPrintDlg(QWidget* parent, QPrinter& printer, qint64 scale, qint64 fitScale, bool draftAllowed = true);
 
     TPrintOptions Options() const;
 
@@ -90,21 +91,4 @@ private:
     TCvnFloatEdit* intervalEdit_ = nullptr;
     TDMSEdit* intervalDMSEdit_ = nullptr;
     QCheckBox* labelGridCheckBox_;
-};
-
-/// The scale, and so the size, of a picture for a handheld.
-class TPalmScaleDlg : public TDialog {
-public:
-    TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2);
-
-    int Scale() const;
-    QSize ImageSize() const;
-
-protected:
-    void Apply() override;
-
-private:
-    /// Metres.
-    QSizeF ground_;
-    TCvnIntEdit* scaleEdit_;
 };
