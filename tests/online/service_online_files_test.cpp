@@ -2,6 +2,9 @@
 #include <QTreeWidget>
 
 #include "exchange/kml/kml_document.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "online/service/online_exchange.h"
 #include "online/service/remembered_login.h"
 #include "online/service/ui/exchange_window.h"
@@ -214,6 +217,13 @@ TEST_F(OnlineExchangeTest, SendingTellsWhetherAnythingWasSent) {
     TDialogScript script;
     script.Message("Nothing was sent");
     EXPECT_FALSE(SendStreamToQuenlink(nullptr, "<gpx/>", "Other.gpx", {}, false));
+    // The exchange window says so too, before it asks for a login that could lead nowhere.
+    script.Message("No file can be exchanged");
+    TWaypointLibrary waypoints;
+    TRouteLibrary routes{waypoints};
+    TTrackLibrary tracks;
+    EXPECT_FALSE(OpenOnlineExchange(nullptr, {waypoints, routes, tracks}, {}, {}));
+    EXPECT_TRUE(script.Finished());
 }
 
 TEST_F(OnlineExchangeTest, ANewFileNameTakesTheExtensionOfItsKind) {

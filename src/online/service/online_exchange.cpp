@@ -182,6 +182,11 @@ void TQuenlinkFileDevice::ExtractMedia(const std::vector<TCvnExchangeWaypoint>& 
 }
 
 bool OpenOnlineExchange(QWidget* parent, const TLibraries& libraries, const QString& email, const QString& password) {
+    if (GetQuenlinkBaseUrl().isEmpty()) {
+        ShowWarningBox(
+            Translate("QUENLINK_00061", "No file can be exchanged: no address of the Quen-Link service is set."));
+        return false;
+    }
     auto device = std::make_unique<TQuenlinkFileDevice>(email, password);
     if (!device->ChooseFile(parent)) return false;
     TCvn4ExchangeDlg dialog(libraries, parent);
