@@ -1,6 +1,9 @@
 #include "handheld/pocketpc/pocketpc_device.h"
 
+#include <QDir>
+
 #include "handheld/link/desktop_link.h"
+#include "handheld/link/handheld_text.h"
 #include "support/handheld/docked_handheld.h"
 #include "support/test_support.h"
 
@@ -152,6 +155,19 @@ TEST_P(PocketPc, ListsMapsOfMemoryAndCards) {
     EXPECT_EQ(device->Maps().size(), 3u);
     handheld.Switch("lost");
     EXPECT_FALSE(device->UploadMap(map));
+}
+
+TEST_P(PocketPc, AnExchangeFolderThatCannotBeWrittenIsAnErrorNotAnEnd) {
+    auto device = Connect();
+    ASSERT_TRUE(device->AddWaypoint(Waypoint("A")));
+    const QString map = WriteHomeFile("Harbour.cx4", "harbour");
+    {
+        // Reading the handheld's waypoints again after the upload writes their copy on the PC, which cannot be saved.
+        QDir().mkpath(PcExchangeFolder());
+        const TReadOnlyFolder locked(PcExchangeFolder());
+        EXPECT_THROW(device->UploadMap(map), EFileError);
+    }
+    EXPECT_TRUE(device->UploadMap(map)) << "the device goes on";
 }
 
 TEST_P(PocketPc, PurgesARouteDeletedOnTheHandheldOnce) {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <exception>
 
 #include "core/geo/great_circle.h"
 #include "handheld/link/handheld_text.h"
@@ -83,17 +84,29 @@ private:
     bool wasShown_ = false;
 };
 
-/// Brackets one list's update, also when an error leaves early.
+/// Brackets one list's update, also when an error leaves early. Ending it may read the handheld's lists again, and
+/// that can fail (the PC's copy of them cannot be written): the caller hears of it, unless an error is on its way
+/// already, which then stands.
 class TUpdate {
 public:
     TUpdate(TCEInfoBase& device, DeviceList list) : device_(device), list_(list) { device_.BeginUpdate(list_); }
-    ~TUpdate() { device_.EndUpdate(list_); }
+    ~TUpdate() noexcept(false) {
+        if (std::uncaught_exceptions() == exceptions_) {
+            device_.EndUpdate(list_);
+            return;
+        }
+        try {
+            device_.EndUpdate(list_);
+        } catch (...) {
+        }
+    }
     TUpdate(const TUpdate&) = delete;
     TUpdate& operator=(const TUpdate&) = delete;
 
 private:
     TCEInfoBase& device_;
     DeviceList list_;
+    int exceptions_ = std::uncaught_exceptions();
 };
 
 /// The PC copy of a handheld file, below the exchange folder; nothing for a name that is not one plain file name.
