@@ -13,6 +13,7 @@
 #include "platform/compression.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/stored_text.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -731,7 +732,8 @@ std::vector<std::unique_ptr<TCvnPOI>> TCvnPointsOfInterest::FindPois(const TPoiS
 }
 
 QByteArray PoiNameKey(const QString& text) {
-    QByteArray key = AsciiUpper(text.left(3)).toLatin1();
+    // The file's names, and so its keys, are Windows-1252.
+    QByteArray key = ToAnsi(AsciiUpper(text.left(3)));
     key.resize(3, '\0');
     return key;
 }

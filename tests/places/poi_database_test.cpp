@@ -193,6 +193,10 @@ TEST(PoiDatabase, FindsNamesThatHoldTheSignOfTheOffset) {
     EXPECT_EQ(Names(database->SearchPoiNames("abbey road")), (QStringList{"Abbey Road", "Abbey Road Marina"}));
     // Two letters make the key AB and a NUL: only the name of those two letters has it.
     EXPECT_EQ(Names(database->SearchPoiNames("ab")), QStringList{"Ab"});
+    // A name whose first letters Windows-1252 has, and Latin-1 has not.
+    TTestPoiDatabase croatian = SmallDatabase();
+    croatian.Pois.push_back({"\u0160ibenik", {43.7, 15.9}, {0, 0, 0}, {-1, -1, -1, -1}});
+    EXPECT_EQ(Names(Load(croatian, "croatia.cpi")->SearchPoiNames("\u0160ib")), QStringList{"\u0160ibenik"});
     TTestPoiDatabase written = SmallDatabase();
     written.NameIndex = false;
     EXPECT_TRUE(Load(written)->SearchPoiNames("abbey").empty());

@@ -13,6 +13,7 @@
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
 #include "platform/files.h"
+#include "platform/stored_text.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -279,7 +280,7 @@ QByteArray WritePoiDatabase(const TTestPoiDatabase& database) {
     if (database.NameIndex) {
         std::map<QByteArray, QStringList> blocks;
         for (std::size_t i = 0; i < database.Pois.size(); ++i) {
-            QByteArray key = database.Pois[i].Name.left(3).toUpper().toLatin1();
+            QByteArray key = ToAnsi(database.Pois[i].Name.left(3).toUpper());
             key.resize(3, '\0');
             blocks[key].append(database.Pois[i].Name + "=" + QString::number(offsets[i]));
         }
