@@ -477,9 +477,10 @@ private:
         }
     }
 
-    /// In a crowded harbour a label gives way to those of more interest. That of a dangerous vessel moves down instead.
+    /// Every vessel's label, those of more interest last, so that in a crowded harbour they lie on top: a dangerous
+    /// vessel's CPA and TCPA above all.
     void DrawLabels() {
-        std::ranges::stable_sort(placed_, std::greater(), [this](const TPlaced& one) {
+        std::ranges::stable_sort(placed_, std::less(), [this](const TPlaced& one) {
             const bool moving = one.Vessel->GetLastNavPoint().Speed > settings_.MaxSpeedOfNotMoovingVessel;
             return std::tuple(one.Vessel->Danger.has_value(), IsSelected(*one.Vessel), moving);
         });
