@@ -1,9 +1,11 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -265,6 +267,41 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 }
 
 }  // namespace
+
+TEST_F(Journey, TheDataPackChooserListsOnlyArchivesWithAManifestAtTheirRoot) {
+    TZipWriter pack;
+    pack.Add("Manifest.CDM", "<CORVANEMANIFEST/>");
+    pack.Save(HomePath("Packs/lanai.dpz"));
+    TZipWriter deep;
+    deep.Add("charts/Manifest.CDM", "<CORVANEMANIFEST/>");
+    deep.Save(HomePath("Packs/deep.zip"));
+    WriteHomeFile("Packs/photos.zip", "not an archive");
+    WriteHomeFile("Packs/notes.txt", "notes");
+    QStringList listed;
+    User.Handle("FindDataPackDlg", [](QDialog& dialog) {
+        Press(dialog, "BrowseButton");
+        dialog.reject();
+    });
+    User.Handle("FileDialog", [&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        files.setDirectory(HomePath("Packs"));
+        const auto& view = Child<QListView>(dialog, "listView");
+        const auto names = [&] {
+            QStringList shown;
+            const QModelIndex root = view.rootIndex();
+            for (int row = 0; row < view.model()->rowCount(root); ++row) {
+                shown << view.model()->index(row, 0, root).data().toString();
+            }
+            return shown;
+        };
+        (void)WaitUntil([&] { return !names().isEmpty(); });
+        Settle();
+        listed = names();
+        files.reject();
+    });
+    Run("InstallDataPack");
+    EXPECT_EQ(listed, QStringList{"lanai.dpz"});
+}
 
 TEST_F(Journey, ADataPackThatWouldWriteGigabytesAsksFirstAndNoLeavesTheDiskAsItWas) {
     const QString pack =

@@ -1,9 +1,11 @@
 #include "core/ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 
 #include "core/translate.h"
 #include "core/ui/message_box.h"
@@ -12,6 +14,24 @@
 #include "platform/user_folders.h"
 
 namespace {
+
+/// Lists the folders, and the files that the caller takes.
+class TListedFiles : public QSortFilterProxyModel {
+public:
+    TListedFiles(std::function<bool(const QString&)> lists, QObject* parent)
+        : QSortFilterProxyModel(parent), lists_(std::move(lists)) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || lists_(files->filePath(index));
+    }
+
+private:
+    std::function<bool(const QString&)> lists_;
+};
 
 /// Qt's own dialog rather than the desktop's, since only that one follows the night palette.
 class TFileDialog : public QFileDialog {
@@ -25,6 +45,7 @@ public:
             setNameFilters(QStringList(request.Filters).replaceInStrings("*.*", "*"));
             selectNameFilter(nameFilters().value(request.FilterIndex));
         }
+        if (request.Lists) setProxyModel(new TListedFiles(request.Lists, this));
         StartAt(request.Start);
         if (request.Extra) AddBelow(*request.Extra);
     }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -15,6 +16,8 @@ struct TFileRequest {
     int FilterIndex = 0;
     /// Optional: more choices, shown below the file list while the dialog runs. The caller keeps it.
     QWidget* Extra = nullptr;
+    /// Optional: which of the files that the filters let through are listed, by what they hold. Folders always are.
+    std::function<bool(const QString& path)> Lists;
 };
 
 struct TChosenFile {

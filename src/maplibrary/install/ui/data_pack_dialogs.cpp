@@ -113,10 +113,15 @@ void TFindDataPackDlg::Scan() {
 }
 
 void TFindDataPackDlg::Browse() {
-    const auto file =
-        ChooseFileToOpen(this, {Translate("Bonus01000", "Select Data Pack File"),
-                                {Translate("DataPack.Files", "Datapack Files") + " (*.dpz *.zip Manifest.CDM)",
-                                 Translate("DataPack.AllFiles", "All Files") + " (*)"}});
+    // An archive is listed only when it holds a manifest at its root.
+    const auto isPack = [](const QString& path) {
+        return FileNameOf(path).compare("Manifest.CDM", Qt::CaseInsensitive) == 0 || ArchiveHasManifest(path);
+    };
+    const auto file = ChooseFileToOpen(
+        this, {.Title = Translate("Bonus01000", "Select Data Pack File"),
+               .Filters = {Translate("DataPack.Files", "Datapack Files") + " (*.dpz *.zip Manifest.CDM)",
+                           Translate("DataPack.AllFiles", "All Files") + " (*)"},
+               .Lists = isPack});
     if (!file) return;
     if (FileNameOf(file->Path).compare("Manifest.CDM", Qt::CaseInsensitive) != 0 && !ArchiveHasManifest(file->Path)) {
         ShowErrorBox(Format(Translate("DataPack.NotAPack", "%s is not a data pack."), file->Path));
