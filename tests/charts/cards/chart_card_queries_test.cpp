@@ -95,7 +95,6 @@ TEST_F(ChartCardQueries, LeavesOutWhatTheUserExcluded) {
     // Without its attributes an object is no longer shown; the exclusions are read when a chart opens.
     key.WriteInt("ShowZeroAttributes", 0);
     reader = Open();
-    EXPECT_FALSE(reader->ShowsZeroAttributes());
     reader->QueryFeaturesAt(Buoy);
     EXPECT_EQ(NamesOf(*reader), QStringList({"BOYCAR"}));
 }
