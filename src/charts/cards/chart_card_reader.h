@@ -172,7 +172,6 @@ public:
     void SortPortsByName(bool ascending);
     void SetPortSortMode(PortSortMode mode);
     PortSortMode GetPortSortMode() const { return sortMode_; }
-    TLatLong LastQueryPosition() const { return lastQuery_; }
     bool HasHarbourGuides() const;
 
     /// Reads the lists of features, attributes and values that queries leave out.
