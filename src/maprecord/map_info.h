@@ -159,9 +159,6 @@ public:
     QPoint DisplayToImagePoint(const QPoint& point) const { return unrotate_.TransformIntPoint(point); }
 
     TDoublePoint LatLonToPixel(const TLatLong& location) const;
-    TDoublePoint LatLonXYToPixel(double latitude, double longitude) const {
-        return LatLonToPixel({latitude, longitude});
-    }
     TLatLong PixelToLatLon(const QPoint& pixel) const;
     TLatLong FloatPixelToLatLon(const TDoublePoint& pixel) const;
     TLatLong PixelXYToLatLon(double x, double y) const { return FloatPixelToLatLon({x, y}); }

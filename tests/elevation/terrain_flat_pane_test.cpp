@@ -41,7 +41,8 @@ TEST(TerrainFlatPane, TurnsTheMarkerOnlyWhenTheHeadingMovedByMoreThanADegree) {
     EXPECT_FALSE(marker.TurnTo(10.6));
     EXPECT_EQ(marker.Picture().cacheKey(), turned.cacheKey());
     EXPECT_TRUE(marker.TurnTo(11.2));
-    EXPECT_EQ(marker.LastHeading(), 11);
+    // Measured from the whole degree of that turn, 11, not from 11.2.
+    EXPECT_TRUE(marker.TurnTo(12.1));
     // Turned by a quarter, the picture's view wedge, which points up, points right.
     marker.TurnTo(90);
     const QImage& right = marker.Picture();

@@ -1,5 +1,7 @@
 #include "elevation/view3d/terrain_scene.h"
 
+#include <cmath>
+
 #include "platform/settings.h"
 #include "support/elevation/plain_drape.h"
 #include "support/test_support.h"
@@ -192,10 +194,10 @@ TEST(TerrainScene, FliesByTheJoystick) {
     TJoystickState noLever{.ButtonCount = 4};
     noLever.Buttons = 1;
     for (int i = 0; i < 5; ++i) scene.JoystickStep(noLever, buttons, 0.5, false, false);
-    EXPECT_EQ(scene.ThrottleLevel(), 2);
+    EXPECT_DOUBLE_EQ(scene.JoystickSpeed(), std::pow(2 / 5.0, 2) * scene.MetresPerUnit()) << "at level 2";
     noLever.Buttons = 2;
     for (int i = 0; i < 10; ++i) scene.JoystickStep(noLever, buttons, 1, false, false);
-    EXPECT_EQ(scene.ThrottleLevel(), 0) << "and stops at 0";
+    EXPECT_EQ(scene.JoystickSpeed(), 0) << "and stops at 0";
     const double z = scene.CameraPosition().z();
     noLever.Buttons = 4 | 8;
     scene.JoystickStep(noLever, buttons, 0.1, false, false);

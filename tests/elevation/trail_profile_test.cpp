@@ -168,7 +168,6 @@ TEST(TrailProfile, ShowsTheClimbAndDescentOfARouteOverMonaco) {
     TCrvTrailList list(Metres, Kilometres);
     ASSERT_TRUE(list.LoadRoute(&route, "Monaco"));
     EXPECT_EQ(list.DataSource(), TrailDataSource::Dem);
-    EXPECT_TRUE(list.Densified());
     EXPECT_GT(list.Count(), 100) << "legs of kilometres are filled every 30 m";
     EXPECT_GT(list.TotalAscent, 350);
     EXPECT_GT(list.TotalDescent, 350);

@@ -71,7 +71,6 @@ TEST_F(Journey, TheTideTimesOfAShownChartCardFollowTheClocksGoingForward) {
     ASSERT_TRUE(chart && chart->IsLoaded() && chart->Dashboard());
     TSelvarinDashFrame& dashboard = *chart->Dashboard();
     ASSERT_TRUE(ShownChartCardReader());
-    EXPECT_EQ(ShownChartCardReader()->GetLocalTimeOffset(), 0);
     // At the tide station.
     chart->QueryFeaturesAt({50.1185, -5.0945});
     dashboard.ShowTides();
@@ -82,7 +81,6 @@ TEST_F(Journey, TheTideTimesOfAShownChartCardFollowTheClocksGoingForward) {
     EXPECT_FALSE(zone.text().contains("BST")) << zone.text().toStdString();
 
     clock.Advance(std::chrono::minutes(45));
-    EXPECT_EQ(ShownChartCardReader()->GetLocalTimeOffset(), 3600);
     EXPECT_TRUE(zone.text().contains("BST")) << zone.text().toStdString();
     ASSERT_GT(today.topLevelItemCount(), 0);
     EXPECT_NE(today.topLevelItem(0)->text(1), before) << "the same day's tides, an hour later on the clock";

@@ -101,11 +101,10 @@ TEST_F(GarminMaps, NearbyFeaturesAreListed) {
     const TLatLong postBox{43.739576, 7.424912};
     QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, View().LatLonToScreen(postBox)->toPoint());
     Settle();
-    const auto rows = map->Dashboard().FeatureRows();
-    ASSERT_FALSE(rows.empty());
+    const auto& features = Child<QTreeWidget>(dashboard, "GarminFeatureList");
+    ASSERT_GT(features.topLevelItemCount(), 1);
     // The nearest first.
-    EXPECT_EQ(rows.front()[0], "POST BOX");
-    EXPECT_GT(rows.size(), 1u);
+    EXPECT_EQ(features.topLevelItem(0)->text(0), "POST BOX");
     Screenshot(Window(), "img_features");
     auto& pages = Child<QTabWidget>(dashboard, "GarminImgPages");
     for (const int page : {1, 2}) {

@@ -126,7 +126,7 @@ TEST_F(MapImportJourney, WorldFileImagesAreImportedUnderDrgWithTheirGrid) {
     EXPECT_EQ(sheet->Projection()->Params().Zone, 18);
     // The world file gives the centres of the pixels, so the outer corners of the sheet lie half a pixel beyond.
     for (const QJsonValue corner : ReadSampleJson("worldfile/expected.json")["o39075g2.tif"]["corners"].toArray()) {
-        const TDoublePoint pixel = sheet->LatLonXYToPixel(corner["wgs84"][0].toDouble(), corner["wgs84"][1].toDouble());
+        const TDoublePoint pixel = sheet->LatLonToPixel({corner["wgs84"][0].toDouble(), corner["wgs84"][1].toDouble()});
         EXPECT_NEAR(pixel.X, corner["x"].toDouble(), 0.05);
         EXPECT_NEAR(pixel.Y, corner["y"].toDouble(), 0.05);
     }
@@ -168,7 +168,7 @@ TEST_F(MapImportJourney, APictureOpenedBeforeItWasImportedWithItsGridOpensPlaced
     const QJsonValue middle = ReadSampleJson("worldfile/expected.json")["drg.png"]["corners"][4];
     const TLatLong expected{middle["wgs84"][0].toDouble(), middle["wgs84"][1].toDouble()};
     ASSERT_NE(View().GetMapRecord(), nullptr);
-    const TDoublePoint pixel = View().GetMapRecord()->LatLonXYToPixel(expected.Latitude, expected.Longitude);
+    const TDoublePoint pixel = View().GetMapRecord()->LatLonToPixel(expected);
     EXPECT_NEAR(pixel.X, middle["x"].toDouble(), 0.05);
     EXPECT_NEAR(pixel.Y, middle["y"].toDouble(), 0.05);
 }

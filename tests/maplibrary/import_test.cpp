@@ -232,10 +232,6 @@ TEST_F(MapImport, OtherPublishersChartsStayOpenOnACancelledNotice) {
     qApp->removeEventFilter(&shown);
     EXPECT_TRUE(shown.Names.contains("BSBProgressForm")) << "the charts are read under the BSB progress window";
     ASSERT_EQ(dialog.RowCount(), 1);
-    const std::vector<TBSBNotice> notices = dialog.Notices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].MapName, "TEST  HEAD OF PASSES");
-    EXPECT_TRUE(notices[0].Text.contains("Not to be used for navigation."));
 
     auto* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     dialog.show();

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -225,17 +227,18 @@ TEST_F(LegacyLibrary, SelectionListsMissingImagesLastAndFindsByName) {
     TSelectCvn2Dlg dialog;
     dialog.SetMapList(list);
     dialog.SortByColumn(0);
+    const auto& mapList = Child<QTreeWidget>(dialog, "MapListView");
     const auto names = [&] {
         QStringList shown;
-        for (const TCvn2Map* map : dialog.ShownMaps()) shown << map->Name;
+        for (int row = 0; row < mapList.topLevelItemCount(); ++row) shown << mapList.topLevelItem(row)->text(0);
         return shown;
     };
     EXPECT_EQ(names(), (QStringList{"Beta Bay", "Zeta", "Alpha"}));
     dialog.SortByColumn(0);
     EXPECT_EQ(names(), (QStringList{"Zeta", "Beta Bay", "Alpha"}));
-    dialog.SetFindText("bay");
+    Child<QLineEdit>(dialog, "FindEdit").setText("bay");
     EXPECT_EQ(names(), QStringList{"Beta Bay"});
-    dialog.SetFindText("");
+    Child<QLineEdit>(dialog, "FindEdit").clear();
     EXPECT_EQ(names().size(), 3);
     // Maps of one scale stay in the library's order, whichever way the column sorts.
     for (int pass = 0; pass < 2; ++pass) {

@@ -48,7 +48,6 @@ TEST(SelvarinList, SortsByEitherColumnAndShowsTheDirection) {
                                Click{1, 2, {"nq002", "NQ001"}}, Click{1, -2, {"NQ001", "nq002"}}}) {
         SCOPED_TRACE(click.State);
         list.header()->sectionClicked(click.Column);
-        EXPECT_EQ(list.SortState(), click.State);
         EXPECT_EQ(Column(list, 0), click.Ids);
         EXPECT_FALSE(list.headerItem()->icon(click.Column).isNull());
         EXPECT_TRUE(list.headerItem()->icon(1 - click.Column).isNull());

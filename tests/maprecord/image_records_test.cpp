@@ -151,7 +151,7 @@ TEST(ImageRecords, RealWorldFilesPutTheCornersInPlace) {
         ASSERT_FALSE(sheet["corners"].toArray().isEmpty());
         for (const QJsonValue corner : sheet["corners"].toArray()) {
             const TDoublePoint pixel =
-                record.LatLonXYToPixel(corner["wgs84"][0].toDouble(), corner["wgs84"][1].toDouble());
+                record.LatLonToPixel({corner["wgs84"][0].toDouble(), corner["wgs84"][1].toDouble()});
             EXPECT_NEAR(pixel.X, corner["x"].toDouble(), 0.05) << image;
             EXPECT_NEAR(pixel.Y, corner["y"].toDouble(), 0.05) << image;
         }

@@ -200,11 +200,6 @@ bool AllChartCardEntryPointsBound() {
     return all;
 }
 
-int ChartCardLoadCount() {
-    const std::scoped_lock lock(Binding().Lock);
-    return Binding().LoadCount;
-}
-
 std::uint32_t ChartCardVersionMs() {
     return Binding().VersionMs;
 }

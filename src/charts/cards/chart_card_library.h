@@ -24,7 +24,6 @@ bool LoadChartCardLibrary();
 /// Closes the chart file of the presence check; the last of the loads lets the library go.
 void UnloadChartCardLibrary();
 bool AllChartCardEntryPointsBound();
-int ChartCardLoadCount();
 /// The library file's version: major * 65536 + minor, and release * 65536 + build; 0 when it does not say.
 std::uint32_t ChartCardVersionMs();
 std::uint32_t ChartCardVersionLs();

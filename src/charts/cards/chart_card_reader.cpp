@@ -324,10 +324,6 @@ void TCvnSelvarinMap::SetLayerVisible(int index, bool visible) {
     if (index >= 0 && index < ChartCardLayerGroupCount) layers_[index].Visible = visible;
 }
 
-bool TCvnSelvarinMap::IsLayerVisible(int index) const {
-    return index >= 0 && index < ChartCardLayerGroupCount && layers_[index].Visible;
-}
-
 void TCvnSelvarinMap::SetColourScheme(int scheme) {
     if (scheme == colourScheme_) return;
     colourScheme_ = scheme;

@@ -106,7 +106,6 @@ public:
     const std::array<TCvnSlvLayerData, ChartCardLayerGroupCount>& LayerGroups() const { return layers_; }
     /// Index 0..27; takes effect at the next draw.
     void SetLayerVisible(int index, bool visible);
-    bool IsLayerVisible(int index) const;
     /// 0 and 1 the BA colours, 2 and 3 the USA colours.
     void SetColourScheme(int scheme);
     void SetSafetyDepth(double depth);
@@ -135,7 +134,6 @@ public:
 
     // Local time, in seconds east of UTC.
     bool SetLocalTimeOffset(std::int32_t seconds);
-    std::int32_t GetLocalTimeOffset() const { return timeOffset_; }
     void ApplyPcTimeZone();
     static std::int32_t GetPcUtcOffset();
 
@@ -174,12 +172,10 @@ public:
     void SortPortsByName(bool ascending);
     void SetPortSortMode(PortSortMode mode);
     PortSortMode GetPortSortMode() const { return sortMode_; }
-    TLatLong LastQueryPosition() const { return lastQuery_; }
     bool HasHarbourGuides() const;
 
     /// Reads the lists of features, attributes and values that queries leave out.
     void LoadQueryExclusions();
-    bool ShowsZeroAttributes() const { return showZeroAttributes_; }
 
 private:
     friend struct TChartCardDelivery;

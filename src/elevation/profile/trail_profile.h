@@ -75,7 +75,6 @@ public:
     int DistUnits() const { return distUnits_; }
     TrailDataSource DataSource() const { return dataSource_; }
     bool HasTrackAltitudes() const { return hasTrackAltitudes_; }
-    bool Densified() const { return densified_; }
 
     double TotalAscent = 0;
     double TotalDescent = 0;

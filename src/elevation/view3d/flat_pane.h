@@ -21,12 +21,11 @@ public:
     TCameraMarker();
     /// True when it was turned anew.
     bool TurnTo(double heading);
-    /// Whole degrees of the last turn.
-    double LastHeading() const { return lastHeading_; }
     const QImage& Picture() const { return turned_; }
 
 private:
     QImage upright_;
     QImage turned_;
+    /// Whole degrees of the last turn.
     double lastHeading_ = 2147483647.0;
 };

@@ -277,8 +277,6 @@ public:
     /// One step of `seconds` with the joystick's state; `functions` holds the function of each button.
     void JoystickStep(const TJoystickState& state, const std::vector<JoyFunction>& functions, double seconds,
                       bool gamePad, bool autoLevel);
-    /// 0..20, raised and lowered by the throttle buttons where the joystick has no throttle lever.
-    int ThrottleLevel() const { return throttleLevel_; }
     /// Metres a second of the last joystick step.
     double JoystickSpeed() const { return joystickSpeed_; }
     /// The hat's view: the direction turned by this many degrees about the up vector, or tilted 45 degrees down
@@ -412,6 +410,7 @@ private:
     QPoint leftDragStart_{-32768, -32768};
     QPoint rightDragStart_{-32768, -32768};
 
+    /// 0..20, raised and lowered by the throttle buttons where the joystick has no throttle lever.
     int throttleLevel_ = 0;
     double throttleFraction_ = 0;
     double zoomSteps_ = 0;

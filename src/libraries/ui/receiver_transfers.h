@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <vector>
+
+/// The information that the receiver in use cannot do what was asked.
+void SayNotSupportedByReceiver();
 
 /// "Upload to GPS" and "Download from GPS" of a library window. `app/` fills these in for the receiver in use; while
 /// they are empty, or the receiver can do neither, the buttons are disabled.
@@ -20,7 +25,33 @@ struct TReceiverTransfers {
     bool ExchangesFiles() const { return UsesDeviceFiles && ExchangeFiles && UsesDeviceFiles(); }
     bool OffersUpload() const { return ExchangesFiles() || (Upload && CanUpload && CanUpload()); }
     bool OffersDownload() const { return ExchangesFiles() || (Download && CanDownload && CanDownload()); }
-};
 
-/// The information that the receiver in use cannot do what was asked.
-void SayNotSupportedByReceiver();
+    /// What the upload button does first: opens the exchange of files, or says that the receiver cannot take
+    /// uploads. True when it did neither, and the items are to go up.
+    bool BeginUpload() const {
+        if (ExchangesFiles()) {
+            ExchangeFiles();
+            return false;
+        }
+        if (!OffersUpload()) {
+            SayNotSupportedByReceiver();
+            return false;
+        }
+        return true;
+    }
+    /// Each item goes up under its name, in order; one that was not completed, or that went away meanwhile, ends it.
+    template <class TItem>
+    void UploadEach(const std::vector<TItem*>& items) const {
+        if (!BeginUpload()) return;
+        for (TItem* item : items) {
+            const QPointer<TItem> kept = item;
+            if (!kept || !Upload(kept->Name, *kept)) return;
+        }
+    }
+    /// What the download button does: the exchange of files, the download, or the message that the receiver cannot.
+    void BeginDownload() const {
+        if (ExchangesFiles()) return ExchangeFiles();
+        if (!OffersDownload()) return SayNotSupportedByReceiver();
+        Download();
+    }
+};

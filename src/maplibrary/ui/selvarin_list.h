@@ -53,8 +53,6 @@ public:
 
     /// Refills the list when it is out of step with these records.
     void RefreshSelvarinList(const std::vector<TCvnMapInfo*>& records);
-    /// 0 unsorted, +k ascending by column k-1, -k descending by column k-1.
-    int SortState() const { return sortState_; }
     /// As a click on the column's header does.
     void SortByColumn(int column);
     /// In row order.
@@ -72,5 +70,6 @@ private:
     void SortRows();
     void ShowSortArrows();
 
+    /// 0 unsorted, +k ascending by column k-1, -k descending by column k-1.
     int sortState_ = 0;
 };

@@ -691,17 +691,6 @@ void TGarminImgDashboardFrame::ListFeaturesIn(const TQueryArea& queried) {
     FeatureSelectionChanged();
 }
 
-std::vector<QStringList> TGarminImgDashboardFrame::FeatureRows() const {
-    std::vector<QStringList> rows;
-    for (int i = 0; i < featureList_->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = featureList_->topLevelItem(i);
-        QStringList row;
-        for (int c = 0; c < featureList_->columnCount(); ++c) row << item->text(c);
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 void TGarminImgDashboardFrame::FeatureSelectionChanged() {
     maps_.SelectedResults.clear();
     for (const QTreeWidgetItem* item : featureList_->selectedItems()) {

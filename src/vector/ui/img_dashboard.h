@@ -46,8 +46,6 @@ public:
     /// Lists the features around the place of the last click, nearest first.
     void ListNearbyFeatures();
     void ListFeaturesIn(const TQueryArea& area);
-    /// Rows of the Features page: text, map, type, distance, code.
-    std::vector<QStringList> FeatureRows() const;
 
     /// Offers every listed map for upload.
     void UploadAll();

@@ -68,7 +68,6 @@ TEST_F(ChartCardQueries, SplitsTheAttributesOfTheObjectsAtAPosition) {
         {1, "Colour", "3"}, {1, "Object name", "North Cardinal"}, {1, "", "Lit"}, {1, "SCAMIN", "20000"}};
     EXPECT_EQ(buoy->Attributes, attributes);
     EXPECT_FALSE(buoy->GetAttr(4).has_value());
-    EXPECT_EQ(reader->LastQueryPosition(), Buoy);
 }
 
 TEST_F(ChartCardQueries, AnOlderLibraryNamesItsAttributesOnlyInTheirText) {
@@ -95,7 +94,6 @@ TEST_F(ChartCardQueries, LeavesOutWhatTheUserExcluded) {
     // Without its attributes an object is no longer shown; the exclusions are read when a chart opens.
     key.WriteInt("ShowZeroAttributes", 0);
     reader = Open();
-    EXPECT_FALSE(reader->ShowsZeroAttributes());
     reader->QueryFeaturesAt(Buoy);
     EXPECT_EQ(NamesOf(*reader), QStringList({"BOYCAR"}));
 }
@@ -121,6 +119,11 @@ TEST_F(ChartCardQueries, ListsThePortsNearestFirstWithTheirServices) {
     reader->SortPortsByDistance(true, {50.118, -5.095});
     EXPECT_EQ(PortNames(*reader), QStringList({"North Quay", "Fisher's Cove"}));
     EXPECT_NEAR(reader->GetPort(0)->Distance, 0, 1);
+    // Sorted without a position, the ports go by the place of the last query, a query of features too.
+    reader->QueryFeaturesAt({50.118, -5.095});
+    reader->SortPortsByDistance(false);
+    EXPECT_EQ(PortNames(*reader), QStringList({"Fisher's Cove", "North Quay"}));
+    EXPECT_NEAR(reader->GetPort(1)->Distance, 0, 1);
 
     reader->QueryServices();
     ASSERT_EQ(reader->GetServiceCount(), 5);

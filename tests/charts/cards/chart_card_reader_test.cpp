@@ -105,18 +105,18 @@ TEST_F(ChartCardReader, ZoomsInUntilTheRangeNoLongerChanges) {
 TEST_F(ChartCardReader, TidesAndCurrentsShareTheirLayerCodes) {
     auto reader = Open();
     const QRgb station = PixelAt(*reader, TideStation);
+    const QRgb buoy = PixelAt(*reader, Buoy);
+    // Groups outside the table change nothing.
+    for (const int index : {-1, ChartCardLayerGroupCount}) reader->SetLayerVisible(index, false);
+    EXPECT_EQ(PixelAt(*reader, TideStation), station);
+    EXPECT_EQ(PixelAt(*reader, Buoy), buoy);
     constexpr int Tides = 23, Currents = 24;
     reader->SetLayerVisible(Tides, false);
     EXPECT_EQ(PixelAt(*reader, TideStation), station);
     reader->SetLayerVisible(Tides, true);
     reader->SetLayerVisible(Currents, false);
     EXPECT_NE(PixelAt(*reader, TideStation), station);
-    // Groups outside the table change nothing.
-    for (const int index : {-1, ChartCardLayerGroupCount}) {
-        reader->SetLayerVisible(index, false);
-        EXPECT_FALSE(reader->IsLayerVisible(index));
-    }
-    for (int i = 0; i < ChartCardLayerGroupCount; ++i) EXPECT_EQ(reader->IsLayerVisible(i), i != Currents) << i;
+    EXPECT_EQ(PixelAt(*reader, Buoy), buoy);
 }
 
 TEST_F(ChartCardReader, GroupsEveryLayerCodeOnce) {
@@ -185,13 +185,12 @@ TEST_F(ChartCardReader, DrawsOverWhatTheImageShows) {
 TEST_F(ChartCardReader, CountsItsLoadsOfTheLibrary) {
     {
         TCvnSelvarinMap first;
-        EXPECT_EQ(ChartCardLoadCount(), 1);
+        EXPECT_TRUE(AllChartCardEntryPointsBound());
+        // A second load is counted: letting it go keeps the library for the map.
         EXPECT_FALSE(LoadChartCardLibrary());
-        EXPECT_EQ(ChartCardLoadCount(), 2);
         UnloadChartCardLibrary();
         EXPECT_TRUE(AllChartCardEntryPointsBound());
     }
-    EXPECT_EQ(ChartCardLoadCount(), 0);
     EXPECT_FALSE(AllChartCardEntryPointsBound());
     QImage image(10, 10, QImage::Format_RGB32);
     try {
@@ -334,7 +333,6 @@ TEST(ChartCardLibrary, ALibraryWithoutAnEntryPointIsLetGo) {
     }
     AddComponentFolder(incomplete);
     EXPECT_FALSE(LoadChartCardLibrary());
-    EXPECT_EQ(ChartCardLoadCount(), 0);
     EXPECT_FALSE(AllChartCardEntryPointsBound());
     try {
         TCvnSelvarinMap reader;

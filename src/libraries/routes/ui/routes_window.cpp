@@ -162,19 +162,11 @@ void TCvnRouteForm::UpdateActions() {
 }
 
 void TCvnRouteForm::UploadSelected() {
-    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
-    if (!Transfers.OffersUpload()) return SayNotSupportedByReceiver();
-    for (TCvnRoute* route : SelectedRoutes()) {
-        const QPointer<TCvnRoute> kept = route;
-        if (!kept || !Transfers.Upload(kept->Name, *kept)) return;
-    }
+    Transfers.UploadEach(SelectedRoutes());
 }
 
 void TCvnRouteForm::Download() {
-    if (!GetAppProfile().GpsEnabled) return;
-    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
-    if (!Transfers.OffersDownload()) return SayNotSupportedByReceiver();
-    Transfers.Download();
+    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
 }
 
 void TCvnRouteForm::ShowRouteMenu(const QPoint& at) {

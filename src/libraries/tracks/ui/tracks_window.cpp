@@ -155,19 +155,11 @@ void TGPSTrackForm::UpdateActions() {
 }
 
 void TGPSTrackForm::UploadSelected() {
-    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
-    if (!Transfers.OffersUpload()) return SayNotSupportedByReceiver();
-    for (TCvn3Track* track : SelectedTracks()) {
-        const QPointer<TCvn3Track> kept = track;
-        if (!kept || !Transfers.Upload(kept->Name, *kept)) return;
-    }
+    Transfers.UploadEach(SelectedTracks());
 }
 
 void TGPSTrackForm::Download() {
-    if (!GetAppProfile().GpsEnabled) return;
-    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
-    if (!Transfers.OffersDownload()) return SayNotSupportedByReceiver();
-    Transfers.Download();
+    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
 }
 
 void TGPSTrackForm::ShowTrackMenu(const QPoint& at) {

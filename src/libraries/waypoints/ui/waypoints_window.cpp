@@ -162,8 +162,7 @@ void TCvnWPForm::UpdateDeviceButtons() {
 }
 
 void TCvnWPForm::UploadWaypoints() {
-    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
-    if (!Transfers.OffersUpload()) return SayNotSupportedByReceiver();
+    if (!Transfers.BeginUpload()) return;
     std::vector<TCvnWP*> waypoints = ListedWaypoints();
     if (waypoints.empty()) return;
     if (const std::vector<TCvnWP*> selected = SelectedWaypoints();
@@ -180,10 +179,7 @@ void TCvnWPForm::UploadWaypoints() {
 }
 
 void TCvnWPForm::DownloadWaypoints() {
-    if (!GetAppProfile().GpsEnabled) return;
-    if (Transfers.ExchangesFiles()) return Transfers.ExchangeFiles();
-    if (!Transfers.OffersDownload()) return SayNotSupportedByReceiver();
-    Transfers.Download();
+    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
 }
 
 bool TCvnWPForm::IsKept(const TFolder& folder) const {

@@ -12,14 +12,6 @@ bool TImportBSBDlg::Execute() {
     return TImportMapDlg::Execute();
 }
 
-std::vector<TBSBNotice> TImportBSBDlg::Notices() const {
-    std::vector<TBSBNotice> notices;
-    for (const TImportRow& row : Rows()) {
-        if (!row.Notice.isEmpty()) notices.push_back({row.Map.Name, row.Notice});
-    }
-    return notices;
-}
-
 const TCvnMapInfo* TImportBSBDlg::GetChart(int index) const {
     return index >= 0 && index < GetChartCount() ? &Maps()[std::size_t(index)] : nullptr;
 }

@@ -73,10 +73,6 @@ void TSelectCvn2Dlg::SetMapList(const std::vector<TCvn2Map*>& maps) {
     Fill();
 }
 
-void TSelectCvn2Dlg::SetFindText(const QString& text) {
-    findEdit_->setText(text);
-}
-
 void TSelectCvn2Dlg::showEvent(QShowEvent* event) {
     sortColumn_ = NameColumn;
     Fill();

@@ -17,11 +17,8 @@ public:
     void SetMapList(const std::vector<TCvn2Map*>& maps);
     /// After OK.
     TCvn2Map* ChosenMap() const { return chosen_; }
-    /// The maps shown, in their order.
-    std::vector<TCvn2Map*> ShownMaps() const { return shown_; }
     /// Sorts by a column as a click on its header does.
     void SortByColumn(int column);
-    void SetFindText(const QString& text);
 
     void accept() override;
 
