@@ -14,6 +14,10 @@ struct TRasterLayout {
     QSize BlockSize{TileSize, TileSize};
     /// Whether `DecodeRect` may run on several threads at once. Otherwise it runs on the caller's, from the top down.
     bool Concurrent = false;
+    /// Whether `DecodeRect` takes any rectangle of the image, not only a block, and writes each line of its target
+    /// through `scanLine`, so that it can decode straight into a part of a larger picture. A format that reads each row
+    /// from its left, as a chart's runs are, then reads a row once for a whole band and not once a block.
+    bool DecodesAnyRect = false;
 };
 
 /// The pixels of a raster format.
@@ -22,7 +26,8 @@ public:
     virtual ~TRasterSource() = default;
 
     /// Fills every pixel of `target`, which has the size of `rect`, and is Indexed8 for a map with a palette and
-    /// otherwise RGB32. The rectangle is one block, cut at the image's edges.
+    /// otherwise RGB32. The rectangle is one block, or several side by side, cut at the image's edges; any rectangle
+    /// where the layout says `DecodesAnyRect`.
     virtual void DecodeRect(const QRect& rect, QImage& target) = 0;
     /// For a format that can do better than having all its pixels averaged: `rect` of the image reduced by 2^level,
     /// in original colours. A null image leaves the work to the caller.

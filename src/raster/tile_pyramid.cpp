@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <future>
+#include <limits>
 #include <mutex>
 
 #include "core/graphics/display_mode.h"
@@ -76,16 +77,40 @@ void PreferHugePages(const QImage& image) {
     if (std::align(HugePage, HugePage, start, size)) madvise(start, size / HugePage * HugePage, MADV_HUGEPAGE);
 }
 
-/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 others, and passes on a failure.
-void RunJobs(int count, int threads, const std::function<void(int)>& job) {
+/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 of the pool's, and passes on a
+/// failure once all have stopped. The pool's threads live on between calls: a fresh thread's stack is first touched,
+/// and given back when it ends, at every call, which cost more processor time than a band of a chart takes to decode.
+void RunJobs(QThreadPool& pool, int count, int threads, const std::function<void(int)>& job) {
     std::atomic<int> next = 0;
     const auto work = [&] {
-        for (int index = next++; index < count; index = next++) job(index);
+        try {
+            for (int index = next++; index < count; index = next++) job(index);
+        } catch (...) {
+            next = count;
+            throw;
+        }
     };
     std::vector<std::future<void>> helpers;
-    for (int i = 1; i < std::min(threads, count); ++i) helpers.push_back(std::async(std::launch::async, work));
-    work();
-    for (auto& helper : helpers) helper.get();
+    for (int i = 1; i < std::min(threads, count); ++i) {
+        auto task = std::make_shared<std::packaged_task<void()>>(work);
+        helpers.push_back(task->get_future());
+        pool.start([task] { (*task)(); });
+    }
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The helpers work on what this frame holds, so each is waited for before any failure leaves it.
+    for (auto& helper : helpers) {
+        try {
+            helper.get();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 /// Side by side blocks of one band, joined up to `most` at a time. A format whose rows are read from their left, as a
@@ -107,6 +132,22 @@ std::vector<QRect> JoinedBlocks(const std::vector<QRect>& blocks, int most) {
     return joined;
 }
 
+/// Side by side blocks joined into whole rows, and cut across into strips, two for each of `threads`.
+std::vector<QRect> RowStrips(const std::vector<QRect>& blocks, int threads) {
+    const std::vector<QRect> rows = JoinedBlocks(blocks, std::numeric_limits<int>::max());
+    qint64 pixels = 0;
+    for (const QRect& band : rows) pixels += qint64{band.width()} * band.height();
+    const qint64 perStrip = std::max<qint64>(pixels / (2 * threads), 1);
+    std::vector<QRect> strips;
+    for (const QRect& band : rows) {
+        const int stripRows = static_cast<int>(std::clamp<qint64>(perStrip / band.width(), 1, band.height()));
+        for (int top = band.top(); top <= band.bottom(); top += stripRows) {
+            strips.emplace_back(band.left(), top, band.width(), std::min(stripRows, band.bottom() + 1 - top));
+        }
+    }
+    return strips;
+}
+
 }  // namespace
 
 QImage NewMapImage(const QSize& size, QImage::Format format) {
@@ -123,6 +164,7 @@ TTilePyramid::TTilePyramid(TRasterSource& source, const TRasterLayout& layout, q
     layout_.BlockSize = {BlockSide(layout.BlockSize.width(), layout.Size.width()),
                          BlockSide(layout.BlockSize.height(), layout.Size.height())};
     SetCacheSize(cacheSize);
+    pool_.setMaxThreadCount(MostThreads - 1);
 }
 
 void TTilePyramid::SetCacheSize(qint64 bytes) {
@@ -268,17 +310,26 @@ void TTilePyramid::ReadCoveredBlocks(const QPoint& origin, QImage& target, const
     }
     if (covered.empty()) return;
 
-    // Decoders may take the lines of their picture to follow one another, so each block has one of its own. The jobs
-    // copy it through a picture of their own over the target's memory, which none of them can detach.
+    // A format that decodes any rectangle in place gets whole rows, straight into the target where it has the format
+    // of the decoded pixels. Other decoders may take the lines of their picture to follow one another, so each block
+    // has one of its own. The jobs reach the target through a picture of their own over its memory, which none of them
+    // can detach.
+    const int threads = ThreadsFor(covered);
+    const std::vector<QRect> jobs = layout_.DecodesAnyRect ? RowStrips(covered, threads) : covered;
+    const bool inPlace = layout_.DecodesAnyRect && target.format() == TileFormat(0);
     uchar* const bits = target.bits();
     const qsizetype bytesPerPixel = target.depth() / 8;
-    RunJobs(std::ssize(covered), ThreadsFor(covered), [&](int index) {
-        const QRect& block = covered[index];
-        QImage pixels = NewImage(0, block.size());
-        source_.DecodeRect(block, pixels);
-        const QPoint at = block.topLeft() - origin;
-        QImage place(bits + at.y() * target.bytesPerLine() + at.x() * bytesPerPixel, block.width(), block.height(),
+    RunJobs(pool_, std::ssize(jobs), threads, [&](int index) {
+        const QRect& job = jobs[index];
+        const QPoint at = job.topLeft() - origin;
+        QImage place(bits + at.y() * target.bytesPerLine() + at.x() * bytesPerPixel, job.width(), job.height(),
                      target.bytesPerLine(), target.format());
+        if (inPlace) {
+            source_.DecodeRect(job, place);
+            return;
+        }
+        QImage pixels = NewImage(0, job.size());
+        source_.DecodeRect(job, pixels);
         CopyOverlap(pixels, {0, 0}, place, {0, 0}, colours);
     });
     std::erase_if(keys, [&](const TTileKey& key) {
@@ -298,7 +349,7 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
     TTileSet decoded;
     std::mutex resultLock;
     std::atomic<bool> stopped = false;
-    RunJobs(std::ssize(blocks), threads, [&](int index) {
+    RunJobs(pool_, std::ssize(blocks), threads, [&](int index) {
         if (stopped || (Stopped && Stopped())) {
             stopped = true;
             return;
