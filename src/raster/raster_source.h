@@ -2,6 +2,9 @@
 
 #include <QImage>
 
+#include <functional>
+#include <span>
+
 inline constexpr int TileSize = 256;
 
 /// What a format says of an open image.
@@ -20,6 +23,15 @@ struct TRasterLayout {
     bool DecodesAnyRect = false;
 };
 
+/// A stretch of one palette index along a row.
+struct TIndexRun {
+    int Index = 0;
+    int Count = 0;
+};
+
+/// Takes the runs of one row, left to right.
+using TTakeRow = std::function<void(std::span<const TIndexRun>)>;
+
 /// The pixels of a raster format.
 class TRasterSource {
 public:
@@ -32,4 +44,8 @@ public:
     /// For a format that can do better than having all its pixels averaged: `rect` of the image reduced by 2^level,
     /// in original colours. A null image leaves the work to the caller.
     virtual QImage DecodeReduced(int /*level*/, const QRect& /*rect*/) { return {}; }
+    /// For a format with a palette whose rows are runs of one index: hands `takeRow` each row of `rect`, top first, as
+    /// runs that add up to its width, and says true; what `DecodeRect` takes, it takes. Averaging the runs costs a
+    /// step a run and not a step a pixel. False leaves the pixels to `DecodeRect`.
+    virtual bool DecodeRuns(const QRect& /*rect*/, const TTakeRow& /*takeRow*/) { return false; }
 };

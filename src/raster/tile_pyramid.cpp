@@ -9,6 +9,7 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
@@ -281,14 +282,26 @@ std::vector<QRect> TTilePyramid::BlocksUnder(const std::vector<TTileKey>& keys) 
     return blocks;
 }
 
+DarkEmphasis TTilePyramid::Emphasis() const {
+    // At night nearly every colour is dark, and emphasis would only dim the map further.
+    return EmphasiseDark && reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off;
+}
+
 QImage TTilePyramid::DecodeBlock(const QRect& block, int level) const {
     QImage pixels = NewImage(0, block.size());
     source_.DecodeRect(block, pixels);
     if (level == 0) return pixels;
     pixels.setColorTable(reductionPalette_);
-    // At night nearly every colour is dark, and emphasis would only dim the map further.
-    return ReduceBitmap(pixels, 1 << level,
-                        EmphasiseDark && reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
+    return ReduceBitmap(pixels, 1 << level, Emphasis());
+}
+
+bool TTilePyramid::ReduceRuns(const QRect& block, int level, const TRunReduction::TTakeCells& takeCells) const {
+    if (layout_.Palette.isEmpty()) return false;
+    std::optional<TRunReduction> reduction;
+    return source_.DecodeRuns(block, [&](std::span<const TIndexRun> runs) {
+        if (!reduction) reduction.emplace(reductionPalette_, 1 << level, Emphasis(), block.size(), takeCells);
+        reduction->AddRow(runs);
+    });
 }
 
 int TTilePyramid::ThreadsFor(const std::vector<QRect>& blocks) const {
@@ -344,7 +357,11 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
     std::vector<QRect> blocks = BlocksUnder(missing);
     const int threads = ThreadsFor(blocks);
     // A reduced level is wanted for much of the image at once: blocks are joined where that leaves two for each thread.
-    if (level > 0) blocks = JoinedBlocks(blocks, std::clamp<int>(std::ssize(blocks) / (2 * threads), 1, MostJoined));
+    // A format that reads its rows from the left gets them whole, as its reductions keep no picture of the blocks.
+    if (level > 0) {
+        const int most = layout_.DecodesAnyRect ? std::numeric_limits<int>::max() : MostJoined;
+        blocks = JoinedBlocks(blocks, std::clamp<int>(std::ssize(blocks) / (2 * threads), 1, most));
+    }
 
     TTileSet decoded;
     std::mutex resultLock;
@@ -354,17 +371,22 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
             stopped = true;
             return;
         }
-        const QImage piece = DecodeBlock(blocks[index], level);
-        const QPoint pieceAt = blocks[index].topLeft() / (1 << level);
-        const std::lock_guard lock(resultLock);
-        const auto keys = TilesUnder(level, {pieceAt, piece.size()});
-        if (level == 0 && keys.size() > 1) spare_.PutTile(KeyOfBlock(blocks[index]), piece);
-        for (const TTileKey& key : keys) {
-            if (level == 0 && !tiles.contains(key)) continue;
-            QImage& tile = decoded[key];
-            if (tile.isNull()) tile = NewImage(level, TileRect(key).size());
-            CopyOverlap(piece, pieceAt, tile, TileRect(key).topLeft());
-        }
+        const QRect& block = blocks[index];
+        const QPoint pieceAt = block.topLeft() / (1 << level);
+        const auto place = [&](const QImage& piece, const QPoint& at) {
+            const std::lock_guard lock(resultLock);
+            const auto keys = TilesUnder(level, {at, piece.size()});
+            if (level == 0 && keys.size() > 1) spare_.PutTile(KeyOfBlock(block), piece);
+            for (const TTileKey& key : keys) {
+                if (level == 0 && !tiles.contains(key)) continue;
+                QImage& tile = decoded[key];
+                if (tile.isNull()) tile = NewImage(level, TileRect(key).size());
+                CopyOverlap(piece, at, tile, TileRect(key).topLeft());
+            }
+        };
+        // Runs are averaged as they are read, and each row of cells goes straight into its tiles.
+        const auto placeCells = [&](int row, const QImage& cells) { place(cells, pieceAt + QPoint(0, row)); };
+        if (level == 0 || !ReduceRuns(block, level, placeCells)) place(DecodeBlock(block, level), pieceAt);
     });
     // Tiles that were decoded in part would show blank squares as if they were whole.
     if (stopped) return;
