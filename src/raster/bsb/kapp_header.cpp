@@ -211,13 +211,14 @@ void TBSBKappHeader::ReadRect(const QRect& rect, QImage& target) const {
 void TBSBKappHeader::ReadRuns(const QRect& rect, const TTakeRow& takeRow) const {
     const std::uint32_t start = rowOffsets_.at(rect.top());
     ByteReader rows(raster_->ReadAt(start, rowOffsets_.at(rect.bottom() + 1) - start));
-    std::vector<TIndexRun> runs;
+    // Each run has a pixel at least, and a row's runs add up to its width.
+    std::vector<TIndexRun> runs(rect.width());
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        runs.clear();
+        TIndexRun* next = runs.data();
         ReadRowRuns(rows.View(rowOffsets_[y + 1] - rowOffsets_[y]), BitsPerPixel, rect.left(), rect.right() + 1,
-                    [&runs](int colour, qint64, qint64 count) {
-                        runs.push_back({colour, static_cast<int>(count)});
+                    [&next](int colour, qint64, qint64 count) {
+                        *next++ = {colour, static_cast<int>(count)};
                     });
-        takeRow(runs);
+        takeRow({runs.data(), next});
     }
 }
