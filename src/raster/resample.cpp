@@ -239,8 +239,12 @@ TRunReduction::TRunReduction(const QList<QRgb>& palette, int factor, DarkEmphasi
     : shift_(std::countr_zero(static_cast<unsigned>(std::clamp(factor, 1, PackedLimit)))),
       width_(size.width()),
       height_(size.height()),
-      cells_(((size.width() - 1) >> shift_) + 1, 1, QImage::Format_RGB32),
       takeCells_(std::move(takeCells)) {
+    // Rows of cells are handed on a few at a time, up to about 256 KB of them.
+    constexpr qint64 MostBytesAtOnce = 256 << 10;
+    const int width = ((size.width() - 1) >> shift_) + 1;
+    const int rowsAtOnce = static_cast<int>(std::clamp<qint64>(MostBytesAtOnce / (4 * qint64{width}), 1, 16));
+    cells_ = QImage(width, rowsAtOnce, QImage::Format_RGB32);
     for (std::size_t i = 0; i < packed_.size(); ++i) packed_[i] = Pack(palette.value(i), emphasis == DarkEmphasis::On);
     parts_.assign(cells_.width(), 0);
     steps_.assign(cells_.width() + 1, 0);
@@ -289,8 +293,8 @@ void TRunReduction::AddRow(std::span<const TIndexRun> runs) {
 }
 
 void TRunReduction::EndCells() {
-    auto* out = reinterpret_cast<QRgb*>(cells_.scanLine(0));
     const int row = (rows_ - 1) >> shift_;
+    auto* out = reinterpret_cast<QRgb*>(cells_.scanLine(row % cells_.height()));
     if (wide_.empty()) {
         // Along a row of one colour the sums stay the same.
         TPacked filled = 0;
@@ -306,15 +310,18 @@ void TRunReduction::EndCells() {
             out[cell] = lastColour;
         }
         steps_.back() = 0;
-        takeCells_(row, cells_);
-        return;
+    } else {
+        for (std::size_t cell = 0; cell < wide_.size(); ++cell) {
+            const auto& [blue, green, red, weight] = wide_[cell];
+            out[cell] = weight == 0 ? qRgb(0, 0, 0) : qRgb(red / weight, green / weight, blue / weight);
+            wide_[cell] = {};
+        }
     }
-    for (std::size_t cell = 0; cell < wide_.size(); ++cell) {
-        const auto& [blue, green, red, weight] = wide_[cell];
-        out[cell] = weight == 0 ? qRgb(0, 0, 0) : qRgb(red / weight, green / weight, blue / weight);
-        wide_[cell] = {};
+    const int held = row % cells_.height() + 1;
+    if (held == cells_.height() || rows_ == height_) {
+        takeCells_(row + 1 - held,
+                   QImage(cells_.constBits(), cells_.width(), held, cells_.bytesPerLine(), QImage::Format_RGB32));
     }
-    takeCells_(row, cells_);
 }
 
 QImage ReduceBitmap(const QImage& source, int factor, DarkEmphasis emphasis) {

@@ -32,8 +32,9 @@ QImage ReduceBitmap(const QImage& source, int factor, DarkEmphasis emphasis);
 /// pixels that they make, with a few steps a run and a cell in place of a step a pixel, and no picture of them all.
 class TRunReduction {
 public:
-    /// Gets each row of cells once it is complete: its number and an RGB32 picture of it, one pixel high.
-    using TTakeCells = std::function<void(int row, const QImage& cells)>;
+    /// Gets the rows of cells once they are complete, a few at a time, top first: the number of the first and an
+    /// RGB32 picture of them, which lasts for the call.
+    using TTakeCells = std::function<void(int firstRow, const QImage& cells)>;
 
     /// `factor` is a power of two up to 256, `size` that of the rows to come.
     TRunReduction(const QList<QRgb>& palette, int factor, DarkEmphasis emphasis, const QSize& size,

@@ -384,8 +384,8 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
                 CopyOverlap(piece, at, tile, TileRect(key).topLeft());
             }
         };
-        // Runs are averaged as they are read, and each row of cells goes straight into its tiles.
-        const auto placeCells = [&](int row, const QImage& cells) { place(cells, pieceAt + QPoint(0, row)); };
+        // Runs are averaged as they are read, and their cells go into the tiles a few rows at a time.
+        const auto placeCells = [&](int firstRow, const QImage& cells) { place(cells, pieceAt + QPoint(0, firstRow)); };
         if (level == 0 || !ReduceRuns(block, level, placeCells)) place(DecodeBlock(block, level), pieceAt);
     });
     // Tiles that were decoded in part would show blank squares as if they were whole.

@@ -1,7 +1,6 @@
 #include "raster/resample.h"
 
 #include <cstring>
-#include <numeric>
 #include <random>
 
 #include "support/test_support.h"
@@ -117,16 +116,17 @@ TEST(Resample, RunsAverageAsThePixelsThatTheyMake) {
             const QImage expected = ReduceBitmap(pixels, factor, emphasis);
             QImage reduced(expected.size(), QImage::Format_RGB32);
             reduced.fill(0u);
-            std::vector<int> given;
-            TRunReduction reduction(palette, factor, emphasis, size, [&](int row, const QImage& cells) {
-                given.push_back(row);
-                ASSERT_EQ(cells.size(), QSize(reduced.width(), 1));
-                std::memcpy(reduced.scanLine(row), cells.constScanLine(0), 4 * cells.width());
+            int given = 0;
+            TRunReduction reduction(palette, factor, emphasis, size, [&](int firstRow, const QImage& cells) {
+                ASSERT_EQ(firstRow, given) << "rows in order, each once";
+                ASSERT_EQ(cells.width(), reduced.width());
+                for (int y = 0; y < cells.height(); ++y) {
+                    std::memcpy(reduced.scanLine(firstRow + y), cells.constScanLine(y), 4 * cells.width());
+                }
+                given += cells.height();
             });
             for (const auto& runs : rows) reduction.AddRow(runs);
-            std::vector<int> everyRow(expected.height());
-            std::iota(everyRow.begin(), everyRow.end(), 0);
-            EXPECT_EQ(given, everyRow);
+            EXPECT_EQ(given, expected.height());
             for (int y = 0; y < expected.height(); ++y) {
                 for (int x = 0; x < expected.width(); ++x)
                     ASSERT_EQ(reduced.pixel(x, y), expected.pixel(x, y)) << x << ',' << y;
