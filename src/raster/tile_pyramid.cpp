@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <bit>
@@ -78,10 +79,22 @@ void PreferHugePages(const QImage& image) {
     if (std::align(HugePage, HugePage, start, size)) madvise(start, size / HugePage * HugePage, MADV_HUGEPAGE);
 }
 
-/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 of the pool's, and passes on a
-/// failure once all have stopped. The pool's threads live on between calls: a fresh thread's stack is first touched,
-/// and given back when it ends, at every call, which cost more processor time than a band of a chart takes to decode.
-void RunJobs(QThreadPool& pool, int count, int threads, const std::function<void(int)>& job) {
+/// The helpers of every pyramid's decoding. Their threads live on between reads: a fresh thread's stack is first
+/// touched, and given back when it ends, at every read, which cost more processor time than a band of a chart takes to
+/// decode; and a pool of each pyramid's own was started and ended with every map that opens. A helper never waits for
+/// another, so pyramids that read at once only take turns.
+QThreadPool& DecodingHelpers() {
+    struct THelpers : QThreadPool {
+        THelpers() { setMaxThreadCount(MostThreads - 1); }
+    };
+    static THelpers helpers;
+    return helpers;
+}
+
+/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 helpers, and passes on a failure once
+/// all have stopped.
+void RunJobs(int count, int threads, const std::function<void(int)>& job) {
+    QThreadPool& pool = DecodingHelpers();
     std::atomic<int> next = 0;
     const auto work = [&] {
         try {
@@ -165,7 +178,6 @@ TTilePyramid::TTilePyramid(TRasterSource& source, const TRasterLayout& layout, q
     layout_.BlockSize = {BlockSide(layout.BlockSize.width(), layout.Size.width()),
                          BlockSide(layout.BlockSize.height(), layout.Size.height())};
     SetCacheSize(cacheSize);
-    pool_.setMaxThreadCount(MostThreads - 1);
 }
 
 void TTilePyramid::SetCacheSize(qint64 bytes) {
@@ -332,7 +344,7 @@ void TTilePyramid::ReadCoveredBlocks(const QPoint& origin, QImage& target, const
     const bool inPlace = layout_.DecodesAnyRect && target.format() == TileFormat(0);
     uchar* const bits = target.bits();
     const qsizetype bytesPerPixel = target.depth() / 8;
-    RunJobs(pool_, std::ssize(jobs), threads, [&](int index) {
+    RunJobs(std::ssize(jobs), threads, [&](int index) {
         const QRect& job = jobs[index];
         const QPoint at = job.topLeft() - origin;
         QImage place(bits + at.y() * target.bytesPerLine() + at.x() * bytesPerPixel, job.width(), job.height(),
@@ -366,7 +378,7 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
     TTileSet decoded;
     std::mutex resultLock;
     std::atomic<bool> stopped = false;
-    RunJobs(pool_, std::ssize(blocks), threads, [&](int index) {
+    RunJobs(std::ssize(blocks), threads, [&](int index) {
         if (stopped || (Stopped && Stopped())) {
             stopped = true;
             return;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QThreadPool>
-
 #include <functional>
 
 #include "raster/raster_source.h"
@@ -66,8 +64,6 @@ private:
     /// What came along unasked: whole blocks at full resolution, under the key of their first tile, and reduced tiles.
     /// Kept apart, so that a wide image does not fill the whole cache with what nobody looks at.
     TTiles spare_;
-    /// Helpers of the calling thread in decoding.
-    QThreadPool pool_;
 };
 
 /// Throws ECvnMapError when there is no memory for it.
