@@ -243,7 +243,8 @@ TRunReduction::TRunReduction(const QList<QRgb>& palette, int factor, DarkEmphasi
     // Rows of cells are handed on a few at a time, up to about 256 KB of them.
     constexpr qint64 MostBytesAtOnce = 256 << 10;
     const int width = ((size.width() - 1) >> shift_) + 1;
-    const int rowsAtOnce = static_cast<int>(std::clamp<qint64>(MostBytesAtOnce / (4 * qint64{width}), 1, 16));
+    const int rowsAtOnce =
+        static_cast<int>(std::clamp<qint64>(MostBytesAtOnce / (4 * std::max<qint64>(width, 1)), 1, 16));
     cells_ = QImage(width, rowsAtOnce, QImage::Format_RGB32);
     for (std::size_t i = 0; i < packed_.size(); ++i) packed_[i] = Pack(palette.value(i), emphasis == DarkEmphasis::On);
     parts_.assign(cells_.width(), 0);
