@@ -325,9 +325,13 @@ QImage TCvnBaseMap::PictureForPainting(const QPainter& painter, const QSize& siz
     // Its pixels are all read before they are drawn, so it is neither cleared nor grown by copying, and it lies in
     // large pages where it can: first touching a picture of the whole chart a small page at a time cost more than
     // averaging it.
-    if (qint64{paintBuffer_.width()} * paintBuffer_.height() < pixels) {
+    // It grows as a vector does, since the pictures of a pan differ by a few pixels.
+    const qint64 held = qint64{paintBuffer_.width()} * paintBuffer_.height();
+    if (held < pixels) {
+        const qint64 wanted = std::max(pixels, std::min(2 * held, LargestPaintBuffer));
         paintBuffer_ = QImage();
-        paintBuffer_ = NewMapImage(size, QImage::Format_RGB32);
+        paintBuffer_ = NewMapImage({size.width(), static_cast<int>((wanted + size.width() - 1) / size.width())},
+                                   QImage::Format_RGB32);
     }
     return {paintBuffer_.bits(), size.width(), size.height(), QImage::Format_RGB32};
 }
