@@ -124,6 +124,10 @@ public:
         const auto guard = Guard();
         return format_.DecodeReduced(level, rect);
     }
+    bool DecodeRuns(const QRect& rect, const TTakeRow& takeRow) override {
+        const auto guard = Guard();
+        return format_.DecodeRuns(rect, takeRow);
+    }
 
 private:
     std::unique_lock<std::mutex> Guard() const {
@@ -176,7 +180,7 @@ void TCvnBaseMap::Close() {
     layout_ = {};
     mapInfo_.reset();
     zone_ = 0;
-    paintBuffer_ = std::vector<QRgb>();
+    paintBuffer_ = QImage();
     frame_ = {};
 }
 
@@ -318,8 +322,18 @@ QImage TCvnBaseMap::PictureForPainting(const QPainter& painter, const QSize& siz
         return picture;
     }
     const qint64 pixels = qint64{size.width()} * size.height();
-    if (std::ssize(paintBuffer_) < pixels) paintBuffer_.resize(pixels);
-    return {reinterpret_cast<uchar*>(paintBuffer_.data()), size.width(), size.height(), QImage::Format_RGB32};
+    // Its pixels are all read before they are drawn, so it is neither cleared nor grown by copying, and it lies in
+    // large pages where it can: first touching a picture of the whole chart a small page at a time cost more than
+    // averaging it.
+    // It grows as a vector does, since the pictures of a pan differ by a few pixels.
+    const qint64 held = qint64{paintBuffer_.width()} * paintBuffer_.height();
+    if (held < pixels) {
+        const qint64 wanted = std::max(pixels, std::min(2 * held, LargestPaintBuffer));
+        paintBuffer_ = QImage();
+        paintBuffer_ = NewMapImage({size.width(), static_cast<int>((wanted + size.width() - 1) / size.width())},
+                                   QImage::Format_RGB32);
+    }
+    return {paintBuffer_.bits(), size.width(), size.height(), QImage::Format_RGB32};
 }
 
 void TCvnBaseMap::DrawSourceRect(QPainter& painter, const QRectF& source, const QRectF& destination,

@@ -203,7 +203,7 @@ private:
     qint64 cacheSize_ = DefaultCacheSize;
     int zone_ = 0;
     /// Kept between frames, since fresh memory costs more than filling it.
-    std::vector<QRgb> paintBuffer_;
+    QImage paintBuffer_;
     TFrameCache frame_;
     DisplayMode frameMode_{};
 };

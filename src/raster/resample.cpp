@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,6 +232,97 @@ QImage AverageCells(const QImage& source, const std::vector<int>& columns, const
     if (source.depth() <= 1) throw ECvnBitmap("Unsupported Bitmap Pixel Format");
     if (!isValid(columns, source.width()) || !isValid(rows, source.height())) return {};
     return Average(source, columns, rows, emphasis);
+}
+
+TRunReduction::TRunReduction(const QList<QRgb>& palette, int factor, DarkEmphasis emphasis, const QSize& size,
+                             TTakeCells takeCells)
+    : shift_(std::countr_zero(static_cast<unsigned>(std::clamp(factor, 1, PackedLimit)))),
+      width_(size.width()),
+      height_(size.height()),
+      takeCells_(std::move(takeCells)) {
+    // Rows of cells are handed on a few at a time, up to about 256 KB of them.
+    constexpr qint64 MostBytesAtOnce = 256 << 10;
+    const int width = ((size.width() - 1) >> shift_) + 1;
+    const int rowsAtOnce =
+        static_cast<int>(std::clamp<qint64>(MostBytesAtOnce / (4 * std::max<qint64>(width, 1)), 1, 16));
+    cells_ = QImage(width, rowsAtOnce, QImage::Format_RGB32);
+    for (std::size_t i = 0; i < packed_.size(); ++i) packed_[i] = Pack(palette.value(i), emphasis == DarkEmphasis::On);
+    parts_.assign(cells_.width(), 0);
+    steps_.assign(cells_.width() + 1, 0);
+    if ((1 << (2 * shift_)) > PackedLimit) wide_.assign(cells_.width(), {});
+}
+
+void TRunReduction::AddRow(std::span<const TIndexRun> runs) {
+    if (rows_ >= height_) return;
+    const int factor = 1 << shift_;
+    TPacked* const parts = parts_.data();
+    TPacked* const steps = steps_.data();
+    int x = 0;
+    for (const auto& [index, given] : runs) {
+        int left = std::min(given, width_ - x);
+        if (left <= 0) break;
+        const TPacked colour = packed_[static_cast<uchar>(index)];
+        int cell = x >> shift_;
+        x += left;
+        // The part in a cell begun by an earlier run, the cells that it fills along the row, and a part of the last.
+        if (const int into = (x - left) & (factor - 1)) {
+            const int part = std::min(left, factor - into);
+            parts[cell] += colour * part;
+            left -= part;
+            if (left == 0) continue;
+            ++cell;
+        }
+        if (const int filled = left >> shift_) {
+            const TPacked whole = colour << shift_;
+            steps[cell] += whole;
+            steps[cell + filled] -= whole;
+            cell += filled;
+        }
+        if (const int rest = left & (factor - 1)) parts[cell] += colour * rest;
+    }
+    ++rows_;
+    if (!wide_.empty()) {
+        TPacked filled = 0;
+        for (std::size_t cell = 0; cell < wide_.size(); ++cell) {
+            filled += std::exchange(steps[cell], 0);
+            const TPacked sum = std::exchange(parts[cell], 0) + filled;
+            for (int lane = 0; lane < 4; ++lane) wide_[cell][lane] += sum >> (16 * lane) & 0xFFFF;
+        }
+        steps_.back() = 0;
+    }
+    if ((rows_ & (factor - 1)) == 0 || rows_ == height_) EndCells();
+}
+
+void TRunReduction::EndCells() {
+    const int row = (rows_ - 1) >> shift_;
+    auto* out = reinterpret_cast<QRgb*>(cells_.scanLine(row % cells_.height()));
+    if (wide_.empty()) {
+        // Along a row of one colour the sums stay the same.
+        TPacked filled = 0;
+        TPacked last = 0;
+        QRgb lastColour = Reciprocals.Average(0);
+        for (std::size_t cell = 0; cell < parts_.size(); ++cell) {
+            filled += std::exchange(steps_[cell], 0);
+            const TPacked sum = std::exchange(parts_[cell], 0) + filled;
+            if (sum != last) {
+                last = sum;
+                lastColour = Reciprocals.Average(sum);
+            }
+            out[cell] = lastColour;
+        }
+        steps_.back() = 0;
+    } else {
+        for (std::size_t cell = 0; cell < wide_.size(); ++cell) {
+            const auto& [blue, green, red, weight] = wide_[cell];
+            out[cell] = weight == 0 ? qRgb(0, 0, 0) : qRgb(red / weight, green / weight, blue / weight);
+            wide_[cell] = {};
+        }
+    }
+    const int held = row % cells_.height() + 1;
+    if (held == cells_.height() || rows_ == height_) {
+        takeCells_(row + 1 - held,
+                   QImage(cells_.constBits(), cells_.width(), held, cells_.bytesPerLine(), QImage::Format_RGB32));
+    }
 }
 
 QImage ReduceBitmap(const QImage& source, int factor, DarkEmphasis emphasis) {

@@ -3,11 +3,14 @@
 #include <sys/mman.h>
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <bit>
 #include <future>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
@@ -76,16 +79,52 @@ void PreferHugePages(const QImage& image) {
     if (std::align(HugePage, HugePage, start, size)) madvise(start, size / HugePage * HugePage, MADV_HUGEPAGE);
 }
 
-/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 others, and passes on a failure.
+/// The helpers of every pyramid's decoding. Their threads live on between reads: a fresh thread's stack is first
+/// touched, and given back when it ends, at every read, which cost more processor time than a band of a chart takes to
+/// decode; and a pool of each pyramid's own was started and ended with every map that opens. A helper never waits for
+/// another, so pyramids that read at once only take turns.
+QThreadPool& DecodingHelpers() {
+    struct THelpers : QThreadPool {
+        THelpers() { setMaxThreadCount(MostThreads - 1); }
+    };
+    static THelpers helpers;
+    return helpers;
+}
+
+/// Runs job 0 to `count` - 1, on the caller's thread and on up to `threads` - 1 helpers, and passes on a failure once
+/// all have stopped.
 void RunJobs(int count, int threads, const std::function<void(int)>& job) {
+    QThreadPool& pool = DecodingHelpers();
     std::atomic<int> next = 0;
     const auto work = [&] {
-        for (int index = next++; index < count; index = next++) job(index);
+        try {
+            for (int index = next++; index < count; index = next++) job(index);
+        } catch (...) {
+            next = count;
+            throw;
+        }
     };
     std::vector<std::future<void>> helpers;
-    for (int i = 1; i < std::min(threads, count); ++i) helpers.push_back(std::async(std::launch::async, work));
-    work();
-    for (auto& helper : helpers) helper.get();
+    for (int i = 1; i < std::min(threads, count); ++i) {
+        auto task = std::make_shared<std::packaged_task<void()>>(work);
+        helpers.push_back(task->get_future());
+        pool.start([task] { (*task)(); });
+    }
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The helpers work on what this frame holds, so each is waited for before any failure leaves it.
+    for (auto& helper : helpers) {
+        try {
+            helper.get();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 /// Side by side blocks of one band, joined up to `most` at a time. A format whose rows are read from their left, as a
@@ -105,6 +144,22 @@ std::vector<QRect> JoinedBlocks(const std::vector<QRect>& blocks, int most) {
         }
     }
     return joined;
+}
+
+/// Side by side blocks joined into whole rows, and cut across into strips, two for each of `threads`.
+std::vector<QRect> RowStrips(const std::vector<QRect>& blocks, int threads) {
+    const std::vector<QRect> rows = JoinedBlocks(blocks, std::numeric_limits<int>::max());
+    qint64 pixels = 0;
+    for (const QRect& band : rows) pixels += qint64{band.width()} * band.height();
+    const qint64 perStrip = std::max<qint64>(pixels / (2 * threads), 1);
+    std::vector<QRect> strips;
+    for (const QRect& band : rows) {
+        const int stripRows = static_cast<int>(std::clamp<qint64>(perStrip / band.width(), 1, band.height()));
+        for (int top = band.top(); top <= band.bottom(); top += stripRows) {
+            strips.emplace_back(band.left(), top, band.width(), std::min(stripRows, band.bottom() + 1 - top));
+        }
+    }
+    return strips;
 }
 
 }  // namespace
@@ -239,14 +294,26 @@ std::vector<QRect> TTilePyramid::BlocksUnder(const std::vector<TTileKey>& keys) 
     return blocks;
 }
 
+DarkEmphasis TTilePyramid::Emphasis() const {
+    // At night nearly every colour is dark, and emphasis would only dim the map further.
+    return EmphasiseDark && reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off;
+}
+
 QImage TTilePyramid::DecodeBlock(const QRect& block, int level) const {
     QImage pixels = NewImage(0, block.size());
     source_.DecodeRect(block, pixels);
     if (level == 0) return pixels;
     pixels.setColorTable(reductionPalette_);
-    // At night nearly every colour is dark, and emphasis would only dim the map further.
-    return ReduceBitmap(pixels, 1 << level,
-                        EmphasiseDark && reductionPalette_ == layout_.Palette ? DarkEmphasis::On : DarkEmphasis::Off);
+    return ReduceBitmap(pixels, 1 << level, Emphasis());
+}
+
+bool TTilePyramid::ReduceRuns(const QRect& block, int level, const TRunReduction::TTakeCells& takeCells) const {
+    if (layout_.Palette.isEmpty()) return false;
+    std::optional<TRunReduction> reduction;
+    return source_.DecodeRuns(block, [&](std::span<const TIndexRun> runs) {
+        if (!reduction) reduction.emplace(reductionPalette_, 1 << level, Emphasis(), block.size(), takeCells);
+        reduction->AddRow(runs);
+    });
 }
 
 int TTilePyramid::ThreadsFor(const std::vector<QRect>& blocks) const {
@@ -268,17 +335,26 @@ void TTilePyramid::ReadCoveredBlocks(const QPoint& origin, QImage& target, const
     }
     if (covered.empty()) return;
 
-    // Decoders may take the lines of their picture to follow one another, so each block has one of its own. The jobs
-    // copy it through a picture of their own over the target's memory, which none of them can detach.
+    // A format that decodes any rectangle in place gets whole rows, straight into the target where it has the format
+    // of the decoded pixels. Other decoders may take the lines of their picture to follow one another, so each block
+    // has one of its own. The jobs reach the target through a picture of their own over its memory, which none of them
+    // can detach.
+    const int threads = ThreadsFor(covered);
+    const std::vector<QRect> jobs = layout_.DecodesAnyRect ? RowStrips(covered, threads) : covered;
+    const bool inPlace = layout_.DecodesAnyRect && target.format() == TileFormat(0);
     uchar* const bits = target.bits();
     const qsizetype bytesPerPixel = target.depth() / 8;
-    RunJobs(std::ssize(covered), ThreadsFor(covered), [&](int index) {
-        const QRect& block = covered[index];
-        QImage pixels = NewImage(0, block.size());
-        source_.DecodeRect(block, pixels);
-        const QPoint at = block.topLeft() - origin;
-        QImage place(bits + at.y() * target.bytesPerLine() + at.x() * bytesPerPixel, block.width(), block.height(),
+    RunJobs(std::ssize(jobs), threads, [&](int index) {
+        const QRect& job = jobs[index];
+        const QPoint at = job.topLeft() - origin;
+        QImage place(bits + at.y() * target.bytesPerLine() + at.x() * bytesPerPixel, job.width(), job.height(),
                      target.bytesPerLine(), target.format());
+        if (inPlace) {
+            source_.DecodeRect(job, place);
+            return;
+        }
+        QImage pixels = NewImage(0, job.size());
+        source_.DecodeRect(job, pixels);
         CopyOverlap(pixels, {0, 0}, place, {0, 0}, colours);
     });
     std::erase_if(keys, [&](const TTileKey& key) {
@@ -293,7 +369,11 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
     std::vector<QRect> blocks = BlocksUnder(missing);
     const int threads = ThreadsFor(blocks);
     // A reduced level is wanted for much of the image at once: blocks are joined where that leaves two for each thread.
-    if (level > 0) blocks = JoinedBlocks(blocks, std::clamp<int>(std::ssize(blocks) / (2 * threads), 1, MostJoined));
+    // A format that reads its rows from the left gets them whole, as its reductions keep no picture of the blocks.
+    if (level > 0) {
+        const int most = layout_.DecodesAnyRect ? std::numeric_limits<int>::max() : MostJoined;
+        blocks = JoinedBlocks(blocks, std::clamp<int>(std::ssize(blocks) / (2 * threads), 1, most));
+    }
 
     TTileSet decoded;
     std::mutex resultLock;
@@ -303,17 +383,22 @@ void TTilePyramid::Decode(const std::vector<TTileKey>& missing, TTileSet& tiles)
             stopped = true;
             return;
         }
-        const QImage piece = DecodeBlock(blocks[index], level);
-        const QPoint pieceAt = blocks[index].topLeft() / (1 << level);
-        const std::lock_guard lock(resultLock);
-        const auto keys = TilesUnder(level, {pieceAt, piece.size()});
-        if (level == 0 && keys.size() > 1) spare_.PutTile(KeyOfBlock(blocks[index]), piece);
-        for (const TTileKey& key : keys) {
-            if (level == 0 && !tiles.contains(key)) continue;
-            QImage& tile = decoded[key];
-            if (tile.isNull()) tile = NewImage(level, TileRect(key).size());
-            CopyOverlap(piece, pieceAt, tile, TileRect(key).topLeft());
-        }
+        const QRect& block = blocks[index];
+        const QPoint pieceAt = block.topLeft() / (1 << level);
+        const auto place = [&](const QImage& piece, const QPoint& at) {
+            const std::lock_guard lock(resultLock);
+            const auto keys = TilesUnder(level, {at, piece.size()});
+            if (level == 0 && keys.size() > 1) spare_.PutTile(KeyOfBlock(block), piece);
+            for (const TTileKey& key : keys) {
+                if (level == 0 && !tiles.contains(key)) continue;
+                QImage& tile = decoded[key];
+                if (tile.isNull()) tile = NewImage(level, TileRect(key).size());
+                CopyOverlap(piece, at, tile, TileRect(key).topLeft());
+            }
+        };
+        // Runs are averaged as they are read, and their cells go into the tiles a few rows at a time.
+        const auto placeCells = [&](int firstRow, const QImage& cells) { place(cells, pieceAt + QPoint(0, firstRow)); };
+        if (level == 0 || !ReduceRuns(block, level, placeCells)) place(DecodeBlock(block, level), pieceAt);
     });
     // Tiles that were decoded in part would show blank squares as if they were whole.
     if (stopped) return;

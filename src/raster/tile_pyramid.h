@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "raster/raster_source.h"
+#include "raster/resample.h"
 #include "raster/tiles.h"
 
 /// An image and its halvings as tiles, made from the source's blocks when they are first wanted.
@@ -44,7 +45,10 @@ private:
     QImage FromFinerLevel(const TTileKey& key);
     QImage FromReducingSource(const TTileKey& key);
     std::vector<QRect> BlocksUnder(const std::vector<TTileKey>& keys) const;
+    DarkEmphasis Emphasis() const;
     QImage DecodeBlock(const QRect& block, int level) const;
+    /// Averages the block's runs, where the format gives them, a row of cells at a time. False where it does not.
+    bool ReduceRuns(const QRect& block, int level, const TRunReduction::TTakeCells& takeCells) const;
     void Decode(const std::vector<TTileKey>& missing, TTileSet& tiles);
     int ThreadsFor(const std::vector<QRect>& blocks) const;
     /// Decodes the blocks that the target covers whole, and of which nothing is kept, straight into it, without keeping

@@ -1,8 +1,8 @@
-#include <immintrin.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <bit>
 #include <future>
@@ -13,36 +13,15 @@
 
 namespace {
 
-#if defined(__x86_64__)
-/// Eight pixels in one step: their colours gathered from the table as four bytes each, of which the first three are
-/// kept. Gives how many pixels it did; writes up to 4 bytes past the 24 of the last eight.
-__attribute__((target("avx2"))) int IndexesToRgbWide(const uchar* indexes, int width, const std::uint32_t* colours,
-                                                     uchar* out) {
-    const __m256i keepRgb = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
-                                             8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    int x = 0;
-    for (; x + 8 <= width; x += 8, out += 24) {
-        const __m256i at = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indexes + x)));
-        const __m256i rgb =
-            _mm256_shuffle_epi8(_mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), at, 4), keepRgb);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(rgb));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(rgb, 1));
-    }
-    return x;
-}
-
-bool HasAvx2() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return has;
-}
-#endif
-
 /// Turns rows of a picture into red, green and blue bytes.
 class TRgbRows {
 public:
     explicit TRgbRows(const QImage& picture) : picture_(picture) {
         const QList<QRgb> palette = picture.colorTable();
         for (qsizetype i = 0; i < palette.size() && i < 256; ++i) colours_[i] = Bytes(palette[i]);
+        for (std::size_t i = 0; i < colours_.size(); ++i) {
+            for (int pixel = 0; pixel < 8; ++pixel) std::memcpy(eights_[i].data() + 3 * pixel, &colours_[i], 3);
+        }
     }
 
     /// Of rows `top` to `top` + `count` - 1.
@@ -56,12 +35,16 @@ public:
             uchar* out = row.data();
             if (picture_.format() == QImage::Format_Indexed8) {
                 int x = 0;
-#if defined(__x86_64__)
-                if (HasAvx2()) {
-                    x = IndexesToRgbWide(line, width, colours_.data(), out);
-                    out += 3 * x;
+                // Most of a chart is runs of one index: eight pixels of one are written as three words.
+                for (; x + 8 <= width; x += 8, out += 24) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, line + x, sizeof(eight));
+                    if (eight == std::rotl(eight, 8)) {
+                        std::memcpy(out, eights_[line[x]].data(), 24);
+                        continue;
+                    }
+                    for (int i = 0; i < 8; ++i) std::memcpy(out + 3 * i, &colours_[line[x + i]], 4);
                 }
-#endif
                 for (; x < width; ++x, out += 3) std::memcpy(out, &colours_[line[x]], 4);
             } else {
                 const auto* pixels = reinterpret_cast<const QRgb*>(line);
@@ -85,23 +68,29 @@ private:
 
     const QImage& picture_;
     std::array<std::uint32_t, 256> colours_{};
+    /// Eight pixels of each index.
+    std::array<std::array<uchar, 24>, 256> eights_{};
 };
 
-/// The CRC-32 of a picture's rows as red, green and blue bytes, its rows shared out among the cores: the CRC of two
-/// pieces one after the other follows from the CRCs of each.
-std::uint32_t RgbCrc(const QImage& picture) {
+/// The CRC-32 of a picture's rows as red, green and blue bytes, its rows shared out among the pool's threads and the
+/// caller's: the CRC of two pieces one after the other follows from the CRCs of each.
+std::uint32_t RgbCrc(const QImage& picture, QThreadPool& pool) {
     const TRgbRows rows(picture);
-    const int pieces = std::clamp(QThread::idealThreadCount(), 1, picture.height());
+    const int pieces = std::clamp(pool.maxThreadCount() + 1, 1, picture.height());
+    const auto rowOf = [&](int piece) { return piece * picture.height() / pieces; };
     std::vector<std::future<std::uint32_t>> crcs;
-    for (int piece = 0; piece < pieces; ++piece) {
-        const int top = piece * picture.height() / pieces;
-        const int bottom = (piece + 1) * picture.height() / pieces;
-        crcs.push_back(std::async(std::launch::async, [&rows, top, bottom] { return rows.Crc(top, bottom - top); }));
-    }
-    uLong crc = crcs.front().get();
     for (int piece = 1; piece < pieces; ++piece) {
-        const int rowsOfPiece = (piece + 1) * picture.height() / pieces - piece * picture.height() / pieces;
-        crc = crc32_combine(crc, crcs[piece].get(), z_off_t{3} * picture.width() * rowsOfPiece);
+        auto task = std::make_shared<std::packaged_task<std::uint32_t()>>(
+            [&rows, top = rowOf(piece), bottom = rowOf(piece + 1)] { return rows.Crc(top, bottom - top); });
+        crcs.push_back(task->get_future());
+        pool.start([task] { (*task)(); });
+    }
+    uLong crc = rows.Crc(0, rowOf(1));
+    // Every piece is done before any failure leaves the rows that they read.
+    for (auto& piece : crcs) piece.wait();
+    for (int piece = 1; piece < pieces; ++piece) {
+        crc =
+            crc32_combine(crc, crcs[piece - 1].get(), z_off_t{3} * picture.width() * (rowOf(piece + 1) - rowOf(piece)));
     }
     return crc;
 }
@@ -118,10 +107,12 @@ int BandRows(int width) {
 /// Of all pixels as red, green and blue bytes, top row first.
 QString RgbChecksum(TCvnBaseMap& map) {
     const int bandRows = BandRows(map.ImageWidth());
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
     uLong crc = 0;
     for (int top = 0; top < map.ImageHeight(); top += bandRows) {
         const QImage band = map.Draw({0, top, map.ImageWidth(), std::min(bandRows, map.ImageHeight() - top)});
-        crc = crc32_combine(crc, RgbCrc(band), z_off_t{3} * band.width() * band.height());
+        crc = crc32_combine(crc, RgbCrc(band, pool), z_off_t{3} * band.width() * band.height());
     }
     return QString("%1").arg(crc, 8, 16, QChar('0'));
 }

@@ -1,5 +1,6 @@
 #include <zlib.h>
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <future>
@@ -26,34 +27,42 @@ struct TPackedRows {
 };
 
 /// Rows `top` to `bottom` - 1 of an RGB32 picture. The last piece ends the stream; the others end on a byte, so that
-/// the pieces follow one another as one stream.
+/// the pieces follow one another as one stream. The rows are laid out a few at a time in a buffer that stays in the
+/// cache, and not all at once in fresh memory.
 TPackedRows PackRows(const QImage& picture, int top, int bottom, bool last) {
+    constexpr int RowsAtOnce = 16;
     const int width = picture.width();
     const qsizetype rowBytes = 1 + 3 * qsizetype{width};
-    QByteArray raw(rowBytes * (bottom - top), Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(raw.data());
-    for (int y = top; y < bottom; ++y) {
-        *out++ = 0;
-        const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < width; ++x, out += 3) {
-            out[0] = static_cast<uchar>(qRed(pixels[x]));
-            out[1] = static_cast<uchar>(qGreen(pixels[x]));
-            out[2] = static_cast<uchar>(qBlue(pixels[x]));
-        }
-    }
+    QByteArray raw(rowBytes * std::min(RowsAtOnce, bottom - top), Qt::Uninitialized);
     TPackedRows packed;
-    packed.Length = raw.size();
-    packed.Adler = adler32_z(1, reinterpret_cast<const Bytef*>(raw.constData()), raw.size());
+    packed.Length = rowBytes * (bottom - top);
     z_stream stream{};
     if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    packed.Deflated.resize(static_cast<qsizetype>(deflateBound(&stream, raw.size())) + 16);
-    stream.next_in = reinterpret_cast<Bytef*>(raw.data());
-    stream.avail_in = static_cast<uInt>(raw.size());
+    const auto end = qScopeGuard([&stream] { deflateEnd(&stream); });
+    packed.Deflated.resize(static_cast<qsizetype>(deflateBound(&stream, packed.Length)) + 16);
     stream.next_out = reinterpret_cast<Bytef*>(packed.Deflated.data());
     stream.avail_out = static_cast<uInt>(packed.Deflated.size());
-    const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    int status = Z_OK;
+    for (int first = top; first < bottom; first += RowsAtOnce) {
+        const int rows = std::min(RowsAtOnce, bottom - first);
+        auto* out = reinterpret_cast<uchar*>(raw.data());
+        for (int y = first; y < first + rows; ++y) {
+            *out++ = 0;
+            const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < width; ++x, out += 3) {
+                out[0] = static_cast<uchar>(qRed(pixels[x]));
+                out[1] = static_cast<uchar>(qGreen(pixels[x]));
+                out[2] = static_cast<uchar>(qBlue(pixels[x]));
+            }
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(raw.data());
+        stream.avail_in = static_cast<uInt>(rowBytes * rows);
+        packed.Adler = adler32_z(packed.Adler, stream.next_in, stream.avail_in);
+        const bool final = first + rows >= bottom;
+        status = deflate(&stream, final ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END) throw std::bad_alloc();
+    }
     packed.Deflated.resize(packed.Deflated.size() - stream.avail_out);
-    deflateEnd(&stream);
     if (status != (last ? Z_STREAM_END : Z_OK)) throw std::bad_alloc();
     return packed;
 }

@@ -1,4 +1,7 @@
+#include <QPainter>
 #include <QSpinBox>
+
+#include <random>
 
 #include "geodesy/projections/projection.h"
 #include "platform/byte_stream.h"
@@ -6,6 +9,7 @@
 #include "raster/bsb/bsb_map.h"
 #include "raster/bsb/chart_records.h"
 #include "raster/bsb/ui/bsb_windows.h"
+#include "raster/resample.h"
 #include "support/dialog_script.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
@@ -32,6 +36,24 @@ QByteArray ChartFile(const QByteArray& text, const QByteArrayList& rows = {}) {
     offsets.push_back(out.Size());
     for (const std::uint32_t offset : offsets) out.U32(offset);
     return out.Data();
+}
+
+/// A row's bytes at four bits a pixel: its number, seven bits a byte, then each run's index and its length less one,
+/// the highest bits of the length in the first byte beside the index and seven bits a byte after it.
+QByteArray RowOfRuns(int number, const std::vector<std::pair<int, int>>& runs) {
+    QByteArray row;
+    for (int rest = number;; rest >>= 7) {
+        row.prepend(static_cast<char>((rest & 0x7F) | (row.isEmpty() ? 0 : 0x80)));
+        if (rest < 0x80) break;
+    }
+    for (const auto& [index, length] : runs) {
+        const int count = length - 1;
+        int extra = 0;
+        while (count >> (3 + 7 * extra)) ++extra;
+        row += static_cast<char>(index << 3 | count >> (7 * extra) | (extra ? 0x80 : 0));
+        for (int k = extra - 1; k >= 0; --k) row += static_cast<char>((count >> (7 * k) & 0x7F) | (k ? 0x80 : 0));
+    }
+    return row + '\0';
 }
 
 TBSBKappHeader HeaderOf(const QByteArray& text) {
@@ -82,6 +104,56 @@ TEST(BsbMap, DecodesRunsWithinTheirRows) {
                                                {{3, 1}, 0},     {{5000, 1}, 0},  {{16999, 2}, 1}};
     for (const auto& [pixel, index] : expected) EXPECT_EQ(image.pixelIndex(pixel), index) << pixel.x();
     EXPECT_FALSE(map.IsReferenced());
+}
+
+TEST(BsbMap, AReducedChartIsTheAverageOfItsPixels) {
+    // Runs of random colours and lengths, a few colours nearly black, on a chart whose sides are no multiple of any
+    // reduction; one row falls short of the width, one runs past it and one has a stray zero.
+    std::mt19937 random(56);
+    QByteArray text = "BSB/RA=1301,903\nIFM/4\n";
+    for (int index = 1; index < 16; ++index) {
+        const unsigned top = index % 4 == 0 ? 32 : 256;
+        text += QString("RGB/%1,%2,%3,%4\n")
+                    .arg(index)
+                    .arg(random() % top)
+                    .arg(random() % top)
+                    .arg(random() % top)
+                    .toLatin1();
+    }
+    QByteArrayList rows;
+    for (int y = 0; y < 903; ++y) {
+        std::vector<std::pair<int, int>> runs;
+        const int width = y == 100 ? 700 : y == 200 ? 1400 : 1301;
+        for (int x = 0; x < width;) {
+            const int length = 1 + static_cast<int>(random() % (y % 7 == 0 ? 300 : 20));
+            runs.emplace_back(1 + static_cast<int>(random() % 15), length);
+            x += length;
+        }
+        QByteArray row = RowOfRuns(y + 1, runs);
+        if (y == 300) row.insert(row.size() / 2, '\0');
+        rows << row.toHex();
+    }
+    const QString path = WriteHomeFile("chart.kap", ChartFile(text, rows));
+    TBSBMap decoded;
+    decoded.Open(path);
+    const QImage whole = decoded.Draw({0, 0, 1301, 903});
+    EXPECT_EQ(whole.pixelIndex(900, 100), 0) << "short of the width";
+    for (const int factor : {2, 4, 16, 64}) {
+        // Each on a map of its own, whose reductions are not made from finer ones.
+        TBSBMap map;
+        map.Open(path);
+        const QImage expected = ReduceBitmap(whole, factor, DarkEmphasis::On);
+        QImage painted(expected.size(), QImage::Format_RGB32);
+        QPainter painter(&painted);
+        painter.setWorldTransform(QTransform::fromScale(1.0 / factor, 1.0 / factor));
+        map.Paint(painter, painted.rect());
+        painter.end();
+        int different = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) different += painted.pixel(x, y) != expected.pixel(x, y);
+        }
+        EXPECT_EQ(different, 0) << factor;
+    }
 }
 
 TEST(BsbMap, RefusesWhatCannotBeDrawn) {

@@ -1,5 +1,6 @@
 #include "raster/resample.h"
 
+#include <cstring>
 #include <random>
 
 #include "support/test_support.h"
@@ -82,6 +83,53 @@ TEST(Resample, ReducesAsThePlainAverageOfEachCell) {
                     ASSERT_EQ(reduced.pixel(x, y), qRgb(red / weight, green / weight, blue / weight))
                         << factor << ' ' << x << ',' << y;
                 }
+            }
+        }
+    }
+}
+
+TEST(Resample, RunsAverageAsThePixelsThatTheyMake) {
+    // Runs of random lengths and indexes, a few nearly black, at sizes that leave narrower cells at the right and
+    // bottom edges, for cells that a packed sum holds and larger ones; the last run of each row reaches beyond it.
+    std::mt19937 random(55);
+    QList<QRgb> palette;
+    for (int i = 0; i < 256; ++i) {
+        const int top = i % 4 == 0 ? 32 : 256;
+        palette << qRgb(random() % top, random() % top, random() % top);
+    }
+    const QSize size(301, 75);
+    QImage pixels(size, QImage::Format_Indexed8);
+    pixels.setColorTable(palette);
+    std::vector<std::vector<TIndexRun>> rows(size.height());
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width();) {
+            const int longest = y % 3 == 0 ? 200 : 12;
+            const TIndexRun run{static_cast<int>(random() % 256), 1 + static_cast<int>(random() % longest)};
+            std::fill_n(pixels.scanLine(y) + x, std::min(run.Count, size.width() - x), run.Index);
+            rows[y].push_back(run);
+            x += run.Count;
+        }
+    }
+    for (const int factor : {1, 2, 4, 16, 32, 128}) {
+        for (const auto emphasis : {DarkEmphasis::Off, DarkEmphasis::On}) {
+            SCOPED_TRACE(testing::Message() << factor << (emphasis == DarkEmphasis::On ? " with emphasis" : ""));
+            const QImage expected = ReduceBitmap(pixels, factor, emphasis);
+            QImage reduced(expected.size(), QImage::Format_RGB32);
+            reduced.fill(0u);
+            int given = 0;
+            TRunReduction reduction(palette, factor, emphasis, size, [&](int firstRow, const QImage& cells) {
+                ASSERT_EQ(firstRow, given) << "rows in order, each once";
+                ASSERT_EQ(cells.width(), reduced.width());
+                for (int y = 0; y < cells.height(); ++y) {
+                    std::memcpy(reduced.scanLine(firstRow + y), cells.constScanLine(y), 4 * cells.width());
+                }
+                given += cells.height();
+            });
+            for (const auto& runs : rows) reduction.AddRow(runs);
+            EXPECT_EQ(given, expected.height());
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x)
+                    ASSERT_EQ(reduced.pixel(x, y), expected.pixel(x, y)) << x << ',' << y;
             }
         }
     }

@@ -38,5 +38,6 @@ TRasterLayout TBSBMap::OpenFile(const QString& fileName) {
     return {.Size{header_.Width, header_.Height},
             .Palette = header_.ColorTable,
             .BlockSize = BlockSize,
-            .Concurrent = true};
+            .Concurrent = true,
+            .DecodesAnyRect = true};
 }

@@ -13,6 +13,10 @@ protected:
     TRasterLayout OpenFile(const QString& fileName) override;
     void CloseFile() override { header_.Reset(); }
     void DecodeRect(const QRect& rect, QImage& target) override { header_.ReadRect(rect, target); }
+    bool DecodeRuns(const QRect& rect, const TTakeRow& takeRow) override {
+        header_.ReadRuns(rect, takeRow);
+        return true;
+    }
     /// Index 0 is no colour of the chart's own.
     std::optional<int> IndexBesideMap() const override { return 0; }
 

@@ -48,8 +48,10 @@ void FillRun(uchar* pixels, int index, qint64 count) {
     }
 }
 
-/// Decodes columns `left` to `right` - 1 of a row. What its runs do not reach gets index 0.
-void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, uchar* pixels) {
+/// Hands `take` the runs of columns `left` to `right` - 1 of a row as index, first column from `left` and count, left
+/// to right. What its runs do not reach gets index 0.
+template <class TTake>
+void ReadRowRuns(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, TTake&& take) {
     const auto* next = reinterpret_cast<const std::uint8_t*>(row.data());
     const auto* const end = next + row.size();
     // The row's number.
@@ -68,10 +70,10 @@ void DecodeRow(QByteArrayView row, int bitsPerPixel, qint64 left, qint64 right, 
         }
         const qint64 from = std::max(column, left);
         column = std::min(column + count + 1, right);
-        if (column > from) FillRun(pixels + (from - left), colour, column - from);
+        if (column > from) take(colour, from - left, column - from);
     }
     const qint64 reached = std::max(column, left);
-    std::memset(pixels + (reached - left), 0, right - reached);
+    if (right > reached) take(0, reached - left, right - reached);
 }
 
 /// The number that begins at `at`, seven bits a byte with the high bit set on all but the last, or -1 where there
@@ -200,7 +202,23 @@ void TBSBKappHeader::ReadRect(const QRect& rect, QImage& target) const {
     const std::uint32_t start = rowOffsets_.at(rect.top());
     ByteReader rows(raster_->ReadAt(start, rowOffsets_.at(rect.bottom() + 1) - start));
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        DecodeRow(rows.View(rowOffsets_[y + 1] - rowOffsets_[y]), BitsPerPixel, rect.left(), rect.right() + 1,
-                  target.scanLine(y - rect.top()));
+        uchar* const pixels = target.scanLine(y - rect.top());
+        ReadRowRuns(rows.View(rowOffsets_[y + 1] - rowOffsets_[y]), BitsPerPixel, rect.left(), rect.right() + 1,
+                    [pixels](int colour, qint64 at, qint64 count) { FillRun(pixels + at, colour, count); });
+    }
+}
+
+void TBSBKappHeader::ReadRuns(const QRect& rect, const TTakeRow& takeRow) const {
+    const std::uint32_t start = rowOffsets_.at(rect.top());
+    ByteReader rows(raster_->ReadAt(start, rowOffsets_.at(rect.bottom() + 1) - start));
+    // Each run has a pixel at least, and a row's runs add up to its width.
+    std::vector<TIndexRun> runs(rect.width());
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        TIndexRun* next = runs.data();
+        ReadRowRuns(rows.View(rowOffsets_[y + 1] - rowOffsets_[y]), BitsPerPixel, rect.left(), rect.right() + 1,
+                    [&next](int colour, qint64, qint64 count) {
+                        *next++ = {colour, static_cast<int>(count)};
+                    });
+        takeRow({runs.data(), next});
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "raster/bsb/soft_chart.h"
+#include "raster/raster_source.h"
 
 class TInputFile;
 
@@ -60,6 +61,8 @@ public:
     bool HasRows() const;
     /// Decodes a part of the chart into an indexed picture of its size. Needs `HasRows`; safe on several threads.
     void ReadRect(const QRect& rect, QImage& target) const;
+    /// The same part as runs of one index, a row at a time. Needs `HasRows`; safe on several threads.
+    void ReadRuns(const QRect& rect, const TTakeRow& takeRow) const;
 
 private:
     void LoadKapChart();
