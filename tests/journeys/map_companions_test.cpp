@@ -50,6 +50,11 @@ TEST_F(Journey, DashboardsComeAndGoWithTheirMapAndOverlay) {
     App().Get<TGpsReceiver>().Simulate(TTestMap::Island, 0, 5);
     EXPECT_TRUE(dashboard->GetGpsValid());
     EXPECT_NEAR(dashboard->GetGpsPosition().Latitude, 47, 1e-5);
+    // Plotted where it is, without a move of the map.
+    const TLatLong before = view.GetCenter();
+    emit dashboard->OnPlotPoint({47.5, 8.5}, "Buoy");
+    EXPECT_NEAR(view.GetCenter().Latitude, before.Latitude, 1e-9);
+    EXPECT_NEAR(view.GetCenter().Longitude, before.Longitude, 1e-9);
     // Shown in the middle of the map, even when it lay in view already.
     const TLatLong inView = view.ScreenToLatLon(view.rect().center() + QPoint(20, 20));
     emit dashboard->OnShowPosition(inView);

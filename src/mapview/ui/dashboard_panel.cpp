@@ -134,7 +134,7 @@ void TDashboardPanel::AnswerRequests(TDashboardFrame& frame) {
     frame.OnScreenToPosition = [this](const QPointF& point) { return view_.ScreenToLatLon(point); };
     connect(&frame, &TDashboardFrame::OnChange, this, [this] { view_.Invalidate(); });
     connect(&frame, &TDashboardFrame::OnPlotPoint, this, [this](const TLatLong& position, const QString& label) {
-        ReportErrors([&] { marker_.Plot(position, label, true); });
+        ReportErrors([&] { marker_.Plot(position, label, false); });
     });
     connect(&frame, &TDashboardFrame::OnClearPlot, this, [this] { marker_.Hide(); });
     connect(&frame, &TDashboardFrame::OnShowPosition, this,
