@@ -145,6 +145,12 @@ TEST_F(Journey, BesideASmallChartTheMouseMarksAndDrawsNothing) {
     EXPECT_FALSE(readout.isVisible());
     MoveMouse(view, middle + QPoint(0, 30));
     EXPECT_FALSE(readout.isVisible());
+
+    // A zoom box let go of beside the chart zooms to the corner last drawn over it.
+    Run("ZoomMode");
+    const double zoom = view.GetZoom();
+    DragMouse(view, {inside, middle, middle + QPoint(60, 0), beside + QPoint(300, 0)});
+    EXPECT_GT(view.GetZoom(), zoom);
 }
 
 TEST_F(Journey, TheRatioUnderTheScaleBarOfAChartIsTheScaleOnTheScreen) {

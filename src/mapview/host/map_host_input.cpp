@@ -192,6 +192,12 @@ void TMapHost::Release(TMapMouseEvent event) {
         if (gesture->Tool() == TMouseTool::RangeCircle) event.Position = gesture->Points().back();
     }
     if (gesture && gesture->Tool() == TMouseTool::Path) emit OnPathDrawn(gesture->Points());
+    if (!overPicture && gesture && gesture->Tool() == TMouseTool::RubberRect && !gesture->Points().empty()) {
+        // A box ends at the last corner that it was drawn to over the picture, and zooms or selects as such.
+        event.Position = gesture->Points().back();
+        event.OnMap = IsOnMap(event.Position);
+        return emit OnMouseUp(event);
+    }
     if (!overPicture) {
         // Whoever heard of the press, as the distance readout has, hears that it is over.
         event.Position = InvalidLatLong;
