@@ -218,6 +218,8 @@ protected:
     virtual void HoverElapsed(const QPoint& /*point*/) {}
     /// The pointer has left the place where it rested.
     virtual void HoverEnded() {}
+    /// The view goes on moving for a while: slow layers wait until it settles.
+    void KeepMoving();
 
     bool event(QEvent* event) override;
     /// The palette follows the display mode a moment after the mode changes, and what lies beside the map takes
@@ -242,7 +244,6 @@ private:
     void RenderFrame(const TMapProjection& view);
     /// The area of the picture to render for a view of `viewport`.
     QRectF BufferedArea(const QRectF& viewport) const;
-    void KeepMoving();
     void Carry(const TMapProjection& before, const QPointF& from, const QPointF& to);
     void EndPress();
     TMapMouseEvent Describe(const QMouseEvent& event) const;

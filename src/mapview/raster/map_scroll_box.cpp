@@ -318,6 +318,8 @@ QScrollBar* TMapScrollBox::MakeScrollBar(const QString& objectName, Qt::Orientat
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
     connect(bar, &QScrollBar::sliderPressed, bar, [bar] { bar->setTracking(LiveScrollBars.Get()); });
     connect(bar, &QScrollBar::valueChanged, this, [this] {
+        // Scrolling by the bars moves the view as a drag does: slow overlays wait until it settles.
+        KeepMoving();
         const QPoint scroll(horizontalBar_->value(), verticalBar_->value());
         Change([&](TRasterGeometry& geometry) { geometry.ScrollToZoomed(scroll); });
     });
