@@ -16,9 +16,16 @@ struct TChartSdk {
     decltype(&MT_GEO_XYToLatLon) XYToLatLon = nullptr;
     decltype(&MT_GEO_LatLonToXY) LatLonToXY = nullptr;
 
+    TChartSdk() = default;
+    // One owner shuts the library down: a copy left behind by a move must not.
+    TChartSdk(TChartSdk&& other) noexcept : TChartSdk(static_cast<const TChartSdk&>(other)) { other.Exit = nullptr; }
+    TChartSdk& operator=(TChartSdk&&) = delete;
     ~TChartSdk() {
         if (Exit) Exit();
     }
+
+private:
+    TChartSdk(const TChartSdk&) = default;
 };
 
 /// Held around every call that opens a chart or reads from one.

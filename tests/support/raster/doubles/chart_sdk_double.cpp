@@ -109,9 +109,16 @@ int32_t MT_SDKInit(int32_t) {
     return 1;
 }
 
-void MT_SDKExit(void) {}
+
+// A library that has been shut down opens nothing more.
+bool ShutDown = false;
+
+void MT_SDKExit(void) {
+    ShutDown = true;
+}
 
 int32_t MT_GetHeaderAndOpen(const char* path, int32_t* handle, const MtChartHeader** header, int32_t) {
+    if (ShutDown) return -1;
     auto chart = std::make_unique<TChart>();
     MtChartHeader& h = chart->Header;
     std::ifstream in(path);
