@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
@@ -586,6 +589,41 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogKeepsTheLockAsTheUserLeftIt) {
     look(true);
     look(false);
     EXPECT_EQ(locked, (std::vector<bool>{true, false}));
+}
+
+TEST_F(MapLibraryJourney, OkAndCancelWhileAMapIsRenamedInTheOpenMapDialogEndOnlyTheTyping) {
+    REQUIRE_SAMPLES();
+    AddCharts();
+    TCvnMapInfo& chart = Chart("14988_2.KAP");
+    const QString before = chart.Name;
+    const QString opened = View().GetMapFileName();
+    bool stayedOpen = true;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        auto* cancel = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Cancel);
+        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        const auto type = [&](const QString& text, QPushButton* press) {
+            browser.Select({&chart});
+            browser.EditItemName(&chart);
+            QPointer<QLineEdit> editor = browser.ItemView().findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::mouseClick(press, Qt::LeftButton);
+            Settle();
+            stayedOpen = stayedOpen && dialog.isVisible();
+            EXPECT_TRUE(!editor || !editor->isVisible()) << "the typing has ended";
+        };
+        type("Given up", cancel);
+        EXPECT_EQ(chart.Name, before) << "Cancel keeps the old name";
+        type("Puget Sound", ok);
+        EXPECT_EQ(chart.Name, "Puget Sound") << "OK takes the new one";
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(stayedOpen) << "OK and Cancel ended the typing, not the dialog";
+    EXPECT_EQ(View().GetMapFileName(), opened) << "OK during the typing opened no map";
 }
 
 TEST_F(MapLibraryJourney, AnOnlineMapWithoutLinksOpensOnlyThroughTheServicesDialog) {

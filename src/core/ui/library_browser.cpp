@@ -124,6 +124,14 @@ public:
         setContextMenuPolicy(Qt::CustomContextMenu);
     }
 
+    bool EndEdit(bool keep) {
+        QWidget* editor = state() == EditingState ? indexWidget(currentIndex()) : nullptr;
+        if (!editor) return false;
+        if (keep) commitData(editor);
+        closeEditor(editor, keep ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+        return true;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (!event->matches(QKeySequence::Delete)) return QTreeView::keyPressEvent(event);
@@ -299,6 +307,18 @@ void TLibraryBrowser::EditItemName(TItemId item) {
 void TLibraryBrowser::EditFolderName(TFolder& folder) {
     tree_.SetCurrentFolder(folder);
     if (folder.Parent() || tree_.TopFoldersEditable()) folderView_->edit(tree_.IndexOf(&folder));
+}
+
+QTreeView& TLibraryBrowser::FolderView() const {
+    return *folderView_;
+}
+
+QTreeView& TLibraryBrowser::ItemView() const {
+    return *itemView_;
+}
+
+bool TLibraryBrowser::EndNameEdit(bool keep) {
+    return itemView_->EndEdit(keep) || folderView_->EndEdit(keep);
 }
 
 bool TLibraryBrowser::CanDrop(const QMimeData& data, const TFolder* target) const {

@@ -36,8 +36,8 @@ public:
 
     TFolderTree& Tree() const { return tree_; }
     TItemListModel& List() const { return *list_; }
-    QTreeView& FolderView() const { return *folderView_; }
-    QTreeView& ItemView() const { return *itemView_; }
+    QTreeView& FolderView() const;
+    QTreeView& ItemView() const;
 
     /// In list order.
     std::vector<TItemId> SelectedIds() const;
@@ -46,6 +46,9 @@ public:
     void Select(const std::vector<TItemId>& items);
     void EditItemName(TItemId item);
     void EditFolderName(TFolder& folder);
+    /// Ends the typing of a folder's or an item's name, keeping the typed text through the rename rules or leaving
+    /// the name as it was; false when no name is being typed.
+    bool EndNameEdit(bool keep);
 
     // The library's own rules. Each starts out as the plain operation on the tree, with item names kept unique; an
     // exception is shown to the user. Clear one to forbid what it does.
@@ -88,6 +91,6 @@ private:
 
     TFolderTree& tree_;
     TItemListModel* list_;
-    QTreeView* folderView_;
-    QTreeView* itemView_;
+    TView* folderView_;
+    TView* itemView_;
 };

@@ -71,12 +71,24 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
     lock_->setChecked(true);
     showChoice();
+    // A click on OK or Cancel must not take the focus from a name being typed, which would end the typing first.
+    for (const auto button : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
+        Buttons()->button(button)->setFocusPolicy(Qt::TabFocus);
+    }
 
     QTreeView& list = panel_->Browser().ItemView();
     for (int column = 0; column < int(ColumnWidthNames.size()); ++column) {
         const int width = OpenDialogSettings().ReadInt(ColumnWidthNames[column], list.columnWidth(column));
         if (width > 0) list.setColumnWidth(column, width);
     }
+}
+
+void TOpenMapDlg::accept() {
+    if (!panel_->Browser().EndNameEdit(true)) TDialog::accept();
+}
+
+void TOpenMapDlg::reject() {
+    if (!panel_->Browser().EndNameEdit(false)) TDialog::reject();
 }
 
 bool TOpenMapDlg::Locked() const {

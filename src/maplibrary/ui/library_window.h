@@ -30,6 +30,11 @@ public:
     bool Locked() const;
     void SetLocked(bool locked);
 
+    /// While a name is being typed, OK ends the typing with the new name and Cancel with the old one; the dialog
+    /// stays open.
+    void accept() override;
+    void reject() override;
+
 private:
     TMapLibraryPanel* panel_;
     QCheckBox* lock_;
