@@ -266,10 +266,11 @@ void DrawBarbs(QPainter& painter, const TMapProjection& projection, const TCvnGR
         pen.value_or(QPen(QColor::fromRgba(DefaultPenColor), projection.SymbolScale(), Qt::SolidLine, Qt::FlatCap));
 
     // The symbols are drawn on a bitmap of the view whose pixels each stroke replaces, so that where the strokes of a
-    // translucent pen cross they are no darker than elsewhere.
+    // translucent pen cross they are no darker than elsewhere. Strokes of an opaque pen come out the same drawn
+    // straight on the map, which spares a frame the bitmap's fill and blend, more than half of its time.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     QImage bitmap(clip.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull()) return DrawSymbols(painter, projection, request, symbolPen, colorByValue);
+    if (bitmap.isNull() || symbolPen.color().alpha() == 255) return DrawSymbols(painter, projection, request, symbolPen, colorByValue);
     bitmap.setDevicePixelRatio(ratio);
     bitmap.fill(Qt::transparent);
     {
