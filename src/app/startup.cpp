@@ -10,6 +10,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/theme.h"
 #include "editions/editions.h"
+#include "places/place_names.h"
 #include "platform/component_library.h"
 #include "platform/settings.h"
 
@@ -51,6 +52,8 @@ void PrepareProgram(const QStringList& arguments) {
     SetLanguage(language);
     LoadQtTranslations(language);
     SetAppProfile(CreateAppProfile(arguments));
+    // After the language and the edition's own texts are set, for the run.
+    InitRegionNames();
     InitProgramFolders();
     AddComponentFolder(GetLibFolder());
     ApplyTheme();

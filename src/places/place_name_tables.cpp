@@ -382,21 +382,44 @@ const std::vector<std::pair<QByteArray, QString>>& Designations() {
     return table;
 }
 
+struct TRegionTables {
+    QStringList Canadian;
+    QStringList Us;
+    QStringList Countries;
+};
+
+TRegionTables& RegionTables() {
+    static TRegionTables tables;
+    return tables;
+}
+
 }  // namespace
 
+void InitRegionNames() {
+    RegionTables() = {Table(Canada), Table(States), Table(Countries)};
+}
+
 const QStringList& CanadianRegionNames() {
-    static const QStringList table = Table(Canada);
-    return table;
+    return RegionTables().Canadian;
 }
 
 const QStringList& UsRegionNames() {
-    static const QStringList table = Table(States);
-    return table;
+    return RegionTables().Us;
 }
 
 const QStringList& CountryNames() {
-    static const QStringList table = Table(Countries);
-    return table;
+    return RegionTables().Countries;
+}
+
+const QStringList& RegionNames(TCloRegionTable table) {
+    static const QStringList none;
+    switch (table) {
+        case TCloRegionTable::CanadianProvinces: return CanadianRegionNames();
+        case TCloRegionTable::UsStates: return UsRegionNames();
+        case TCloRegionTable::Countries: return CountryNames();
+        case TCloRegionTable::None: break;
+    }
+    return none;
 }
 
 QString FeatureDesignation(const QString& code) {

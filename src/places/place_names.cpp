@@ -17,6 +17,8 @@ constexpr int LinesPerBlock = 256;
 /// A block's text is never larger.
 constexpr qsizetype BlockLimit = 16 * 1024 * 1024;
 
+/// Numbers in the lines have "." as their decimal separator whatever the locale. `QString::toDouble` reads them so
+/// without switching any separator, so none is left switched when a parse fails.
 double Number(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -203,7 +205,13 @@ TCloReader::TCloReader(const QString& path) : path_(path), file_(path) {
             columns_.Separator = QChar(form.U8());
             for (quint8& number : columns_.Numbers) number = form.U8();
             const std::int32_t entries = form.I32();
-            if (entries < 0 || entries > file_.size()) throw invalid();
+            if (entries < 0) {
+                // A region table of the program's own, in the user's language.
+                if (entries < -static_cast<int>(TCloRegionTable::Countries)) throw invalid();
+                columns_.RegionTable = static_cast<TCloRegionTable>(-entries);
+                columns_.ValueMap = RegionNames(columns_.RegionTable);
+            }
+            if (entries > file_.size()) throw invalid();
             for (int i = 0; i < entries; ++i) {
                 const QByteArray length = file_.read(4);
                 if (length.size() != 4) throw invalid();
@@ -231,22 +239,28 @@ int TCloReader::RecordCount() {
 
 void TCloReader::LoadBlock(int block) {
     if (current_ == block && !lines_.isEmpty()) return;
+    lines_ = ReadBlock(block);
+    current_ = block;
+}
+
+QStringList TCloReader::ReadBlock(int block) {
     if (block < 0 || block >= BlockCount()) throw ECloError(Translate("G07550", "Invalid Block Number"));
     const quint32 start = offsets_[block];
     if (!file_.seek(start)) throw ECloError(Translate("G07550", "Invalid Block Number"));
     const QByteArray packed = file_.read(offsets_[block + 1] - start);
-    lines_ = SplitCloBlock(Inflate(packed, BlockLimit));
-    current_ = block;
+    return SplitCloBlock(Inflate(packed, BlockLimit));
 }
 
 TCloRec TCloReader::GetRecord(qint32 number) {
     if (number == cached_.RecordNumber && number >= 0) return cached_;
     const quint32 n = static_cast<quint32>(number);
     // A block past the table is the block's error, not the record's.
-    LoadBlock(static_cast<int>(std::min<quint32>(n / LinesPerBlock, std::numeric_limits<int>::max())));
+    const int block = static_cast<int>(std::min<quint32>(n / LinesPerBlock, std::numeric_limits<int>::max()));
+    // Another block becomes the current one only once the record is found in it.
+    const QStringList lines = current_ == block && !lines_.isEmpty() ? lines_ : ReadBlock(block);
     const int line = static_cast<int>(n % LinesPerBlock);
-    if (line >= lines_.size()) throw ECloError(Translate("G07540", "Invalid Record Number"));
-    const QString& text = lines_[line];
+    if (line >= lines.size()) throw ECloError(Translate("G07540", "Invalid Record Number"));
+    const QString& text = lines[line];
     TCloRec record;
     switch (type_) {
         case 0: record = ParseCloTabRecord(text); break;
@@ -255,6 +269,8 @@ TCloRec TCloReader::GetRecord(qint32 number) {
         case 3: record = ParseCloRecordForm2(text); break;
         default: record = ParseCloSeparatedRecord(text, columns_); break;
     }
+    lines_ = lines;
+    current_ = block;
     record.RecordNumber = number;
     cached_ = record;
     return record;
@@ -269,8 +285,12 @@ QByteArray WriteCloFile(qint32 type, const QStringList& lines, const TCloColumns
     if (type == CloSeparatedType) {
         form.U8(columns.Separator.toLatin1());
         for (const quint8 number : columns.Numbers) form.U8(number);
-        form.I32(columns.ValueMap.size());
-        for (const QString& entry : columns.ValueMap) form.Text32(entry);
+        if (columns.RegionTable != TCloRegionTable::None) {
+            form.I32(-static_cast<int>(columns.RegionTable));
+        } else {
+            form.I32(columns.ValueMap.size());
+            for (const QString& entry : columns.ValueMap) form.Text32(entry);
+        }
     }
     ByteWriter out;
     out.Bytes(QByteArray(Magic, 8)).I32(type).I32(static_cast<int>(blocks.size()));

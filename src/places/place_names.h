@@ -32,6 +32,10 @@ struct TCloRec {
 /// The four bytes "CLO" and 5, read as a little-endian number: the separated form.
 inline constexpr qint32 CloSeparatedType = 0x054F4C43;
 
+/// A region table that a file of the separated form names as the value map of its code column, in place of a map of
+/// its own; stored as the map's entry count, negated.
+enum class TCloRegionTable { None = 0, CanadianProvinces = 1, UsStates = 2, Countries = 3 };
+
 /// Where each field of the separated form lies: 1-based column numbers, 0 for none.
 struct TCloColumns {
     enum Column {
@@ -58,6 +62,8 @@ struct TCloColumns {
     std::array<quint8, Count> Numbers{};
     /// Entries "code=name" for the code column.
     QStringList ValueMap;
+    /// When set, the reader takes that table, translated, as the value map.
+    TCloRegionTable RegionTable = TCloRegionTable::None;
 };
 
 /// Reads places by number from a place-name file: text lines, 256 to a zlib block.
@@ -70,12 +76,16 @@ public:
     int BlockCount() const { return static_cast<int>(offsets_.size()) - 1; }
     /// Every place of the file.
     int RecordCount();
-    /// Throws ECloError "Invalid Record Number"; the reader stays as it was.
+    /// Throws ECloError "Invalid Record Number" or "Invalid Block Number", and the zlib error of a damaged block; the
+    /// current block and the last record stay as they were.
     TCloRec GetRecord(qint32 number);
     /// Throws ECloError "Invalid Block Number".
     void LoadBlock(int block);
 
 private:
+    /// The lines of a block, which does not become the current one.
+    QStringList ReadBlock(int block);
+
     QString path_;
     QFile file_;
     qint32 type_ = 0;
@@ -99,10 +109,16 @@ TCloRec ParseCloSeparatedRecord(const QString& line, const TCloColumns& columns)
 /// the last line end.
 QStringList SplitCloBlock(const QByteArray& text);
 
-/// Codes and names of regions: Canadian provinces, United States states, and countries by their FIPS 10-4 code.
+/// Builds the tables of region names below in the current language. The program's start-up calls it once, after the
+/// translations are loaded; the tables are kept for the run.
+void InitRegionNames();
+/// Entries "code=name", the form of a value map: Canadian provinces, United States states, and countries by their
+/// FIPS 10-4 code. Empty until `InitRegionNames`.
 const QStringList& CanadianRegionNames();
 const QStringList& UsRegionNames();
 const QStringList& CountryNames();
+/// One of the three; empty for none.
+const QStringList& RegionNames(TCloRegionTable table);
 /// The English description of a feature designation code (GNS), or empty.
 QString FeatureDesignation(const QString& code);
 

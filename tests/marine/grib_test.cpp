@@ -190,15 +190,159 @@ TEST(GribContours, LevelsAreBoundedAndMissingCellsLeftOut) {
     EXPECT_NEAR(length, 1, 1e-9);
 }
 
-TEST(GribBarbs, FeathersAndColoursFollowTheSpeed) {
-    const std::pair<double, TFeathers> cases[] = {{7, {0, 0, 1}},  {8, {0, 1, 0}},  {47.5, {0, 4, 1}},
-                                                  {48, {1, 0, 0}}, {65, {1, 1, 1}}, {110, {2, 1, 0}}};
-    for (const auto& [knots, feathers] : cases) EXPECT_EQ(FeathersOf(knots), feathers) << knots;
-    EXPECT_EQ(MagnitudeToRGB(2.5, 40, 2.5), qRgb(0, 128, 255));
-    EXPECT_EQ(MagnitudeToRGB(90, 40, 2.5), qRgb(255, 0, 0));
+/// One grid point at (0, 0), whose rows are a degree apart.
+TCvnGRIBRecord OnePoint(int parameter, float value, double days = 0) {
+    return {parameter, 0, Reference, Reference + days, {{1, 1, 0, 0, 1, 1}, {value}}};
 }
 
-/// 100 pixels a degree, with east at the top and the position (0, `longitude`) at (200.5, 200.5); on the world map
+/// The stored speed nearest below `knots`, so that a speed on a boundary stays on it.
+float MetresASecond(double knots) {
+    auto stored = static_cast<float>(knots / KnotsPerMetreASecond);
+    while (stored * KnotsPerMetreASecond > knots) stored = std::nextafter(stored, 0.0F);
+    return stored;
+}
+
+/// 200 pixels a degree, north up, with the position (0, 0) at (100, 250): symbols 160 pixels long.
+const TMapProjection NorthUp(GeographicPlane(), {200, 0, 0, -200, 100, 250}, QRectF(0, 0, 300, 300));
+constexpr QPoint GridPoint{100, 250};
+constexpr double Staff = 160;
+
+QImage Symbols(std::vector<TCvnGRIBRecord> records, WeatherType type, std::optional<QPen> pen = {},
+               bool colorByValue = false, const TMapProjection& projection = NorthUp, double days = 0) {
+    QImage image(300, 300, QImage::Format_ARGB32);
+    image.fill(0);
+    QPainter painter(&image);
+    DrawBarbs(painter, projection, TCvnGRIB(std::move(records)), type, Reference + days, pen, colorByValue);
+    return image;
+}
+
+bool InkNear(const QImage& image, QPointF at) {
+    const QPoint centre = at.toPoint();
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (image.valid(centre + QPoint(dx, dy)) && qAlpha(image.pixel(centre + QPoint(dx, dy))) > 0) return true;
+        }
+    }
+    return false;
+}
+
+/// From the tip of a northerly's staff down: P for a pennant that begins at the slot, then F for a full barb there,
+/// H for a half barb, or a dot.
+std::string Feathers(const QImage& barb) {
+    std::string marks;
+    for (int slot = 0; slot < 7; ++slot) {
+        const double y = GridPoint.y() - Staff * (18 - 2 * slot) / 18;
+        if (InkNear(barb, {GridPoint.x() + 0.3 * Staff, y + Staff / 18})) marks += 'P';
+        if (InkNear(barb, QPointF(GridPoint.x() + 0.25 * Staff, y))) {
+            marks += 'F';
+        } else {
+            marks += InkNear(barb, QPointF(GridPoint.x() + 0.1 * Staff, y)) ? 'H' : '.';
+        }
+    }
+    return marks;
+}
+
+TEST(GribBarbs, AWindBarbSplitsTheSpeedIntoPennantsAndBarbsFromTheTip) {
+    const std::pair<double, const char*> cases[] = {
+        {7, "H......"},     {8, "F......"},     {47.5, "FFFFH.."}, {48, "P......."}, {65, "P..FH..."},
+        {110, "P.P..F..."}, {155, "P.P.P..H.."}, {3, "H......"}, {2.6, "H......"},
+    };
+    for (const auto& [knots, marks] : cases) {
+        const QImage barb = Symbols({OnePoint(31, 0), OnePoint(32, MetresASecond(knots))}, WindSpeed);
+        EXPECT_EQ(Feathers(barb), marks) << knots;
+        // The staff is eight tenths of the rows' spacing, and the pen is an opaque red one.
+        EXPECT_EQ(barb.pixel(GridPoint - QPoint(0, 158)), qRgb(255, 0, 0)) << knots;
+        EXPECT_FALSE(InkNear(barb, GridPoint - QPointF(0, Staff + 3))) << knots;
+    }
+    // A pennant is outlined, and its apex lies beside the middle of its two slots.
+    const QImage pennant = Symbols({OnePoint(31, 0), OnePoint(32, MetresASecond(50))}, WindSpeed);
+    EXPECT_FALSE(InkNear(pennant, GridPoint + QPointF(0.12 * Staff, -Staff * 17 / 18)));
+    EXPECT_TRUE(InkNear(pennant, GridPoint + QPointF(0.3 * Staff, -Staff * 17 / 18)));
+
+    // Two knots: a staff of a sixth and a circle of a third of its length about the point.
+    const QImage calm = Symbols({OnePoint(31, 0), OnePoint(32, MetresASecond(2))}, WindSpeed);
+    EXPECT_TRUE(InkNear(calm, GridPoint - QPointF(0, Staff / 6 - 3)));
+    EXPECT_TRUE(InkNear(calm, GridPoint + QPointF(Staff / 6, 0)));
+    EXPECT_TRUE(InkNear(calm, GridPoint + QPointF(0, Staff / 6)));
+    EXPECT_FALSE(InkNear(calm, GridPoint - QPointF(0, Staff / 6 + 10)));
+}
+
+TEST(GribBarbs, ArrowsHaveTheirHeadAtTheGridPointAndCalmCircles) {
+    // A current from the east: the tail points east, and the head's strokes a sixth long, 30 degrees either side.
+    const QImage current = Symbols({OnePoint(47, 90), OnePoint(48, 1)}, CurrentDirection);
+    EXPECT_TRUE(InkNear(current, GridPoint + QPointF(Staff - 2, 0)));
+    for (const double side : {-1, 1}) {
+        EXPECT_TRUE(InkNear(current, GridPoint + QPointF(std::sqrt(0.75), side * 0.5) * Staff / 6 * 0.9));
+    }
+    EXPECT_FALSE(InkNear(current, GridPoint + QPointF(-5, 0)));
+    EXPECT_FALSE(InkNear(current, GridPoint + QPointF(Staff + 3, 0)));
+    const QImage slack = Symbols({OnePoint(47, 90), OnePoint(48, 0.1F)}, CurrentSpeed);
+    EXPECT_TRUE(InkNear(slack, GridPoint + QPointF(-Staff / 6, 0)));
+    EXPECT_FALSE(InkNear(slack, GridPoint + QPointF(Staff / 2, 0)));
+
+    // Waves go by the height of wind and swell waves, and draw nothing without a height at or after the time.
+    const std::vector waves{OnePoint(107, 0), OnePoint(107, 0, 1), OnePoint(100, 2)};
+    EXPECT_TRUE(InkNear(Symbols(waves, PrimaryWaveDirection), GridPoint - QPointF(0, Staff / 2)));
+    EXPECT_EQ(Symbols(waves, PrimaryWaveDirection, {}, false, NorthUp, 1), Symbols({}, WindSpeed));
+    EXPECT_EQ(Symbols(waves, WaveHeight), Symbols({}, WindSpeed));
+    EXPECT_EQ(Symbols({OnePoint(31, TGribGrid::Missing), OnePoint(32, 10)}, WindSpeed), Symbols({}, WindSpeed));
+}
+
+TEST(GribBarbs, EveryGridPointGetsASymbolHoweverDense) {
+    // Rows and columns 20 pixels apart: symbols 16 pixels long, drawn column by column with none left out.
+    TCvnGRIBRecord directions{31, 0, Reference, Reference, {{5, 5, 0, 0, 0.1, 0.1}, std::vector(25, 0.0F)}};
+    TCvnGRIBRecord speeds = directions;
+    speeds.Parameter = 32;
+    std::ranges::fill(speeds.Grid.Cells, MetresASecond(20));
+    const QImage barbs = Symbols({directions, speeds}, WindSpeed);
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            const QPointF point = GridPoint + QPointF(20 * column, -20 * row);
+            EXPECT_TRUE(InkNear(barbs, point - QPointF(0, 14))) << row << " " << column;
+            EXPECT_TRUE(InkNear(barbs, point + QPointF(0.25 * 16, -16))) << row << " " << column;
+        }
+    }
+}
+
+TEST(GribBarbs, ColoursFollowTheRampAndKeepThePensAlpha) {
+    // Between 0 and 256 the step is 256 less the value; each band once, and its ends. Halves round to even.
+    const std::pair<double, QRgb> ramp[] = {
+        {256, qRgb(255, 0, 0)},     {231, qRgb(255, 82, 0)},    {192, qRgb(255, 209, 0)},  {156, qRgb(185, 221, 0)},
+        {126, qRgb(62, 177, 0)},    {96, qRgb(0, 161, 40)},     {66, qRgb(0, 184, 145)},   {46, qRgb(0, 196, 215)},
+        {16, qRgb(0, 162, 255)},    {0, qRgb(0, 128, 255)},     {-5, qRgb(0, 128, 255)},   {300, qRgb(255, 0, 0)},
+    };
+    for (const auto& [value, color] : ramp) EXPECT_EQ(MagnitudeToRGB(value, 256, 0), color) << value;
+    EXPECT_EQ(MagnitudeToRGB(2.5, 40, 2.5), qRgb(0, 128, 255));
+    EXPECT_EQ(MagnitudeToRGB(40, 40, 2.5), qRgb(255, 0, 0));
+    EXPECT_EQ(MagnitudeColor(77, 90, 40, 2.5), qRgba(255, 0, 0, 77));
+
+    // A translucent pen of another colour: the gale is red at the pen's alpha, even where its strokes cross.
+    const QImage gale = Symbols({OnePoint(31, 0), OnePoint(32, MetresASecond(45))}, WindSpeed,
+                                QPen(QColor(0, 255, 0, 128), 1, Qt::SolidLine, Qt::FlatCap), true);
+    const QRgb staff = gale.pixel(GridPoint - QPoint(0, 40));
+    EXPECT_EQ(std::tuple(qAlpha(staff), qRed(staff), qGreen(staff)), std::tuple(128, 255, 0));
+    int darkest = 0;
+    for (int y = 0; y < gale.height(); ++y) {
+        for (int x = 0; x < gale.width(); ++x) darkest = std::max(darkest, qAlpha(gale.pixel(x, y)));
+    }
+    EXPECT_EQ(darkest, 128);
+    // Calm is coloured as the least wind on the ramp.
+    const QImage calm = Symbols({OnePoint(31, 0), OnePoint(32, MetresASecond(2))}, WindSpeed,
+                                QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap), true);
+    EXPECT_EQ(calm.pixel(GridPoint - QPoint(0, 20)), qRgb(0, 128, 255));
+}
+
+TEST(GribBarbs, AGridBeyond180DegreesIsDrawnWestOfIt) {
+    // Columns at 189 and 190 degrees: the second at -170, which this view centres on.
+    TCvnGRIBRecord directions{31, 0, Reference, Reference, {{1, 2, 0, 189, 1, 1}, {0, 0}}};
+    TCvnGRIBRecord speeds{32, 0, Reference, Reference, {{1, 2, 0, 189, 1, 1}, {10, 10}}};
+    const TMapProjection aroundMinus170(GeographicPlane(), {200, 0, 0, -200, 100 + 200 * 170, 250},
+                                        QRectF(0, 0, 300, 300));
+    const QImage barb = Symbols({directions, speeds}, WindDirection, {}, false, aroundMinus170);
+    EXPECT_TRUE(InkNear(barb, GridPoint - QPointF(0, Staff / 2)));
+}
+
+/// 100 pixels a degree, with east at the top and the position (0, `longitude`) at (200, 200); on the world map
 /// that repeats round the globe when `world` is set.
 QImage PaintTurned(std::vector<TCvnGRIBRecord> records, double longitude, bool world = false) {
     TCvnGribData layer;
@@ -207,26 +351,28 @@ QImage PaintTurned(std::vector<TCvnGRIBRecord> records, double longitude, bool w
     QImage image(400, 400, QImage::Format_ARGB32);
     image.fill(0);
     QPainter painter(&image);
-    const TMapProjection map(GeographicPlane(), {0, -100, -100, 0, 200.5, 200.5 + 100 * longitude},
+    const TMapProjection map(GeographicPlane(), {0, -100, -100, 0, 200, 200 + 100 * longitude},
                              QRectF(120, 120, 160, 160));
     layer.Paint(painter, world ? map.RoundTheGlobe() : map);
     return image;
 }
 
 TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
+    // A westerly of 58 knots points west, down the turned map, in the red of the ramp and in the part painted only.
     const QImage westerly = PaintTurned({Constant(33, 30), Constant(34, 0)}, 0);
-    EXPECT_EQ(westerly.pixel(200, 220), qRgb(255, 0, 0));
+    EXPECT_EQ(westerly.pixel(200, 240), qRgb(255, 0, 0));
     EXPECT_EQ(westerly.pixel(180, 200), 0U);
+    EXPECT_EQ(westerly.pixel(200, 290), 0U);
     // Waves of 5 m are as a speed of 9.7: orange on the ramp to 12.2.
     const QImage waves = PaintTurned({Constant(100, 5), Constant(107, 270)}, 0);
     const QRgb fiveMetres = MagnitudeToRGB(5 * 3600.0 / 1852, 12.2, 0.3);
-    EXPECT_EQ(waves.pixel(200, 220), fiveMetres);
-    // The staff of 40 pixels runs down from the head, whose strokes are a sixth of it, 30 degrees either side.
+    EXPECT_EQ(waves.pixel(200, 240), fiveMetres);
+    // The staff runs down from the head, whose strokes are a sixth of it, 30 degrees either side.
     const auto alongStroke = [&](double pixels) {
-        return waves.pixel(QPointF(200.5 + pixels / 2, 200.5 + pixels * std::sqrt(0.75)).toPoint());
+        return InkNear(waves, QPointF(200 + pixels / 2, 200 + pixels * std::sqrt(0.75)));
     };
-    EXPECT_EQ(alongStroke(5), fiveMetres);
-    EXPECT_EQ(alongStroke(9), 0U);
+    EXPECT_TRUE(alongStroke(10));
+    EXPECT_FALSE(alongStroke(18));
     const QImage isobar = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, -179.5);
     EXPECT_EQ(isobar.pixel(170, 200), qRgb(0, 0, 0));
     // The world map centred east of 180 degrees shows the isobar where its view crosses them.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QSet>
 
+#include "core/translate.h"
 #include "places/ui/place_names_window.h"
 #include "platform/compression.h"
 #include "platform/files.h"
@@ -67,6 +68,7 @@ TEST(PlaceNames, ReadsEachLineForm) {
     columns.Numbers[TCloColumns::LatHemisphere] = 4;
     columns.Numbers[TCloColumns::LonPackedWest] = 5;
     columns.Numbers[TCloColumns::Code] = 6;
+    InitRegionNames();
     columns.ValueMap = UsRegionNames();
     const TCloRec separated = ParseCloSeparatedRecord("Hobart;42;30;s;1473000;WY", columns);
     EXPECT_DOUBLE_EQ(separated.Latitude, -42.5);
@@ -74,6 +76,24 @@ TEST(PlaceNames, ReadsEachLineForm) {
     EXPECT_EQ(separated.SearchName, "HOBART");
     EXPECT_EQ(separated.Code, "WYOMING");
     EXPECT_THROW(ParseCloSeparatedRecord("Hobart;south", columns), EBadData);
+}
+
+TEST(PlaceNames, NumbersHaveADecimalPointWhateverTheLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QStringList form2(16);
+    form2[2] = "Kiel";
+    form2[13] = "54.32";
+    form2[14] = "10,13";
+    const TCloRec kiel = ParseCloRecordForm2(form2.join('\t'));
+    EXPECT_EQ(std::pair(kiel.Latitude, kiel.Longitude), std::pair(-91.0, -181.0));
+    form2[14] = "10.13";
+    EXPECT_DOUBLE_EQ(ParseCloRecordForm2(form2.join('\t')).Longitude, 10.13);
+    TCloColumns columns;
+    columns.Numbers[TCloColumns::LatDegrees] = 1;
+    EXPECT_THROW(ParseCloSeparatedRecord("54,5", columns), EBadData);
+    EXPECT_EQ(QLocale().decimalPoint(), ",");
+    QLocale::setDefault(before);
 }
 
 TEST(PlaceNames, SplitsBlocksIntoLines) {
@@ -151,7 +171,48 @@ TEST(PlaceNames, FindsImportedPlacesByName) {
     EXPECT_THROW(ImportPlaceNames(text, GetTempFolder() + "bad.clo"), EBadData);
 }
 
+TEST(PlaceNames, RegionNamesAreBuiltInTheLanguageOfTheStartAndKept) {
+    SetLanguage(Language::German);
+    InitRegionNames();
+    SetLanguage(Language::English);
+    EXPECT_EQ(CanadianRegionNames().back(), "NT=Nordwest-Territorien");
+    EXPECT_TRUE(CountryNames().contains("GM=DEUTSCHLAND"));
+    InitRegionNames();
+    EXPECT_EQ(CanadianRegionNames().back(), "NT=North West Territories");
+}
+
+TEST(PlaceNames, ASeparatedFileNamesARegionTableOrKeepsItsOwnMap) {
+    InitRegionNames();
+    TCloColumns columns;
+    columns.Separator = ';';
+    columns.Numbers[TCloColumns::Name] = 1;
+    columns.Numbers[TCloColumns::Code] = 2;
+    const auto codeOf = [&](const QString& line) {
+        return TCloReader(Save(WriteCloFile(CloSeparatedType, {line}, columns))).GetRecord(0).Code;
+    };
+    const std::tuple<TCloRegionTable, const char*, const char*> tables[] = {
+        {TCloRegionTable::CanadianProvinces, "Yellowknife;NT", "North West Territories"},
+        {TCloRegionTable::UsStates, "Cheyenne;WY", "WYOMING"},
+        {TCloRegionTable::Countries, "Kiel;GM", "GERMANY"},
+        {TCloRegionTable::Countries, "Nowhere;QQ", "QQ"},
+    };
+    for (const auto& [table, line, code] : tables) {
+        columns.RegionTable = table;
+        EXPECT_EQ(codeOf(line), code) << line;
+    }
+    columns.RegionTable = TCloRegionTable::None;
+    columns.ValueMap = {"HBR=harbour", "PRT=port"};
+    EXPECT_EQ(codeOf("Dover;PRT"), "port");
+
+    // A count below the last table is no place-name file.
+    QByteArray bytes = WriteCloFile(CloSeparatedType, {"Kiel;GM"}, columns);
+    const qsizetype count = 16 + 2 * 4 + 1 + TCloColumns::Count;
+    bytes.replace(count, 4, QByteArray("\xFC\xFF\xFF\xFF", 4));
+    EXPECT_THROW(TCloReader(Save(bytes, "damaged.clo")), ECloError);
+}
+
 TEST(PlaceNames, NamesRegions) {
+    InitRegionNames();
     EXPECT_EQ(CanadianRegionNames().size(), 12);
     EXPECT_EQ(CanadianRegionNames().front(), "NF=Newfoundland");
     EXPECT_EQ(UsRegionNames().size(), 59);
@@ -159,6 +220,7 @@ TEST(PlaceNames, NamesRegions) {
 }
 
 TEST(PlaceNames, NamesCountriesByTheirFipsCodes) {
+    InitRegionNames();
     const QStringList& countries = CountryNames();
     for (const char* known : {"AC=ANTIGUA AND BARBUDA", "AL=ALBANIA", "US=UNITED STATES", "UF=UNDERSEA FEATURES",
                               "VC=SAINT VINCENT AND THE GRENADINES", "GM=GERMANY", "EI=IRELAND", "RS=RUSSIA",

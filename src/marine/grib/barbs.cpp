@@ -2,124 +2,221 @@
 
 #include <QPainter>
 
-#include <map>
-
 #include "core/geo/angles.h"
-#include "mapview/paint/map_painting.h"
+#include "mapview/paint/map_projection.h"
 #include "marine/night_ink.h"
 
 namespace {
 
 using enum WeatherType;
 
-// Screen pixels.
-constexpr double LeastSpacing = 28;
-constexpr double LongestStaff = 40;
-constexpr QPointF ShadowOffset{0.7, 0.7};
-
-// Parts of the distance between rows, and of the staff.
+// Shares of the on-screen distance between rows, and of the staff.
 constexpr double StaffShare = 0.8;
-constexpr double SlotShare = 2.0 / 18;
-constexpr double FeatherShare = 0.3;
-constexpr double SmallShare = 1.0 / 6;
+constexpr double FullBarbShare = 0.3;
+constexpr double HalfBarbShare = 0.15;
+constexpr double PennantShare = 0.3;
+/// The staff of a calm point and the strokes of an arrow's head.
+constexpr double ShortShare = 1.0 / 6;
+constexpr double CalmDiameterShare = 1.0 / 3;
+/// Feathers sit from the tip towards the point at 18/18, 16/18, 14/18 and so on of the staff.
+constexpr int SlotEighteenths = 18;
+constexpr int SlotStep = 2;
 
 constexpr double HeadAngle = 30;
-constexpr int CircleSides = 10;
-constexpr double StrongestWind = 400;
+/// Above any wind on earth: a damaged value still gets feathers that fit on the staff.
+constexpr double StrongestWind = 200;
+constexpr QRgb DefaultPenColor = qRgba(255, 0, 0, 255);
 
 struct TSymbolKind {
     WeatherType Direction;
     WeatherType Magnitude;
-    /// Knots, and for waves their height scaled as a speed in metres a second would be.
+    /// Knots, and for waves their height scaled as a speed in metres a second would be. Also the ramp's minimum.
     double Calm;
     double RampMaximum;
 };
 
-TSymbolKind KindOf(WeatherType type) {
-    if (type == WindDirection || type == WindSpeed) return {WindDirection, WindSpeed, 2.5, 40};
-    if (type == CurrentDirection || type == CurrentSpeed) return {CurrentDirection, CurrentSpeed, 0.25, 3.5};
-    return {type, WaveHeight, 0.3, 12.2};
+std::optional<TSymbolKind> KindOf(WeatherType type) {
+    switch (type) {
+        case WindDirection:
+        case WindSpeed: return TSymbolKind{WindDirection, WindSpeed, 2.5, 40};
+        case CurrentDirection:
+        case CurrentSpeed: return TSymbolKind{CurrentDirection, CurrentSpeed, 0.25, 3.5};
+        case WindWaveDirection:
+        case SwellDirection:
+        case PrimaryWaveDirection:
+        case SecondaryWaveDirection: return TSymbolKind{type, WaveHeight, 0.3, 12.2};
+        default: return std::nullopt;
+    }
 }
 
-/// `degrees` are clockwise from the top.
-QPointF ScreenVector(double degrees, double length) {
-    return QPointF(std::sin(DegToRad(degrees)), -std::cos(DegToRad(degrees))) * length;
+/// Grid longitudes go on rising beyond 180 degrees.
+double LongitudeOnMap(double longitude) {
+    return longitude > 180 ? longitude - 360 : longitude;
 }
 
-void AddCalm(std::vector<QLineF>& lines, const QPointF& point, double angle, double length) {
-    const auto rim = [&](int corner) {
-        return point + ScreenVector(angle + corner * 360.0 / CircleSides, length * SmallShare);
+/// The whole pixel of a position.
+std::optional<QPointF> ScreenPoint(const TMapProjection& projection, const TLatLong& position) {
+    constexpr double Farthest = 1e9;
+    const auto point = projection.ToDevice(position);
+    if (!point || !(std::abs(point->x()) < Farthest && std::abs(point->y()) < Farthest)) return std::nullopt;
+    return QPointF(point->toPoint());
+}
+
+/// Eight tenths of the distance on screen between the grid's southern row and the next, at its eastern edge, or at the
+/// middle of the view where the map cannot reach that corner. The distance, not its height alone, so that the symbols
+/// keep their size on a map that is turned.
+std::optional<float> SymbolLength(const TGridShape& shape, const TMapProjection& projection) {
+    const auto rowSpacing = [&](const TLatLong& position) -> std::optional<double> {
+        const auto here = ScreenPoint(projection, position);
+        const auto above = ScreenPoint(projection, {position.Latitude + shape.LatitudeStep, position.Longitude});
+        if (!here || !above) return std::nullopt;
+        return QLineF(*here, *above).length();
     };
-    lines.emplace_back(point, rim(0));
-    for (int side = 0; side < CircleSides; ++side) lines.emplace_back(rim(side), rim(side + 1));
-}
-
-/// The head is at the point, and the tail lies towards where the flow comes from.
-void AddArrow(std::vector<QLineF>& lines, const QPointF& point, double angle, double length) {
-    lines.emplace_back(point, point + ScreenVector(angle, length));
-    for (const double turn : {-HeadAngle, HeadAngle}) {
-        lines.emplace_back(point, point + ScreenVector(angle + turn, length * SmallShare));
+    auto spacing = rowSpacing({shape.South, LongitudeOnMap(shape.Longitude(shape.Columns - 1))});
+    if (!spacing) {
+        const TLatLongBox box = projection.VisibleBoxOnOneSide();
+        spacing = rowSpacing({(box.North + box.South) / 2 - shape.LatitudeStep / 2, (box.West + box.East) / 2});
     }
+    if (!spacing) return std::nullopt;
+    return static_cast<float>(Round(*spacing * StaffShare));
 }
 
-void AddBarb(std::vector<QLineF>& lines, const QPointF& point, double angle, double length, double knots) {
-    const QPointF staff = ScreenVector(angle, length);
-    const QPointF feather = QPointF(-staff.y(), staff.x()) * FeatherShare;
-    const QPointF slotStep = staff * -SlotShare;
-    const TFeathers feathers = FeathersOf(knots);
-    QPointF slot = point + staff;
-    lines.emplace_back(point, slot);
-    for (int count = 0; count < feathers.Pennants; ++count, slot += slotStep) {
-        const QPointF apex = slot + slotStep / 2 + feather;
-        lines.insert(lines.end(), {{slot, apex}, {slot + slotStep, apex}});
+/// Where a symbol lies on screen, and how long its staff is.
+struct TSymbolFrame {
+    QPointF Point;
+    /// Clockwise from the top.
+    double Degrees;
+    float Length;
+
+    /// `share` of the staff towards `degrees` on screen, the vector (sin a, -cos a) scaled.
+    QPointF Step(double degrees, double share) const {
+        const double radians = DegToRad(degrees);
+        return QPointF(std::sin(radians), -std::cos(radians)) * (share * Length);
     }
-    if (feathers.Pennants > 0) slot += slotStep;
-    for (int count = 0; count < feathers.Full; ++count, slot += slotStep) lines.emplace_back(slot, slot + feather);
-    if (feathers.Half > 0) lines.emplace_back(slot, slot + feather / 2);
-}
-
-using TLinesByColor = std::map<QRgb, std::vector<QLineF>>;
-
-/// Without them, the blues and yellows of the ramp fade into sea and land.
-void DrawShadows(QPainter& painter, const TMapProjection& projection, const TLinesByColor& linesByColor, QPen pen) {
-    const TPainterState state(painter);
-    pen.setColor(QColor(0, 0, 0, pen.color().alpha() / 2));
-    painter.setPen(pen);
-    painter.translate(ShadowOffset * projection.SymbolScale());
-    for (const auto& [color, lines] : linesByColor) painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-}
-
-/// Which points get a symbol, and how large.
-struct TSpacing {
-    int RowStride;
-    int ColumnStride;
-    double Length;
+    QPointF Along(double share) const { return Point + Step(Degrees, share); }
+    /// Towards the side of the feathers: the staff turned a quarter clockwise on screen, (cos a, sin a).
+    QPointF Beside(double share) const { return Step(Degrees + 90, share); }
+    QPointF Slot(int slot) const {
+        return Along(static_cast<double>(SlotEighteenths - SlotStep * slot) / SlotEighteenths);
+    }
 };
 
-/// Goes by a short step at the centre of the view, which every map can convert, however it is turned.
-std::optional<TSpacing> SpacingOf(const TGridShape& shape, const TMapProjection& projection) {
-    constexpr double Step = 0.001;
-    const TLatLongBox box = projection.VisibleBox();
-    // A box across 180 degrees has its middle half a turn from the middle of its West and East.
-    const double across = box.East - box.West + (box.West > box.East ? 360 : 0);
-    const TLatLong centre{(box.North + box.South) / 2, NormalizeDegrees180(box.West + across / 2)};
-    const auto here = projection.ToDevice(centre);
-    const auto north = projection.ToDevice({centre.Latitude + Step, centre.Longitude});
-    const auto east = projection.ToDevice({centre.Latitude, centre.Longitude + Step});
-    if (!here || !north || !east) return std::nullopt;
-    const double betweenRows = QLineF(*here, *north).length() / Step * shape.LatitudeStep;
-    const double betweenColumns = QLineF(*here, *east).length() / Step * shape.LongitudeStep;
-    const double least = LeastSpacing * projection.SymbolScale();
-    const int rowStride = std::clamp(Ceil(least / betweenRows), 1, shape.Rows);
-    return TSpacing{rowStride, std::clamp(Ceil(least / betweenColumns), 1, shape.Columns),
-                    std::min(betweenRows * rowStride * StaffShare, LongestStaff * projection.SymbolScale())};
+void DrawFeather(QPainter& painter, const TSymbolFrame& symbol, int slot, double share) {
+    const QPointF root = symbol.Slot(slot);
+    painter.drawLine(root, root + symbol.Beside(share));
+}
+
+/// An outlined triangle between two slots, its apex beside their middle.
+void DrawPennant(QPainter& painter, const TSymbolFrame& symbol, int slot) {
+    const QPointF outer = symbol.Slot(slot);
+    const QPointF inner = symbol.Slot(slot + 1);
+    const QPointF apex = (outer + inner) / 2 + symbol.Beside(PennantShare);
+    painter.drawLine(outer, apex);
+    painter.drawLine(inner, apex);
+    painter.drawLine(inner, outer);
+}
+
+void DrawWindBarb(QPainter& painter, const TSymbolFrame& symbol, double knots) {
+    painter.drawLine(symbol.Point, symbol.Along(1));
+    const TFeathers feathers = FeathersOf(knots);
+    int slot = 0;
+    // A pennant for each fifty knots, however many: a staff bare of them would show a storm as nearly calm.
+    for (int pennant = 0; pennant < feathers.Pennants; ++pennant) DrawPennant(painter, symbol, slot++);
+    if (feathers.Pennants > 0) ++slot;
+    for (int full = 0; full < feathers.Full; ++full) DrawFeather(painter, symbol, slot++, FullBarbShare);
+    if (feathers.Half > 0) DrawFeather(painter, symbol, slot, HalfBarbShare);
+}
+
+/// The head sits at the point and the tail points where the flow comes from.
+void DrawArrow(QPainter& painter, const TSymbolFrame& symbol) {
+    painter.drawLine(symbol.Point, symbol.Along(1));
+    for (const double turn : {-HeadAngle, HeadAngle}) {
+        painter.drawLine(symbol.Point, symbol.Point + symbol.Step(symbol.Degrees + turn, ShortShare));
+    }
+}
+
+void DrawCalm(QPainter& painter, const TSymbolFrame& symbol) {
+    painter.drawLine(symbol.Point, symbol.Along(ShortShare));
+    const double radius = symbol.Length * CalmDiameterShare / 2;
+    painter.drawEllipse(symbol.Point, radius, radius);
+}
+
+/// The speed or height in knots at the direction's cell; by position where the two fields have grids of their own.
+float MagnitudeAt(const TGribGrid& magnitudes, const TGridShape& shape, int row, int column) {
+    if (magnitudes.Shape == shape) return magnitudes.GetCell(row, column);
+    const auto value = magnitudes.ValueAt({shape.Latitude(row), LongitudeOnMap(shape.Longitude(column))});
+    return value ? static_cast<float>(*value) : TGribGrid::Missing;
+}
+
+struct TBarbRequest {
+    TSymbolKind Kind;
+    const TGribGrid& Directions;
+    const TGribGrid& Magnitudes;
+    float Length;
+};
+
+/// Every point, columns outside and rows inside; one whose direction or magnitude is missing has none.
+void DrawSymbols(QPainter& painter, const TMapProjection& projection, const TBarbRequest& request, QPen pen,
+                 bool colorByValue) {
+    const TGridShape& shape = request.Directions.Shape;
+    const int alpha = pen.color().alpha();
+    if (!colorByValue) pen.setColor(LegibleInk(projection, pen.color()));
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // A symbol whose point lies further outside the view than its own length leaves no mark on it.
+    const double margin = 2.0 * request.Length;
+    const TLatLongBox reach =
+        projection.WithViewport(projection.Viewport() + QMarginsF(margin, margin, margin, margin)).VisibleBox();
+    for (int column = 0; column < shape.Columns; ++column) {
+        for (int row = 0; row < shape.Rows; ++row) {
+            const float direction = request.Directions.GetCell(row, column);
+            const float stored = MagnitudeAt(request.Magnitudes, shape, row, column);
+            if (std::isnan(direction) || std::isnan(stored)) continue;
+            const TLatLong position{shape.Latitude(row), LongitudeOnMap(shape.Longitude(column))};
+            if (!PointInLatLongBox(position, reach)) continue;
+            const auto point = ScreenPoint(projection, position);
+            if (!point) continue;
+            // Wave heights are scaled as the speeds are, and the thresholds of their arrows are in those units.
+            const double magnitude = stored * KnotsPerMetreASecond;
+            if (colorByValue) {
+                pen.setColor(LegibleInk(projection, QColor::fromRgba(MagnitudeColor(
+                                                        alpha, magnitude, request.Kind.RampMaximum, request.Kind.Calm))));
+                painter.setPen(pen);
+            }
+            // North is not up on a turned map, nor everywhere on some projections.
+            const TSymbolFrame symbol{*point, projection.BearingToAngle(position, 0) + direction, request.Length};
+            if (magnitude < request.Kind.Calm) {
+                DrawCalm(painter, symbol);
+            } else if (request.Kind.Magnitude == WindSpeed) {
+                DrawWindBarb(painter, symbol, magnitude);
+            } else {
+                DrawArrow(painter, symbol);
+            }
+        }
+    }
 }
 
 }  // namespace
 
 TFeathers FeathersOf(double knots) {
-    const int fives = Ceil(std::clamp(knots, 0.0, StrongestWind) / 5 - 0.5);
-    return {fives / 10, fives % 10 / 2, fives % 2};
+    double rest = std::clamp(knots, 0.0, StrongestWind);
+    TFeathers feathers;
+    feathers.Pennants = Trunc(rest / 50);
+    rest -= 50 * feathers.Pennants;
+    feathers.Full = Trunc(rest / 10);
+    rest -= 10 * feathers.Full;
+    feathers.Half = Trunc(rest / 5);
+    rest -= 5 * feathers.Half;
+    if (rest > 2.5 && feathers.Half > 0) {
+        feathers.Half = 0;
+        if (++feathers.Full == 5) {
+            feathers.Full = 0;
+            ++feathers.Pennants;
+        }
+    } else if (rest > 2.5) {
+        feathers.Half = 1;
+    }
+    return feathers;
 }
 
 QRgb MagnitudeToRGB(double value, double maximum, double minimum) {
@@ -135,56 +232,54 @@ QRgb MagnitudeToRGB(double value, double maximum, double minimum) {
         {78, {{{255, -3.18}, {255, -1.531}, {0, 0}}}}, {50, {{{255, 0}, {163, 3.286}, {0, 0}}}},
         {0, {{{255, 0}, {0, 3.26}, {0, 0}}}}};
     constexpr int Steps = 256;
+    // Round halves to even; the minimum gives step 256 and the maximum step 0, which is red.
     const int step = Steps - Round((std::clamp(value, minimum, maximum) - minimum) * Steps / (maximum - minimum));
-    const TBand& band =
-        *std::find_if(Bands, std::end(Bands) - 1, [step](const TBand& one) { return step > one.Offset; });
+    if (step <= 0) return qRgb(255, 0, 0);
+    const TBand& band = *std::find_if(std::begin(Bands), std::end(Bands),
+                                      [step](const TBand& one) { return step > one.Offset; });
     const auto channel = [&](int index) {
         return Round(band.Channels[index].first + band.Channels[index].second * (step - band.Offset));
     };
     return qRgb(channel(0), channel(1), channel(2));
 }
 
-void DrawBarbs(QPainter& painter, const TMapProjection& projection, const TCvnGRIB& weather, WeatherType type,
-               TDateTime time, QPen pen, bool colorByValue) {
-    const TSymbolKind kind = KindOf(type);
-    const TGribGrid* directions = weather.GridAt(kind.Direction, time);
-    const TGribGrid* magnitudes = weather.GridAt(kind.Magnitude, time);
-    if (!HasBarbs(type) || !directions || !magnitudes || !directions->Shape.HasArea()) return;
-    const TGridShape& shape = directions->Shape;
-    const auto spacing = SpacingOf(shape, projection);
-    if (!spacing) return;
-    const double length = spacing->Length;
-    const TLatLongBox reach =
-        projection.WithViewport(projection.Viewport() + QMarginsF(2, 2, 2, 2) * length).VisibleBox();
+QRgb MagnitudeColor(int alpha, double value, double maximum, double minimum) {
+    const QRgb color = MagnitudeToRGB(value, maximum, minimum);
+    return qRgba(qRed(color), qGreen(color), qBlue(color), alpha);
+}
 
-    TLinesByColor linesByColor;
-    for (int row = 0; row < shape.Rows; row += spacing->RowStride) {
-        for (int column = 0; column < shape.Columns; column += spacing->ColumnStride) {
-            const TLatLong position{shape.Latitude(row), NormalizeDegrees180(shape.Longitude(column))};
-            const float direction = directions->GetCell(row, column);
-            if (std::isnan(direction) || !PointInLatLongBox(position, reach)) continue;
-            const auto stored = magnitudes->ValueAt(position);
-            const auto point = projection.ToDevice(position);
-            if (!stored || !point) continue;
-            // Wave heights are scaled as the speeds are, and the thresholds of their arrows are in those units.
-            const double magnitude = *stored * KnotsPerMetreASecond;
-            const double angle = projection.BearingToAngle(position, 0) + direction;
-            auto& lines =
-                linesByColor[colorByValue ? MagnitudeToRGB(magnitude, kind.RampMaximum, kind.Calm) : pen.color().rgb()];
-            if (magnitude < kind.Calm) {
-                AddCalm(lines, *point, angle, length);
-            } else if (kind.Magnitude == WindSpeed) {
-                AddBarb(lines, *point, angle, length, magnitude);
-            } else {
-                AddArrow(lines, *point, angle, length);
-            }
-        }
+void DrawBarbs(QPainter& painter, const TMapProjection& projection, const TCvnGRIB& weather, WeatherType type,
+               TDateTime time, std::optional<QPen> pen, bool colorByValue) {
+    const auto kind = KindOf(type);
+    const TCvnGRIBFeature* directionField = kind ? weather.FindFeature(kind->Direction) : nullptr;
+    const TCvnGRIBFeature* magnitudeField = kind ? weather.FindFeature(kind->Magnitude) : nullptr;
+    if (!directionField || !magnitudeField || time < directionField->StartTime || time > directionField->EndTime())
+        return;
+    const TGribGrid* directions = directionField->FirstAtOrAfter(time);
+    const TGribGrid* magnitudes = magnitudeField->FirstAtOrAfter(time);
+    if (!directions || !magnitudes || !directions->Shape.HasArea() || directions->Shape.Columns < 1) return;
+    const auto length = SymbolLength(directions->Shape, projection);
+    const QRect clip = projection.Viewport().toAlignedRect();
+    if (!length || clip.isEmpty()) return;
+    const TBarbRequest request{*kind, *directions, *magnitudes, *length};
+    const QPen symbolPen =
+        pen.value_or(QPen(QColor::fromRgba(DefaultPenColor), projection.SymbolScale(), Qt::SolidLine, Qt::FlatCap));
+
+    // The symbols are drawn on a bitmap of the view whose pixels each stroke replaces, so that where the strokes of a
+    // translucent pen cross they are no darker than elsewhere. Strokes of an opaque pen come out the same drawn
+    // straight on the map, which spares a frame the bitmap's fill and blend, more than half of its time.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    QImage bitmap(clip.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull() || symbolPen.color().alpha() == 255) return DrawSymbols(painter, projection, request, symbolPen, colorByValue);
+    bitmap.setDevicePixelRatio(ratio);
+    bitmap.fill(Qt::transparent);
+    {
+        QPainter onBitmap(&bitmap);
+        onBitmap.setRenderHints(painter.renderHints());
+        onBitmap.setCompositionMode(QPainter::CompositionMode_Source);
+        onBitmap.translate(-clip.topLeft());
+        DrawSymbols(onBitmap, projection, request, symbolPen, colorByValue);
     }
-    if (colorByValue && !IsNightOnScreen(projection)) DrawShadows(painter, projection, linesByColor, pen);
-    const int alpha = pen.color().alpha();
-    for (const auto& [color, lines] : linesByColor) {
-        pen.setColor(LegibleInk(projection, QColor(qRed(color), qGreen(color), qBlue(color), alpha)));
-        painter.setPen(pen);
-        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-    }
+    // At the corner of the view, (0, 0) in a window.
+    painter.drawImage(clip.topLeft(), bitmap);
 }

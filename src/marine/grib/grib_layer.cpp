@@ -79,7 +79,9 @@ void TCvnGribData::Draw(QPainter& painter, const TMapProjection& projection) {
         DrawContours(painter, projection, *contours_);
     }
     if (barbField_) {
-        DrawBarbs(painter, projection, weather_, *barbField_, time_, DayPen(BarbPen, projection), BarbColorValue.Get());
+        // Until the user chooses a pen, the symbols' own.
+        const auto pen = BarbPen.IsChosen() ? std::optional(DayPen(BarbPen, projection)) : std::nullopt;
+        DrawBarbs(painter, projection, weather_, *barbField_, time_, pen, BarbColorValue.Get());
     }
 }
 

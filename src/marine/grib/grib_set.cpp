@@ -38,8 +38,16 @@ TCvnGRIBRecord Combine(TCvnGRIBRecord u, const TCvnGRIBRecord& v, float (*combin
 }  // namespace
 
 const TGribGrid* TCvnGRIBFeature::GridAt(TDateTime time) const {
+    return time < StartTime ? nullptr : FirstAtOrAfter(time);
+}
+
+const TGribGrid* TCvnGRIBFeature::FirstAtOrAfter(TDateTime time) const {
     const auto found = std::ranges::lower_bound(Forecasts, time, {}, &TCvnGRIBRecord::ValidTime);
-    return time < StartTime || found == Forecasts.end() ? nullptr : &found->Grid;
+    return found == Forecasts.end() ? nullptr : &found->Grid;
+}
+
+TDateTime TCvnGRIBFeature::EndTime() const {
+    return Forecasts.empty() ? StartTime : Forecasts.back().ValidTime;
 }
 
 std::vector<TDateTime> TCvnGRIBFeature::ValidTimes() const {

@@ -14,6 +14,10 @@ struct TCvnGRIBFeature {
 
     /// The first that is valid at or after `time`; null before the start and after the last.
     const TGribGrid* GridAt(TDateTime time) const;
+    /// The same whatever the start; null after the last.
+    const TGribGrid* FirstAtOrAfter(TDateTime time) const;
+    /// The valid time of the last forecast; the start when there is none.
+    TDateTime EndTime() const;
     /// Ascending, each once.
     std::vector<TDateTime> ValidTimes() const;
 };

@@ -1,5 +1,7 @@
 #include "marine/grib/grib_settings.h"
 
+#include <array>
+
 #include "platform/numbers.h"
 
 namespace {
@@ -31,6 +33,12 @@ QColor TGribPenSettings::ColorWithAlpha() const {
     QColor color = Color.Get();
     color.setAlpha(Invisible - std::clamp(Transparency.Get(), 0, Invisible));
     return color;
+}
+
+bool TGribPenSettings::IsChosen() const {
+    const Settings key = Color.Root(Color.Section);
+    return std::ranges::any_of(std::array{Color.Name, Width.Name, Transparency.Name},
+                               [&key](const char* name) { return key.Find(name).has_value(); });
 }
 
 bool HasFineSpacing(WeatherType type) {

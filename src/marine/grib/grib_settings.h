@@ -16,6 +16,8 @@ struct TGribPenSettings {
     TSetting<int> Transparency;
 
     QColor ColorWithAlpha() const;
+    /// Whether any of the three was ever stored.
+    bool IsChosen() const;
 };
 
 inline const TGribPenSettings BarbPen{{"Barbs", "Color", QColor(Qt::red), GribSettings},
