@@ -99,11 +99,9 @@ TEST(TerrainLibraryBinding, CountsItsLoadsAndRefusesCallsWhenNotLoaded) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     ASSERT_TRUE(LoadTrennikLib());
     EXPECT_FALSE(LoadTrennikLib()) << "a second load only counts";
-    EXPECT_TRUE(IsTrennikLibComplete());
     UnloadTrennikLib();
-    EXPECT_TRUE(IsTrennikLibComplete()) << "two loads need two unloads";
+    EXPECT_NO_THROW(Trennik::GetDatasetTileNum()) << "two loads need two unloads";
     UnloadTrennikLib();
-    EXPECT_FALSE(IsTrennikLibComplete());
     EXPECT_THROW(Trennik::GetDatasetTileNum(), ECvnTrennik);
 }
 
@@ -141,7 +139,6 @@ TEST_F(TerrainLibrary, ListsTheDatasetsThatOpenAndMeshesThemInAbsoluteMetres) {
         TTrennikMesh mesh;
         mesh.SetArea(c.Area);
         EXPECT_EQ(mesh.GetVertexCount(), c.Vertices);
-        EXPECT_TRUE(mesh.IsBuilt());
     }
 
     TTrennikMesh mesh;
@@ -151,16 +148,17 @@ TEST_F(TerrainLibrary, ListsTheDatasetsThatOpenAndMeshesThemInAbsoluteMetres) {
     EXPECT_EQ(corner, (TTrennikMesh::TVector{1100, 2100, -7})) << "the origin added back";
     EXPECT_THAT([&] { mesh.GetVertex(6); }, ThrowsMessage<ECvnTrennik>(testing::StrEq("Invalid Vertex Index")));
     EXPECT_THROW(mesh.GetVertex(-1), ECvnTrennik);
-    mesh.SetViewDirection({1, 0, 0});
-    EXPECT_FALSE(mesh.IsBuilt());
     mesh.CameraPosition = {1, 2, 3};
-    EXPECT_EQ(mesh.GetVertexCount(), 6) << "built again on demand";
 
     ScanTrennikDatasets(HomePath("Empty"));
     EXPECT_EQ(GetTrennikDatasetCount(), 0);
     EXPECT_EQ(mesh.GetVertexCount(), 6) << "a built mesh keeps its vertices";
+    mesh.SetViewDirection({1, 0, 0});
+    EXPECT_EQ(mesh.GetVertexCount(), 0) << "a new view direction builds it again on demand";
+    ScanTrennikDatasets(HomePath("Chart"));
+    EXPECT_EQ(mesh.GetVertexCount(), 0) << "kept until the mesh changes";
     mesh.SetArea({1000, 2000, 1200, 2200});
-    EXPECT_EQ(mesh.GetVertexCount(), 0);
+    EXPECT_EQ(mesh.GetVertexCount(), 24) << "a new area likewise";
 }
 
 TEST_F(TerrainLibrary, AFailingRefinementLeavesTheMeshUnbuilt) {
@@ -169,7 +167,7 @@ TEST_F(TerrainLibrary, AFailingRefinementLeavesTheMeshUnbuilt) {
     TTrennikMesh mesh;
     mesh.SetArea({0, 0, 200, 100});
     EXPECT_THAT([&] { mesh.Build(); }, ThrowsMessage<ECvnTrennik>(HasSubstr("101")));
-    EXPECT_FALSE(mesh.IsBuilt());
+    EXPECT_THROW(mesh.GetVertexCount(), ECvnTrennik) << "left unbuilt, so asked again";
     mesh.SetArea({0, 0, 50, 50});
     EXPECT_EQ(mesh.GetVertexCount(), 6) << "the failed tile was released, the others load again";
 }

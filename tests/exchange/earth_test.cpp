@@ -243,8 +243,6 @@ TEST(EarthLayers, TitlesStayUniqueAndVisibilityComesBackAfterACapture) {
     layers.SetAllVisible(true);
     EXPECT_TRUE(layers.GetLayer(0)->Visible);
     EXPECT_FALSE(layers.GetLayer(1)->Visible);
-    EXPECT_EQ(TFormShowTransparency::OpacityOfPosition(14), 223);
-    EXPECT_EQ(TFormShowTransparency::PositionOfOpacity(224), 14);
 }
 
 TEST(EarthLayers, RestoreAllUndoesDeleteAllBeforeTheWindowCloses) {
@@ -314,7 +312,18 @@ TEST(EarthLink, TalksToTheGlobe) {
     EXPECT_THAT(log.Take(), ElementsAre("LoadKMLData " + title));
     EXPECT_EQ(link->MouseWheel(3), 6);
 
-    link->Layers()->GetLayer(1)->SetOpacity(127);
+    {
+        // The window's slider fades the layer: its sixteen steps stand for opacities of 15 to 255.
+        TFormShowTransparency window(nullptr, *link->Layers(), {}, {});
+        auto& list = Child<QListWidget>(window, "LayerList");
+        list.item(1)->setSelected(true);
+        list.setCurrentRow(1);
+        auto& slider = Child<QSlider>(window, "TransparencyTrackBar");
+        EXPECT_EQ(slider.value(), 14) << "an opacity of 224";
+        slider.setValue(8);
+        window.accept();
+    }
+    EXPECT_EQ(link->Layers()->GetLayer(1)->Opacity, 127);
     const QString faded = link->Layers()->GetLayer(1)->Title;
     EXPECT_NE(faded, title);
     EXPECT_THAT(link->Layers()->GetLayer(1)->Kml.toStdString(), HasSubstr("<color>7F"));

@@ -227,7 +227,8 @@ TEST_F(GarminUsb, PvtAndSatelliteRecordsMoveTheFix) {
     EXPECT_NEAR(Gps.Fix().Course, 270, 1e-9);
 
     int changes = 0;
-    QObject::connect(&Gps, &TFixSource::OnSatChanged, [&] { ++changes; });
+    QObject::connect(&Gps, &TFixSource::OnChange,
+                     [&](FixChanges kinds) { changes += kinds.testFlag(FixChange::Satellites); });
     Device->SendSatellites({{5, 4400, 77, 132, 1 | 4}, {12, 0, 46, 186, 1}, {20, 3500, 48, 49, 0}});
     ASSERT_TRUE(WaitUntil([&] { return changes == 1; }));
     const std::vector<TSatellite> satellites = Gps.Driver().GetSatellites();

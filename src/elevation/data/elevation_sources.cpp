@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <functional>
@@ -307,10 +308,7 @@ bool TSdtsElevHeader::ReadHeader(const QString& path) {
     const QString lower = path.toLower();
     const int handle = lower.endsWith(".ced") ? SDTSOpenElevFile(path) : SDTSOpen(path);
     if (handle <= 0) return false;
-    struct TCloser {
-        int Handle;
-        ~TCloser() { SDTSClose(Handle); }
-    } closer{handle};
+    const auto closer = qScopeGuard([handle] { SDTSClose(handle); });
     const CvnElevModelInfo info = SDTSGetInfo(handle);
     FileName = path;
     Resolution = info.Rows <= 500 ? 30 : 10;
@@ -343,10 +341,7 @@ void TDemElevHeader::Close() {
 bool TDemElevHeader::ReadHeader(const QString& path) {
     const int handle = DEMOpen(path);
     if (handle <= 0) return false;
-    struct TCloser {
-        int Handle;
-        ~TCloser() { DEMClose(Handle); }
-    } closer{handle};
+    const auto closer = qScopeGuard([handle] { DEMClose(handle); });
     const CvnElevModelInfo info = DEMGetInfo(handle);
     IsUTM = info.ReferenceSystem != 0;
     projection_.reset();
@@ -433,10 +428,7 @@ void TBilElevHeader::Close() {
 bool TBilElevHeader::ReadHeader(const QString& path) {
     const int handle = OpenGridElevationFile(path, false);
     if (handle == InvalidGridHandle) return false;
-    struct TCloser {
-        int Handle;
-        ~TCloser() { CloseGridElevationFile(Handle); }
-    } closer{handle};
+    const auto closer = qScopeGuard([handle] { CloseGridElevationFile(handle); });
     projection_.reset();
     FileName = path;
     projection_ = std::make_unique<TProjArcSeconds>();

@@ -144,12 +144,6 @@ void UnloadTrennikLib() {
     state.Library.reset();
 }
 
-bool IsTrennikLibComplete() {
-    TLibraryState& state = State();
-    const std::scoped_lock lock(state.Lock);
-    return state.Library && IsComplete(state.Calls);
-}
-
 void WaitForTrennikBuilds() {
     TLibraryState& state = State();
     std::unique_lock holds(state.HoldLock);

@@ -32,7 +32,6 @@ struct TDDSFileInfo {
 bool LoadTrennikLib();
 /// Drops one load; the last frees the library.
 void UnloadTrennikLib();
-bool IsTrennikLibComplete();
 
 /// Returns once no mesh is being built, so that the library can be shut down.
 void WaitForTrennikBuilds();

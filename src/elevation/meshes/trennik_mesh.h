@@ -17,7 +17,6 @@ public:
     TVector CameraPosition{};
     const TVector& ViewDirection() const { return viewDirection_; }
     void SetViewDirection(const TVector& direction);
-    bool IsBuilt() const { return built_; }
 
     /// Refines every listed dataset that meets the area, edges included. Throws ECvnTrennik; the mesh is then not
     /// built.

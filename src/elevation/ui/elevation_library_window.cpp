@@ -326,7 +326,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
             [this](int index) { Settings(settingsKey_).Sub("Altitude").WriteInt("Elev_lib_default_type", index); });
     bar->addWidget(importType_);
     AddTool(bar, "ImportButton", Translate("F0300710", "Import Elevation Files"), "file-input",
-            [this] { ImportSelected(); });
+            [this] { Import(ImportType()); });
     AddTool(bar, "DeleteButton", Translate("F0300720", "Delete Elevation Files"), "trash-2",
             [this] { DeleteSelectedSources(); });
     AddTool(bar, "QueryButton", Translate("Elev01010", "Query Elevation"), "mountain", [this] { ShowQueryForm(); });

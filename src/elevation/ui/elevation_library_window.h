@@ -92,7 +92,6 @@ public:
     void LoadSourceList(const QString& folder);
     /// 0 SDTS, 1 DTED, 2 DEM, 3 BIL, 4 HGT, 5 ASCII grid.
     void Import(int type);
-    void ImportSelected() { Import(ImportType()); }
     int ImportType() const;
     void DeleteSelectedSources();
     void ShowQueryForm();

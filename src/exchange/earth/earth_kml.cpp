@@ -14,16 +14,6 @@ namespace {
 constexpr char KmlNamespace[] = "http://earth.google.com/kml/2.1";
 constexpr std::uint32_t Yellow = 0x00FFFF;
 
-/// The shortest form, never with an exponent.
-QString FormatNumber(double value) {
-    constexpr int Decimals = 15;
-    QString text = FloatToText(value);
-    if (!text.contains(u'e', Qt::CaseInsensitive)) return text;
-    text = QString::number(value, 'f', Decimals);
-    while (text.endsWith(u'0')) text.chop(1);
-    return text.endsWith(u'.') ? text.chopped(1) : text;
-}
-
 /// One document: a line break before each element, no indentation.
 class TGeDocument {
 public:
@@ -53,7 +43,7 @@ public:
         xml_.writeEndElement();
         xml_.writeEndElement();
         xml_.writeStartElement("Point");
-        xml_.writeTextElement("coordinates", TExchangeGE::FormatKmlCoordinate(location));
+        xml_.writeTextElement("coordinates", KmlCoordinateText(location));
         xml_.writeEndElement();
         xml_.writeEndElement();
     }
@@ -100,15 +90,11 @@ QString TitleOr(const QString& title, const TText& fallback) {
 template <class Points>
 QString CoordinateList(const Points& points) {
     QStringList coordinates;
-    for (const auto& point : points) coordinates << TExchangeGE::FormatKmlCoordinate(point.Location);
+    for (const auto& point : points) coordinates << KmlCoordinateText(point.Location);
     return coordinates.join(' ');
 }
 
 }  // namespace
-
-QString TExchangeGE::FormatKmlCoordinate(const TLatLong& location) {
-    return FormatNumber(location.Longitude) + ',' + FormatNumber(location.Latitude) + ",0";
-}
 
 QString TExchangeGE::GetWaypointIconFile() {
     const QString icons = GetIconsFolder();
@@ -170,10 +156,10 @@ QString TExchangeGE::GroundOverlayToKml(const QString& imageFile, const QString&
     xml.writeTextElement("viewBoundScale", "0.75");
     xml.writeEndElement();
     xml.writeStartElement("LatLonBox");
-    xml.writeTextElement("north", FormatNumber(box.North));
-    xml.writeTextElement("south", FormatNumber(box.South));
-    xml.writeTextElement("east", FormatNumber(box.East));
-    xml.writeTextElement("west", FormatNumber(box.West));
+    xml.writeTextElement("north", KmlNumberText(box.North));
+    xml.writeTextElement("south", KmlNumberText(box.South));
+    xml.writeTextElement("east", KmlNumberText(box.East));
+    xml.writeTextElement("west", KmlNumberText(box.West));
     xml.writeTextElement("rotation", "0");
     xml.writeEndElement();
     xml.writeEndElement();

@@ -14,8 +14,6 @@ struct TOverlayBox {
 /// Builds the KML 2.1 documents that the globe shows as layers. Numbers never take the user's locale.
 class TExchangeGE {
 public:
-    /// "lon,lat,0".
-    static QString FormatKmlCoordinate(const TLatLong& location);
     /// "GE_WP.png" in the sub-folder "GE" of the waypoint icons.
     static QString GetWaypointIconFile();
 

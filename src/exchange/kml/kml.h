@@ -45,6 +45,11 @@ void WriteKmlFile(const QString& path, const TExchangeData& data, const TAskToLe
 void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask = {},
                  KmlFolderNames names = KmlFolderNames::Translated);
 
+/// The shortest form, never with an exponent, which not every reader takes, nor in the user's locale.
+QString KmlNumberText(double value);
+/// "lon,lat,0".
+QString KmlCoordinateText(const TLatLong& location);
+
 namespace Kml {
 
 /// What comes before the name of a waypoint's icon in its address.

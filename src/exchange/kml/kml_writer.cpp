@@ -20,20 +20,6 @@
 
 namespace {
 
-/// Never with an exponent, which not every reader takes.
-QString FormatKmlNumber(double value) {
-    constexpr int Decimals = 15;
-    QString text = FloatToText(value);
-    if (!text.contains(u'e', Qt::CaseInsensitive)) return text;
-    text = QString::number(value, 'f', Decimals);
-    while (text.endsWith(u'0')) text.chop(1);
-    return text.endsWith(u'.') ? text.chopped(1) : text;
-}
-
-QString CoordinateText(const TLatLong& location) {
-    return FormatKmlNumber(location.Longitude) + ',' + FormatKmlNumber(location.Latitude) + ",0";
-}
-
 /// Half transparent; black stands for yellow.
 QString LineColorText(const std::optional<TStoredLineStyle>& style) {
     constexpr std::uint32_t Yellow = 0x00FFFF;
@@ -242,7 +228,7 @@ private:
 
     void WriteIconAndPoint(const QString& iconAddress, const TLatLong& location) {
         WriteNested({"Style", "IconStyle", "Icon"}, "href", iconAddress);
-        WriteNested({"Point"}, "coordinates", CoordinateText(location));
+        WriteNested({"Point"}, "coordinates", KmlCoordinateText(location));
     }
 
     void WritePointPlacemark(const QString& name, const TLatLong& location) {
@@ -267,7 +253,7 @@ private:
     void WriteLineStyleAndPlacemark(const auto& line) {
         const QString style = WriteLineStyle(line.Style);
         QString coordinates;
-        for (const auto& point : line.Points) coordinates += CoordinateText(point.Location) + ' ';
+        for (const auto& point : line.Points) coordinates += KmlCoordinateText(point.Location) + ' ';
         coordinates.chop(1);
 
         OpenNamed("Placemark", line.Name);
@@ -380,7 +366,7 @@ std::optional<TEdit> ChangedCoordinates(QStringView text, const TXmlSpan& placem
             written << same->second.toString();
             byPlace.erase(same);
         } else {
-            written << CoordinateText(point.Location);
+            written << KmlCoordinateText(point.Location);
         }
     }
     const qsizetype start = placemark.Start + coordinates->ContentStart;
@@ -614,6 +600,19 @@ QByteArray KmlDocument(const TExchangeData& data, TMediaList& media, KmlFolderNa
 }
 
 }  // namespace
+
+QString KmlNumberText(double value) {
+    constexpr int Decimals = 15;
+    QString text = FloatToText(value);
+    if (!text.contains(u'e', Qt::CaseInsensitive)) return text;
+    text = QString::number(value, 'f', Decimals);
+    while (text.endsWith(u'0')) text.chop(1);
+    return text.endsWith(u'.') ? text.chopped(1) : text;
+}
+
+QString KmlCoordinateText(const TLatLong& location) {
+    return KmlNumberText(location.Longitude) + ',' + KmlNumberText(location.Latitude) + ",0";
+}
 
 void SaveKmlOver(const QString& path, const TExchangeData& data, const TAskToLeaveOut& ask, KmlFolderNames names) {
     if (!QFileInfo(path).isFile()) {

@@ -18,6 +18,15 @@ constexpr int HelpContext = 5020;
 constexpr int LeastPosition = 1;
 constexpr int MostPosition = 16;
 
+/// Each step of the slider is sixteen of the 256 opacities.
+int PositionOfOpacity(int opacity) {
+    return (opacity + 1) / 16;
+}
+
+int OpacityOfPosition(int position) {
+    return position * 16 - 1;
+}
+
 }  // namespace
 
 TFormShowTransparency::TFormShowTransparency(QWidget* parent, TCvnFeatureList& layers,

@@ -22,9 +22,6 @@ public:
     static void Execute(QWidget* parent, TCvnFeatureList& layers, std::function<void()> opacityChanged = {},
                         std::function<void()> visibilityChanged = {});
 
-    static int PositionOfOpacity(int opacity) { return (opacity + 1) / 16; }
-    static int OpacityOfPosition(int position) { return position * 16 - 1; }
-
     void done(int result) override;
 
 private:

@@ -34,6 +34,32 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+/// What an upload does with one item.
+enum class UploadStep { Copy, Skip, Stop };
+
+/// Makes room in the file's list for an item named `name`: one of that name goes when the user would replace it.
+template <class Record>
+UploadStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QString& exists, const QString& replace) {
+    const auto same = std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
+    if (same == list.end()) return UploadStep::Copy;
+    const auto answer = ShowMessageBox(name + exists + replace, MessageKind::Error,
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return UploadStep::Stop;
+    if (answer == QMessageBox::No) return UploadStep::Skip;
+    list.erase(same);
+    return UploadStep::Copy;
+}
+
+/// Takes the rows out of the file's list once the user confirms `question`; true when any went.
+template <class Record>
+bool DeleteConfirmed(std::vector<Record>& list, const std::vector<int>& rows, const QString& question) {
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return false;
+    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) list.erase(list.begin() + *row);
+    return !rows.empty();
+}
+
 std::vector<TItemColumn> WaypointColumns() {
     const auto of = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
     return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name(); }},
@@ -230,16 +256,11 @@ void TLowranceExchangeForm::UploadWaypoints() {
             }
             continue;
         }
-        const auto same = std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
-        if (same != list.end()) {
-            const auto answer =
-                ShowMessageBox(name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
-                                   Translate("Lowrance.Replace", "Replace the existing waypoint?"),
-                               MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel) break;
-            if (answer == QMessageBox::No) continue;
-            list.erase(same);
-        }
+        const UploadStep step =
+            MakeRoomFor(list, name, Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n"),
+                        Translate("Lowrance.Replace", "Replace the existing waypoint?"));
+        if (step == UploadStep::Stop) break;
+        if (step == UploadStep::Skip) continue;
         TCvnExchangeWaypoint record = ToExchangeRecord(*waypoint);
         record.Depth = 0;
         list.push_back(std::move(record));
@@ -297,17 +318,11 @@ void TLowranceExchangeForm::DeleteWaypoints() {
 void TLowranceExchangeForm::UploadRoutes() {
     auto& list = contents_.Routes;
     for (TCvnRoute* route : TRouteLibrary::Typed(pageControls_[1]->Library->SelectedIds())) {
-        const auto same =
-            std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, route->Name); });
-        if (same != list.end()) {
-            const auto answer =
-                ShowMessageBox(route->Name + Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n") +
-                                   Translate("Lowrance.ReplaceRoute", "Replace the existing route?"),
-                               MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel) break;
-            if (answer == QMessageBox::No) continue;
-            list.erase(same);
-        }
+        const UploadStep step =
+            MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
+                        Translate("Lowrance.ReplaceRoute", "Replace the existing route?"));
+        if (step == UploadStep::Stop) break;
+        if (step == UploadStep::Skip) continue;
         std::optional<TCvnExchangeRoute> record = RouteOfFileWaypoints(*route);
         if (!record) {
             // The waypoints that came before for it stay in the list.
@@ -393,29 +408,20 @@ void TLowranceExchangeForm::DownloadRoutes() {
 }
 
 void TLowranceExchangeForm::DeleteRoutes() {
-    if (ShowMessageBox(Translate("Lowrance.DeleteRoutes", "Delete selected Lowrance routes?"),
-                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
+    if (DeleteConfirmed(contents_.Routes, pageControls_[1]->SelectedRows(),
+                        Translate("Lowrance.DeleteRoutes", "Delete selected Lowrance routes?"))) {
+        Changed();
     }
-    const auto rows = pageControls_[1]->SelectedRows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) contents_.Routes.erase(contents_.Routes.begin() + *row);
-    if (!rows.empty()) Changed();
 }
 
 void TLowranceExchangeForm::UploadTracks() {
     auto& list = contents_.Tracks;
     for (const TCvn3Track* track : TTrackLibrary::Typed(pageControls_.back()->Library->SelectedIds())) {
-        const auto same =
-            std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, track->Name); });
-        if (same != list.end()) {
-            const auto answer =
-                ShowMessageBox(track->Name + Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n") +
-                                   Translate("Lowrance.ReplaceTrack", "Replace the existing track?"),
-                               MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer == QMessageBox::Cancel) break;
-            if (answer == QMessageBox::No) continue;
-            list.erase(same);
-        }
+        const UploadStep step =
+            MakeRoomFor(list, track->Name, Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n"),
+                        Translate("Lowrance.ReplaceTrack", "Replace the existing track?"));
+        if (step == UploadStep::Stop) break;
+        if (step == UploadStep::Skip) continue;
         list.push_back(ToExchangeRecord(*track));
         modified_ = true;
     }
@@ -440,13 +446,10 @@ void TLowranceExchangeForm::DownloadTracks() {
 }
 
 void TLowranceExchangeForm::DeleteTracks() {
-    if (ShowMessageBox(Translate("Lowrance.DeleteTracks", "Delete selected Lowrance tracks?"),
-                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
+    if (DeleteConfirmed(contents_.Tracks, pageControls_.back()->SelectedRows(),
+                        Translate("Lowrance.DeleteTracks", "Delete selected Lowrance tracks?"))) {
+        Changed();
     }
-    const auto rows = pageControls_.back()->SelectedRows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) contents_.Tracks.erase(contents_.Tracks.begin() + *row);
-    if (!rows.empty()) Changed();
 }
 
 void TLowranceExchangeForm::WriteFile() {

@@ -76,8 +76,7 @@ public:
     TDoublePoint PixelToXY(const QPoint& pixel) const { return PixelFToXY(PointToDoublePoint(pixel)); }
 
     TDoublePoint LatLonToXY(const TLatLong& location) const;
-    TDoublePoint LatLonToPixelF(const TLatLong& location) const { return XYToPixel(LatLonToXY(location)); }
-    QPoint LatLonToPixel(const TLatLong& location) const { return RoundToPixel(LatLonToPixelF(location)); }
+    QPoint LatLonToPixel(const TLatLong& location) const { return RoundToPixel(XYToPixel(LatLonToXY(location))); }
     TLatLong PixelFToLatLon(const TDoublePoint& pixel) const;
     TLatLong PixelToLatLon(const QPoint& pixel) const { return PixelFToLatLon(PointToDoublePoint(pixel)); }
 

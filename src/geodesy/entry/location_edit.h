@@ -6,7 +6,6 @@
 #include "geodesy/text/display_grid.h"
 
 class QTabWidget;
-class TCvnBaseWaypoint;
 class TGridEdit;
 class TLatLongEdit;
 
@@ -27,8 +26,6 @@ public:
 signals:
     /// A field of the page that is showing changed, by the user's hand or the program's.
     void OnChange();
-    /// A waypoint was dropped, and its position is shown.
-    void OnWPDrop(const TCvnBaseWaypoint& waypoint);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

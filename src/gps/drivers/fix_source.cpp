@@ -4,11 +4,7 @@ void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
     static constexpr std::pair<FixChange, void (TFixSource::*)()> Signals[] = {
         {FixChange::Status, &TFixSource::OnStatusChanged},
         {FixChange::Time, &TFixSource::OnTimeChanged},
-        {FixChange::Vector, &TFixSource::OnVectorChanged},
-        {FixChange::Altitude, &TFixSource::OnAltChanged},
-        {FixChange::Geoid, &TFixSource::OnGeoidChanged},
         {FixChange::MagneticVariation, &TFixSource::OnMagneticVariationChanged},
-        {FixChange::Satellites, &TFixSource::OnSatChanged},
         {FixChange::Position, &TFixSource::OnLocationChanged},
     };
 
@@ -27,7 +23,7 @@ void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
     fix_ = fix;
 
     emit OnChange(changes);
-#pragma GCC unroll 8
+#pragma GCC unroll 4
     for (const auto& [change, signal] : Signals) {
         if (changes & change) emit(this->*signal)();
     }

@@ -16,11 +16,7 @@ signals:
     void OnChange(FixChanges changes);
     void OnStatusChanged();
     void OnTimeChanged();
-    void OnVectorChanged();
-    void OnAltChanged();
-    void OnGeoidChanged();
     void OnMagneticVariationChanged();
-    void OnSatChanged();
     /// Comes last, and only for a valid position.
     void OnLocationChanged();
     /// A sentence from the receiver, or one made up in its place, without its line end.

@@ -14,7 +14,7 @@ TCvnGPS::TCvnGPS() {
 
 void TCvnGPS::Receive(const QByteArray& bytes) {
     const QScopedValueRollback whileProcessing(arrival_, std::optional(Ticks()));
-    LogReceivedData(bytes);
+    log_.Add(TProtocolLog::Direction::Received, bytes);
     ProcessInput(bytes);
 }
 
@@ -23,7 +23,7 @@ void TCvnGPS::ProcessInput(const QByteArray& bytes) {
 }
 
 void TCvnGPS::Send(const QByteArray& bytes) {
-    LogSentData(bytes);
+    log_.Add(TProtocolLog::Direction::Sent, bytes);
     if (port_) {
         port_->WriteText(bytes);
     } else if (OnTx) {

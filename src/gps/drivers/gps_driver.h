@@ -105,8 +105,6 @@ protected:
     void SetInfoText(const QString& text);
     void SayNotSupported();
     // For drivers with a transport of their own.
-    void LogSentData(const QByteArray& bytes) { log_.Add(TProtocolLog::Direction::Sent, bytes); }
-    void LogReceivedData(const QByteArray& bytes) { log_.Add(TProtocolLog::Direction::Received, bytes); }
     void LogSentPacket(const QString& name, const QByteArray& data) {
         log_.AddPacket(TProtocolLog::Direction::Sent, name, data);
     }

@@ -122,6 +122,25 @@ void LoadRgbaTexture(unsigned texture, const QImage& image) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void BeginTexturedMesh(unsigned texture) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const float white[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void EndTexturedMesh() {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+}
+
 unsigned TOverlayDrawing::TextureOf(const QImage& picture) {
     if (const auto known = textures_.constFind(picture.cacheKey()); known != textures_.cend()) return *known;
     const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
@@ -262,25 +281,14 @@ void TOverlayDrawing::DrawOverview(const TTerrainScene& scene) {
     if (overviewMadeFor_ !=
         std::tuple(scene.Overview.Revision(), scene.GetVerticalExaggeration(), scene.MetresPerUnit(), scene.ShowDetail))
         BuildOverview(scene);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, overviewTexture_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const float white[4] = {1, 1, 1, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+    BeginTexturedMesh(overviewTexture_);
     // Under the detail terrain the picture is cut away.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, overviewVertices_.data());
     glNormalPointer(GL_FLOAT, 0, overviewNormals_.data());
     glTexCoordPointer(2, GL_FLOAT, 0, overviewTexels_.data());
     glDrawElements(GL_TRIANGLES, GLsizei(overviewIndices_.size()), GL_UNSIGNED_INT, overviewIndices_.data());
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_2D);
+    EndTexturedMesh();
 }

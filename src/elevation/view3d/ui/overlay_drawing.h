@@ -8,6 +8,10 @@
 
 /// Loads an RGBA8888 picture into `texture`, smoothed and clamped at its edges. Needs the viewer's context current.
 void LoadRgbaTexture(unsigned texture, const QImage& image);
+/// Readies lit triangle arrays of vertices, normals and texels, drawn with `texture` in white light;
+/// `EndTexturedMesh` puts the arrays and the texture away again.
+void BeginTexturedMesh(unsigned texture);
+void EndTexturedMesh();
 
 /// Draws the overlays of a scene with fixed-function OpenGL: tracks and routes as lit tubes with a ball at every
 /// point, and waypoints as cards with their symbol and label pictures. Every call needs the viewer's context current.

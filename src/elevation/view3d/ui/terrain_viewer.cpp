@@ -176,15 +176,7 @@ void TTerrainViewer::DrawTerrain() {
     // the elevation library's.
     const bool detail = !indices_.empty() && scene_.ShowDetail;
     if (!detail && (!scene_.ShowChartMesh || scene_.ChartMesh().Vertices.empty())) return;
-    glEnable(GL_LIGHTING);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    const float white[4] = {1, 1, 1, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    BeginTexturedMesh(texture_);
     if (detail) {
         glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
         glNormalPointer(GL_FLOAT, 0, normals_.data());
@@ -198,10 +190,7 @@ void TTerrainViewer::DrawTerrain() {
         glDisable(GL_ALPHA_TEST);
     }
     DrawChartMesh();
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_TEXTURE_2D);
+    EndTexturedMesh();
 }
 
 void TTerrainViewer::DrawChartMesh() {

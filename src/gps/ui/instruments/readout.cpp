@@ -22,7 +22,8 @@ QColor InkOf(const QWidget& widget, double opacity) {
     return ink;
 }
 
-TReadout::TReadout(const QString& caption, QWidget* parent) : QWidget(parent) {
+TReadout::TReadout(const QString& caption, Style style, QWidget* parent)
+    : QWidget(parent), plain_(style == Style::Plain) {
     SetCaption(caption);
 }
 
@@ -82,15 +83,14 @@ TReadoutPanel::TReadoutPanel(int columns, QWidget* parent)
 }
 
 TReadout* TReadoutPanel::Add(const QString& objectName, const QString& caption) {
-    auto* readout = Make<TReadout>(this, objectName, caption);
+    auto* readout = Make<TReadout>(this, objectName, caption, TReadout::Style::WithUnit);
     grid_->addWidget(readout, cell_ / columns_, cell_ % columns_);
     ++cell_;
     return readout;
 }
 
 TReadout* TReadoutPanel::AddWide(const QString& objectName, const QString& caption) {
-    auto* readout = Make<TReadout>(this, objectName, caption);
-    readout->SetPlain();
+    auto* readout = Make<TReadout>(this, objectName, caption, TReadout::Style::Plain);
     const int row = (cell_ + columns_ - 1) / columns_;
     grid_->addWidget(readout, row, 0, 1, columns_);
     cell_ = (row + 1) * columns_;

@@ -9,13 +9,15 @@
 class TReadout : public QWidget {
     Q_OBJECT
 public:
-    TReadout(const QString& caption, QWidget* parent);
+    /// What follows the last blank of a text is drawn small, as the unit, when it is a word.
+    enum class Style { WithUnit, Plain };
 
-    /// What follows the last blank is drawn small, as the unit, when it is a word. An empty text shows dashes.
+    /// `Plain` for names and positions, which are drawn whole.
+    TReadout(const QString& caption, Style style, QWidget* parent);
+
+    /// An empty text shows dashes.
     void SetText(const QString& text);
     const QString& Text() const { return text_; }
-    /// For names and positions, which are drawn whole.
-    void SetPlain() { plain_ = true; }
     void SetCaption(const QString& caption);
 
     QSize sizeHint() const override;
@@ -27,7 +29,7 @@ protected:
 private:
     QString caption_;
     QString text_;
-    bool plain_ = false;
+    const bool plain_;
 };
 
 /// Lays readouts out in rows. Disable it to grey values that are old.
