@@ -130,6 +130,16 @@ bool IsSwissServerInstalled() {
     return TComponentLibrary::IsAvailable(ServerName);
 }
 
+QString SwissServerLoadFailure() {
+    try {
+        TComponentLibrary server(ServerName);
+    } catch (const EComponentNotLoaded& refused) {
+        return FileNameOf(refused.Path) + ": " + refused.Reason;
+    } catch (const EMissingComponent&) {
+    }
+    return {};
+}
+
 TSwissMap::TSwissMap() {
     if (Disabled) throw ECvnSwiss(SwitchedOffText());
     if (const QString report = StartServer(); !report.isEmpty()) {
@@ -144,6 +154,7 @@ QString TSwissMap::StartServer() {
     TServer& server = Server();
     if (server.GetMapCount) return {};
     if (!IsSwissServerInstalled()) {
+        if (const QString failure = SwissServerLoadFailure(); !failure.isEmpty()) throw ECvnSwiss(failure);
         throw EMissingComponent(
             Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), ServerName));
     }
@@ -192,7 +203,9 @@ TSwissMap* TSwissMap::Instance() {
     std::unique_ptr<TSwissMap>& instance = RunInstance();
     // The failure last shown: the server is tried again at each change of the discs, but its box comes once.
     static QString reported;
-    if (!instance && IsSwissServerInstalled()) {
+    // A server that is there but does not load is named with the system's reason, once; one that is not there is
+    // no error, as most users have none.
+    if (!instance && (IsSwissServerInstalled() || !SwissServerLoadFailure().isEmpty())) {
         try {
             instance = std::make_unique<TSwissMap>();
             reported.clear();

@@ -17,6 +17,8 @@ struct ECHV3 : ECorvane {
 /// Whether the server can be loaded: not while it is switched off. First brings the product's folder, which the
 /// machine's settings name, the program's copy of the server.
 bool IsSwissServerInstalled();
+/// For a server library that is there but does not load: its file and the system's reason; empty otherwise.
+QString SwissServerLoadFailure();
 
 /// One map of the Swiss map server.
 struct TSwissMapInfo {

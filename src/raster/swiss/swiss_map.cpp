@@ -192,6 +192,7 @@ TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
     if (TSwissMap::IsDisabled()) throw ECvnSwiss(TSwissMap::SwitchedOffText());
     TSwissMap* server = TSwissMap::Instance();
     if (!server) {
+        if (const QString failure = SwissServerLoadFailure(); !failure.isEmpty()) throw ECvnSwiss(failure);
         throw EMissingComponent(
             Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), QString("mpPixSrv")));
     }

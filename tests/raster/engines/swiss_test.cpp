@@ -260,4 +260,19 @@ TEST(SwissServer, TheProductsFolderGetsTheProgramsServerAndServesIt) {
     EXPECT_TRUE(QFile::exists(product + "libmpPixSrv.so"));
 }
 
+TEST(SwissServer, AServerThatIsThereButDoesNotLoadIsNamedWithTheSystemsReason) {
+    const QString product = HomePath("Swiss Map/");
+    Settings(R"(Software\AXS Technologies\Swiss Map)", SettingsScope::Machine).WriteString("apppath", product);
+    const QString broken = WriteHomeFile("Swiss Map/libmpPixSrv.so", "not a library");
+    const auto away = qScopeGuard([&] { QFile::remove(broken); });
+    TDialogScript user;
+    user.Message("libmpPixSrv.so: Cannot load library");
+    EXPECT_EQ(TSwissMap::Instance(), nullptr);
+    EXPECT_TRUE(user.Finished()) << "told once, at the first ask";
+    EXPECT_EQ(TSwissMap::Instance(), nullptr);
+    TCvnSwissMap map;
+    EXPECT_THAT([&] { map.Open("SWISSMAP:Bern25"); },
+                ThrowsMessage<ECvnSwiss>(HasSubstr("libmpPixSrv.so: Cannot load library")));
+}
+
 }  // namespace
