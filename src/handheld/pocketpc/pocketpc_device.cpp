@@ -221,11 +221,6 @@ int TCEInfoBase::FindRoute(const QString& name) const {
     return connected_ && found != routes_.end() ? int(found - routes_.begin()) : -1;
 }
 
-int TCEInfoBase::FindTrack(const QString& name) const {
-    const auto found = std::ranges::find(tracks_, name, &TCETrack::Name);
-    return connected_ && found != tracks_.end() ? int(found - tracks_.begin()) : -1;
-}
-
 void TCEInfoBase::ClearWaypoints() {
     if (!connected_) return;
     RapiCleanExchangeFiles(HomeFolder());
@@ -574,7 +569,7 @@ bool TCEInfoVariant::AddRoute(const TCERoute& route) {
                 whole;
         progress.Step();
     }
-    AddRouteEntry(route);
+    routes_.push_back(route);
     return whole;
 }
 
