@@ -51,7 +51,6 @@ struct TLinkState {
     TEntryPoints Entry;
     TLinkProgress* Progress = nullptr;
     int AnswerTimeout = 5000;
-    std::function<void(const QString&)> Message;
 };
 
 TLinkState& Link() {
@@ -242,10 +241,6 @@ void SetLinkAnswerTimeout(int milliseconds) {
     Link().AnswerTimeout = milliseconds;
 }
 
-void SetLinkMessageHandler(std::function<void(const QString&)> handler) {
-    Link().Message = std::move(handler);
-}
-
 bool RapiIsBound() {
     return Link().Library != nullptr;
 }
@@ -268,14 +263,7 @@ bool RapiConnect() {
     const bool answered = begun && AwaitAnswer(start, link.AnswerTimeout);
     if (start.Event >= 0) ::close(start.Event);
     if (!answered || start.Result != 0) {
-        if (!answered) {
-            const QString text = "No connection with CE device";
-            if (link.Message) {
-                link.Message(text);
-            } else {
-                ShowMessageBox(text, MessageKind::Plain);
-            }
-        }
+        if (!answered) ShowMessageBox("No connection with CE device", MessageKind::Plain);
         RapiDisconnect();
         return false;
     }

@@ -58,8 +58,6 @@ TLinkProgress* LinkProgress();
 
 /// Milliseconds that a start waits for the handheld to answer; 5000 unless a test shortens it.
 void SetLinkAnswerTimeout(int milliseconds);
-/// Shows "No connection with CE device"; a test may catch it instead.
-void SetLinkMessageHandler(std::function<void(const QString&)> handler);
 
 /// True only for a connection that really started. On any failure the link is unbound again. Throws
 /// ERapiLibraryNotFound.
