@@ -87,7 +87,7 @@ void TMarrowbyKappInfoX::ReadChart(TXmlReader& xml) {
     PanelDescription = read(u"panel_description");
     PanelScale = read(u"panel_scale");
     while (xml.NextChild()) {
-        AddVertexLatLon(VertexNumber(xml, u"lat"), VertexNumber(xml, u"long"));
+        AddVertex({VertexNumber(xml, u"lat"), VertexNumber(xml, u"long")});
         xml.Skip();
     }
 }
