@@ -46,11 +46,13 @@ struct TEntryPoints {
     decltype(&CeRapiInvoke) Invoke = nullptr;
 };
 
+/// Milliseconds that a start waits for the handheld to answer.
+constexpr int AnswerTimeout = 5000;
+
 struct TLinkState {
     std::unique_ptr<TComponentLibrary> Library;
     TEntryPoints Entry;
     TLinkProgress* Progress = nullptr;
-    int AnswerTimeout = 5000;
 };
 
 TLinkState& Link() {
@@ -237,10 +239,6 @@ TLinkProgress* LinkProgress() {
     return Link().Progress;
 }
 
-void SetLinkAnswerTimeout(int milliseconds) {
-    Link().AnswerTimeout = milliseconds;
-}
-
 bool RapiIsBound() {
     return Link().Library != nullptr;
 }
@@ -260,7 +258,7 @@ bool RapiConnect() {
     }
     CeRapiStart start{.Size = sizeof(CeRapiStart), .Event = -1, .Result = -1};
     const bool begun = link.Entry.InitEx(&start) == 0;
-    const bool answered = begun && AwaitAnswer(start, link.AnswerTimeout);
+    const bool answered = begun && AwaitAnswer(start, AnswerTimeout);
     if (start.Event >= 0) ::close(start.Event);
     if (!answered || start.Result != 0) {
         if (!answered) ShowMessageBox("No connection with CE device", MessageKind::Plain);

@@ -56,8 +56,6 @@ public:
 void SetLinkProgress(TLinkProgress* progress);
 TLinkProgress* LinkProgress();
 
-/// Milliseconds that a start waits for the handheld to answer; 5000 unless a test shortens it.
-void SetLinkAnswerTimeout(int milliseconds);
 
 /// True only for a connection that really started. On any failure the link is unbound again. Throws
 /// ERapiLibraryNotFound.

@@ -16,12 +16,10 @@ TDockedHandheld::TDockedHandheld(int osMajorVersion) : root_(HomePath("handheld"
     QDir().mkpath(root_ + "/Windows/Help");
     qputenv("CVN_HANDHELD_DEVICE", root_.toLocal8Bit());
     Switch(QString("os %1").arg(osMajorVersion));
-    SetLinkAnswerTimeout(500);
 }
 
 TDockedHandheld::~TDockedHandheld() {
     RapiDisconnect();
-    SetLinkAnswerTimeout(5000);
     qunsetenv("CVN_HANDHELD_DEVICE");
 }
 
