@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 #include "core/ui/message_box.h"
@@ -119,32 +120,10 @@ QString NameOf(const CeFindData& data) {
     return NarrowText(QByteArrayView(reinterpret_cast<const char*>(data.Name), sizeof data.Name));
 }
 
-/// Shows the progress of one copy and puts the window back as it was.
-class TCopyProgress {
-public:
-    TCopyProgress(const QString& title, const QString& fileName, qint64 size) : window_(Link().Progress) {
-        if (!window_) return;
-        wasShown_ = window_->IsShown();
-        window_->SetTitle(title);
-        window_->SetShown(true);
-        window_->SetFileName(fileName);
-        window_->SetMaximum(std::max<qint64>(1, size / LinkBlockSize));
-        window_->SetPosition(0);
-    }
-    ~TCopyProgress() {
-        if (window_) window_->SetShown(wasShown_);
-    }
-    TCopyProgress(const TCopyProgress&) = delete;
-    TCopyProgress& operator=(const TCopyProgress&) = delete;
-
-    void Step() {
-        if (window_) window_->SetPosition(window_->GetPosition() + 1);
-    }
-
-private:
-    TLinkProgress* window_;
-    bool wasShown_ = false;
-};
+/// The steps of a copy: one a block.
+int BlocksOf(qint64 size) {
+    return static_cast<int>(std::min<qint64>(size / LinkBlockSize, std::numeric_limits<int>::max()));
+}
 
 /// Closes a handheld handle when it goes.
 class TDeviceHandle {
@@ -182,7 +161,7 @@ bool SendFile(const QString& pcPath, const QString& devicePath, const QString& t
     if (!wide) return false;
     TDeviceHandle target(entry.CreateFile(Wide(*wide), CE_WRITE, 0, CE_CREATE_ALWAYS));
     if (!target.IsValid()) return false;
-    TCopyProgress progress(title, pcPath, size);
+    TShownLinkProgress progress(title, pcPath, BlocksOf(size));
     bool whole = true;
     for (;;) {
         QByteArray block = source.read(LinkBlockSize);
@@ -237,6 +216,30 @@ void SetLinkProgress(TLinkProgress* progress) {
 
 TLinkProgress* LinkProgress() {
     return Link().Progress;
+}
+
+TShownLinkProgress::TShownLinkProgress(const QString& title, const QString& text, int maximum)
+    : window_(Link().Progress) {
+    if (!window_) return;
+    wasShown_ = window_->IsShown();
+    window_->SetTitle(title);
+    window_->SetShown(true);
+    Next(text, maximum);
+}
+
+TShownLinkProgress::~TShownLinkProgress() {
+    if (window_) window_->SetShown(wasShown_);
+}
+
+void TShownLinkProgress::Next(const QString& text, int maximum) {
+    if (!window_) return;
+    window_->SetFileName(text);
+    window_->SetMaximum(std::max(1, maximum));
+    window_->SetPosition(0);
+}
+
+void TShownLinkProgress::Step() {
+    if (window_) window_->SetPosition(window_->GetPosition() + 1);
 }
 
 bool RapiIsBound() {
@@ -393,7 +396,7 @@ bool RapiCopyFromDevice(const QString& devicePath, const QString& pcPath) {
     TDeviceHandle source(entry.CreateFile(Wide(*wide), CE_READ, 0, CE_OPEN_EXISTING));
     QFile::remove(pcPath);
     if (!source.IsValid()) return false;
-    TCopyProgress progress("Working With PDA", devicePath, size);
+    TShownLinkProgress progress("Working With PDA", devicePath, BlocksOf(size));
     QByteArray contents;
     QByteArray block(LinkBlockSize, '\0');
     for (;;) {
