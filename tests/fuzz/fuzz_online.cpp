@@ -49,10 +49,7 @@ CVN_FUZZ_TARGET(online) {
     FuzzRefusable([&] { ReadAccounts(parts[2]); });
     FuzzRefusable([&] {
         TMarrowbyLink links;
-        if (links.LoadLinks("1", parts[3])) {
-            FuzzExpect(links.LinkCount() > 0, "a document that held a map gives its links");
-            for (int i = 0; i < links.LinkCount(); ++i) static_cast<void>(links.GetLink("US"));
-        }
+        if (links.LoadLinks("1", parts[3])) static_cast<void>(links.GetLink("US"));
     });
     FuzzRefusable([&] {
         TMarrowbyKappInfoX info;
@@ -88,8 +85,8 @@ CVN_FUZZ_SEEDS(online) {
     TMarrowbyKappInfoX info;
     info.ProductCode = "C1";
     info.PanelFileName = "charts/a.sv2";
-    info.AddVertexLatLon(47.5, -122.5);
-    info.AddVertexLatLon(47.6, -122.4);
+    info.AddVertex({47.5, -122.5});
+    info.AddVertex({47.6, -122.4});
     QByteArray cache;
     {
         QTemporaryDir folder;

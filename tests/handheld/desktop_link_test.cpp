@@ -5,6 +5,7 @@
 #include "handheld/link/device_database.h"
 #include "handheld/link/handheld_text.h"
 #include "platform/files.h"
+#include "support/dialog_script.h"
 #include "support/handheld/docked_handheld.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
@@ -76,8 +77,10 @@ TEST(DesktopLink, ConnectsOnlyToAHandheldThatAnswers) {
 
     handheld.ClearSwitches();
     handheld.Switch("silent");
+    TDialogScript user;
+    user.Message("No connection with CE device");
     EXPECT_FALSE(RapiConnect());
-    EXPECT_EQ(handheld.Messages, QStringList{"No connection with CE device"});
+    EXPECT_TRUE(user.Finished());
     EXPECT_FALSE(RapiIsBound());
 }
 

@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <optional>
+
 #include "handheld/link/desktop_link.h"
 #include "handheld/link/handheld_text.h"
 #include "support/handheld/docked_handheld.h"
@@ -35,6 +38,12 @@ TCETrack Track(int points) {
         track.Points.push_back(point);
     }
     return track;
+}
+
+/// The points of the listed track of that name; nothing when none is listed.
+std::optional<std::size_t> TrackPoints(const TCEInfoBase& device, const QString& name) {
+    const auto found = std::ranges::find(device.Tracks(), name, &TCETrack::Name);
+    return found == device.Tracks().end() ? std::nullopt : std::optional(found->Points.size());
 }
 
 TEST(PocketPcRecords, ReadTheTrackFilesOfTheHandheld) {
@@ -88,18 +97,17 @@ TEST_P(PocketPc, KeepsTracksAsFilesOfPlainNames) {
     ASSERT_TRUE(device->UploadTrack(Track(3), "../../Windows/evil"));
     EXPECT_TRUE(handheld.Exists(Home + "\\Trks\\.._.._Windows_evil.TRK")) << "inside the track folder";
     ASSERT_TRUE(device->UploadTrack(Track(4), "Day 1.5"));
-    EXPECT_EQ(device->GetTrack(device->FindTrack("Day 1.5")).Points.size(), 4u) << "replaced at once";
+    EXPECT_EQ(TrackPoints(*device, "Day 1.5"), 4u) << "replaced at once";
 
     auto again = Connect();
-    ASSERT_GE(again->FindTrack("Day 1.5"), 0) << "only the extension is cut";
-    EXPECT_EQ(again->GetTrack(again->FindTrack("Day 1.5")).Points.size(), 4u);
+    EXPECT_EQ(TrackPoints(*again, "Day 1.5"), 4u) << "only the extension is cut";
     EXPECT_TRUE(again->DeleteTrack("Day 1.5"));
-    EXPECT_EQ(again->FindTrack("Day 1.5"), -1);
+    EXPECT_EQ(TrackPoints(*again, "Day 1.5"), std::nullopt);
     EXPECT_FALSE(handheld.Exists(Home + "\\Trks\\Day 1.5.TRK"));
 
     handheld.Switch("short-write");
     EXPECT_FALSE(again->UploadTrack(Track(200), "Short"));
-    EXPECT_EQ(again->FindTrack("Short"), -1);
+    EXPECT_EQ(TrackPoints(*again, "Short"), std::nullopt);
 }
 
 TEST_P(PocketPc, KeepsWaypointsAndRoutesWithTheirUse) {

@@ -46,7 +46,7 @@ TEST(ChartProductInfo, RoundTripsItsXmlWithFiveDecimalsWhateverTheLocale) {
     info.ProductCode = "C1";
     info.PanelFileName = "charts/a.sv2";
     info.ArchiveFormat = "ZIP";
-    info.AddVertexLatLon(57.123456789, -11.987654321);
+    info.AddVertex({57.123456789, -11.987654321});
     const QString xml = info.SaveToXml();
     EXPECT_THAT(xml.toStdString(), HasSubstr("lat=\"57.12346\""));
     TMarrowbyKappInfoX read;

@@ -272,7 +272,7 @@ struct TChartCardDelivery {
         }
         if (value.isEmpty()) return;
         attribute.Value = value;
-        reader->delivering_->AddAttr(attribute);
+        reader->delivering_->Attributes.push_back(attribute);
     }
 
     static TCvnSlvPort ReadPort(const void* record) {
@@ -308,7 +308,7 @@ struct TChartCardDelivery {
     static void PortService(const void* record, void* context) {
         TCvnSelvarinMap* reader = Reader(context);
         if (!reader || reader->ports_.empty()) return;
-        reader->ports_.back()->AddService(ReadService(record));
+        reader->ports_.back()->Services.push_back(ReadService(record));
     }
 
     static void Service(const void* record, void* context) {

@@ -58,7 +58,6 @@ public:
 
     void Clear();
     void AddPoint(const TDoublePoint& point) { Points.push_back(point); }
-    void AddAttr(const TCvnSlvQueryAttrRecord& attribute) { Attributes.push_back(attribute); }
     int GetAttrCount() const { return static_cast<int>(Attributes.size()); }
     /// Nothing outside the list.
     std::optional<TCvnSlvQueryAttrRecord> GetAttr(int index) const;
@@ -94,7 +93,6 @@ public:
     int GetServiceCount() const { return static_cast<int>(Services.size()); }
     /// Null outside the list.
     const TCvnSlvService* GetService(int index) const;
-    void AddService(const TCvnSlvService& service) { Services.push_back(service); }
     /// One of its services has the same code.
     bool HasService(const TCvnSlvService& service) const;
     /// The names one a line, items under a heading indented by four blanks.

@@ -86,6 +86,36 @@ QStringList StoredTexts(const Settings& key) {
 
 }  // namespace
 
+TChartCardLayerGroups ChartCardLayerGroups() {
+    TChartCardLayerGroups groups;
+    std::vector<bool> grouped(256, false);
+    for (int i = 0; i < ChartCardLayerGroupCount - 1; ++i) {
+        groups[i] = {LayerGroupTable[i].Name, true, {}};
+        for (const auto& [first, last] : LayerGroupTable[i].Ranges) {
+            for (int code = first; code <= last; ++code) {
+                groups[i].Codes.push_back(static_cast<std::uint8_t>(code));
+                grouped[code] = true;
+            }
+        }
+    }
+    TCvnSlvLayerData& other = groups[ChartCardLayerGroupCount - 1];
+    other = {"Other", true, {}};
+    for (int code = FirstGroupedCode; code < 256; ++code) {
+        if (!grouped[code]) other.Codes.push_back(static_cast<std::uint8_t>(code));
+    }
+    return groups;
+}
+
+TAerialPhotoSettings StoredAerialPhotoSettings() {
+    TAerialPhotoSettings settings;
+    const Settings key(SelvarinKey + R"(\Aerial Photography)");
+    if (const auto mode = StoredInt(key, "Mode"); mode && *mode >= 0 && *mode <= 2) settings.Mode = *mode;
+    if (const auto blend = StoredInt(key, "Blending"); blend && *blend >= 0 && *blend <= 100) {
+        settings.Blend = *blend / 100.0;
+    }
+    return settings;
+}
+
 TCvnSelvarinMap::TLibraryHold::TLibraryHold() {
     LoadChartCardLibrary();
 }
@@ -95,11 +125,8 @@ TCvnSelvarinMap::TLibraryHold::~TLibraryHold() {
 }
 
 TCvnSelvarinMap::TCvnSelvarinMap() : terrain_(std::make_unique<TChartCardTerrainHold>()) {
-    LoadAerialPhotoSettings();
     library_ = std::make_unique<TLibraryHold>();
     ClearAll();
-    ResetDepthTints();
-    BuildLayerGroups();
 }
 
 TCvnSelvarinMap::~TCvnSelvarinMap() {
@@ -110,33 +137,6 @@ TCvnSelvarinMap::~TCvnSelvarinMap() {
     }
 }
 
-void TCvnSelvarinMap::BuildLayerGroups() {
-    std::vector<bool> grouped(256, false);
-    for (int i = 0; i < ChartCardLayerGroupCount - 1; ++i) {
-        layers_[i] = {LayerGroupTable[i].Name, true, {}};
-        for (const auto& [first, last] : LayerGroupTable[i].Ranges) {
-            for (int code = first; code <= last; ++code) {
-                layers_[i].Codes.push_back(static_cast<std::uint8_t>(code));
-                grouped[code] = true;
-            }
-        }
-    }
-    TCvnSlvLayerData& other = layers_[ChartCardLayerGroupCount - 1];
-    other = {"Other", true, {}};
-    for (int code = FirstGroupedCode; code < 256; ++code) {
-        if (!grouped[code]) other.Codes.push_back(static_cast<std::uint8_t>(code));
-    }
-}
-
-void TCvnSelvarinMap::LoadAerialPhotoSettings() {
-    aerialMode_ = 2;
-    aerialBlend_ = 1.0;
-    const Settings key(SelvarinKey + R"(\Aerial Photography)");
-    if (const auto mode = StoredInt(key, "Mode"); mode && *mode >= 0 && *mode <= 2) aerialMode_ = *mode;
-    if (const auto blend = StoredInt(key, "Blending"); blend && *blend >= 0 && *blend <= 100) {
-        aerialBlend_ = *blend / 100.0;
-    }
-}
 
 void TCvnSelvarinMap::ClearAll() {
     timeOffsetAccepted_ = false;
@@ -145,7 +145,6 @@ void TCvnSelvarinMap::ClearAll() {
     viewRect_ = {};
     offset_ = {};
     sortMode_ = PortSortMode::Unsorted;
-    depthTints_.clear();
     chartInfo_ = QByteArray(CvnSv2ChartInfoSize, '\0');
     ClearGeoObjects();
     ClearPorts();
@@ -170,8 +169,8 @@ bool TCvnSelvarinMap::OpenChart(const QString& path) {
     OpenTerrain(path);
     const auto pilotBook = FindPath(WithTrailingSlash(FolderOf(path)) + "PB");
     pilotBook_ = pilotBook && QFileInfo(*pilotBook).isDir();
-    Sv2SetAerialphotoMode(aerialMode_);
-    Sv2SetAerialphotoBlend(-1, aerialBlend_);
+    Sv2SetAerialphotoMode(aerial_.Mode);
+    Sv2SetAerialphotoBlend(-1, aerial_.Blend);
     ReadChartInfo();
     safetyContour_ = GetSafetyContour();
     SetOverzoom(1);
@@ -343,21 +342,11 @@ void TCvnSelvarinMap::ClearSafetyDepth() {
 }
 
 void TCvnSelvarinMap::SetDepthTints(int count, const std::vector<std::int32_t>& colours) {
-    if (count == 7 && colours.empty()) {
-        ResetDepthTints();
-    } else {
-        if (count < 0 || colours.size() < static_cast<std::size_t>(count)) return;
-        depthTintCount_ = count;
-        depthTints_.assign(colours.begin(), colours.begin() + count);
-    }
+    const bool defaultTints = count == 7 && colours.empty();
+    if (!defaultTints && (count < 0 || colours.size() < static_cast<std::size_t>(count))) return;
     ClearSafetyDepth();
     Sv2SetDepthAreaFillMode(0);
     Sv2SetSafetyContourValue(safetyContour_);
-}
-
-void TCvnSelvarinMap::ResetDepthTints() {
-    depthTintCount_ = 2;
-    depthTints_.assign(7, 0);
 }
 
 double TCvnSelvarinMap::GetSafetyContour() const {
@@ -403,12 +392,12 @@ void TCvnSelvarinMap::SetLightSectors(bool show) {
 }
 
 void TCvnSelvarinMap::SetAerialPhotoMode(int mode) {
-    aerialMode_ = mode;
+    aerial_.Mode = mode;
     Sv2SetAerialphotoMode(mode);
 }
 
 void TCvnSelvarinMap::SetAerialPhotoBlend(double blend) {
-    aerialBlend_ = blend;
+    aerial_.Blend = blend;
     Sv2SetAerialphotoBlend(-1, blend);
 }
 

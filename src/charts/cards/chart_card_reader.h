@@ -29,6 +29,21 @@ struct TCvnSlvLayerData {
 };
 
 inline constexpr int ChartCardLayerGroupCount = 28;
+using TChartCardLayerGroups = std::array<TCvnSlvLayerData, ChartCardLayerGroupCount>;
+
+/// The library's layer codes in their display groups, all visible; the last group holds every code that no other
+/// group names.
+TChartCardLayerGroups ChartCardLayerGroups();
+
+/// How aerial photos show over a chart.
+struct TAerialPhotoSettings {
+    /// 0..2.
+    int Mode = 2;
+    /// 0..1.
+    double Blend = 1.0;
+};
+/// The user's stored settings; a value out of its range keeps the default.
+TAerialPhotoSettings StoredAerialPhotoSettings();
 
 /// The box that the reader's extents fill; its preset is what the library does not write.
 struct TSv2ExtentBox {
@@ -103,18 +118,15 @@ public:
     void SetBackgroundColour(const QColor& colour) { background_ = colour; }
 
     // Display options.
-    const std::array<TCvnSlvLayerData, ChartCardLayerGroupCount>& LayerGroups() const { return layers_; }
     /// Index 0..27; takes effect at the next draw.
     void SetLayerVisible(int index, bool visible);
     /// 0 and 1 the BA colours, 2 and 3 the USA colours.
     void SetColourScheme(int scheme);
     void SetSafetyDepth(double depth);
     void ClearSafetyDepth();
-    /// Count 7 without colours restores the default; too few colours do nothing.
+    /// Goes back to the depth display without a safety depth. Too few colours for the count (other than count 7
+    /// without colours) do nothing.
     void SetDepthTints(int count, const std::vector<std::int32_t>& colours);
-    void ResetDepthTints();
-    int GetDepthTintCount() const { return depthTintCount_; }
-    const std::vector<std::int32_t>& GetDepthTintColours() const { return depthTints_; }
     /// The chart's own, read when it opened.
     double SafetyContour() const { return safetyContour_; }
     double GetSafetyContour() const;
@@ -126,9 +138,7 @@ public:
     void SetChartBoundaries(bool show);
     void SetLightSectors(bool show);
     void SetAerialPhotoMode(int mode);
-    int GetAerialPhotoMode() const { return aerialMode_; }
     void SetAerialPhotoBlend(double blend);
-    double GetAerialPhotoBlend() const { return aerialBlend_; }
     void GetLogicalPalette(CvnSv2Palette& palette) const;
     void SetLogicalPalette(const CvnSv2Palette& palette);
 
@@ -180,8 +190,6 @@ public:
 private:
     friend struct TChartCardDelivery;
 
-    void BuildLayerGroups();
-    void LoadAerialPhotoSettings();
     void OpenTerrain(const QString& path);
     bool KeepQueriedGeoObject(TCvnSlvQueryGeoObject& object) const;
 
@@ -200,10 +208,8 @@ private:
     QPoint offset_;
     QColor background_ = Qt::white;
     double safetyContour_ = 0;
-    int depthTintCount_ = 2;
-    std::vector<std::int32_t> depthTints_;
     int colourScheme_ = 0;
-    std::array<TCvnSlvLayerData, ChartCardLayerGroupCount> layers_;
+    TChartCardLayerGroups layers_ = ChartCardLayerGroups();
     QByteArray chartInfo_;
     QString chartPath_;
     std::vector<std::unique_ptr<TCvnSlvQueryGeoObject>> geoObjects_;
@@ -219,7 +225,6 @@ private:
     bool showZeroAttributes_ = true;
     /// The last object delivered by a feature query, where its points and attributes go; null after a rejected one.
     TCvnSlvQueryGeoObject* delivering_ = nullptr;
-    int aerialMode_ = 2;
-    double aerialBlend_ = 1.0;
+    TAerialPhotoSettings aerial_ = StoredAerialPhotoSettings();
     bool pilotBook_ = false;
 };

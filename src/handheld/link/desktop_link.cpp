@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <memory>
 
 #include "core/ui/message_box.h"
@@ -46,12 +47,13 @@ struct TEntryPoints {
     decltype(&CeRapiInvoke) Invoke = nullptr;
 };
 
+/// Milliseconds that a start waits for the handheld to answer.
+constexpr int AnswerTimeout = 5000;
+
 struct TLinkState {
     std::unique_ptr<TComponentLibrary> Library;
     TEntryPoints Entry;
     TLinkProgress* Progress = nullptr;
-    int AnswerTimeout = 5000;
-    std::function<void(const QString&)> Message;
 };
 
 TLinkState& Link() {
@@ -118,32 +120,10 @@ QString NameOf(const CeFindData& data) {
     return NarrowText(QByteArrayView(reinterpret_cast<const char*>(data.Name), sizeof data.Name));
 }
 
-/// Shows the progress of one copy and puts the window back as it was.
-class TCopyProgress {
-public:
-    TCopyProgress(const QString& title, const QString& fileName, qint64 size) : window_(Link().Progress) {
-        if (!window_) return;
-        wasShown_ = window_->IsShown();
-        window_->SetTitle(title);
-        window_->SetShown(true);
-        window_->SetFileName(fileName);
-        window_->SetMaximum(std::max<qint64>(1, size / LinkBlockSize));
-        window_->SetPosition(0);
-    }
-    ~TCopyProgress() {
-        if (window_) window_->SetShown(wasShown_);
-    }
-    TCopyProgress(const TCopyProgress&) = delete;
-    TCopyProgress& operator=(const TCopyProgress&) = delete;
-
-    void Step() {
-        if (window_) window_->SetPosition(window_->GetPosition() + 1);
-    }
-
-private:
-    TLinkProgress* window_;
-    bool wasShown_ = false;
-};
+/// The steps of a copy: one a block.
+int BlocksOf(qint64 size) {
+    return static_cast<int>(std::min<qint64>(size / LinkBlockSize, std::numeric_limits<int>::max()));
+}
 
 /// Closes a handheld handle when it goes.
 class TDeviceHandle {
@@ -181,7 +161,7 @@ bool SendFile(const QString& pcPath, const QString& devicePath, const QString& t
     if (!wide) return false;
     TDeviceHandle target(entry.CreateFile(Wide(*wide), CE_WRITE, 0, CE_CREATE_ALWAYS));
     if (!target.IsValid()) return false;
-    TCopyProgress progress(title, pcPath, size);
+    TShownLinkProgress progress(title, pcPath, BlocksOf(size));
     bool whole = true;
     for (;;) {
         QByteArray block = source.read(LinkBlockSize);
@@ -238,12 +218,28 @@ TLinkProgress* LinkProgress() {
     return Link().Progress;
 }
 
-void SetLinkAnswerTimeout(int milliseconds) {
-    Link().AnswerTimeout = milliseconds;
+TShownLinkProgress::TShownLinkProgress(const QString& title, const QString& text, int maximum)
+    : window_(Link().Progress) {
+    if (!window_) return;
+    wasShown_ = window_->IsShown();
+    window_->SetTitle(title);
+    window_->SetShown(true);
+    Next(text, maximum);
 }
 
-void SetLinkMessageHandler(std::function<void(const QString&)> handler) {
-    Link().Message = std::move(handler);
+TShownLinkProgress::~TShownLinkProgress() {
+    if (window_) window_->SetShown(wasShown_);
+}
+
+void TShownLinkProgress::Next(const QString& text, int maximum) {
+    if (!window_) return;
+    window_->SetFileName(text);
+    window_->SetMaximum(std::max(1, maximum));
+    window_->SetPosition(0);
+}
+
+void TShownLinkProgress::Step() {
+    if (window_) window_->SetPosition(window_->GetPosition() + 1);
 }
 
 bool RapiIsBound() {
@@ -265,17 +261,10 @@ bool RapiConnect() {
     }
     CeRapiStart start{.Size = sizeof(CeRapiStart), .Event = -1, .Result = -1};
     const bool begun = link.Entry.InitEx(&start) == 0;
-    const bool answered = begun && AwaitAnswer(start, link.AnswerTimeout);
+    const bool answered = begun && AwaitAnswer(start, AnswerTimeout);
     if (start.Event >= 0) ::close(start.Event);
     if (!answered || start.Result != 0) {
-        if (!answered) {
-            const QString text = "No connection with CE device";
-            if (link.Message) {
-                link.Message(text);
-            } else {
-                ShowMessageBox(text, MessageKind::Plain);
-            }
-        }
+        if (!answered) ShowMessageBox("No connection with CE device", MessageKind::Plain);
         RapiDisconnect();
         return false;
     }
@@ -407,7 +396,7 @@ bool RapiCopyFromDevice(const QString& devicePath, const QString& pcPath) {
     TDeviceHandle source(entry.CreateFile(Wide(*wide), CE_READ, 0, CE_OPEN_EXISTING));
     QFile::remove(pcPath);
     if (!source.IsValid()) return false;
-    TCopyProgress progress("Working With PDA", devicePath, size);
+    TShownLinkProgress progress("Working With PDA", devicePath, BlocksOf(size));
     QByteArray contents;
     QByteArray block(LinkBlockSize, '\0');
     for (;;) {

@@ -56,10 +56,23 @@ public:
 void SetLinkProgress(TLinkProgress* progress);
 TLinkProgress* LinkProgress();
 
-/// Milliseconds that a start waits for the handheld to answer; 5000 unless a test shortens it.
-void SetLinkAnswerTimeout(int milliseconds);
-/// Shows "No connection with CE device"; a test may catch it instead.
-void SetLinkMessageHandler(std::function<void(const QString&)> handler);
+/// Shows one piece of work on the link's progress window, when there is one, and puts the window back as it was.
+class TShownLinkProgress {
+public:
+    TShownLinkProgress(const QString& title, const QString& text, int maximum);
+    ~TShownLinkProgress();
+    TShownLinkProgress(const TShownLinkProgress&) = delete;
+    TShownLinkProgress& operator=(const TShownLinkProgress&) = delete;
+
+    /// Counts from 0 to `maximum` (at least 1) again, under another text.
+    void Next(const QString& text, int maximum);
+    void Step();
+
+private:
+    TLinkProgress* window_;
+    bool wasShown_ = false;
+};
+
 
 /// True only for a connection that really started. On any failure the link is unbound again. Throws
 /// ERapiLibraryNotFound.

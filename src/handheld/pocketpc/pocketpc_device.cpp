@@ -53,35 +53,10 @@ private:
     bool wasShown_ = false;
 };
 
-/// Shows one step of a long change on the link's window, and puts the window back as it was.
-class TStepProgress {
+/// Shows one step of a long change on the link's window.
+class TStepProgress : public TShownLinkProgress {
 public:
-    TStepProgress(const QString& text, int maximum) : window_(LinkProgress()) {
-        if (!window_) return;
-        wasShown_ = window_->IsShown();
-        window_->SetTitle("Working With PDA");
-        window_->SetShown(true);
-        Next(text, maximum);
-    }
-    ~TStepProgress() {
-        if (window_) window_->SetShown(wasShown_);
-    }
-    TStepProgress(const TStepProgress&) = delete;
-    TStepProgress& operator=(const TStepProgress&) = delete;
-
-    void Next(const QString& text, int maximum) {
-        if (!window_) return;
-        window_->SetFileName(text);
-        window_->SetMaximum(std::max(1, maximum));
-        window_->SetPosition(0);
-    }
-    void Step() {
-        if (window_) window_->SetPosition(window_->GetPosition() + 1);
-    }
-
-private:
-    TLinkProgress* window_;
-    bool wasShown_ = false;
+    TStepProgress(const QString& text, int maximum) : TShownLinkProgress("Working With PDA", text, maximum) {}
 };
 
 /// Brackets one list's update, also when an error leaves early. Ending it may read the handheld's lists again, and
@@ -219,11 +194,6 @@ int TCEInfoBase::FindWaypoint(const QString& name) const {
 int TCEInfoBase::FindRoute(const QString& name) const {
     const auto found = std::ranges::find(routes_, name, &TCERoute::Name);
     return connected_ && found != routes_.end() ? int(found - routes_.begin()) : -1;
-}
-
-int TCEInfoBase::FindTrack(const QString& name) const {
-    const auto found = std::ranges::find(tracks_, name, &TCETrack::Name);
-    return connected_ && found != tracks_.end() ? int(found - tracks_.begin()) : -1;
 }
 
 void TCEInfoBase::ClearWaypoints() {
@@ -574,7 +544,7 @@ bool TCEInfoVariant::AddRoute(const TCERoute& route) {
                 whole;
         progress.Step();
     }
-    AddRouteEntry(route);
+    routes_.push_back(route);
     return whole;
 }
 

@@ -76,7 +76,6 @@ public:
     /// By the exact name; -1 when there is none.
     int FindWaypoint(const QString& name) const;
     int FindRoute(const QString& name) const;
-    int FindTrack(const QString& name) const;
 
     bool ReadMaps();
     /// Only ".CX4" files, into the main memory (with a check of its room) or a card's "\Maps" folder.
@@ -119,7 +118,6 @@ protected:
     void ReplaceWaypointEntry(const TCEWaypoint& waypoint);
     void RemoveWaypointEntry(int index);
     void RemoveRouteEntry(int index);
-    void AddRouteEntry(const TCERoute& route) { routes_.push_back(route); }
     bool Counting(DeviceList list) const { return counters_[int(list)] > 0; }
 
     std::vector<TCEWaypoint> waypoints_;

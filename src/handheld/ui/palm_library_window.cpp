@@ -26,6 +26,9 @@
 #include "handheld/palm/palm_transfer.h"
 #include "handheld/ui/palm_list_model.h"
 #include "handheld/ui/palm_map_dialogs.h"
+#include "handheld/ui/palm_map_options.h"
+
+using namespace PalmMapOptions;
 
 namespace {
 
@@ -33,27 +36,14 @@ constexpr int LibraryHelp = 3060;
 constexpr int MapsHelp = 3061;
 constexpr int OptionsHelp = 3062;
 
-struct TItem {
-    TText Caption;
-    int Code;
-};
-
 const TItem SyncItems[] = {{TText{"F0306300", "Synchronize"}, 0},
                            {TText{"F0306310", "Copy To Palm"}, 2},
                            {TText{"F0306320", "Copy To PC"}, 1},
                            {TText{"F0306330", "Mirror To Palm"}, 4},
                            {TText{"F0306340", "Mirror To PC"}, 3}};
-const TItem ColourItems[] = {{TText{"F0306350", "4 Shades of Grey"}, 1},
-                             {TText{"F0306360", "16 Shades of Grey"}, 2},
-                             {TText{"F0306375", "16 Color"}, 8},
-                             {TText{"F0306380", "256 Color"}, 4}};
 const TItem CompressionItems[] = {{TText{"F0306390", "No Compression"}, 0},
                                   {"F0306400", "Compression", 1},
                                   {TText{"F0306401", "High Compression"}, 2}};
-
-void FillCodeCombo(QComboBox& combo, std::span<const TItem> items) {
-    for (const TItem& item : items) combo.addItem(Translate(item.Caption), item.Code);
-}
 
 void SelectCode(QComboBox& combo, int code) {
     combo.setCurrentIndex(combo.findData(code));
@@ -159,20 +149,9 @@ QWidget* TCvnPalmLibForm::MakeOptionsPage() {
     mapForm->addRow(Translate("F0306200", "Compression:"), compression_);
     allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
     mapForm->addRow(allMaps_);
-    const TText scaleTexts[] = {TText{"F0306220", "Small Scale:"}, TText{"F0306230", "Mid. Scale:"},
-                                TText{"F0306240", "Large Scale:"}};
-    const char* boxNames[] = {"SmallScaleCheckBox", "MidScaleCheckBox", "LargeScaleCheckBox"};
-    const char* spinNames[] = {"SmallScaleSpinEdit", "MidScaleSpinEdit", "LargeScaleSpinEdit"};
-    for (int i = 0; i < 3; ++i) {
-        scaleBoxes_[i] = Make<QCheckBox>(maps, boxNames[i], Translate(scaleTexts[i]));
-        scaleSpins_[i] = Make<QSpinBox>(maps, spinNames[i]);
-        scaleSpins_[i]->setRange(1, 800);
-        scaleSpins_[i]->setSuffix("%");
-        mapForm->addRow(scaleBoxes_[i], scaleSpins_[i]);
-        connect(scaleBoxes_[i], &QCheckBox::toggled, scaleSpins_[i], &QWidget::setEnabled);
-        connect(scaleBoxes_[i], &QCheckBox::toggled, this, [this] { OptionChanged(); });
-        connect(scaleSpins_[i], &QSpinBox::valueChanged, this, [this] { OptionChanged(); });
-    }
+    const TScaleRows scales = AddScaleRows(maps, *mapForm, [this] { OptionChanged(); });
+    scaleBoxes_ = scales.Boxes;
+    scaleSpins_ = scales.Spins;
     applyButton_ = MakeButton(maps, "ApplyButton", Translate("Palm.Apply", "Apply"), [this] { ApplyOptions(); });
     mapForm->addRow(applyButton_);
     layout->addWidget(maps);

@@ -23,6 +23,9 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "handheld/palm/palm_transfer.h"
+#include "handheld/ui/palm_map_options.h"
+
+using namespace PalmMapOptions;
 
 namespace {
 
@@ -46,9 +49,7 @@ QSlider* MakeSlider(QWidget* parent, const QString& name) {
     return slider;
 }
 
-void FillCombo(QComboBox& combo, std::initializer_list<std::pair<TText, int>> items) {
-    for (const auto& [caption, code] : items) combo.addItem(Translate(caption), code);
-}
+const TItem CompressionItems[] = {{TText{"F0306390", "No Compression"}, 0}, {TText{"F0306400", "Compression"}, 1}};
 
 }  // namespace
 
@@ -97,28 +98,14 @@ TPalmMapDlg::TPalmMapDlg(QWidget* parent) : TDialog(parent, "PalmMapDlg", Transl
     auto* options = Make<QGroupBox>(this, "OptionsGroupBox", Translate("F0306590", "Options"));
     auto* optionForm = new QFormLayout(options);
     colours_ = Make<QComboBox>(options, "ColorsComboBox");
-    FillCombo(*colours_, {{TText{"F0306350", "4 Shades of Grey"}, 1},
-                          {TText{"F0306360", "16 Shades of Grey"}, 2},
-                          {TText{"F0306375", "16 Color"}, 8},
-                          {TText{"F0306380", "256 Color"}, 4}});
+    FillCodeCombo(*colours_, ColourItems);
     compression_ = Make<QComboBox>(options, "CompressionComboBox");
-    FillCombo(*compression_, {{TText{"F0306390", "No Compression"}, 0}, {TText{"F0306400", "Compression"}, 1}});
+    FillCodeCombo(*compression_, CompressionItems);
     optionForm->addRow(Translate("F0306190", "Colors:"), colours_);
     optionForm->addRow(Translate("F0306200", "Compression:"), compression_);
-    const TText scaleTexts[] = {TText{"F0306220", "Small Scale:"}, TText{"F0306230", "Mid. Scale:"},
-                                TText{"F0306240", "Large Scale:"}};
-    const char* boxNames[] = {"SmallScaleCheckBox", "MidScaleCheckBox", "LargeScaleCheckBox"};
-    const char* spinNames[] = {"SmallScaleSpinEdit", "MidScaleSpinEdit", "LargeScaleSpinEdit"};
-    for (int i = 0; i < 3; ++i) {
-        scaleBoxes_[i] = Make<QCheckBox>(options, boxNames[i], Translate(scaleTexts[i]));
-        scaleSpins_[i] = Make<QSpinBox>(options, spinNames[i]);
-        scaleSpins_[i]->setRange(1, 800);
-        scaleSpins_[i]->setSuffix("%");
-        optionForm->addRow(scaleBoxes_[i], scaleSpins_[i]);
-        connect(scaleBoxes_[i], &QCheckBox::toggled, scaleSpins_[i], &QWidget::setEnabled);
-        connect(scaleBoxes_[i], &QCheckBox::toggled, this, [this] { Changed(); });
-        connect(scaleSpins_[i], &QSpinBox::valueChanged, this, [this] { Changed(); });
-    }
+    const TScaleRows scales = AddScaleRows(options, *optionForm, [this] { Changed(); });
+    scaleBoxes_ = scales.Boxes;
+    scaleSpins_ = scales.Spins;
     auto* reduce = MakeButton(options, "ReduceColoursButton", Translate("Palm.Reduce", "Show in 16 Colours"), [this] {
         sixteen_ = bitmap_.ReduceTo16Colours();
         Repaint();

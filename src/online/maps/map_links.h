@@ -60,7 +60,6 @@ public:
     bool HasLinks(const QString& code) const;
     /// The empty link when the code has none; one of its links chosen at random when it has several.
     TLinkAttribute GetLink(const QString& code) const;
-    int LinkCount() const { return int(maps_.size()); }
     const TMapLink* Map(const QString& code) const;
     void Clear();
 

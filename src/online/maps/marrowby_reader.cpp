@@ -104,7 +104,7 @@ bool TMarrowbyReader::CenterAndLoad(const TLatLong& position) {
     }
     loading_ = true;
     // Cached tiles are drawn inside LoadView, so whoever counts them must hear of the view first.
-    emit ViewStarted(CellCount());
+    emit ViewStarted(int(requests_.Requests.size()));
     requests_.LoadView();
     return true;
 }

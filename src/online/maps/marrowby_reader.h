@@ -42,7 +42,6 @@ public:
     void SetScale(double scale);
     double Scale() const { return ZoomLevel(Product(), Zoom()).Scale; }
     double MetresPerPixel() const { return geometry_.MetresPerPixel; }
-    int CellCount() const { return int(requests_.Requests.size()); }
 
     void SetViewSize(int width, int height);
     bool CenterAndLoad(const TLatLong& position);

@@ -189,14 +189,6 @@ void TReqTileArray::LoseConnection(TConnectionFault fault) {
     emit ConnectionLost(fault);
 }
 
-int TReqTileArray::FindCellAt(int x, int y) const {
-    for (int i = 0; i < int(Requests.size()); ++i) {
-        const TTileReq& r = Requests[i];
-        if (r.Left <= x && x < r.Left + r.Width && r.Top <= y && y < r.Top + 200) return i;
-    }
-    return -1;
-}
-
 void TReqTileArray::Truncate(int count) {
     Requests.resize(std::max<int>(0, int(Requests.size()) - std::max(count, 0)));
 }

@@ -68,7 +68,6 @@ public:
     void LoadView();
     /// Stale downloads that still arrive are dropped.
     void CancelView();
-    int FindCellAt(int x, int y) const;
     void Truncate(int count);
     void SetOffline(bool offline) { offline_ = offline; }
     bool IsOffline() const { return offline_; }

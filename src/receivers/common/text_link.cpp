@@ -83,6 +83,21 @@ QByteArray CompleteSentence(const QByteArray& sentence) {
     return AppendNmeaChecksum(QByteArrayView(sentence));
 }
 
+std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route, const std::vector<QByteArray>& names,
+                                           int namesPerSentence, bool evenEmpty) {
+    const int count = static_cast<int>(names.size());
+    const int total = (count + namesPerSentence - 1) / namesPerSentence;
+    std::vector<QByteArray> sentences;
+    for (int sentence = 1; (evenEmpty && sentence == 1) || sentence <= total; ++sentence) {
+        QByteArray text = head.toByteArray() + ',' + QByteArray::number(total) + ',' + QByteArray::number(sentence) +
+                          ',' + route.toByteArray();
+        const int first = (sentence - 1) * namesPerSentence;
+        for (int index = first; index < std::min(count, first + namesPerSentence); ++index) text += ',' + names[index];
+        sentences.push_back(text);
+    }
+    return sentences;
+}
+
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
     std::vector<TCvnWP*> linked;
     for (const TCvnRoutePoint& point : route.Points()) {

@@ -106,19 +106,13 @@ void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     const QByteArray routeNumber = FormatRouteNumber(*number);
     const QByteArray skipCode = ToAnsi(BlankSeparators(FurunoSkipCode.Get()));
     const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences;
-    for (const TCvnWP* waypoint : points) sentences.push_back(FormatWaypoint(*waypoint));
-    const int count = static_cast<int>(points.size());
-    const int total = (count + NamesPerRouteSentence - 1) / NamesPerRouteSentence;
-    for (int sentence = 1; sentence <= total; ++sentence) {
-        QByteArray text =
-            "$GPRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence) + ",C," + routeNumber;
-        const int first = (sentence - 1) * NamesPerRouteSentence;
-        for (int index = first; index < std::min(count, first + NamesPerRouteSentence); ++index) {
-            text += ',' + skipCode + ToAnsi(CleanName(points[index]->Name()));
-        }
-        sentences.push_back(text);
+    std::vector<QByteArray> sentences, names;
+    for (const TCvnWP* waypoint : points) {
+        sentences.push_back(FormatWaypoint(*waypoint));
+        names.push_back(skipCode + ToAnsi(CleanName(waypoint->Name())));
     }
+    std::ranges::move(RouteNameSentences("$GPRTE", "C," + routeNumber, names, NamesPerRouteSentence, false),
+                      std::back_inserter(sentences));
     sentences.push_back("$PFEC,GPrtc," + routeNumber + ',' + ToAnsi(CleanComment(name)));
     sentences.push_back("$PFEC,GPxfr,CTL,E");
     BeginUpload(sentences);

@@ -137,18 +137,12 @@ void TMLR::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {
     if (!number) return;
     const QByteArray routeNumber = QByteArray::number(*number).rightJustified(2, '0');
     const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences;
-    for (const TCvnWP* waypoint : points) sentences.push_back(FormatWaypoint(*waypoint));
-    const int count = static_cast<int>(points.size());
-    const int total = (count + NamesPerRouteSentence - 1) / NamesPerRouteSentence;
-    for (int sentence = 1; sentence == 1 || sentence <= total; ++sentence) {
-        QByteArray text =
-            "$GPRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence) + ",C," + routeNumber;
-        const int first = (sentence - 1) * NamesPerRouteSentence;
-        for (int index = first; index < std::min(count, first + NamesPerRouteSentence); ++index) {
-            text += ',' + ToAnsi(CleanName(points[index]->Name()));
-        }
-        sentences.push_back(text);
+    std::vector<QByteArray> sentences, names;
+    for (const TCvnWP* waypoint : points) {
+        sentences.push_back(FormatWaypoint(*waypoint));
+        names.push_back(ToAnsi(CleanName(waypoint->Name())));
     }
+    std::ranges::move(RouteNameSentences("$GPRTE", "C," + routeNumber, names, NamesPerRouteSentence, true),
+                      std::back_inserter(sentences));
     BeginUpload(sentences);
 }

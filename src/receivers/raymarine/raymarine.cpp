@@ -68,19 +68,13 @@ void TRayChart::UploadWaypoints(const TWaypointSelection& waypoints) {
 void TRayChart::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences;
-    for (const TCvnWP* waypoint : points) sentences.push_back(FormatWaypoint(*waypoint));
-    const QByteArray routeName = ToAnsi(BlankSeparators(name));
-    const int count = static_cast<int>(points.size());
-    const int total = (count + NamesPerRouteSentence - 1) / NamesPerRouteSentence;
-    for (int sentence = 1; sentence == 1 || sentence <= total; ++sentence) {
-        QByteArray text =
-            "$ECRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence) + ",c," + routeName;
-        const int first = (sentence - 1) * NamesPerRouteSentence;
-        for (int index = first; index < std::min(count, first + NamesPerRouteSentence); ++index) {
-            text += ',' + ToAnsi(CleanReceiverName(points[index]->Name()));
-        }
-        sentences.push_back(text);
+    std::vector<QByteArray> sentences, names;
+    for (const TCvnWP* waypoint : points) {
+        sentences.push_back(FormatWaypoint(*waypoint));
+        names.push_back(ToAnsi(CleanReceiverName(waypoint->Name())));
     }
+    std::ranges::move(
+        RouteNameSentences("$ECRTE", "c," + ToAnsi(BlankSeparators(name)), names, NamesPerRouteSentence, true),
+        std::back_inserter(sentences));
     BeginUpload(sentences);
 }

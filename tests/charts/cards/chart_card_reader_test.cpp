@@ -119,16 +119,16 @@ TEST_F(ChartCardReader, TidesAndCurrentsShareTheirLayerCodes) {
     EXPECT_EQ(PixelAt(*reader, Buoy), buoy);
 }
 
-TEST_F(ChartCardReader, GroupsEveryLayerCodeOnce) {
-    auto reader = Open();
+TEST(ChartCardLayerGroups, HoldEveryLayerCodeOnce) {
+    const TChartCardLayerGroups groups = ChartCardLayerGroups();
     std::vector<int> seen(256, 0);
-    for (const TCvnSlvLayerData& group : reader->LayerGroups()) {
+    for (const TCvnSlvLayerData& group : groups) {
         if (group.Name == "Currents") continue;
         for (const std::uint8_t code : group.Codes) ++seen[code];
     }
     for (int code = 0; code < 256; ++code) EXPECT_EQ(seen[code], code < 4 ? 0 : 1) << code;
-    EXPECT_EQ(reader->LayerGroups()[27].Codes.size(), 120u);
-    EXPECT_EQ(reader->LayerGroups()[7].Codes.front(), 140);
+    EXPECT_EQ(groups[27].Codes.size(), 120u);
+    EXPECT_EQ(groups[7].Codes.front(), 140);
 }
 
 TEST_F(ChartCardReader, RefusesDepthUnitsThatItDoesNotKnow) {
@@ -144,27 +144,16 @@ TEST_F(ChartCardReader, RefusesDepthUnitsThatItDoesNotKnow) {
     }
 }
 
-TEST_F(ChartCardReader, KeepsTheDepthTintsOnlyWithEnoughColours) {
-    auto reader = Open();
-    EXPECT_EQ(reader->GetDepthTintCount(), 2);
-    reader->SetDepthTints(3, {1, 2});
-    EXPECT_EQ(reader->GetDepthTintCount(), 2);
-    reader->SetDepthTints(3, {1, 2, 3});
-    EXPECT_EQ(reader->GetDepthTintColours(), (std::vector<std::int32_t>{1, 2, 3}));
-    reader->SetDepthTints(7, {});
-    EXPECT_EQ(reader->GetDepthTintColours(), std::vector<std::int32_t>(7, 0));
-}
-
 TEST_F(ChartCardReader, ReadsTheAerialPhotoSettingsWithinTheirRanges) {
     const Settings key(R"(Software\Corvane\Corvane45\Selvarin\Aerial Photography)");
     key.WriteInt("Mode", 1);
     key.WriteInt("Blending", 40);
-    EXPECT_EQ(TCvnSelvarinMap().GetAerialPhotoMode(), 1);
-    EXPECT_DOUBLE_EQ(TCvnSelvarinMap().GetAerialPhotoBlend(), 0.4);
+    EXPECT_EQ(StoredAerialPhotoSettings().Mode, 1);
+    EXPECT_DOUBLE_EQ(StoredAerialPhotoSettings().Blend, 0.4);
     key.WriteInt("Mode", 3);
     key.WriteString("Blending", "most");
-    EXPECT_EQ(TCvnSelvarinMap().GetAerialPhotoMode(), 2);
-    EXPECT_DOUBLE_EQ(TCvnSelvarinMap().GetAerialPhotoBlend(), 1.0);
+    EXPECT_EQ(StoredAerialPhotoSettings().Mode, 2);
+    EXPECT_DOUBLE_EQ(StoredAerialPhotoSettings().Blend, 1.0);
 }
 
 TEST_F(ChartCardReader, DrawsOverWhatTheImageShows) {

@@ -27,7 +27,7 @@ TEST(MapLinksTest, ReadsTheLinkDocument) {
     EXPECT_EQ(links.GetLink("US").Pattern, "");
     EXPECT_FALSE(links.LoadLinks("1", "<other><map code='US'/></other>"));
     EXPECT_FALSE(links.LoadLinks("1", "<marrowby><map code='US'><links>"));
-    EXPECT_EQ(links.LinkCount(), 0);
+    EXPECT_FALSE(links.HasLinks("US"));
     ASSERT_TRUE(links.LoadLinks("1", R"(<marrowby>
         <map code="US" name="USA Topo Map"><description>Topographic maps</description>
           <links><source pattern="https://tiles.example/us/%S1/%X1/%Y1.png" encrypted="0" expires="2027-06-30"/>
@@ -35,7 +35,7 @@ TEST(MapLinksTest, ReadsTheLinkDocument) {
         <map code="CA"><links><link pattern="https://ca.example/%X1" expires="2027-01-02"/>
                               <link pattern="file:///etc/passwd"/></links></map>
         </marrowby>)"));
-    EXPECT_EQ(links.LinkCount(), 2);
+    EXPECT_TRUE(links.HasLinks("US") && links.HasLinks("CA"));
     EXPECT_EQ(links.Map("US")->Description, "Topographic maps");
     ASSERT_EQ(links.Map("US")->Links.size(), 1u) << "a source hides the links beside it";
     EXPECT_EQ(links.GetLink("US").ExpiryDay, Day(2027, 6, 30));

@@ -57,11 +57,12 @@ protected:
 
     /// The address that the tile under a window pixel shows.
     QByteArray AddressAt(const QPoint& pixel) {
-        const auto& requests = Map().Reader().Requests();
-        const QPointF local = pixel + QPointF(0, 0);
-        const int cell = requests.FindCellAt(int(local.x()), int(local.y()));
-        if (cell < 0) return {};
-        const TTileAddress& a = requests.Requests[cell].Address;
+        const auto& requests = Map().Reader().Requests().Requests;
+        const auto cell = std::ranges::find_if(requests, [&](const TTileReq& r) {
+            return r.Left <= pixel.x() && pixel.x() < r.Left + r.Width && r.Top <= pixel.y() && pixel.y() < r.Top + 200;
+        });
+        if (cell == requests.end()) return {};
+        const TTileAddress& a = cell->Address;
         return QString("/us/%1/%2/%3/%4.png").arg(a.Zoom).arg(a.Zone).arg(a.X).arg(a.Y).toUtf8();
     }
 

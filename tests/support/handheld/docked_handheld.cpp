@@ -16,14 +16,10 @@ TDockedHandheld::TDockedHandheld(int osMajorVersion) : root_(HomePath("handheld"
     QDir().mkpath(root_ + "/Windows/Help");
     qputenv("CVN_HANDHELD_DEVICE", root_.toLocal8Bit());
     Switch(QString("os %1").arg(osMajorVersion));
-    SetLinkAnswerTimeout(500);
-    SetLinkMessageHandler([this](const QString& text) { Messages << text; });
 }
 
 TDockedHandheld::~TDockedHandheld() {
     RapiDisconnect();
-    SetLinkMessageHandler({});
-    SetLinkAnswerTimeout(5000);
     qunsetenv("CVN_HANDHELD_DEVICE");
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 /// A handheld docked through the desktop link's double: a folder below HOME with a programs folder. The link is
 /// unbound when it goes.
@@ -22,9 +21,6 @@ public:
     void ClearSwitches() const;
     /// Puts the handheld library of that generation, and the home folder's sub-folders, in place.
     void InstallLibrary(bool windowsMobile5) const;
-
-    /// What the link told the user.
-    QStringList Messages;
 
     static inline const QString Home = "\\Program Files\\Corvane";
 

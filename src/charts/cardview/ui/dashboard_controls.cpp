@@ -1,6 +1,7 @@
 #include "charts/cardview/ui/dashboard_controls.h"
 
 #include <QComboBox>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "core/profile/app_profile.h"
@@ -27,13 +28,30 @@ QToolButton* Button(QWidget* parent, const QString& name, const QString& caption
     return button;
 }
 
-QWidget* ButtonPanel(QWidget* parent, const QString& name, QHBoxLayout* buttons) {
-    auto* panel = Make<QWidget>(parent, name);
+namespace {
+
+QSplitter* VerticalSplitter(QWidget* parent, const QString& name) {
+    auto* splitter = Make<QSplitter>(parent, name);
+    splitter->setOrientation(Qt::Vertical);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
+}  // namespace
+
+TTabPanes ArrangeTabPanes(QWidget* parent, const QString& prefix, QWidget* top, QWidget* middle, QHBoxLayout* buttons) {
+    const TTabPanes panes{VerticalSplitter(parent, prefix + "Splitter1"), nullptr};
+    QSplitter* inner = VerticalSplitter(panes.Outer, prefix + "Splitter2");
+    auto* panel = Make<QWidget>(inner, prefix + "ButtonPanel");
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(buttons);
     column->addStretch();
-    return panel;
+    inner->addWidget(middle);
+    inner->addWidget(panel);
+    panes.Outer->addWidget(top);
+    panes.Outer->addWidget(inner);
+    return {panes.Outer, inner};
 }
 
 QString DirectionText(double bearing, bool inDegrees) {

@@ -81,16 +81,9 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
     pilotColumn->addWidget(pilotBook_, 1);
     portPages_->addTab(pilot, Translate("SelvarinDash.PilotBookTab", "Pilot Book"));
     connect(portPages_, &QTabWidget::currentChanged, this, [this] { ShowPilotBook(); });
-    portsSplitter_ = Make<QSplitter>(page, "PortsSplitter1");
-    portsSplitter_->setOrientation(Qt::Vertical);
-    portsSplitter_->setChildrenCollapsible(false);
-    portsButtonsSplitter_ = Make<QSplitter>(portsSplitter_, "PortsSplitter2");
-    portsButtonsSplitter_->setOrientation(Qt::Vertical);
-    portsButtonsSplitter_->setChildrenCollapsible(false);
-    portsButtonsSplitter_->addWidget(portPages_);
-    portsButtonsSplitter_->addWidget(ButtonPanel(portsButtonsSplitter_, "PortsButtonPanel", buttons));
-    portsSplitter_->addWidget(portList_);
-    portsSplitter_->addWidget(portsButtonsSplitter_);
+    const TTabPanes panes = ArrangeTabPanes(page, "Ports", portList_, portPages_, buttons);
+    portsSplitter_ = panes.Outer;
+    portsButtonsSplitter_ = panes.Inner;
     row->addWidget(portsSplitter_);
     connect(portList_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortPortsBy(column); });

@@ -58,16 +58,9 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
     servicesGps_->setEnabled(false);
     for (QToolButton* button : {serviceWaypoint_, servicePlot_, servicesGps_}) buttons->addWidget(button);
     buttons->addStretch();
-    servicesSplitter_ = Make<QSplitter>(page, "ServicesSplitter1");
-    servicesSplitter_->setOrientation(Qt::Vertical);
-    servicesSplitter_->setChildrenCollapsible(false);
-    servicesButtonsSplitter_ = Make<QSplitter>(servicesSplitter_, "ServicesSplitter2");
-    servicesButtonsSplitter_->setOrientation(Qt::Vertical);
-    servicesButtonsSplitter_->setChildrenCollapsible(false);
-    servicesButtonsSplitter_->addWidget(serviceList_);
-    servicesButtonsSplitter_->addWidget(ButtonPanel(servicesButtonsSplitter_, "ServicesButtonPanel", buttons));
-    servicesSplitter_->addWidget(serviceFilter_);
-    servicesSplitter_->addWidget(servicesButtonsSplitter_);
+    const TTabPanes panes = ArrangeTabPanes(page, "Services", serviceFilter_, serviceList_, buttons);
+    servicesSplitter_ = panes.Outer;
+    servicesButtonsSplitter_ = panes.Inner;
     row->addWidget(servicesSplitter_);
     connect(serviceFilter_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         // A category may be ticked only when all of its services are; any tick of it opens it.

@@ -9,6 +9,28 @@ namespace {
 
 constexpr std::size_t FirstCapacity = 32;
 
+/// The attributes of the "chart" element, in the order they are written, with what a missing one reads as.
+struct TChartAttribute {
+    const char16_t* Name;
+    QString TMarrowbyKappInfoX::*Field;
+    const char* Missing = nullptr;
+};
+const TChartAttribute ChartAttributes[] = {
+    {u"product_code", &TMarrowbyKappInfoX::ProductCode},
+    {u"product_sku", &TMarrowbyKappInfoX::ProductSku},
+    {u"product_name", &TMarrowbyKappInfoX::ProductName},
+    {u"product_index_url", &TMarrowbyKappInfoX::ProductIndexUrl},
+    {u"product_base_url", &TMarrowbyKappInfoX::ProductBaseUrl},
+    {u"chart_title", &TMarrowbyKappInfoX::ChartTitle},
+    {u"bzb_name", &TMarrowbyKappInfoX::BzbName},
+    {u"panel_no", &TMarrowbyKappInfoX::PanelNo},
+    {u"panel_file_name", &TMarrowbyKappInfoX::PanelFileName},
+    {u"panel_description", &TMarrowbyKappInfoX::PanelDescription},
+    {u"panel_scale", &TMarrowbyKappInfoX::PanelScale},
+    {u"product_format", &TMarrowbyKappInfoX::ProductFormat, "Corvane_BZB"},
+    {u"archive_format", &TMarrowbyKappInfoX::ArchiveFormat, "BZB"},
+};
+
 double VertexNumber(const TXmlReader& xml, QStringView name) {
     const auto value = xml.NumberAttribute(name);
     if (!value) throw EBadData("'" + xml.Attribute(name) + "' is not a valid floating point value");
@@ -35,22 +57,8 @@ QString TMarrowbyKappInfoX::SaveToXml() const {
     xml.writeStartDocument("1.0");
     xml.writeStartElement("MarrowbyMapInfo");
     xml.writeStartElement("chart");
-    const std::pair<const char*, const QString*> attributes[] = {
-        {"product_code", &ProductCode},
-        {"product_sku", &ProductSku},
-        {"product_name", &ProductName},
-        {"product_index_url", &ProductIndexUrl},
-        {"product_base_url", &ProductBaseUrl},
-        {"chart_title", &ChartTitle},
-        {"bzb_name", &BzbName},
-        {"panel_no", &PanelNo},
-        {"panel_file_name", &PanelFileName},
-        {"panel_description", &PanelDescription},
-        {"panel_scale", &PanelScale},
-        {"product_format", &ProductFormat},
-        {"archive_format", &ArchiveFormat},
-    };
-    for (const auto& [name, value] : attributes) xml.writeAttribute(name, *value);
+    for (const TChartAttribute& attribute : ChartAttributes)
+        xml.writeAttribute(QString::fromUtf16(attribute.Name), this->*attribute.Field);
     for (const TLatLong& vertex : vertices_) {
         xml.writeStartElement("vertix");
         xml.writeAttribute("lat", QString::number(vertex.Latitude, 'f', 5));
@@ -69,25 +77,14 @@ void TMarrowbyKappInfoX::LoadFromXml(const QString& text) {
 }
 
 void TMarrowbyKappInfoX::ReadChart(TXmlReader& xml) {
-    auto read = [&](QStringView name, const QString& fallback = {}) {
+    for (const TChartAttribute& attribute : ChartAttributes) {
+        const QStringView name(attribute.Name);
         const QString value = xml.Attribute(name);
-        return value.isEmpty() && !xml.Attributes().hasAttribute(name.toString()) ? fallback : value;
-    };
-    ArchiveFormat = read(u"archive_format", "BZB");
-    ProductCode = read(u"product_code");
-    ProductSku = read(u"product_sku");
-    ProductName = read(u"product_name");
-    ProductBaseUrl = read(u"product_base_url");
-    ProductIndexUrl = read(u"product_index_url");
-    ProductFormat = read(u"product_format", "Corvane_BZB");
-    ChartTitle = read(u"chart_title");
-    BzbName = read(u"bzb_name");
-    PanelNo = read(u"panel_no");
-    PanelFileName = read(u"panel_file_name");
-    PanelDescription = read(u"panel_description");
-    PanelScale = read(u"panel_scale");
+        const bool missing = value.isEmpty() && !xml.Attributes().hasAttribute(name.toString());
+        this->*attribute.Field = missing ? QString::fromLatin1(attribute.Missing) : value;
+    }
     while (xml.NextChild()) {
-        AddVertexLatLon(VertexNumber(xml, u"lat"), VertexNumber(xml, u"long"));
+        AddVertex({VertexNumber(xml, u"lat"), VertexNumber(xml, u"long")});
         xml.Skip();
     }
 }

@@ -29,7 +29,6 @@ public:
     /// Throws ECorvane "Vertix index out of bounds".
     TLatLong GetVertex(int index) const;
     void AddVertex(const TLatLong& position);
-    void AddVertexLatLon(double latitude, double longitude) { AddVertex({latitude, longitude}); }
 
     QString SaveToXml() const;
     /// Fills the fields from the first "chart" and appends its vertices. Throws ECorvane for another root, EBadData

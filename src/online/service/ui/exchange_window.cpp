@@ -258,7 +258,7 @@ void TQuenlinkDialog::ServerComboBoxChange() {
     files_.clear();
     FillList();
     const int index = serverCombo_->currentIndex();
-    selected_ = index >= 0 && index < ServerCount() ? servers_[index].get() : nullptr;
+    selected_ = index >= 0 && index < int(servers_.size()) ? servers_[index].get() : nullptr;
     if (!selected_) return;
     selected_->Email = accountEmail_;
     selected_->Password = AccountPassword;

@@ -63,7 +63,6 @@ public:
                     const QString& description);
     /// A catalogue reply was read since the last login.
     bool CatalogLoaded() const { return catalogLoaded_; }
-    int ServerCount() const { return static_cast<int>(servers_.size()); }
 
     // The results.
     QString FileName;

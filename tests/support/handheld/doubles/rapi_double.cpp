@@ -1,6 +1,6 @@
 // Stands in for the desktop link to a docked handheld. The handheld is the folder that CVN_HANDHELD_DEVICE names;
-// without it no handheld is docked. Its file ".link" switches the answers, one a line: "silent" (the start is never
-// answered), "refuse" (the start fails), "lost" (the link has gone: every call fails), "short-write" and "short-read"
+// without it no handheld is docked. Its file ".link" switches the answers, one a line: "silent" (the start ends
+// unanswered, as the link ends it once the handheld has kept silent too long), "refuse" (the start fails), "lost" (the link has gone: every call fails), "short-write" and "short-read"
 // (a file takes or gives only half of each block), "no-route-points" (a route takes no point),
 // "deleted-route NAME" (the user deleted that route on the handheld), "keep-databases" (no database can be deleted),
 // "os N", "processor N", "free BYTES" and "card NAME FREE". The registry lives in ".registry". It also runs the
@@ -8,6 +8,7 @@
 // live in ".cvndb" and
 // ".cvndbwm5".
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -464,13 +465,18 @@ int32_t RunLibrary(bool wm5, const QString& home, const QString& function, const
 
 CVN_EXPORT int32_t CeRapiInitEx(CeRapiStart* start) {
     if (!start || start->Size != sizeof(CeRapiStart)) return -1;
-    start->Event = eventfd(0, EFD_CLOEXEC);
     start->Result = Docked() && !Has("refuse") ? 0 : -2147467259;
-    if (!Has("silent")) {
-        const uint64_t one = 1;
-        if (write(start->Event, &one, sizeof one) != sizeof one) return -1;
+    if (Has("silent")) {
+        // The far end hangs up before a word arrives.
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+        close(ends[1]);
+        start->Event = ends[0];
+        return 0;
     }
-    return 0;
+    start->Event = eventfd(0, EFD_CLOEXEC);
+    const uint64_t one = 1;
+    return write(start->Event, &one, sizeof one) == sizeof one ? 0 : -1;
 }
 
 CVN_EXPORT int32_t CeRapiUninit(void) {
