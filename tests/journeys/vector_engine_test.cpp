@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include "platform/component_library.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
+#include "support/mapview/map_view_test.h"
 #include "support/vector/gmf_fixtures.h"
 #include "vector/vmi/map_layers.h"
 #include "vector/vmi/ui/address_search_window.h"
@@ -217,6 +219,38 @@ TEST_F(VectorEngineJourney, TheDataSetDecidesWhichLandmarksShow) {
     Run("GmfMapSettings");
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), place, library)) << "libraries are not among Canada's landmarks";
+}
+
+TEST_F(VectorEngineJourney, WithAutomaticQueryTheChartQueryOpensWhereThePointerRests) {
+    UseVmiDoubles();
+    User.File(WriteGmfMap("canada.gmf", "dataset\t2\t1\n"));
+    Run("OpenVmiMap");
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    Settle();
+    using namespace std::chrono_literals;
+    TManualClock clock;
+    const auto rest = [&](const TLatLong& position) {
+        MoveMouse(View(), View().LatLonToScreen(position)->toPoint());
+        clock.Advance(2s);
+        Settle();
+        return Window().findChild<QWidget*>("S57QueryForm");
+    };
+    QWidget* query = rest({50.52, 10.48});
+    ASSERT_TRUE(query && query->isVisible()) << "on at first, as the data set's box is";
+    EXPECT_TRUE(Child<QLabel>(*query, "LocationInfoLabel").text().contains("50")) << "it tells where";
+    query->close();
+    Settle();
+
+    User.Accept("GmfDataSetDialog", [](QDialog& dialog) {
+        auto& box = Child<QCheckBox>(dialog, "AutoQuery");
+        EXPECT_TRUE(box.isChecked());
+        box.setChecked(false);
+    });
+    Run("GmfMapSettings");
+    EXPECT_TRUE(User.Finished());
+    query = rest({50.48, 10.52});
+    EXPECT_FALSE(query && query->isVisible()) << "off, the pointer at rest asks nothing";
 }
 
 TEST_F(VectorEngineJourney, ABoatThatLeavesTheChartWaitsForTheLayersWindowOfItsOverlayToClose) {

@@ -118,6 +118,10 @@ void TGmfChart::LayerStyle(const QString& layer, VmiLayerStyle& style, bool& dra
     }
 }
 
+bool TGmfChart::QueriesOnRest() const {
+    return options_ && options_->AutoQuery;
+}
+
 bool TGmfChart::ShowSettings(QWidget* parent, const QObject& owner) {
     if (VmiGlobals().AdvancedConfiguration) {
         if (const TVmiScaleConfig* current = config_.Current()) layers_.LoadConfigFile(current->FileName);

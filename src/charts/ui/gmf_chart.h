@@ -44,6 +44,8 @@ public:
     TVmiConfig& Config() { return config_; }
     TCvnMapLayers& Layers() { return layers_; }
     TGmfDataSetOptions* Options() { return options_.get(); }
+    /// The data set's "Automatic Query": the view queries where the pointer rests.
+    bool QueriesOnRest() const;
 
     /// On the screen the view's scale is handed on; on paper and in pictures the engine measures it.
     void Paint(QPainter& painter, const TMapProjection& projection, double viewScale);

@@ -162,6 +162,11 @@ void TCvnS57Map::QueryFeaturesAt(const TLatLong& position) {
     queryForm_->SetObjects(engine_.QueryObjectsAt(Mapping(), position));
 }
 
+void TCvnS57Map::HoverElapsed(const QPoint& point) {
+    if (!gmf_ || !gmf_->QueriesOnRest() || !rect().contains(point)) return;
+    if (const auto position = Projection().ToLatLon(point)) QueryFeaturesAt(*position);
+}
+
 void TCvnS57Map::Highlight(std::shared_ptr<const TMetricsObject> object) {
     if (object == engine_.HighlightedObject) return;
     engine_.HighlightedObject = std::move(object);

@@ -44,6 +44,9 @@ protected:
     bool HasOwnNightColors() const override { return true; }
     /// The world or the background colour lies under the charts.
     bool FillsViewport() const override { return true; }
+    /// With the GMF data set's "Automatic Query" on, the pointer at rest asks what lies under it, as a click of
+    /// Query the Map does.
+    void HoverElapsed(const QPoint& point) override;
 
 private:
     TCvnVectorMapping MappingOf(const TMapProjection& projection) const;
