@@ -86,12 +86,6 @@ QString QuoteCsvField(const QString& field) {
     return Quote + QString(field).replace(Quote, "\"\"") + Quote;
 }
 
-QString JoinCsvFields(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& field : fields) quoted << QuoteCsvField(field);
-    return quoted.join(Comma);
-}
-
 QString TrimTrailingCommas(QStringView line) {
     return line.chopped(CountTrailing(line, Comma)).toString();
 }

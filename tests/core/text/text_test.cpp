@@ -12,9 +12,11 @@ double Seconds(TDateTime time) {
     return time * SecondsPerDay;
 }
 
-TEST(Csv, FieldsSurviveJoiningAndLoading) {
+TEST(Csv, QuotedFieldsSurviveLoading) {
     const QStringList fields{"plain", "b,c", "x\"y", "\"", "", "two\r\nlines", "end"};
-    const QString line = JoinCsvFields(fields);
+    QStringList quoted;
+    for (const QString& field : fields) quoted << QuoteCsvField(field);
+    const QString line = quoted.join(',');
     EXPECT_EQ(line, "plain,\"b,c\",\"x\"\"y\",\"\"\"\",,\"two\r\nlines\",end");
     EXPECT_EQ(SplitCsvLine(line), fields);
     const auto records = LoadCsvLines(QString(line + "\nshort,,,,,,,,,,\n,,\n\n"));
