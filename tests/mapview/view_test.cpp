@@ -270,7 +270,9 @@ TEST_F(ViewTest, HoverComesOnceAfterASecondOfRest) {
 
 TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {
     TManualClock clock;
-    Map().Margin = 100;
+    // A picture 100 pixels wider than the window on each side.
+    VectorBufferWidth.Set(View.width() + 200);
+    VectorBufferHeight.Set(View.height() + 200);
     Map().OnRender = [&] { clock.Advance(80ms); };
     View.Invalidate();
     Pixel(Centre);
