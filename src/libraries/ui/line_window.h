@@ -3,7 +3,9 @@
 #include "core/commands.h"
 #include "core/library/item_list_model.h"
 #include "core/objects/base_line.h"
+#include "core/profile/app_profile.h"
 #include "core/ui/dialog.h"
+#include "libraries/ui/receiver_transfers.h"
 
 class QMimeData;
 class TLibraryBrowser;
@@ -39,6 +41,21 @@ protected:
     TLineLibraryWindow(TKind kind, TFolderTree& library, TCommandRegistry& commands, QWidget* parent);
 
     QAction* AddTool(const QString& objectName, const QString& caption, const QIcon& icon, std::function<void()> run);
+    /// Details (a switch), Delete, Upload to GPS and Download from GPS, which act through the four operations below.
+    /// The list's own request to delete goes to Delete too.
+    void AddLineTools(const QString& detailsCaption, const QString& deleteCaption);
+    /// For the lines selected, whether the first has its explorer shown, and what the receiver takes and gives.
+    template <class... TItems>
+    void EnableLineTools(std::size_t selected, bool explorerShown, const TReceiverTransfers<TItems...>& transfers) {
+        EnableLineTools(selected, explorerShown,
+                        transfers.OffersUpload() && (transfers.ExchangesFiles() || selected > 0),
+                        GetAppProfile().GpsEnabled && transfers.OffersDownload());
+    }
+    QAction& DeleteTool() const { return *delete_; }
+    virtual void ToggleExplorer() = 0;
+    virtual void DeleteSelected() = 0;
+    virtual void UploadSelected() = 0;
+    virtual void Download() = 0;
     /// Ends the window's own tools.
     void AddFolderTools(const QString& newFolderCaption, int helpContext);
     static QAction* AddItem(QMenu& menu, const QString& objectName, const QString& caption, std::function<void()> run);
@@ -56,6 +73,7 @@ protected:
 
 private:
     void SetUpBrowser(const QString& folderMenuName);
+    void EnableLineTools(std::size_t selected, bool explorerShown, bool canUpload, bool canDownload);
     void RestoreColumns();
     void ShowFolderMenu(const QString& objectName, const QPoint& at);
     void AddHideItem(QMenu& menu, const QString& objectName, const QString& caption, std::vector<TItemId> items,
@@ -69,5 +87,9 @@ private:
     TLibraryBrowser* browser_;
     QAction* up_ = nullptr;
     QAction* newFolder_ = nullptr;
+    QAction* details_ = nullptr;
+    QAction* delete_ = nullptr;
+    QAction* upload_ = nullptr;
+    QAction* download_ = nullptr;
     bool commandsAdded_ = false;
 };
