@@ -53,7 +53,7 @@ TEST(DbfTable, ReadsWhatTheShapefileExportWrites) {
     EXPECT_EQ(points.FieldValue(0, "caption"), "Mark");
     EXPECT_EQ(points.FieldValue(0, "HINT"), QString::fromUtf8("Öre"));
     EXPECT_EQ(points.FieldValue(1, "CAPTION"), QString(32, 'x'));
-    EXPECT_FALSE(points.IsDeleted(1));
+    EXPECT_EQ(ReadWholeFile(HomePath("p.dbf")).at(161 + 129), ' ') << "the second record is live";
     EXPECT_EQ(points.FieldValue(2, "CAPTION"), "");
 
     WriteShapePolygons(HomePath("r.shp"), {{.Points = {{0, 0}, {0, 2}, {1.5, 2}}}});

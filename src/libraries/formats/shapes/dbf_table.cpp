@@ -20,7 +20,6 @@ constexpr int AnsiLanguageDriver = 0x57;
 constexpr char EndOfHeader = 0x0D;
 constexpr char EndOfFile = 0x1A;
 constexpr char LiveRecord = ' ';
-constexpr char DeletedRecord = '*';
 
 void WriteDescriptor(ByteWriter& out, const TCvnDBF::TColumn& column) {
     out.FixedText(column.Name, NameSize).U8(column.Type).Fill(4).U8(column.Width).U8(column.Decimals).Fill(14);
@@ -103,10 +102,6 @@ QString TCvnDBF::FieldValue(int record, const QString& column) const {
     const QByteArray value =
         records_.mid(static_cast<qsizetype>(record) * RecordLength() + Offset(index), columns_[index].Width);
     return (utf8_ ? QString::fromUtf8(value) : FromAnsi(value)).trimmed();
-}
-
-bool TCvnDBF::IsDeleted(int record) const {
-    return record >= 0 && record < count_ && records_[static_cast<qsizetype>(record) * RecordLength()] == DeletedRecord;
 }
 
 void TCvnDBF::SetFieldValue(const QString& column, const QString& text) {

@@ -30,7 +30,6 @@ public:
     /// The value of a column, found by its name in whatever case, without the blanks around it; empty for a column
     /// or record that is not there.
     QString FieldValue(int record, const QString& column) const;
-    bool IsDeleted(int record) const;
 
     /// Sets a column of the record that `AppendRecord` adds next; nothing when no column has that name. A text that
     /// is too long is cut, and a number column takes a number, else it throws EBadData.
