@@ -83,14 +83,15 @@ QAction* TLineLibraryWindow::AddTool(const QString& objectName, const QString& c
     return action;
 }
 
-void TLineLibraryWindow::AddLineTools(const QString& detailsCaption, const QString& deleteCaption) {
+void TLineLibraryWindow::AddLineTools(const QString& detailsCaption, const QString& deleteCaption,
+                                      std::function<void()> upload, std::function<void()> download) {
     details_ = AddTool("DetailsButton", detailsCaption, ToolIcon("table"), [this] { ToggleExplorer(); });
     details_->setCheckable(true);
     delete_ = AddTool("TrashButton", deleteCaption, ToolIcon("trash-2"), [this] { DeleteSelected(); });
     upload_ = AddTool("UploadButton", Translate("F0300080", "Upload to GPS"), ToolIcon("arrow-up-to-line"),
-                      [this] { UploadSelected(); });
+                      std::move(upload));
     download_ = AddTool("DownloadButton", Translate("F0300090", "Download from GPS"), ToolIcon("arrow-down-to-line"),
-                        [this] { Download(); });
+                        std::move(download));
     connect(browser_, &TLibraryBrowser::DeleteItemsRequested, delete_, &QAction::trigger);
 }
 

@@ -41,9 +41,18 @@ protected:
     TLineLibraryWindow(TKind kind, TFolderTree& library, TCommandRegistry& commands, QWidget* parent);
 
     QAction* AddTool(const QString& objectName, const QString& caption, const QIcon& icon, std::function<void()> run);
-    /// Details (a switch), Delete, Upload to GPS and Download from GPS, which act through the four operations below.
-    /// The list's own request to delete goes to Delete too.
-    void AddLineTools(const QString& detailsCaption, const QString& deleteCaption);
+    /// Details (a switch) and Delete, which act through the two operations below, then Upload to GPS and Download
+    /// from GPS, through `transfers`: `selected` gives the lines to go up. The list's own request to delete goes to
+    /// Delete too.
+    template <class TSelected, class... TItems>
+    void AddLineTools(const QString& detailsCaption, const QString& deleteCaption,
+                      const TReceiverTransfers<TItems...>& transfers, TSelected selected) {
+        AddLineTools(
+            detailsCaption, deleteCaption, [&transfers, selected] { transfers.UploadEach(selected()); },
+            [&transfers] {
+                if (GetAppProfile().GpsEnabled) transfers.BeginDownload();
+            });
+    }
     /// For the lines selected, whether the first has its explorer shown, and what the receiver takes and gives.
     template <class... TItems>
     void EnableLineTools(std::size_t selected, bool explorerShown, const TReceiverTransfers<TItems...>& transfers) {
@@ -54,8 +63,6 @@ protected:
     QAction& DeleteTool() const { return *delete_; }
     virtual void ToggleExplorer() = 0;
     virtual void DeleteSelected() = 0;
-    virtual void UploadSelected() = 0;
-    virtual void Download() = 0;
     /// Ends the window's own tools.
     void AddFolderTools(const QString& newFolderCaption, int helpContext);
     static QAction* AddItem(QMenu& menu, const QString& objectName, const QString& caption, std::function<void()> run);
@@ -73,6 +80,8 @@ protected:
 
 private:
     void SetUpBrowser(const QString& folderMenuName);
+    void AddLineTools(const QString& detailsCaption, const QString& deleteCaption, std::function<void()> upload,
+                      std::function<void()> download);
     void EnableLineTools(std::size_t selected, bool explorerShown, bool canUpload, bool canDownload);
     void RestoreColumns();
     void ShowFolderMenu(const QString& objectName, const QPoint& at);

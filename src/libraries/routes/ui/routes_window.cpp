@@ -76,7 +76,8 @@ TCvnRouteForm::~TCvnRouteForm() {
 void TCvnRouteForm::BuildToolBar() {
     newRoute_ = AddTool("NewRouteButton", Translate("F0300110", "New Route"), ToolIcon("plus"),
                         [this] { Browser().EditItemName(&library_.NewRouteInSelectedFolder()); });
-    AddLineTools(Translate("F0300100", "Details"), Translate("G04740", "Delete"));
+    AddLineTools(Translate("F0300100", "Details"), Translate("G04740", "Delete"), Transfers,
+                 [this] { return SelectedRoutes(); });
     AddFolderTools(Translate("F0300130", "New Route Folder"), RoutesHelp);
 }
 
@@ -148,19 +149,12 @@ void TCvnRouteForm::UpdateActions() {
     TLineLibraryWindow::UpdateActions();
 }
 
-void TCvnRouteForm::UploadSelected() {
-    Transfers.UploadEach(SelectedRoutes());
-}
-
-void TCvnRouteForm::Download() {
-    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
-}
-
 void TCvnRouteForm::ShowRouteMenu(const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName("RouteListMenu");
     AddItem(menu, "NewRoute1", Translate("G01900", "New Route"), [this] { newRoute_->trigger(); });
-    if (DeleteTool().isEnabled()) AddItem(menu, "Delete2", Translate("G01940", "&Delete"), [this] { DeleteSelected(); });
+    if (DeleteTool().isEnabled())
+        AddItem(menu, "Delete2", Translate("G01940", "&Delete"), [this] { DeleteSelected(); });
     AddSelectionItems(menu);
     emit FillingRouteMenu(menu);
     menu.exec(at);

@@ -48,8 +48,6 @@ protected:
     void DeleteFolder() override;
     void ToggleExplorer() override;
     void DeleteSelected() override;
-    void UploadSelected() override;
-    void Download() override;
 
 private:
     void BuildToolBar();

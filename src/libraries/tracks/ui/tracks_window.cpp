@@ -96,7 +96,7 @@ TGPSTrackForm::~TGPSTrackForm() {
 void TGPSTrackForm::BuildToolBar() {
     newTrack_ = AddTool("NewTrackButton", Translate("G05050", "New Track"), ToolIcon("plus"),
                         [this] { Browser().EditItemName(&library_.NewTrackInSelectedFolder()); });
-    AddLineTools(Translate("G05040", "Track Details"), {});
+    AddLineTools(Translate("G05040", "Track Details"), {}, Transfers, [this] { return SelectedTracks(); });
     AddFolderTools(Translate("G05060", "New Folder"), TracksHelp);
 }
 
@@ -136,17 +136,9 @@ void TGPSTrackForm::UpdateActions() {
     const std::vector<TCvn3Track*> selected = SelectedTracks();
     EnableLineTools(selected.size(), !selected.empty() && ExplorerOf(selected.front()), Transfers);
     DeleteTool().setText(selected.size() > 1 ? Translate("G05057", "Delete Selected Tracks")
-                                        : Translate("G05056", "Delete Selected Track"));
+                                             : Translate("G05056", "Delete Selected Track"));
     newTrack_->setEnabled(Browser().isEnabled());
     TLineLibraryWindow::UpdateActions();
-}
-
-void TGPSTrackForm::UploadSelected() {
-    Transfers.UploadEach(SelectedTracks());
-}
-
-void TGPSTrackForm::Download() {
-    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
 }
 
 void TGPSTrackForm::ShowTrackMenu(const QPoint& at) {

@@ -47,8 +47,6 @@ protected:
     void DeleteFolder() override;
     void ToggleExplorer() override;
     void DeleteSelected() override;
-    void UploadSelected() override;
-    void Download() override;
 
 private:
     void BuildToolBar();
