@@ -236,8 +236,7 @@ TEST_F(ViewTest, AMapOfExtentsPansAndZoomsByThem) {
 TEST_F(ViewTest, TheRangeCircleStopsAtItsLimitAndAStrayReleaseIsIgnored) {
     std::vector<TLatLong> releases;
     QObject::connect(&View, &TCvnMap::OnMouseUp, [&](const TMapMouseEvent& up) { releases.push_back(up.Position); });
-    View.SetMouseMode(TMouseTool::RangeCircle);
-    View.SetRangeLimit(1000);
+    View.Host().SetMouseTool({.Tool = TMouseTool::RangeCircle, .RangeLimit = 1000});
     ReleaseMouse(View, {10, 10});
     DragMouse(View, {{200, 150}, {390, 150}});
     ASSERT_EQ(releases.size(), 1);
