@@ -259,11 +259,6 @@ void TCvnMap::SetMouseMode(TMouseTool tool) {
     host_->SetMouseTool(tool_);
 }
 
-void TCvnMap::SetRangeLimit(double metres) {
-    tool_.RangeLimit = metres;
-    host_->SetMouseTool(tool_);
-}
-
 bool TCvnMap::SetCourseProjection(const TLatLong& start, const TLatLong& end) {
     course_.SetLine(start, end);
     if (!HasMap() || !IsValidLatLong(start) || !IsValidLatLong(end)) return false;

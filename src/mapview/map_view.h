@@ -113,8 +113,6 @@ public:
     // The mouse. The pointer's shape is the widget's `setCursor`.
 
     void SetMouseMode(TMouseTool tool);
-    /// The greatest radius of the range circle in metres; 0 for none.
-    void SetRangeLimit(double metres);
 
     // Painting
 

@@ -61,9 +61,7 @@ TEST(FileTools, DeletingATreeFollowsNoLink) {
 }
 
 TEST(FileTools, BackupsAndSizes) {
-    WriteHomeFile("track.tr~", "older");
-    EXPECT_EQ(ReadWholeFile(RenameToBackup(WriteHomeFile("track.trk", "old"))), "old");
-    EXPECT_EQ(RenameToBackup(HomePath("track.trk")), "");
+    EXPECT_EQ(MakeBackupFileName("track.trk"), "track.tr~");
     EXPECT_EQ(MakeBackupFileName("a.b/README"), "a.b/README.~~~");
     EXPECT_EQ(FormatByteSize(10485759).remove(','), "10240 KB");
     EXPECT_EQ(FormatByteSize(10485760), "10.0 MB");
@@ -73,7 +71,7 @@ TEST(FileTools, BackupsAndSizes) {
 
 TEST(Packing, KnownCodes) {
     EXPECT_EQ(ScrambleTextBytes("\x01\x02").toHex(), "4080");
-    EXPECT_EQ(UnpackText(PackText("Harbour")), "Harbour");
+    EXPECT_EQ(UnpackText(QByteArray::fromHex("f8c0d4700010b2f5b3b3efdacf5b1e")), "Harbour");
     EXPECT_EQ(PackBitsEncode(QByteArray(300, 0)).toHex(), "81008100d500");
     EXPECT_EQ(PackBitsEncode("\1\2\2\3" + QByteArray(129, 7) + "\4").toHex(), "0301020203810700070004");
     EXPECT_EQ(IsTrackStream(QByteArray::fromHex("0600050100")), TrackFileKind::PlotterTrack);

@@ -39,7 +39,7 @@ CVN_FUZZ_TARGET(img) {
         file.SetResources(&styles);
         file.ScreenLabels = &labels;
         file.LoadFromFile(path);
-        if (!file.HasTre()) return;
+        if (file.Levels().empty()) return;
         file.GetInfoText();
         for (int zoom = 0; zoom < TGarminImgFile::LevelCount; ++zoom) {
             FuzzExpect(file.CountPoints(zoom) >= 0 && file.CountPolylines(zoom) >= 0 && file.CountPolygons(zoom) >= 0,

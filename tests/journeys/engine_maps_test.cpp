@@ -114,10 +114,8 @@ TEST_F(EngineJourney, AnEcwImageOpensWhereItsOwnCoordinatesOrItsProjectionFilePu
             EXPECT_NEAR(place.Longitude, 10.9, 1e-9);
         }
 
-        AddMapOpenError("an earlier failure");
         User.File(image);
         Run("OpenMapFile");
-        EXPECT_TRUE(MapOpenErrors().isEmpty());
         ASSERT_TRUE(view.HasMap());
         view.CenterOn(place);
         const QImage frame = Screenshot(view, name);

@@ -300,8 +300,8 @@ TEST_F(MapImportJourney, TheChosenMarinaKeepsItsBoxedNameWhileTheUserSearchesSor
     Settle();
     Screenshot(Window(), "marine_facility_chosen");
 
-    window->SetShownOnMap(false);
-    EXPECT_FALSE(Child<QCheckBox>(*window, "CheckBox1").isChecked());
+    Child<QCheckBox>(*window, "CheckBox1").click();
+    EXPECT_FALSE(window->IsShownOnMap());
     EXPECT_TRUE(venice->Hidden() && markerOf("Pilottown Dock")->Hidden());
     Child<QCheckBox>(*window, "CheckBox1").setChecked(true);
     EXPECT_TRUE(window->IsShownOnMap());

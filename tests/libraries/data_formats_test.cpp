@@ -4,7 +4,6 @@
 #include "libraries/formats/loc_file.h"
 #include "libraries/formats/own_formats.h"
 #include "libraries/formats/pcx5_file.h"
-#include "libraries/formats/shapes/dbf_table.h"
 #include "libraries/formats/shapes/shape_writer.h"
 #include "libraries/formats/text/position_lines.h"
 #include "libraries/formats/text/text_reader.h"
@@ -16,6 +15,7 @@
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "support/libraries/dbf_read_back.h"
 #include "support/test_support.h"
 
 namespace {
@@ -293,10 +293,10 @@ TEST_F(DataFormats, ShapePartsJoinSegmentsOnRequestAndKeepEmptyRings) {
                 testing::ElementsAre(1.7e308, 1.7e308, -1.7e308, -1.7e308));
     EXPECT_THAT((std::vector{shp.I32(), shp.I32(), shp.I32()}), testing::ElementsAre(1, 0, 0));
     EXPECT_TRUE(shp.AtEnd());
-    const TCvnDBF table = TCvnDBF::Open(HomePath("r.dbf"));
+    const TDbfReadBack table(HomePath("r.dbf"));
     EXPECT_EQ(table.RecordCount(), 2);
-    EXPECT_EQ(table.FieldValue(1, "XMIN"), "1.7E+308");
-    EXPECT_EQ(table.FieldValue(1, "YMAX"), "-1.7E+308");
+    EXPECT_EQ(table.Value(1, "XMIN"), "1.7E+308");
+    EXPECT_EQ(table.Value(1, "YMAX"), "-1.7E+308");
 }
 
 }  // namespace

@@ -14,6 +14,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// The box of the view in an overview panel, found by its red frame.
+QRect ViewBoxOf(QWidget& panel) {
+    const QImage picture = panel.grab().toImage();
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) == qRgb(192, 0, 0)) box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 TEST(Orientation, TurnsOnlyBeyondTheToleranceAndNoMoreOftenThanTheInterval) {
     TManualClock clock;
     AppSettings("Orientation").WriteString("Tolerance", "damaged");
@@ -87,13 +99,13 @@ TEST_F(RasterViewTest, TheOverviewFollowsAndMovesEitherKindOfMap) {
     overview.SetOverviewVisible(true);
     auto& vector = Child<TCvnVectorOvForm>(View, "VectorOverview");
     auto& around = Child<TOverviewPanel>(vector, "OverviewPanel");
-    EXPECT_THAT(around.ViewBox().center(), IsNearPoint(around.rect().center(), 1));
+    EXPECT_THAT(ViewBoxOf(around).center(), IsNearPoint(around.rect().center(), 1));
     EXPECT_EQ(Screenshot(vector, "vector_overview").pixel(around.geometry().center()), TTestMap::LandColor);
     QTest::mouseClick(&around, Qt::LeftButton, {}, {0, around.height() / 2});
-    EXPECT_EQ(around.ViewBox().left(), 0);
+    EXPECT_EQ(ViewBoxOf(around).left(), 0);
     EXPECT_GT(PointOf(TTestMap::Island).x(), 3 * View.width());
     clock.Advance(1s);
-    EXPECT_THAT(around.ViewBox().center(), IsNearPoint(around.rect().center(), 1));
+    EXPECT_THAT(ViewBoxOf(around).center(), IsNearPoint(around.rect().center(), 1));
 
     Open({.Size = {4000, 2000}});
     auto& raster = Child<TCorvaneOVForm>(View, "Overview");

@@ -236,8 +236,7 @@ TEST_F(ViewTest, AMapOfExtentsPansAndZoomsByThem) {
 TEST_F(ViewTest, TheRangeCircleStopsAtItsLimitAndAStrayReleaseIsIgnored) {
     std::vector<TLatLong> releases;
     QObject::connect(&View, &TCvnMap::OnMouseUp, [&](const TMapMouseEvent& up) { releases.push_back(up.Position); });
-    View.SetMouseMode(TMouseTool::RangeCircle);
-    View.SetRangeLimit(1000);
+    View.Host().SetMouseTool({.Tool = TMouseTool::RangeCircle, .RangeLimit = 1000});
     ReleaseMouse(View, {10, 10});
     DragMouse(View, {{200, 150}, {390, 150}});
     ASSERT_EQ(releases.size(), 1);
@@ -270,7 +269,9 @@ TEST_F(ViewTest, HoverComesOnceAfterASecondOfRest) {
 
 TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {
     TManualClock clock;
-    Map().Margin = 100;
+    // A picture 100 pixels wider than the window on each side.
+    VectorBufferWidth.Set(View.width() + 200);
+    VectorBufferHeight.Set(View.height() + 200);
     Map().OnRender = [&] { clock.Advance(80ms); };
     View.Invalidate();
     Pixel(Centre);

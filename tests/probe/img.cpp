@@ -40,7 +40,7 @@ const TProbeCommand img("img", "FILE [--objects]", 1, [](const QStringList& argu
     TGarminImgFile file;
     file.SetResources(&resources);
     file.LoadFromFile(arguments[0]);
-    if (!file.HasTre()) throw ECorvane(arguments[0] + ": no map in the file");
+    if (file.Levels().empty()) throw ECorvane(arguments[0] + ": no map in the file");
     const int zoom = file.MinZoom;
     if (arguments.contains("--objects")) return PrintObjects(file, zoom);
     PrintJson(QJsonObject{{"points", file.CountPoints(zoom)},

@@ -67,7 +67,6 @@ TEST_P(ImgSampleTest, ReadsTheSubfilesAndBounds) {
     EXPECT_NEAR(file_.MapBounds.West, box[1].toDouble(), OneMapUnit);
     EXPECT_NEAR(file_.MapBounds.North, box[2].toDouble(), OneMapUnit);
     EXPECT_NEAR(file_.MapBounds.East, box[3].toDouble(), OneMapUnit);
-    EXPECT_EQ(file_.LabelCoding(), expected_.value("label_coding").toInt());
 }
 
 TEST_P(ImgSampleTest, CountsTheObjectsOfEachLevel) {

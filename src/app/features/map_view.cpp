@@ -69,7 +69,6 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {
-    ClearMapOpenErrors();
     const auto file = ChooseFileToOpen(&app.Window, {Translate("Map.OpenFileTitle", "Open Map File"),
                                                      view.Kinds().Filters(), StartFolder(MapFileFolder)});
     if (!file) return;

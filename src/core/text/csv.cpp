@@ -80,18 +80,6 @@ QString UnquoteCsvField(QStringView field) {
     return text;
 }
 
-QString QuoteCsvField(const QString& field) {
-    const auto needsQuotes = [](QChar character) { return QStringView(u" ,\"\r\n").contains(character); };
-    if (std::ranges::none_of(field, needsQuotes)) return field;
-    return Quote + QString(field).replace(Quote, "\"\"") + Quote;
-}
-
-QString JoinCsvFields(const QStringList& fields) {
-    QStringList quoted;
-    for (const QString& field : fields) quoted << QuoteCsvField(field);
-    return quoted.join(Comma);
-}
-
 QString TrimTrailingCommas(QStringView line) {
     return line.chopped(CountTrailing(line, Comma)).toString();
 }

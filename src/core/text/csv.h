@@ -8,9 +8,6 @@
 QStringList SplitCsvLine(QStringView line);
 /// Drops each quote but keeps the character after it, so that a doubled quote gives one.
 QString UnquoteCsvField(QStringView field);
-/// Quotes a field that holds a blank, a comma, a quote or a line break.
-QString QuoteCsvField(const QString& field);
-QString JoinCsvFields(const QStringList& fields);
 QString TrimTrailingCommas(QStringView line);
 
 /// The records of a file's text (see `DecodeTextFile`), all padded to the same number of fields. A record goes on in

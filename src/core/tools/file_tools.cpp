@@ -49,17 +49,6 @@ QString MakeBackupFileName(const QString& path) {
     return ExtensionOf(path).isEmpty() ? path + ".~~~" : path.chopped(1) + '~';
 }
 
-QString RenameToBackup(const QString& path) {
-    if (!QFileInfo(path).isFile()) return {};
-    const QString backup = MakeBackupFileName(path);
-    try {
-        ReplaceFile(path, backup);
-    } catch (const EFileError&) {
-        return {};
-    }
-    return backup;
-}
-
 TDateTime GetFileDateTime(const QString& path) {
     const QFileInfo file(path);
     return file.exists() ? ToDateTime(file.lastModified().toUTC()) : 0;

@@ -14,8 +14,6 @@ void CopyFolderTree(const QString& source, const QString& target, ExistingFiles 
 
 /// "track.trk" gives "track.tr~" and "README" gives "README.~~~".
 QString MakeBackupFileName(const QString& path);
-/// Replaces an older backup and gives its name; empty when the file is missing or cannot be renamed.
-QString RenameToBackup(const QString& path);
 
 /// The last write in UTC; 0 for a missing file.
 TDateTime GetFileDateTime(const QString& path);

@@ -33,10 +33,6 @@ QByteArray ScrambleTextBytes(QByteArray bytes) {
     return bytes;
 }
 
-QByteArray PackText(const QByteArray& text) {
-    return ScrambleTextBytes(Deflate(ScrambleTextBytes(text), 9));
-}
-
 QByteArray UnpackText(const QByteArray& packed) {
     return ScrambleTextBytes(Inflate(ScrambleTextBytes(packed), LongestPackedText));
 }

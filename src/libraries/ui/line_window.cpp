@@ -83,6 +83,27 @@ QAction* TLineLibraryWindow::AddTool(const QString& objectName, const QString& c
     return action;
 }
 
+void TLineLibraryWindow::AddLineTools(const QString& detailsCaption, const QString& deleteCaption,
+                                      std::function<void()> upload, std::function<void()> download) {
+    details_ = AddTool("DetailsButton", detailsCaption, ToolIcon("table"), [this] { ToggleExplorer(); });
+    details_->setCheckable(true);
+    delete_ = AddTool("TrashButton", deleteCaption, ToolIcon("trash-2"), [this] { DeleteSelected(); });
+    upload_ = AddTool("UploadButton", Translate("F0300080", "Upload to GPS"), ToolIcon("arrow-up-to-line"),
+                      std::move(upload));
+    download_ = AddTool("DownloadButton", Translate("F0300090", "Download from GPS"), ToolIcon("arrow-down-to-line"),
+                        std::move(download));
+    connect(browser_, &TLibraryBrowser::DeleteItemsRequested, delete_, &QAction::trigger);
+}
+
+void TLineLibraryWindow::EnableLineTools(std::size_t selected, bool explorerShown, bool canUpload, bool canDownload) {
+    const bool open = browser_->isEnabled();
+    details_->setEnabled(selected > 0);
+    details_->setChecked(selected > 0 && explorerShown);
+    delete_->setEnabled(open && selected > 0);
+    upload_->setEnabled(open && canUpload);
+    download_->setEnabled(open && canDownload);
+}
+
 void TLineLibraryWindow::AddFolderTools(const QString& newFolderCaption, int helpContext) {
     toolBar_->addSeparator();
     up_ = AddTool("UpTreeButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"),

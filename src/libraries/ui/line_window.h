@@ -3,7 +3,9 @@
 #include "core/commands.h"
 #include "core/library/item_list_model.h"
 #include "core/objects/base_line.h"
+#include "core/profile/app_profile.h"
 #include "core/ui/dialog.h"
+#include "libraries/ui/receiver_transfers.h"
 
 class QMimeData;
 class TLibraryBrowser;
@@ -39,6 +41,28 @@ protected:
     TLineLibraryWindow(TKind kind, TFolderTree& library, TCommandRegistry& commands, QWidget* parent);
 
     QAction* AddTool(const QString& objectName, const QString& caption, const QIcon& icon, std::function<void()> run);
+    /// Details (a switch) and Delete, which act through the two operations below, then Upload to GPS and Download
+    /// from GPS, through `transfers`: `selected` gives the lines to go up. The list's own request to delete goes to
+    /// Delete too.
+    template <class TSelected, class... TItems>
+    void AddLineTools(const QString& detailsCaption, const QString& deleteCaption,
+                      const TReceiverTransfers<TItems...>& transfers, TSelected selected) {
+        AddLineTools(
+            detailsCaption, deleteCaption, [&transfers, selected] { transfers.UploadEach(selected()); },
+            [&transfers] {
+                if (GetAppProfile().GpsEnabled) transfers.BeginDownload();
+            });
+    }
+    /// For the lines selected, whether the first has its explorer shown, and what the receiver takes and gives.
+    template <class... TItems>
+    void EnableLineTools(std::size_t selected, bool explorerShown, const TReceiverTransfers<TItems...>& transfers) {
+        EnableLineTools(selected, explorerShown,
+                        transfers.OffersUpload() && (transfers.ExchangesFiles() || selected > 0),
+                        GetAppProfile().GpsEnabled && transfers.OffersDownload());
+    }
+    QAction& DeleteTool() const { return *delete_; }
+    virtual void ToggleExplorer() = 0;
+    virtual void DeleteSelected() = 0;
     /// Ends the window's own tools.
     void AddFolderTools(const QString& newFolderCaption, int helpContext);
     static QAction* AddItem(QMenu& menu, const QString& objectName, const QString& caption, std::function<void()> run);
@@ -56,6 +80,9 @@ protected:
 
 private:
     void SetUpBrowser(const QString& folderMenuName);
+    void AddLineTools(const QString& detailsCaption, const QString& deleteCaption, std::function<void()> upload,
+                      std::function<void()> download);
+    void EnableLineTools(std::size_t selected, bool explorerShown, bool canUpload, bool canDownload);
     void RestoreColumns();
     void ShowFolderMenu(const QString& objectName, const QPoint& at);
     void AddHideItem(QMenu& menu, const QString& objectName, const QString& caption, std::vector<TItemId> items,
@@ -69,5 +96,9 @@ private:
     TLibraryBrowser* browser_;
     QAction* up_ = nullptr;
     QAction* newFolder_ = nullptr;
+    QAction* details_ = nullptr;
+    QAction* delete_ = nullptr;
+    QAction* upload_ = nullptr;
+    QAction* download_ = nullptr;
     bool commandsAdded_ = false;
 };

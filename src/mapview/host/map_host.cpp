@@ -201,8 +201,7 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
 }
 
 QRectF TMapHost::BufferedArea(const QRectF& viewport) const {
-    const int margin = BufferMargin();
-    QRectF area = viewport.adjusted(-margin, -margin, margin, margin);
+    QRectF area = viewport;
     const QSizeF buffer = QSizeF(BufferSize()) / devicePixelRatioF();
     if (buffer.width() > area.width() && buffer.height() > area.height()) {
         area.setSize(buffer);

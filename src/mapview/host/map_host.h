@@ -205,8 +205,6 @@ protected:
     virtual bool KeepsOwnPicture() const { return false; }
     /// `PaintMap` covers the whole viewport with opaque paint, so the host need not clear its picture first.
     virtual bool FillsViewport() const { return false; }
-    /// Pixels rendered beyond each edge of the window, so that a slow kind can be panned without rendering.
-    virtual int BufferMargin() const { return 0; }
     /// Device pixels of a picture rendered about the window's centre when the window is smaller both ways, so that
     /// the view can move within it without rendering; empty for none.
     virtual QSize BufferSize() const { return {}; }

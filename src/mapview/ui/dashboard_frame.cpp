@@ -70,7 +70,6 @@ void TDashboardFrame::SetCollapsed(bool collapsed) {
     setMaximumHeight(collapsed ? sizeHint().height() : QWIDGETSIZE_MAX);
     if (!collapsed) resize(width(), expandedHeight_);
     ShowCollapseState();
-    emit OnCollapseChange();
 }
 
 void TDashboardFrame::ShowCollapseState() {

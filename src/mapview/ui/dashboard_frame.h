@@ -66,7 +66,6 @@ signals:
     void OnShowArea(const TLatLongBox& area);
     void OnZoomIn();
     void OnZoomOut();
-    void OnCollapseChange();
     /// The user closed the panel, which is now hidden.
     void OnClose();
 

@@ -10,7 +10,6 @@ public:
     explicit TOverviewPanel(QWidget* parent = nullptr);
 
     void SetPicture(const QImage& picture);
-    const QRect& ViewBox() const { return box_; }
     /// Ignored while the user holds the box.
     void SetViewBox(const QRectF& box);
 

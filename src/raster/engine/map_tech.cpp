@@ -139,32 +139,7 @@ bool IsRestorableProjection(int code) {
     return (code >= 0 && code <= 28) || (code >= 30 && code <= 33) || code == 36 || (code >= 39 && code <= 41);
 }
 
-struct TMapOpenErrors {
-    std::mutex Lock;
-    QStringList Texts;
-};
-
-TMapOpenErrors& OpenErrors() {
-    static TMapOpenErrors errors;
-    return errors;
-}
-
 }  // namespace
-
-QStringList MapOpenErrors() {
-    const std::lock_guard lock(OpenErrors().Lock);
-    return OpenErrors().Texts;
-}
-
-void AddMapOpenError(const QString& text) {
-    const std::lock_guard lock(OpenErrors().Lock);
-    OpenErrors().Texts << text;
-}
-
-void ClearMapOpenErrors() {
-    const std::lock_guard lock(OpenErrors().Lock);
-    OpenErrors().Texts.clear();
-}
 
 void SetRasterImageLibrary(TRasterImageEngine engine, std::function<TRasterImageLibrary&()> library) {
     RasterImageLibrarySlot(engine) = std::move(library);
@@ -252,8 +227,6 @@ void TMapTech::Release() {
     duskColours_.clear();
     nightColours_.clear();
     pcxTiles_ = false;
-    rasterPublisher_ = 0;
-    rasterProduct_ = 0;
     rasterInfoNote_.clear();
     fileName_.clear();
 }
@@ -510,13 +483,10 @@ void TMapTech::OpenRaster(const QString& path) {
     TRasterImageLibrary& library = RasterLibrary();
     TDescription d;
     d.FileName = file;
-    std::int32_t publisher = 0, product = 0;
     QString note;
     if (const auto info = library.GetInfo(raster_)) {
         QStringList texts = info->Texts;
         texts.resize(5);
-        publisher = info->Publisher;
-        product = info->Product;
         d.InfoText = texts.join("\r\n");
         note = texts[2];
         d.Title = !texts[4].isEmpty() ? texts[4] : texts[1];
@@ -546,8 +516,6 @@ void TMapTech::OpenRaster(const QString& path) {
     d.Projection = projection_.value_or(TProjection(ProjectionType::Mercator));
     d.CalibrateByBorder();
     Assign(std::move(d));
-    rasterPublisher_ = publisher;
-    rasterProduct_ = product;
     rasterInfoNote_ = note;
 }
 
@@ -614,9 +582,6 @@ void TMapTech::EnsureChartOpen() {
     const QString path = FindPath(fileName_).value_or(fileName_);
     if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
         const QString failed = fileName_;
-        AddMapOpenError(failed + ":\r\n" +
-                        Translate("Engine.ReopenFailed",
-                                  "  An error was reported by the Maptech support library while opening this chart."));
         chart_ = 0;
         header_ = nullptr;
         fileName_.clear();

@@ -25,12 +25,6 @@ struct EMapTech : ECorvane {
 /// these gives (`JprProjection`) or that the image's own header names (`ImageProjection`).
 enum class TEcwGeoMode { Undecided = 0, JprProjection = 1, ImageProjection = 2 };
 
-/// The texts of the charts that could not be opened again for drawing, collected since the main window last offered
-/// to open a map, which empties them.
-QStringList MapOpenErrors();
-void AddMapOpenError(const QString& text);
-void ClearMapOpenErrors();
-
 /// Chart kinds 8 and 9 are pictures of a chart, which have no calibration.
 inline constexpr int FirstPictureKind = 8;
 
@@ -64,7 +58,6 @@ public:
     void EnsureChartOpen();
     /// Lets go of the chart but keeps the description.
     void Close();
-    bool IsChartOpen() const { return header_ != nullptr; }
     /// Whether tiles can be read now.
     bool CanDraw() const { return (header_ || ecw_ || raster_) && !TileSize().isEmpty(); }
     bool IsEcwImage() const;
@@ -102,9 +95,7 @@ public:
     double GetCentralMeridian() const { return loaded_ ? centralMeridian_ : 0; }
     const std::optional<TDatum>& Datum() const { return datum_; }
     const TProjection* Projection() const { return projection_ ? &*projection_ : nullptr; }
-    /// The publisher and product numbers of a raster image, and the note of its information record.
-    std::int32_t RasterPublisher() const { return rasterPublisher_; }
-    std::int32_t RasterProduct() const { return rasterProduct_; }
+    /// The note of a raster image's information record.
     const QString& RasterInfoNote() const { return rasterInfoNote_; }
 
     /// The exact conversions of an open raster image, which its quads refine: pixel to (longitude, latitude) and
@@ -201,8 +192,6 @@ private:
     TRasterImageEngine rasterEngine_ = TRasterImageEngine::Current;
     int raster_ = 0;
     int vmiContext_ = 0;
-    std::int32_t rasterPublisher_ = 0;
-    std::int32_t rasterProduct_ = 0;
     QString rasterInfoNote_;
     /// Built on the first conversion of an open raster image.
     mutable std::unique_ptr<TQuadGeo> pixelToGeoQuad_;

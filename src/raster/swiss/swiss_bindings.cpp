@@ -393,13 +393,6 @@ void Chv3Close(int index) {
     }
 }
 
-int Chv3UseCount(int index) {
-    const std::lock_guard lock(Chv3Lock());
-    if (Chv3().LoadCount <= 0) return 0;
-    const TOpenFile* file = FileAt(index);
-    return file ? file->UseCount : 0;
-}
-
 QByteArray Chv3GetProfile(int index) {
     const std::lock_guard lock(Chv3Lock());
     const TOpenFile* file = FileAt(index);

@@ -94,5 +94,3 @@ void Chv3Close(int index);
 QByteArray Chv3GetProfile(int index);
 /// The tile's record; empty when there is none.
 QByteArray Chv3GetTile(int index, int tileNumber);
-/// How many users the file of that index has; 0 for a closed one.
-int Chv3UseCount(int index);

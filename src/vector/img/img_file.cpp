@@ -253,7 +253,6 @@ void TImgReader::ReadLbl() {
     if (!lbl) return;
     const std::size_t s = lbl->Start;
     const std::uint32_t coding = image_.U8(s + 0x1E);
-    file_.labelCoding_ = int(coding);
     QByteArray data = image_.Bytes(s + image_.U32(s + 0x15), image_.U32(s + 0x19));
     if (coding == 6) data.append((3 - data.size() % 3) % 3, char(0xFF));
     labels_ = TGarminLabelTable(data, int(coding), int(image_.U16(s + 0xAA)), image_.U8(s + 0x1D));
@@ -502,7 +501,6 @@ void TGarminImgFile::Clear() {
     subFiles_.clear();
     copyrights_.clear();
     hasTre_ = false;
-    labelCoding_ = 0;
     BackgroundColor = 0xFFCEC77B;
     PixelStep = 1;
     PointCount = PolylineCount = PolygonCount = VertexCount = 0;

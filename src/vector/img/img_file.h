@@ -198,9 +198,6 @@ public:
     const std::vector<TGarminImgFileGroupDef>& Subdivisions() const { return subdivisions_; }
     std::vector<TGarminImgFileGroupDef>& Subdivisions() { return subdivisions_; }
     const std::vector<TGarminSubFile>& SubFiles() const { return subFiles_; }
-    bool HasTre() const { return hasTre_; }
-    /// 6, 9 or 10 as the LBL header says; 0 without labels.
-    int LabelCoding() const { return labelCoding_; }
     QStringList CopyrightLabels() const { return copyrights_; }
     TCvnGarminQuery& Query() { return *query_; }
     /// One table a phase, kept from frame to frame, since phases may be drawn side by side.
@@ -240,5 +237,4 @@ private:
     /// By phase.
     std::array<TImgTextSizes, 7> textSizes_;
     bool hasTre_ = false;
-    int labelCoding_ = 0;
 };

@@ -12,10 +12,9 @@ double Seconds(TDateTime time) {
     return time * SecondsPerDay;
 }
 
-TEST(Csv, FieldsSurviveJoiningAndLoading) {
+TEST(Csv, QuotedFieldsSurviveLoading) {
     const QStringList fields{"plain", "b,c", "x\"y", "\"", "", "two\r\nlines", "end"};
-    const QString line = JoinCsvFields(fields);
-    EXPECT_EQ(line, "plain,\"b,c\",\"x\"\"y\",\"\"\"\",,\"two\r\nlines\",end");
+    const QString line = "plain,\"b,c\",\"x\"\"y\",\"\"\"\",,\"two\r\nlines\",end";
     EXPECT_EQ(SplitCsvLine(line), fields);
     const auto records = LoadCsvLines(QString(line + "\nshort,,,,,,,,,,\n,,\n\n"));
     ASSERT_EQ(records.size(), 2u);

@@ -81,7 +81,7 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     TMapTech engine;
     engine.Open(WriteChart("harbour.cap"));
     EXPECT_TRUE(engine.IsLoaded());
-    EXPECT_FALSE(engine.IsChartOpen());
+    EXPECT_FALSE(engine.CanDraw());
     EXPECT_EQ(engine.ImageSize(), QSize(1000, 800));
     EXPECT_EQ(engine.Scale(), 25000);
     EXPECT_EQ(engine.Title(), "harbour.cap");
@@ -112,14 +112,10 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     EXPECT_EQ(engine.FileName(), file);
     EXPECT_TRUE(engine.IsLoaded());
 
-    // A chart that no longer opens for drawing is noted among the maps that could not be opened, and forgotten.
-    ClearMapOpenErrors();
+    // A chart that no longer opens for drawing is reported, and forgotten.
     engine.Close();
     WriteChart("harbour.cap", "damaged");
-    EXPECT_THROW(engine.EnsureChartOpen(), EMapTech);
-    EXPECT_EQ(
-        MapOpenErrors(),
-        QStringList{file + ":\r\n  An error was reported by the Maptech support library while opening this chart."});
+    EXPECT_THAT([&] { engine.EnsureChartOpen(); }, ThrowsMessage<EMapTech>(HasSubstr(file.toStdString())));
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_TRUE(engine.FileName().isEmpty());
 

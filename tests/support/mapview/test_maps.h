@@ -38,12 +38,10 @@ public:
     bool Drafts = true;
     QString JobName;
     int Hovers = 0;
-    int Margin = 0;
     /// Called at each render, to let time pass or to throw.
     std::function<void()> OnRender;
 
 protected:
-    int BufferMargin() const override { return Margin; }
     bool FillsViewport() const override { return true; }
     void HoverElapsed(const QPoint&) override { ++Hovers; }
 };

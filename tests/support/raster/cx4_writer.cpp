@@ -25,6 +25,14 @@ QByteArray StoredTile(const QImage& tile, int compression) {
                               : raw;
 }
 
+}  // namespace
+
+QByteArray PackText(const QByteArray& text) {
+    return ScrambleTextBytes(Deflate(ScrambleTextBytes(text), 9));
+}
+
+namespace {
+
 int TilesAlong(int pixels, int side) {
     return (pixels + side - 1) / side;
 }

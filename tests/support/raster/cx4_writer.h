@@ -23,3 +23,6 @@ struct TCx4Fixture {
 
     QByteArray Bytes() const;
 };
+
+/// A text in the packed form that map containers hold names in.
+QByteArray PackText(const QByteArray& text);

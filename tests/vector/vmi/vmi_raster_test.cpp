@@ -59,8 +59,6 @@ TEST_F(VmiRaster, AnImageIsDescribedPlacedAndConvertedBothWays) {
     EXPECT_TRUE(engine.IsTrueColour());
     EXPECT_EQ(engine.ImageSize(), QSize(Width, Height));
     EXPECT_EQ(engine.Title(), "The Solent and Approaches");
-    EXPECT_EQ(engine.RasterPublisher(), 7);
-    EXPECT_EQ(engine.RasterProduct(), 42);
     EXPECT_EQ(engine.RasterInfoNote(), "(c) Leisure Charts 2004");
     EXPECT_EQ(engine.InfoText(),
               "Leisure Charts\r\nSolent\r\n(c) Leisure Charts 2004\r\n\r\nThe Solent and Approaches");

@@ -76,14 +76,8 @@ TCvnRouteForm::~TCvnRouteForm() {
 void TCvnRouteForm::BuildToolBar() {
     newRoute_ = AddTool("NewRouteButton", Translate("F0300110", "New Route"), ToolIcon("plus"),
                         [this] { Browser().EditItemName(&library_.NewRouteInSelectedFolder()); });
-    details_ =
-        AddTool("DetailsButton", Translate("F0300100", "Details"), ToolIcon("table"), [this] { ToggleExplorer(); });
-    details_->setCheckable(true);
-    trash_ = AddTool("TrashButton", Translate("G04740", "Delete"), ToolIcon("trash-2"), [this] { DeleteSelected(); });
-    upload_ = AddTool("UploadButton", Translate("F0300080", "Upload to GPS"), ToolIcon("arrow-up-to-line"),
-                      [this] { UploadSelected(); });
-    download_ = AddTool("DownloadButton", Translate("F0300090", "Download from GPS"), ToolIcon("arrow-down-to-line"),
-                        [this] { Download(); });
+    AddLineTools(Translate("F0300100", "Details"), Translate("G04740", "Delete"), Transfers,
+                 [this] { return SelectedRoutes(); });
     AddFolderTools(Translate("F0300130", "New Route Folder"), RoutesHelp);
 }
 
@@ -96,7 +90,6 @@ void TCvnRouteForm::SetUpBrowser() {
         for (TCvnRoute* route : SelectedRoutes()) ShowRouteExplorer(*route);
     });
     connect(browser, &TLibraryBrowser::ItemMenuRequested, this, &TCvnRouteForm::ShowRouteMenu);
-    connect(browser, &TLibraryBrowser::DeleteItemsRequested, trash_, &QAction::trigger);
 }
 
 /// Each becomes a route, as does each route of another list, such as a handheld's. Other drops are taken as before.
@@ -152,28 +145,16 @@ void TCvnRouteForm::SelectRoute(TCvnRoute& route) {
 void TCvnRouteForm::UpdateActions() {
     const std::vector<TCvnRoute*> routes = SelectedRoutes();
     newRoute_->setEnabled(Browser().isEnabled());
-    trash_->setEnabled(Browser().isEnabled() && !routes.empty());
-    details_->setEnabled(!routes.empty());
-    details_->setChecked(!routes.empty() && ExplorerOf(routes.front()));
-    const bool open = Browser().isEnabled();
-    upload_->setEnabled(open && Transfers.OffersUpload() && (Transfers.ExchangesFiles() || !routes.empty()));
-    download_->setEnabled(open && GetAppProfile().GpsEnabled && Transfers.OffersDownload());
+    EnableLineTools(routes.size(), !routes.empty() && ExplorerOf(routes.front()), Transfers);
     TLineLibraryWindow::UpdateActions();
-}
-
-void TCvnRouteForm::UploadSelected() {
-    Transfers.UploadEach(SelectedRoutes());
-}
-
-void TCvnRouteForm::Download() {
-    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
 }
 
 void TCvnRouteForm::ShowRouteMenu(const QPoint& at) {
     QMenu menu(this);
     menu.setObjectName("RouteListMenu");
     AddItem(menu, "NewRoute1", Translate("G01900", "New Route"), [this] { newRoute_->trigger(); });
-    if (trash_->isEnabled()) AddItem(menu, "Delete2", Translate("G01940", "&Delete"), [this] { DeleteSelected(); });
+    if (DeleteTool().isEnabled())
+        AddItem(menu, "Delete2", Translate("G01940", "&Delete"), [this] { DeleteSelected(); });
     AddSelectionItems(menu);
     emit FillingRouteMenu(menu);
     menu.exec(at);

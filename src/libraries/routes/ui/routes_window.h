@@ -46,6 +46,8 @@ protected:
     void UpdateActions() override;
     void NewFolder() override;
     void DeleteFolder() override;
+    void ToggleExplorer() override;
+    void DeleteSelected() override;
 
 private:
     void BuildToolBar();
@@ -54,10 +56,6 @@ private:
     void TakeDroppedRoutes(const std::vector<TDraggedRoute>& routes, TFolder& target);
     void ShowRouteMenu(const QPoint& at);
 
-    void DeleteSelected();
-    void UploadSelected();
-    void Download();
-    void ToggleExplorer();
     void RenameRoute(TCvnRoute& route, const QString& name);
     void MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target);
 
@@ -68,9 +66,5 @@ private:
 
     TRouteLibrary& library_;
     QAction* newRoute_ = nullptr;
-    QAction* details_ = nullptr;
-    QAction* trash_ = nullptr;
-    QAction* upload_ = nullptr;
-    QAction* download_ = nullptr;
     TLineExplorers<TCvnRoute, TRouteExplorer> explorers_;
 };

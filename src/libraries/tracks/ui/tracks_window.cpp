@@ -96,14 +96,7 @@ TGPSTrackForm::~TGPSTrackForm() {
 void TGPSTrackForm::BuildToolBar() {
     newTrack_ = AddTool("NewTrackButton", Translate("G05050", "New Track"), ToolIcon("plus"),
                         [this] { Browser().EditItemName(&library_.NewTrackInSelectedFolder()); });
-    details_ =
-        AddTool("DetailsButton", Translate("G05040", "Track Details"), ToolIcon("table"), [this] { ToggleExplorer(); });
-    details_->setCheckable(true);
-    trash_ = AddTool("TrashButton", {}, ToolIcon("trash-2"), [this] { DeleteSelected(); });
-    upload_ = AddTool("UploadButton", Translate("F0300080", "Upload to GPS"), ToolIcon("arrow-up-to-line"),
-                      [this] { UploadSelected(); });
-    download_ = AddTool("DownloadButton", Translate("F0300090", "Download from GPS"), ToolIcon("arrow-down-to-line"),
-                        [this] { Download(); });
+    AddLineTools(Translate("G05040", "Track Details"), {}, Transfers, [this] { return SelectedTracks(); });
     AddFolderTools(Translate("G05060", "New Folder"), TracksHelp);
 }
 
@@ -121,7 +114,6 @@ void TGPSTrackForm::SetUpBrowser() {
             [this](TItemId track) { ShowTrackExplorer(TTrackLibrary::ItemOf(track)); });
     connect(&Browser().ItemView(), &QAbstractItemView::clicked, this, &TGPSTrackForm::ClickCell);
     connect(&Browser(), &TLibraryBrowser::ItemMenuRequested, this, &TGPSTrackForm::ShowTrackMenu);
-    connect(&Browser(), &TLibraryBrowser::DeleteItemsRequested, trash_, &QAction::trigger);
 }
 
 void TGPSTrackForm::ClickCell(const QModelIndex& cell) {
@@ -142,24 +134,11 @@ void TGPSTrackForm::SelectTrack(TCvn3Track& track) {
 
 void TGPSTrackForm::UpdateActions() {
     const std::vector<TCvn3Track*> selected = SelectedTracks();
-    const bool open = Browser().isEnabled();
-    details_->setEnabled(!selected.empty());
-    details_->setChecked(!selected.empty() && ExplorerOf(selected.front()));
-    trash_->setEnabled(open && !selected.empty());
-    trash_->setText(selected.size() > 1 ? Translate("G05057", "Delete Selected Tracks")
-                                        : Translate("G05056", "Delete Selected Track"));
-    newTrack_->setEnabled(open);
-    upload_->setEnabled(open && Transfers.OffersUpload() && (Transfers.ExchangesFiles() || !selected.empty()));
-    download_->setEnabled(open && GetAppProfile().GpsEnabled && Transfers.OffersDownload());
+    EnableLineTools(selected.size(), !selected.empty() && ExplorerOf(selected.front()), Transfers);
+    DeleteTool().setText(selected.size() > 1 ? Translate("G05057", "Delete Selected Tracks")
+                                             : Translate("G05056", "Delete Selected Track"));
+    newTrack_->setEnabled(Browser().isEnabled());
     TLineLibraryWindow::UpdateActions();
-}
-
-void TGPSTrackForm::UploadSelected() {
-    Transfers.UploadEach(SelectedTracks());
-}
-
-void TGPSTrackForm::Download() {
-    if (GetAppProfile().GpsEnabled) Transfers.BeginDownload();
 }
 
 void TGPSTrackForm::ShowTrackMenu(const QPoint& at) {

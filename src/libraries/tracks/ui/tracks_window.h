@@ -45,6 +45,8 @@ protected:
     void UpdateActions() override;
     void NewFolder() override;
     void DeleteFolder() override;
+    void ToggleExplorer() override;
+    void DeleteSelected() override;
 
 private:
     void BuildToolBar();
@@ -53,10 +55,6 @@ private:
     /// A click in the "Visible" cell shows or hides the row's track, one in the "Active" cell makes it the active one.
     void ClickCell(const QModelIndex& cell);
 
-    void DeleteSelected();
-    void UploadSelected();
-    void Download();
-    void ToggleExplorer();
     void RenameTrack(TCvn3Track& track, const QString& name);
     void MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& target);
 
@@ -68,9 +66,5 @@ private:
 
     TTrackLibrary& library_;
     QAction* newTrack_ = nullptr;
-    QAction* details_ = nullptr;
-    QAction* trash_ = nullptr;
-    QAction* upload_ = nullptr;
-    QAction* download_ = nullptr;
     TLineExplorers<TCvn3Track, TTrackExplorer> explorers_;
 };

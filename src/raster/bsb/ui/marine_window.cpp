@@ -335,7 +335,3 @@ void TCvnBSBMarineForm::ShowStatus() {
 bool TCvnBSBMarineForm::IsShownOnMap() const {
     return showOnMap_->isChecked();
 }
-
-void TCvnBSBMarineForm::SetShownOnMap(bool shown) {
-    showOnMap_->setChecked(shown);
-}

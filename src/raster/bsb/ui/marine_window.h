@@ -36,9 +36,8 @@ public:
     void SelectFacility(const TBSBMarine* facility);
     void SortByColumn(int column);
 
-    bool IsShownOnMap() const;
     /// The switch "Display marine facilities on chart"; a change is told by `ShowOnMapChanged`.
-    void SetShownOnMap(bool shown);
+    bool IsShownOnMap() const;
 
 signals:
     void ShowOnMapChanged(bool shown);
