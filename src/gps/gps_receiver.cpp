@@ -33,7 +33,7 @@ TCommSettings StoredPort() {
 TGpsReceiver::TGpsReceiver(TCvnCommPool& pool) : pool_(pool), driver_(std::make_unique<TCvnGPS>()) {
     // Connected first, so that every other listener finds the state up to date.
     connect(this, &TFixSource::OnChange, this, [this](FixChanges changes) {
-        if (changes.testAnyFlags(FixChange::Position | FixChange::Status)) UpdateState();
+        if (changes.testAnyFlags(FixChange::Position | FixChange::Status | FixChange::Heard)) UpdateState();
     });
     connect(&aisInput_, &TFixSource::OnChange, this, [this](FixChanges changes) { Take(aisInput_.Fix(), changes); });
     connect(&aisInput_, &TFixSource::OnRecReceived, this, &TFixSource::OnRecReceived);
@@ -267,7 +267,7 @@ void TGpsReceiver::HearSentence(const QByteArray& sentence) {
 }
 
 void TGpsReceiver::Take(TGpsFix fix, FixChanges changes) {
-    if (fix.Valid && changes & FixChange::Position) {
+    if (fix.Valid && changes.testAnyFlags(FixChange::Position | FixChange::Heard)) {
         lastPosition_ = Ticks();
         cutOff_ = false;
     } else if (fix.Valid || !changes.testAnyFlags(FixChange::Status | FixChange::Time)) {

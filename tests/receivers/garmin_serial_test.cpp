@@ -551,4 +551,22 @@ TEST_F(GarminSerial, PvtRecordsMoveTheFix) {
     EXPECT_THAT(sentences[1].toStdString(), HasSubstr(",19.44,90.0,"));
 }
 
+TEST_F(GarminSerial, AReceiverAtRestThatRepeatsItsPositionKeepsItsFix) {
+    Gps.ApplyModel(PvtModel);
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(100ms);
+        return Device.PvtOn;
+    }));
+    int records = 0;
+    QObject::connect(&Gps.Driver(), &TCvnGPS::OnRecReceived, [&](const QByteArray&) { ++records; });
+    for (int second = 0; second < 45; ++second) {
+        Device.SendPvt(52.25, 4.75, 3, 0, 0);
+        ASSERT_TRUE(WaitUntil([&] { return records > second; }));
+        Clock.Advance(1s);
+    }
+    EXPECT_TRUE(Gps.IsFixValid()) << "the same position, heard every second, is no lost fix";
+    EXPECT_EQ(Gps.State(), FixState::Fix);
+    EXPECT_LT(*Gps.FixAge(), 2s);
+}
+
 }  // namespace

@@ -49,6 +49,9 @@ enum class FixChange {
     MagneticVariation = 0x80,
     Depth = 0x100,
     Steering = 0x200,
+    /// A fix was heard, whether or not it moved the position: a receiver at rest that repeats its position keeps
+    /// its fix fresh by it.
+    Heard = 0x400,
 };
 Q_DECLARE_FLAGS(FixChanges, FixChange)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FixChanges)

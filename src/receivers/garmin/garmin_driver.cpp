@@ -550,6 +550,8 @@ void TGarminDriver::HandlePvt(const QByteArray& data) {
     fix.Altitude = altitude + meanSeaLevel;
     const TLatLong position{latitude, longitude};
     if (position != Fix().Location) changes |= FixChange::Position;
+    // The time of the last fix is that of every record with one, also of one that repeats the position.
+    if (fix.Valid) changes |= FixChange::Heard;
     fix.Location = position;
     fix.Time = GarminEpoch + days + (timeOfWeek - leapSeconds) / SecondsPerDay;
     const double speed = std::hypot(east, north) * 3.6;
