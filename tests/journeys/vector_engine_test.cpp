@@ -253,6 +253,21 @@ TEST_F(VectorEngineJourney, WithAutomaticQueryTheChartQueryOpensWhereThePointerR
     EXPECT_FALSE(query && query->isVisible()) << "off, the pointer at rest asks nothing";
 }
 
+TEST_F(VectorEngineJourney, AGmfMapThatTakesThePlaceOfAnotherOfItsDataSetStartsWhereThatOneWasLeft) {
+    UseVmiDoubles();
+    User.File(WriteGmfMap("first.gmf", "dataset\t2\t1\n"));
+    Run("OpenVmiMap");
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.55, 10.45});
+    Settle();
+    User.File(WriteGmfMap("second.gmf", "dataset\t2\t1\n"));
+    Run("OpenVmiMap");
+    Settle();
+    EXPECT_TRUE(View().GetMapFileName().endsWith("second.gmf"));
+    EXPECT_NEAR(View().GetCenter().Latitude, 50.55, 1e-3);
+    EXPECT_NEAR(View().GetCenter().Longitude, 10.45, 1e-3);
+}
+
 TEST_F(VectorEngineJourney, ABoatThatLeavesTheChartWaitsForTheLayersWindowOfItsOverlayToClose) {
     using namespace std::chrono_literals;
     REQUIRE_SAMPLES();

@@ -18,13 +18,25 @@
 #include "vector/vmi/vmi_globals.h"
 #include "vector/world_outline.h"
 
+namespace {
+
+/// The views of this kind that are alive: one that replaces another opens before the other goes.
+std::vector<const TCvnS57Map*>& LiveMaps() {
+    static std::vector<const TCvnS57Map*> maps;
+    return maps;
+}
+
+}  // namespace
+
 TCvnS57Map::TCvnS57Map(QWidget* parent) : TNewVectorMap(parent) {
+    LiveMaps().push_back(this);
     // Charts open while they are painted, which is no moment for the listeners to act.
     engine_.OnChartOpened = [this] { QMetaObject::invokeMethod(this, &TMapHost::OnInfoChange, Qt::QueuedConnection); };
 }
 
 TCvnS57Map::~TCvnS57Map() {
     KeepGmfView();
+    std::erase(LiveMaps(), this);
 }
 
 void TCvnS57Map::Open(const TMapSource& source) {
@@ -77,6 +89,11 @@ void TCvnS57Map::OpenGmf(const TMapSource& source) {
     CreditText = engine.InfoTexts()[0];
     Coverage = gmf_->Extent();
     if (ShowsCharts()) Coverage = UnionLatLongBoxes(Coverage, *engine_.Extent());
+    // The map that this one replaces is still there, and keeps its view only when it goes: it keeps it now, so that
+    // a map of the same data set starts where that one was left.
+    for (const TCvnS57Map* other : LiveMaps()) {
+        if (other != this) other->KeepGmfView();
+    }
     const auto view = ShowsCharts() ? std::nullopt : ReadGmfView(engine.DataSet());
     ShowWholeMap();
     if (view) {
