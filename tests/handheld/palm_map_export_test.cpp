@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "geodesy/entry/number_edits.h"
 #include "handheld/palm/palm_bitmap.h"
+#include "mapview/print/ui/print_dialogs.h"
+#include "support/dialog_script.h"
+#include "support/handheld/palm_pictures.h"
 #include "support/mapview/map_view_test.h"
 #include "support/mapview/raster_view_test.h"
 
@@ -75,27 +79,49 @@ TEST_F(PalmMapExport, WholeMapWithoutSelectionAndNothingWithoutMap) {
 
 class PalmVectorExport : public MapViewTest {};
 
-TEST_F(PalmVectorExport, SelectionOfAVectorMapIsDrawnAndCut) {
+TEST_F(PalmVectorExport, SelectionOfAVectorMapIsDrawnAndCutAtTheScaleChosen) {
     const TLatLong first = At(150, 100), second = At(250, 200);
     View.SetSelection(first, second);
     TPalmMapRec record;
     record.Path = HomePath("vector.cpb");
     record.PixelFormat = PalmPixelFormat::Colours256;
-    ExportSelectionToPda(View, record);
-    TPalmBmp bmp;
-    bmp.LoadFromFile(record.Path);
-    const TLatLong topLeft = bmp.PixelToLatLon(-0.5, -0.5);
-    const TLatLong bottomRight = bmp.PixelToLatLon(bmp.Width() - 0.5, bmp.Height() - 0.5);
-    EXPECT_NEAR(topLeft.Latitude, std::max(first.Latitude, second.Latitude), 1e-6);
-    EXPECT_NEAR(topLeft.Longitude, std::min(first.Longitude, second.Longitude), 1e-6);
-    EXPECT_NEAR(bottomRight.Latitude, std::min(first.Latitude, second.Latitude), 1e-6);
-    EXPECT_NEAR(bottomRight.Longitude, std::max(first.Longitude, second.Longitude), 1e-6);
-    // About the hundred window pixels each way that the selection covers.
-    EXPECT_NEAR(bmp.Width(), 100, 15);
-    EXPECT_NEAR(bmp.Height(), 100, 15);
-    // The island at the centre of the view is drawn: not every pixel is the sea's.
-    const QRgb corner = bmp.Image().pixel(0, 0);
-    EXPECT_NE(bmp.Image().pixel(bmp.Width() / 2, bmp.Height() / 2), corner);
+    // The window's scale gives about the hundred window pixels each way that the selection covers, a quarter of
+    // its denominator four times as many.
+    for (const int times : {1, 4}) {
+        TDialogScript user;
+        QSize shown;
+        user.Accept("PalmScaleDlg", [&](QDialog& dialog) {
+            auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
+            EXPECT_EQ(scale.Value(), View.GetVectorScale());
+            scale.SetValue(scale.Value() / times);
+            shown = dynamic_cast<TPalmScaleDlg&>(dialog).ImageSizeAt(scale.Value());
+        });
+        ExportSelectionToPda(View, record);
+        TPalmBmp bmp;
+        bmp.LoadFromFile(record.Path);
+        EXPECT_EQ(QSize(bmp.Width(), bmp.Height()), shown);
+        EXPECT_NEAR(bmp.Width(), 100 * times, 15 * times);
+        EXPECT_NEAR(bmp.Height(), 100 * times, 15 * times);
+        ExpectPictureCovers(bmp, first, second);
+        // The island at the centre of the view is drawn: not every pixel is the sea's.
+        const QRgb corner = bmp.Image().pixel(0, 0);
+        EXPECT_NE(bmp.Image().pixel(bmp.Width() / 2, bmp.Height() / 2), corner);
+    }
+
+    // Cancel writes nothing; a scale whose picture cannot be made is refused.
+    QFile::remove(record.Path);
+    TDialogScript user;
+    user.Reject("PalmScaleDlg");
+    EXPECT_THROW(ExportSelectionToPda(View, record), ECancelled);
+    user.Accept("PalmScaleDlg", [](QDialog& dialog) { Child<TCvnIntEdit>(dialog, "CvnIntEdit1").SetValue(1000); });
+    try {
+        ExportSelectionToPda(View, record);
+        ADD_FAILURE() << "a picture at 1:1000 was made";
+    } catch (const ECorvane& error) {
+        EXPECT_THAT(error.Message().toStdString(), testing::HasSubstr("too large"));
+    }
+    EXPECT_TRUE(user.Finished());
+    EXPECT_FALSE(QFile::exists(record.Path));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QDir>
 #include <QDragMoveEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -10,6 +12,7 @@
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
+#include "geodesy/entry/number_edits.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/ui/palm_library_window.h"
@@ -28,6 +31,7 @@
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
+#include "support/handheld/palm_pictures.h"
 #include "support/mapview/map_view_test.h"
 
 namespace {
@@ -51,6 +55,14 @@ protected:
     TWaypointLibrary& Waypoints() { return App().Get<TWaypointLibrary>(); }
     TRouteLibrary& Routes() { return App().Get<TRouteLibrary>(); }
     TTrackLibrary& Tracks() { return App().Get<TTrackLibrary>(); }
+    /// Selects a box of 200 by 120 window pixels about the middle of the map's window, and gives the window.
+    TCvnMap& SelectMiddleBox() {
+        auto& view = App().Get<TCvnMap>();
+        Run("SelectMode");
+        const QPoint middle = view.rect().center();
+        DragMouse(view, {middle - QPoint(100, 60), middle, middle + QPoint(100, 60)});
+        return view;
+    }
 
 private:
     QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
@@ -413,29 +425,57 @@ TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {
 
 TEST_F(HandheldJourney, AVectorSelectionWiderThanTheWindowBecomesAPalmMapOfItAll) {
     // The first start shows the world map. A box is selected, and then the view zoomed in until it reaches beyond.
-    auto& view = App().Get<TCvnMap>();
-    Run("SelectMode");
-    const QPoint middle = view.rect().center();
-    DragMouse(view, {middle - QPoint(100, 60), middle, middle + QPoint(100, 60)});
+    TCvnMap& view = SelectMiddleBox();
     ASSERT_TRUE(view.HasSelection());
     const TLatLong first = view.GetSelectionCorner(0), second = view.GetSelectionCorner(1);
     view.SetVectorScale(view.GetVectorScale() / 10);
     Screenshot(Window(), "palm_selection_beyond_the_window");
 
-    User.Accept("PalmExportMapDlg");
+    User.Accept("PalmExportMapDlg").Accept("PalmScaleDlg", [&view](QDialog& dialog) {
+        EXPECT_EQ(Child<TCvnIntEdit>(dialog, "CvnIntEdit1").Value(), view.GetVectorScale());
+    });
     Run("PalmMapExport");
+    EXPECT_TRUE(User.Finished());
     ASSERT_EQ(Palm().GetMapCount(), 1);
     TPalmBmp bmp;
     bmp.LoadFromFile(Palm().GetMap(0).Path);
-    const TLatLong topLeft = bmp.PixelToLatLon(-0.5, -0.5);
-    const TLatLong bottomRight = bmp.PixelToLatLon(bmp.Width() - 0.5, bmp.Height() - 0.5);
-    EXPECT_NEAR(topLeft.Latitude, std::max(first.Latitude, second.Latitude), 1e-6);
-    EXPECT_NEAR(topLeft.Longitude, std::min(first.Longitude, second.Longitude), 1e-6);
-    EXPECT_NEAR(bottomRight.Latitude, std::min(first.Latitude, second.Latitude), 1e-6);
-    EXPECT_NEAR(bottomRight.Longitude, std::max(first.Longitude, second.Longitude), 1e-6);
+    ExpectPictureCovers(bmp, first, second);
     // About ten times the two hundred pixels that the box was wide, at the scale the window now shows: more than the
     // window holds.
     EXPECT_GT(bmp.Width(), view.width());
+}
+
+TEST_F(HandheldJourney, AVectorMapForThePalmIsDrawnAtTheScaleThatTheUserChooses) {
+    // The first start shows the world map.
+    TCvnMap& view = SelectMiddleBox();
+    ASSERT_TRUE(view.HasSelection());
+    const int windowScale = view.GetVectorScale();
+
+    // Cancel exports nothing and says nothing.
+    User.Accept("PalmExportMapDlg").Reject("PalmScaleDlg");
+    Run("PalmMapExport");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Palm().GetMapCount(), 0);
+    EXPECT_TRUE(QDir(Palm().DataFolder()).entryList({"*.cpb"}, QDir::Files).isEmpty());
+
+    // At half the window's denominator the picture has twice the pixels that the window gives the box from north to
+    // south, where the window's scale is measured; across, the world map's plane is not true to the ground.
+    QSize shown;
+    User.Accept("PalmExportMapDlg").Accept("PalmScaleDlg", [&](QDialog& dialog) {
+        auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
+        EXPECT_EQ(scale.Value(), windowScale);
+        scale.SetValue(windowScale / 2);
+        shown = {Child<QLabel>(dialog, "ImageWidthLabel").text().toInt(),
+                 Child<QLabel>(dialog, "ImageHeightLabel").text().toInt()};
+        Screenshot(dialog, "palm_pda_scale");
+    });
+    Run("PalmMapExport");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(Palm().GetMapCount(), 1);
+    TPalmBmp bmp;
+    bmp.LoadFromFile(Palm().GetMap(0).Path);
+    EXPECT_EQ(QSize(bmp.Width(), bmp.Height()), shown);
+    EXPECT_NEAR(bmp.Height(), 240, 24);
 }
 
 TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {

@@ -1,9 +1,12 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPrinter>
 
 #include "core/geo/great_circle.h"
+#include "core/translate.h"
+#include "core/ui/message_box.h"
 #include "core/units/display_settings.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/number_edits.h"
@@ -518,6 +521,71 @@ TEST(PrintDialogs, PrintOptionsStartOverriddenOnlyForAScaleAboveAThousand) {
         dialog.accept();
         EXPECT_EQ(dialog.Options().Scale, overridden ? std::optional(scale) : std::nullopt) << scale;
     }
+}
+
+TEST(PrintDialogs, APdaPictureTakesItsSizeFromAScaleAboveAThousandAndTalksEnglish) {
+    // 0.2 degrees of longitude about the equator, 22,264 m, and 0.1 of latitude, 11,057 m, at 96 pixels an inch.
+    const TLatLong corner1{0.1, 0}, corner2{0, 0.2};
+    const QSize atStart{841, 418}, atFiftyThousand{1683, 836};
+    struct TCase {
+        qint64 Typed;
+        /// To the refusal; after Retry the user types 50,000 and presses OK again.
+        std::optional<QMessageBox::StandardButton> Answer;
+        bool Accepted;
+        int Scale;
+    };
+    const TCase cases[] = {{999, QMessageBox::Retry, true, 50'000},
+                           {999, QMessageBox::Cancel, false, 100'000},
+                           {0, QMessageBox::Cancel, false, 100'000},
+                           {1000, std::nullopt, true, 1000},
+                           {50'000, std::nullopt, true, 50'000}};
+    SetLanguage(LanguageOfCode("de"));
+    std::vector<int> help;
+    SetHelpHandler([&](int topic) { help.push_back(topic); });
+    for (const auto& [typed, answer, accepted, scale] : cases) {
+        TPalmScaleDlg dialog(nullptr, 100'000, corner1, corner2);
+        TDialogScript user;
+        user.Handle("PalmScaleDlg", [&, typed = typed, answer = answer](QDialog& shown) {
+            EXPECT_EQ(shown.windowTitle(), "PDA Scale");
+            const auto& buttons = Child<QDialogButtonBox>(shown, "Buttons");
+            EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), "&OK");
+            EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "&Cancel");
+            EXPECT_EQ(buttons.button(QDialogButtonBox::Help)->text(), "&Help");
+            const auto& width = Child<QLabel>(shown, "ImageWidthLabel");
+            const auto& height = Child<QLabel>(shown, "ImageHeightLabel");
+            EXPECT_EQ(QSize(width.text().toInt(), height.text().toInt()), atStart);
+            auto& edit = Child<TCvnIntEdit>(shown, "CvnIntEdit1");
+            edit.setText("");
+            EXPECT_EQ(width.text(), "841") << "no scale leaves the size shown";
+            edit.SetValue(typed);
+            Press(shown, "OkButton");
+            if (answer != QMessageBox::Retry) return;
+            EXPECT_TRUE(shown.isVisible());
+            EXPECT_EQ(edit.Value(), 999);
+            edit.SetValue(50'000);
+            EXPECT_EQ(QSize(width.text().toInt(), height.text().toInt()), atFiftyThousand);
+            Press(shown, "HelpButton");
+            Screenshot(shown, "pda_scale");
+            Press(shown, "OkButton");
+        });
+        if (answer) user.Message("The scale must be greater than 1:1000", *answer);
+        EXPECT_EQ(dialog.Execute(), accepted) << typed;
+        EXPECT_TRUE(user.Finished()) << typed;
+        EXPECT_EQ(dialog.Scale(), scale) << typed;
+        EXPECT_EQ(dialog.ImageSize(), dialog.ImageSizeAt(scale));
+    }
+    SetHelpHandler({});
+    SetLanguage(Language::English);
+    EXPECT_EQ(help, std::vector<int>{2927});
+    const QSize size = TPalmScaleDlg(nullptr, 50'000, corner1, corner2).ImageSize();
+    EXPECT_EQ(size, atFiftyThousand);
+
+    // The whole world is the length of the equator across, not the nothing between its two edges at 180 degrees; a
+    // box across 180 degrees is as wide as its twin beside Greenwich.
+    const double equator = 2 * std::numbers::pi * 6'378'137;
+    const int worldWide = TPalmScaleDlg(nullptr, 10'000'000, {85, -180}, {-85, 180}).ImageSize().width();
+    EXPECT_NEAR(worldWide, equator * Dpi / PaperMetresPerInch / 10'000'000, 1);
+    EXPECT_EQ(TPalmScaleDlg(nullptr, 50'000, {0.1, 179.9}, {0, 180.1}).ImageSize(), atFiftyThousand);
 }
 
 TEST_F(PrintTest, TheWindowFillsTheWidthOfAnUprightPageWithItsCreditBesideTheLogo) {

@@ -1,11 +1,15 @@
 #include "handheld/palm/palm_map_export.h"
 
+#include <QPointer>
+
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "mapview/export/area_export.h"
 #include "mapview/export/area_resample.h"
+#include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
+#include "mapview/print/ui/print_dialogs.h"
 #include "mapview/raster/map_scroll_box.h"
 
 namespace {
@@ -37,9 +41,31 @@ QString ConversionFailure() {
         .join("\r\n");
 }
 
+/// The selection, or the view where there is none.
+TLatLonBox VectorAreaOf(const TCvnMap& view) {
+    const TLatLonBox box = VectorExportArea(view);
+    if (!(box.North > box.South && box.East > box.West)) {
+        throw ECorvane(Translate("Export.NoArea", "The selected area has no extent."));
+    }
+    return box;
+}
+
+/// The scale that the user chooses for the picture of a vector map, and the picture's size at it. Throws ECancelled.
+TPictureScale AskPictureScale(TCvnMap& view) {
+    const TLatLonBox box = VectorAreaOf(view);
+    const QPointer<TMapHost> map(&view.Host());
+    TPalmScaleDlg dialog(&view, view.GetVectorScale(), {box.North, box.West}, {box.South, box.East});
+    if (!dialog.Execute()) throw ECancelled();
+    // A moving vessel may have brought up another map while the user was being asked.
+    if (map != &view.Host()) {
+        throw ECorvane(Translate("Export.MapChanged", "Another map has been opened. Nothing was exported."));
+    }
+    return {.Scale = double(dialog.Scale()), .Size = dialog.ImageSize()};
+}
+
 }  // namespace
 
-std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view) {
+std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view, const std::optional<TPictureScale>& at) {
     if (!view.HasMap()) return nullptr;
     const THourglass hourglass;
     TLatLonBox box;
@@ -48,12 +74,9 @@ std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view) {
         const TRasterResampleSource source(map->Reader());
         picture = BuildLatLonBitmap(source, QRectF(ExportRect(view, true)), box);
     } else {
-        // The whole selection, at the window's scale, as the container export draws it.
-        box = VectorExportArea(view);
-        if (!(box.North > box.South && box.East > box.West)) {
-            throw ECorvane(Translate("Export.NoArea", "The selected area has no extent."));
-        }
-        picture = RenderVectorArea(view, box);
+        // The whole selection, as the container export draws it.
+        box = VectorAreaOf(view);
+        picture = RenderVectorArea(view, box, at);
     }
     if (picture.isNull()) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
@@ -83,8 +106,8 @@ void ExportSelectionToPda(TCvnMap& view, TPalmMapRec& record) {
         } catch (const std::exception&) {
             throw ECorvane(ConversionFailure());
         }
-    } else {
-        bitmap = BuildHandheldBitmap(view);
+    } else if (view.HasMap()) {
+        bitmap = BuildHandheldBitmap(view, AskPictureScale(view));
     }
     if (!bitmap) {
         throw ECorvane(Translate("Palm.NoExport", "This kind of map cannot be prepared for the Palm."));

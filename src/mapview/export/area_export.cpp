@@ -180,8 +180,9 @@ private:
     TMapProjection projection_;
 };
 
-/// The view's map over the area, at the window's own scale.
-TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium medium = TMapMedium::Export) {
+/// The view's map over the area, at the window's own scale, or `zoom` times as many pixels each way.
+TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium medium = TMapMedium::Export,
+                          double zoom = 1) {
     const TMapProjection window = view.Projection();
     QPolygonF outline;
     for (int i = 0; i <= EdgeSamples; ++i) {
@@ -196,16 +197,17 @@ TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium mediu
         }
     }
     const QRectF area = outline.boundingRect();
-    const QSize size = area.size().toSize().expandedTo({1, 1});
-    if (qint64{size.width()} * size.height() > MostRenderedPixels) {
+    const QSizeF zoomed = area.size() * zoom;
+    if (!(zoomed.width() * zoomed.height() <= MostRenderedPixels)) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     }
+    const QSize size = zoomed.toSize().expandedTo({1, 1});
     QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull())
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     picture.fill(Qt::white);
     const TMapProjection onPicture =
-        window.Fitted(QRectF(area.topLeft(), QSizeF(size)), QRectF(QPointF(), QSizeF(size))).OnMedium(medium);
+        window.Fitted(QRectF(area.topLeft(), QSizeF(size) / zoom), QRectF(QPointF(), QSizeF(size))).OnMedium(medium);
     {
         // The map alone: waypoints, routes, tracks and the other layers stay in their libraries, and would show twice
         // on the export when it is opened with them.
@@ -368,8 +370,13 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
     });
 }
 
-QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box) {
-    return LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture), box);
+QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box, const std::optional<TPictureScale>& at) {
+    if (!at) return LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture), box);
+    const double zoom = view.Projection().Scale() / at->Scale;
+    if (!(zoom > 0 && std::isfinite(zoom)))
+        throw ECorvane(
+            Translate("Export.NoScale", "The map cannot be drawn at a scale of 1:%1.").arg(Round(at->Scale)));
+    return LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture, zoom), box, at->Size);
 }
 
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {

@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QRect>
 
+#include <optional>
+
 #include "maprecord/map_info.h"
 
 class TCvnMap;
@@ -36,9 +38,15 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
 /// The area of a vector map's export: the selection when its corners differ both ways, else the view's extent.
 struct TLatLonBox;
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection = true);
-/// The open vector map alone over the whole box, on a grid of latitude and longitude whose outer edge is the box, at
-/// the window's scale, as a picture for another device. Throws ECorvane for an area too large or beyond the map.
-QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box);
+/// A scale denominator for a map's picture, and the picture's size.
+struct TPictureScale {
+    double Scale = 0;
+    QSize Size;
+};
+/// The open vector map alone over the whole box, on a grid of latitude and longitude whose outer edge is the box, as
+/// a picture for another device: at the window's scale with about the pixels that the window gives the box, or drawn
+/// at `at.Scale` into `at.Size` pixels. Throws ECorvane for an area too large or beyond the map.
+QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box, const std::optional<TPictureScale>& at = std::nullopt);
 /// Writes the area of a vector map as a CPB2 container on a grid of latitude and longitude, drawn as the window
 /// draws it. Throws ECorvane.
 void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection = true,

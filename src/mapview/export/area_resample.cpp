@@ -292,6 +292,10 @@ QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box) {
     return Resampled(source, box, {width, height});
 }
 
+QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box, QSize size) {
+    return Resampled(source, box, size);
+}
+
 QImage RenderSelectionToBitmap(const TCvnMap& view, TLatLonBox& box) {
     const auto* map = view.HostAs<TMapScrollBox>();
     if (!map) return {};

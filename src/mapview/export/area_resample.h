@@ -70,6 +70,8 @@ QImage BuildLatLonBitmap(const TResampleSource& source, const QRectF& pixels, TL
 /// The source inside the box, on its grid of latitude and longitude, with pixels about square on the ground and about
 /// as many as the source gives the box. The box is the picture's outer edge.
 QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box);
+/// The same with `size` pixels. Throws ECorvane with the text for too large an area.
+QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box, QSize size);
 
 /// The raster map's selection, or its whole image, on a UTM grid at the view's metres per pixel, in the zone of the
 /// area's bottom-right corner; `box` encloses the area's corners in latitude and longitude. Null with no raster map.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
@@ -16,6 +17,7 @@
 #include "core/units/measurement_text.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/number_edits.h"
+#include "mapview/paint/map_projection.h"
 #include "mapview/print/ui/printer_row.h"
 #include "platform/numbers.h"
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int PrintMapHelp = 190;
 constexpr int PrintOptionsHelp = 192;
+constexpr int PalmScaleHelp = 2927;
 constexpr int LargestScale = 1000;
 constexpr double MostWaypointScaling = 100;
 constexpr double Centimetre = 0.01;
@@ -49,6 +52,21 @@ TPrinterRow* AddPrinterRow(TDialog& dialog, QPrinter& printer) {
 
 bool IsMetric() {
     return DistanceUnits.Get() == TUnitSystem::Metric;
+}
+
+/// Metres along the parallel between two longitudes, as the shortest line between its ends. From half a turn on,
+/// that line would run the other way round the earth, or be nothing for a whole turn, so the parallel is taken in
+/// quarters.
+double ParallelMetres(double latitude, double longitude1, double longitude2) {
+    const double span = longitude2 - longitude1;
+    const int pieces = std::abs(span) < 180 ? 1 : Ceil(std::abs(span) / 90);
+    double metres = 0;
+    for (int i = 0; i < pieces; ++i) {
+        metres +=
+            SolveGeodesic({latitude, longitude1 + span * i / pieces}, {latitude, longitude1 + span * (i + 1) / pieces})
+                .Distance;
+    }
+    return metres;
 }
 
 }  // namespace
@@ -244,4 +262,57 @@ void TGridSpacingDlg::Apply() {
     options_.MinSpacing = spacing > 0 ? spacing : UsualSpacing();
     options_.Interval = intervalRadioButton_->isChecked() ? EnteredInterval() : 0;
     options_.Labels = labelGridCheckBox_->isChecked();
+}
+
+TPalmScaleDlg::TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2)
+    : TDialog(parent, "PalmScaleDlg", "PDA Scale"),
+      scale_(scale),
+      scaleEdit_(Make<TCvnIntEdit>(this, "CvnIntEdit1")),
+      widthLabel_(Make<QLabel>(this, "ImageWidthLabel")),
+      heightLabel_(Make<QLabel>(this, "ImageHeightLabel")) {
+    const double latitude = (corner1.Latitude + corner2.Latitude) / 2;
+    const double longitude = (corner1.Longitude + corner2.Longitude) / 2;
+    ground_ = {ParallelMetres(latitude, corner1.Longitude, corner2.Longitude),
+               SolveGeodesic({corner1.Latitude, longitude}, {corner2.Latitude, longitude}).Distance};
+
+    QFormLayout* form = AddForm();
+    form->addRow("Scale:", ScaleField(scaleEdit_));
+    form->addRow("Width:", widthLabel_);
+    form->addRow("Height:", heightLabel_);
+    AddHelpButton(*this, PalmScaleHelp);
+    Buttons()->button(QDialogButtonBox::Ok)->setText("&OK");
+    Buttons()->button(QDialogButtonBox::Cancel)->setText("&Cancel");
+    Buttons()->button(QDialogButtonBox::Help)->setText("&Help");
+    connect(scaleEdit_, &TCvnIntEdit::OnChange, this, &TPalmScaleDlg::ShowImageSize);
+    scaleEdit_->SetValue(scale);
+}
+
+QSize TPalmScaleDlg::ImageSizeAt(int scale) const {
+    if (scale <= 0) return {};
+    const QSizeF pixels = ground_ * TMapProjection::DefaultDpi / PaperMetresPerInch / scale;
+    return {Round(pixels.width()), Round(pixels.height())};
+}
+
+/// A value of 0 or less, such as a field being cleared, leaves the last size shown.
+void TPalmScaleDlg::ShowImageSize() {
+    const int scale = ScaleIn(*scaleEdit_);
+    if (scale <= 0) return;
+    widthLabel_->setNum(ImageSizeAt(scale).width());
+    heightLabel_->setNum(ImageSizeAt(scale).height());
+}
+
+void TPalmScaleDlg::Apply() {
+    const int scale = ScaleIn(*scaleEdit_);
+    if (scale >= LargestScale) {
+        scale_ = scale;
+        return;
+    }
+    const auto answer = ShowMessageBox("The scale must be greater than 1:1000", MessageKind::Error,
+                                       QMessageBox::Retry | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) {
+        reject();
+    } else {
+        scaleEdit_->setFocus();
+    }
+    throw ECancelled();
 }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPrinter;
 class QRadioButton;
 class TCvnFloatEdit;
@@ -91,4 +92,32 @@ private:
     TCvnFloatEdit* intervalEdit_ = nullptr;
     TDMSEdit* intervalDMSEdit_ = nullptr;
     QCheckBox* labelGridCheckBox_;
+};
+
+/// The scale of a picture of an area for a handheld, and so its size in pixels. Its texts are English only, as the
+/// handheld's own are.
+class TPalmScaleDlg : public TDialog {
+public:
+    /// The corners of the area, in either order.
+    TPalmScaleDlg(QWidget* parent, int scale, const TLatLong& corner1, const TLatLong& corner2);
+
+    /// The scale accepted, or the one given until OK.
+    int Scale() const { return scale_; }
+    /// The picture's size at `Scale`, in screen pixels.
+    QSize ImageSize() const { return ImageSizeAt(scale_); }
+    /// Empty for a scale of 0 or less.
+    QSize ImageSizeAt(int scale) const;
+
+protected:
+    void Apply() override;
+
+private:
+    void ShowImageSize();
+
+    /// Metres across the area along its middle parallel, and down it along its middle meridian.
+    QSizeF ground_;
+    int scale_;
+    TCvnIntEdit* scaleEdit_;
+    QLabel* widthLabel_;
+    QLabel* heightLabel_;
 };
