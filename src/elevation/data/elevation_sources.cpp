@@ -426,17 +426,16 @@ void TBilElevHeader::Close() {
 }
 
 bool TBilElevHeader::ReadHeader(const QString& path) {
-    const int handle = OpenGridElevationFile(path, false);
-    if (handle == InvalidGridHandle) return false;
-    const auto closer = qScopeGuard([handle] { CloseGridElevationFile(handle); });
+    const auto grid = TGridElevation::Open(path, false);
+    if (!grid) return false;
     projection_.reset();
     FileName = path;
     projection_ = std::make_unique<TProjArcSeconds>();
-    const double rowSpacing = GetGridRowSpacing(handle);
-    const double columnSpacing = GetGridColumnSpacing(handle);
+    const double rowSpacing = grid->RowSpacing();
+    const double columnSpacing = grid->ColumnSpacing();
     Resolution = Round(rowSpacing * 3600);
-    const TLatLong northWest = GetGridUpperLeft(handle);
-    const TLatLong southEast = GetGridLowerRight(handle);
+    const TLatLong northWest = grid->UpperLeft();
+    const TLatLong southEast = grid->LowerRight();
     const double north = northWest.Latitude + rowSpacing / 2;
     const double west = northWest.Longitude - columnSpacing / 2;
     const double south = southEast.Latitude - rowSpacing / 2;

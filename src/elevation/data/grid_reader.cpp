@@ -479,27 +479,3 @@ double GetGridElevation(int handle, double latitude, double longitude) {
     const TGridElevation* grid = Find(handle);
     return grid ? grid->GetElevation(latitude, longitude) : GridNoData;
 }
-
-double GetGridRowSpacing(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->RowSpacing() : GridUnset;
-}
-
-double GetGridColumnSpacing(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->ColumnSpacing() : GridUnset;
-}
-
-TLatLong GetGridUpperLeft(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->UpperLeft() : TLatLong{GridUnset, GridUnset};
-}
-
-TLatLong GetGridLowerRight(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->LowerRight() : TLatLong{GridUnset, GridUnset};
-}

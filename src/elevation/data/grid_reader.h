@@ -95,7 +95,3 @@ int OpenGridElevationFile(const QString& path, bool loadSamples);
 bool CloseGridElevationFile(int handle);
 bool SetGridInterpolation(int handle, int mode);
 double GetGridElevation(int handle, double latitude, double longitude);
-double GetGridRowSpacing(int handle);
-double GetGridColumnSpacing(int handle);
-TLatLong GetGridUpperLeft(int handle);
-TLatLong GetGridLowerRight(int handle);
