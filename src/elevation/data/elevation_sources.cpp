@@ -12,7 +12,6 @@
 #include "core/graphics/plane_geometry.h"
 #include "core/translate.h"
 #include "elevation/data/elevation_units.h"
-#include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
 #include "elevation/data/reader_libraries.h"
 #include "geodesy/projections/zones.h"
@@ -414,14 +413,14 @@ QStringList TDtedElevHeader::GetInfo() const {
 // Grids.
 
 bool TBilElevHeader::Open() {
-    const int handle = OpenGridElevationFile(FileName, true);
-    if (handle == InvalidGridHandle) return false;
-    SetGridInterpolation(handle, 2);
-    return TakeHandle(handle);
+    grid_ = TGridElevation::Open(FileName, true);
+    if (!grid_) return false;
+    grid_->SetInterpolation(GridInterpolation::Bilinear);
+    return TakeHandle(0);
 }
 
 void TBilElevHeader::Close() {
-    if (Handle >= 0) CloseGridElevationFile(Handle);
+    grid_.reset();
     ForgetHandle();
 }
 
@@ -451,7 +450,7 @@ bool TBilElevHeader::ReadHeader(const QString& path) {
 }
 
 double TBilElevHeader::GetElevation(const TLatLong& position) {
-    const double height = GetGridElevation(Handle, position.Latitude, position.Longitude);
+    const double height = grid_ ? grid_->GetElevation(position.Latitude, position.Longitude) : GridNoData;
     return height > GridNoData ? height : SourcesNoData;
 }
 
