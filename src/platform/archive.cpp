@@ -16,6 +16,11 @@
 
 namespace {
 
+bool Allows(const TMemberLimit& limit, const TZipEntry& entry) {
+    return entry.Size <= limit.Plain ||
+           (entry.Size <= limit.Largest && entry.Size / limit.Ratio <= entry.PackedSize);
+}
+
 /// The largest archive that is packed in memory.
 constexpr qint64 LargestPackedArchive = qint64{16} << 30;
 /// Unpacking beyond this, and beyond `PlainUnpackRatio` times the archive's size, is asked about first: deflate packs
@@ -145,7 +150,7 @@ QByteArray TZipReader::Read(const TZipEntry& entry, qint64 limit) const {
 }
 
 void TZipReader::Check(const TZipEntry& entry, const TMemberLimit& limit) const {
-    if (!limit.Allows(entry)) ThrowTooLarge(entry);
+    if (!Allows(limit, entry)) ThrowTooLarge(entry);
 }
 
 QByteArray TZipReader::Read(const TZipEntry& entry, const TMemberLimit& limit) const {

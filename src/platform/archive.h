@@ -28,10 +28,6 @@ struct TMemberLimit {
     qint64 Plain;
     qint64 Ratio;
     qint64 Largest;
-
-    bool Allows(const TZipEntry& entry) const {
-        return entry.Size <= Plain || (entry.Size <= Largest && entry.Size / Ratio <= entry.PackedSize);
-    }
 };
 
 /// Asked, with the question in the user's words, before unpacking writes far more than the archive's size; true goes

@@ -1,7 +1,5 @@
 #include "elevation/data/grid_reader.h"
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "platform/byte_stream.h"
@@ -170,18 +168,6 @@ TEST(GridReader, ReadsATextGridWhateverItsSpacing) {
     EXPECT_THROW(TGridElevation::Open(WriteHomeFile("bad.grd", "nrows 2\n1 2\n"), true), EBILLibrary);
 }
 
-TEST(GridReader, ReusesTheHandlesOfClosedReaders) {
-    REQUIRE_SAMPLES();
-    const QString path = ElevationSample("monaco.bil");
-    const int first = OpenGridElevationFile(path, false);
-    ASSERT_GE(first, 0);
-    EXPECT_TRUE(CloseGridElevationFile(first));
-    EXPECT_FALSE(CloseGridElevationFile(first));
-    EXPECT_EQ(OpenGridElevationFile(path, false), first);
-    EXPECT_EQ(GetGridElevation(first, 43.85, 7.3), GridNoData) << "opened without samples";
-    CloseGridElevationFile(first);
-}
-
 }  // namespace
 
 namespace {
@@ -243,37 +229,6 @@ TEST(GridReader, SurvivesCutFiles) {
         } catch (const EBILLibrary&) {
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The handle table grows while other threads ask heights of grids opened before: a reader must never see a handle of
-// the table it is being moved out of.
-TEST(GridReader, AnswersHeightsWhileOtherGridsAreOpened) {
-    UseEmptyHome();
-    WriteHomeFile("grid.hdr", TwoByTwo);
-    const QString path = WriteHomeFile("grid.bil", LittleSamples({10, 20, 30, 40}));
-    const int first = OpenGridElevationFile(path, true);
-    ASSERT_GE(first, 0);
-    ASSERT_TRUE(SetGridInterpolation(first, 1));
-    std::atomic<bool> opening = true;
-    std::atomic<int> wrong = 0;
-    std::vector<std::thread> askers;
-    for (int thread = 0; thread < 2; ++thread) {
-        askers.emplace_back([&] {
-            while (opening) {
-                if (GetGridElevation(first, 50, 5) != 10) ++wrong;
-            }
-        });
-    }
-    std::vector<int> opened{first};
-    for (int count = 0; count < 3000; ++count) opened.push_back(OpenGridElevationFile(path, false));
-    opening = false;
-    for (std::thread& asker : askers) asker.join();
-    for (const int handle : opened) CloseGridElevationFile(handle);
-    EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

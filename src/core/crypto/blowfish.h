@@ -19,5 +19,3 @@ using TBlowfishVector = std::array<unsigned char, BlowfishBlockSize>;
 /// `chain` becomes the last cipher block, so that the next call carries on.
 QByteArray BlowfishEncrypt(QByteArrayView data, QByteArrayView key, bool pad, TBlowfishVector& chain);
 
-/// Starts from a zero vector and leaves any padding in place. Throws EBlowfish unless `data` is whole blocks.
-QByteArray BlowfishDecryptTextKey(QByteArrayView data, QByteArrayView key);

@@ -190,7 +190,7 @@ double CoveragePercent(const std::vector<TDtedGroup>& groups) {
     double box = 0;
     for (const TDtedGroup& group : groups) {
         area += group.Area;
-        box += group.BoxArea();
+        box += (group.Info.North - group.Info.South) * (group.Info.East - group.Info.West);
     }
     return box > 0 ? 100 * area / box : 0;
 }

@@ -53,8 +53,6 @@ struct TDtedGroup {
     /// The cells' rectangles summed, in square degrees.
     double Area = 0;
     std::vector<TDtedCell> Cells;
-
-    double BoxArea() const { return (Info.North - Info.South) * (Info.East - Info.West); }
 };
 std::vector<TDtedGroup> BuildDtedGroups(const std::vector<TDtedCell>& cells);
 /// 100 x the cells' area over the groups' boxes.

@@ -12,7 +12,6 @@
 #include "core/graphics/plane_geometry.h"
 #include "core/translate.h"
 #include "elevation/data/elevation_units.h"
-#include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
 #include "elevation/data/reader_libraries.h"
 #include "geodesy/projections/zones.h"
@@ -414,29 +413,28 @@ QStringList TDtedElevHeader::GetInfo() const {
 // Grids.
 
 bool TBilElevHeader::Open() {
-    const int handle = OpenGridElevationFile(FileName, true);
-    if (handle == InvalidGridHandle) return false;
-    SetGridInterpolation(handle, 2);
-    return TakeHandle(handle);
+    grid_ = TGridElevation::Open(FileName, true);
+    if (!grid_) return false;
+    grid_->SetInterpolation(GridInterpolation::Bilinear);
+    return TakeHandle(0);
 }
 
 void TBilElevHeader::Close() {
-    if (Handle >= 0) CloseGridElevationFile(Handle);
+    grid_.reset();
     ForgetHandle();
 }
 
 bool TBilElevHeader::ReadHeader(const QString& path) {
-    const int handle = OpenGridElevationFile(path, false);
-    if (handle == InvalidGridHandle) return false;
-    const auto closer = qScopeGuard([handle] { CloseGridElevationFile(handle); });
+    const auto grid = TGridElevation::Open(path, false);
+    if (!grid) return false;
     projection_.reset();
     FileName = path;
     projection_ = std::make_unique<TProjArcSeconds>();
-    const double rowSpacing = GetGridRowSpacing(handle);
-    const double columnSpacing = GetGridColumnSpacing(handle);
+    const double rowSpacing = grid->RowSpacing();
+    const double columnSpacing = grid->ColumnSpacing();
     Resolution = Round(rowSpacing * 3600);
-    const TLatLong northWest = GetGridUpperLeft(handle);
-    const TLatLong southEast = GetGridLowerRight(handle);
+    const TLatLong northWest = grid->UpperLeft();
+    const TLatLong southEast = grid->LowerRight();
     const double north = northWest.Latitude + rowSpacing / 2;
     const double west = northWest.Longitude - columnSpacing / 2;
     const double south = southEast.Latitude - rowSpacing / 2;
@@ -452,7 +450,7 @@ bool TBilElevHeader::ReadHeader(const QString& path) {
 }
 
 double TBilElevHeader::GetElevation(const TLatLong& position) {
-    const double height = GetGridElevation(Handle, position.Latitude, position.Longitude);
+    const double height = grid_ ? grid_->GetElevation(position.Latitude, position.Longitude) : GridNoData;
     return height > GridNoData ? height : SourcesNoData;
 }
 

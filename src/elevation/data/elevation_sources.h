@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/types.h"
+#include "elevation/data/grid_reader.h"
 #include "geodesy/projections/projection.h"
 
 /// The kinds of registered elevation source, as the list file numbers them.
@@ -145,6 +146,9 @@ public:
     bool Contains(const TLatLong& position) const override { return BoxContains(position); }
     double GetElevation(const TLatLong& position) override;
     QStringList GetInfo() const override;
+
+private:
+    std::unique_ptr<TGridElevation> grid_;
 };
 
 std::unique_ptr<TElevHeader> CreateElevHeader(SourceKind kind);

@@ -6,9 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <numeric>
-#include <shared_mutex>
 
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
@@ -430,76 +428,3 @@ double TGridElevation::GetElevation(double latitude, double longitude) const {
     return (a * wy + c * (1 - wy)) * (1 - wx) + (b * wy + d * (1 - wy)) * wx;
 }
 
-// The handle table.
-
-namespace {
-
-// Opening and closing take it alone, because the table may grow; height queries share it, so that grids answer on
-// several threads at once and none is closed or moved under a query. Readers still open when the program ends go
-// with the table.
-std::shared_mutex HandleLock;
-std::vector<std::unique_ptr<TGridElevation>> Handles;
-
-TGridElevation* Find(int handle) {
-    return handle >= 0 && handle < static_cast<int>(Handles.size()) ? Handles[handle].get() : nullptr;
-}
-
-}  // namespace
-
-int OpenGridElevationFile(const QString& path, bool loadSamples) {
-    auto grid = TGridElevation::Open(path, loadSamples);
-    if (!grid) return InvalidGridHandle;
-    const std::scoped_lock lock(HandleLock);
-    auto free = std::ranges::find_if(Handles, [](const auto& held) { return !held; });
-    if (free == Handles.end()) {
-        Handles.resize(Handles.size() + 16);
-        free = Handles.end() - 16;
-    }
-    *free = std::move(grid);
-    return static_cast<int>(free - Handles.begin());
-}
-
-bool CloseGridElevationFile(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    if (!Find(handle)) return false;
-    Handles[handle].reset();
-    return true;
-}
-
-bool SetGridInterpolation(int handle, int mode) {
-    const std::scoped_lock lock(HandleLock);
-    TGridElevation* grid = Find(handle);
-    if (!grid) return false;
-    grid->SetInterpolation(mode == 2 ? GridInterpolation::Bilinear : GridInterpolation::Nearest);
-    return true;
-}
-
-double GetGridElevation(int handle, double latitude, double longitude) {
-    const std::shared_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->GetElevation(latitude, longitude) : GridNoData;
-}
-
-double GetGridRowSpacing(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->RowSpacing() : GridUnset;
-}
-
-double GetGridColumnSpacing(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->ColumnSpacing() : GridUnset;
-}
-
-TLatLong GetGridUpperLeft(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->UpperLeft() : TLatLong{GridUnset, GridUnset};
-}
-
-TLatLong GetGridLowerRight(int handle) {
-    const std::scoped_lock lock(HandleLock);
-    const TGridElevation* grid = Find(handle);
-    return grid ? grid->LowerRight() : TLatLong{GridUnset, GridUnset};
-}

@@ -88,14 +88,3 @@ private:
     std::vector<std::int32_t> int32_;
 };
 
-// The handle form that the source headers call: a handle is 0 or more, -1 means the open failed.
-inline constexpr int InvalidGridHandle = -1;
-int OpenGridElevationFile(const QString& path, bool loadSamples);
-/// Whether a reader was closed.
-bool CloseGridElevationFile(int handle);
-bool SetGridInterpolation(int handle, int mode);
-double GetGridElevation(int handle, double latitude, double longitude);
-double GetGridRowSpacing(int handle);
-double GetGridColumnSpacing(int handle);
-TLatLong GetGridUpperLeft(int handle);
-TLatLong GetGridLowerRight(int handle);

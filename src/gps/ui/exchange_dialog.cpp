@@ -461,7 +461,7 @@ void TCvn4ExchangeDlg::UpdateButtons() {
         open_->setEnabled(!online->ShareMode);
         saveAs_->setEnabled(!online->ShareMode);
         save_->setEnabled(modified_ && !online->ShareMode);
-        share_->setEnabled(online->ShareMode || online->IsKmz());
+        share_->setEnabled(online->ShareMode || online->FileName.toLower().contains(".kmz"));
         for (const TPage& page : pages_) {
             if (online->ShareMode) page.DeleteOnDevice->setEnabled(false);
         }

@@ -45,7 +45,6 @@ public:
     virtual QString HostName() const = 0;
 
     bool IsFile() const override { return true; }
-    bool IsKmz() const { return FileName.toLower().contains(".kmz"); }
 };
 
 /// The user's libraries on one side and a device or file on the other, with buttons that copy between them. A route

@@ -453,7 +453,7 @@ bool TCEInfoVariant::Refresh() {
 
 void TCEInfoVariant::EndUpdate(DeviceList list) {
     TCEInfoBase::EndUpdate(list);
-    if (!Counting(DeviceList::Waypoints)) ReadWaypoints();
+    if (counters_[int(DeviceList::Waypoints)] == 0) ReadWaypoints();
 }
 
 void TCEInfoVariant::ReadWaypoints() {

@@ -118,7 +118,8 @@ protected:
     void ReplaceWaypointEntry(const TCEWaypoint& waypoint);
     void RemoveWaypointEntry(int index);
     void RemoveRouteEntry(int index);
-    bool Counting(DeviceList list) const { return counters_[int(list)] > 0; }
+    /// Open update brackets of each list; a list is read again when its last bracket closes.
+    std::array<int, 4> counters_{};
 
     std::vector<TCEWaypoint> waypoints_;
     std::vector<TCERoute> routes_;
@@ -132,7 +133,6 @@ private:
     quint32 osMajorVersion_ = 0;
     CeSystemInfo system_{};
     QString startMenu_ = "\\Windows\\Start Menu\\Programs";
-    std::array<int, 4> counters_{};
 };
 
 /// A handheld of either generation, with its database volume mounted while it lives.

@@ -29,9 +29,11 @@ QAction* TLineExplorer::MakeTool(const QString& objectName, const QString& capti
     });
 }
 
-void TLineExplorer::DismissAfterTool() {
+bool TLineExplorer::DismissAfterTool() {
+    if (running_ == 0) return false;
     dismissed_ = true;
     hide();
+    return true;
 }
 
 void TLineExplorer::SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnalysisTools) {

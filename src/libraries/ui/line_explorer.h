@@ -22,9 +22,9 @@ public:
     /// A tool whose run keeps the explorer: should its line go meanwhile, as an exchange opened by the tool may delete
     /// it, the explorer goes only once the run is over.
     QAction* MakeTool(const QString& objectName, const QString& caption, const QIcon& icon, std::function<void()> run);
-    bool IsRunningTool() const { return running_ > 0; }
-    /// Its line has gone while a tool runs: out of sight now, and deleted once the tool is over.
-    void DismissAfterTool();
+    /// Its line has gone. While a tool runs it goes out of sight, is deleted once the tool is over, and answers true;
+    /// otherwise it answers false and its owner deletes it now.
+    bool DismissAfterTool();
 
 signals:
     /// The first selected point, or -1.
@@ -69,10 +69,9 @@ public:
     /// the tool is over, and from now on it no longer reaches `owner`.
     void Erase(const Line* line, const QObject* owner) {
         auto node = explorers_.extract(line);
-        if (node.empty() || !node.mapped()->IsRunningTool()) return;
-        Explorer* explorer = node.mapped().release();
-        explorer->disconnect(owner);
-        explorer->DismissAfterTool();
+        if (node.empty()) return;
+        node.mapped()->disconnect(owner);
+        if (node.mapped()->DismissAfterTool()) node.mapped().release();
     }
     /// Lets go of a closing explorer: it is still handling its own closing, so it is deleted later, and from now
     /// on it no longer reaches `owner`.

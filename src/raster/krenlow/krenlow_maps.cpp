@@ -364,6 +364,6 @@ TLatLong TKrenlowMap::PixelToLatLon(const TDoublePoint& pixel) const {
 std::unique_ptr<TCvnBaseMap> OpenKrenlowRecord(const TCvnMapInfo& record) {
     if (!record.IsKrenlowMap) return nullptr;
     auto reader = std::make_unique<TKrenlowMap>();
-    reader->OpenByName(record.Name);
+    reader->Open(record.Name);
     return reader;
 }

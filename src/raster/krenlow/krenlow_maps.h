@@ -40,10 +40,9 @@ public:
     TDoublePoint LatLonToPixel(const TLatLong& location) const override;
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
 
-    /// Throws EMissingComponent without the engine, and EKrenlow for a map that it cannot open.
-    void OpenByName(const QString& name) { Open(name); }
-
 protected:
+    /// Opens the engine's map of that name. Throws EMissingComponent without the engine, and EKrenlow for a map that
+    /// it cannot open.
     TRasterLayout OpenFile(const QString& name) override;
     void CloseFile() override;
     void DecodeRect(const QRect& rect, QImage& target) override;

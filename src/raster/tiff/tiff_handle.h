@@ -28,8 +28,8 @@ public:
     /// A tag of one number, with the standard's default; T is its type in libtiff.
     template <class T>
     T Number(std::uint32_t tag, T fallback = 0) const {
-        TIFFGetFieldDefaulted(tiff_, tag, &fallback);
-        return fallback;
+        T value = fallback;
+        return TIFFGetFieldDefaulted(tiff_, tag, &value) == 1 ? value : fallback;
     }
     QString Text(std::uint32_t tag) const;
     // Tags that libtiff itself does not know. Empty when absent or of another type.

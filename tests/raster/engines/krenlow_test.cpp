@@ -53,7 +53,7 @@ TEST_F(KrenlowMaps, DrawsAndPlacesAMapByItsName) {
     WriteHomeFile("pendrel/Alps/CDInfo/produkt.ini", "[Other]\nPrint=no\n[Copyright]\nPrint = (c) Alpine Maps\n");
 
     TKrenlowMap map;
-    map.OpenByName("Alps");
+    map.Open("Alps");
     EXPECT_EQ(map.ImageSize(), QSize(800, 600));
     EXPECT_EQ(map.GetInfoText(), "(c) Alpine Maps");
     const QImage pixels = map.DrawRect({0, 0, 800, 600});
@@ -77,7 +77,7 @@ TEST_F(KrenlowMaps, DrawsAndPlacesAMapByItsName) {
     EXPECT_NEAR(placed.X, 200, 0.5);
     EXPECT_NEAR(placed.Y, 450, 0.5);
 
-    EXPECT_THROW(map.OpenByName("Nowhere"), EKrenlow);
+    EXPECT_THROW(map.Open("Nowhere"), EKrenlow);
 }
 
 TEST_F(KrenlowMaps, RecordsLoadByTheirName) {

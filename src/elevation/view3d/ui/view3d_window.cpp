@@ -472,7 +472,8 @@ bool TCvn3DForm::SetDrapeMap(const TCvnMapInfo& record) {
 }
 
 void TCvn3DForm::UpdateZoomButtons() {
-    const bool zooms = scene_.DrapeKind() == TDrapeKind::Vector || (drapeMap_ && !drapeMap_->isHidden());
+    // The pane zooms only a map that it draws itself.
+    const bool zooms = flatMap_->ShowsVectorMap() || (drapeMap_ && !drapeMap_->isHidden());
     zoomIn_->setEnabled(zooms);
     zoomOut_->setEnabled(zooms);
 }
