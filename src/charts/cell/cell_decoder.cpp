@@ -486,6 +486,12 @@ private:
         if (!head) return draft;
         TEncFeature& feature = draft.Feature.emplace(TEncFeature{std::move(*head)});
         feature.Attributes = TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding);
+        // Sized at once: an area names tens of edges, which would otherwise move the list several times.
+        std::size_t pointers = 0;
+        for (const TIso8211Field& field : record.Fields) {
+            if (field.HasTag("FSPT")) pointers += field.Data.size() / SpatialPointerSize;
+        }
+        draft.Uses.reserve(pointers);
         ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
             const TRecordIdentity identity = ReadRecordIdentity(in);
             const bool reversed = in.U8() == ReverseOrientation;

@@ -174,10 +174,10 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const 
 
     const std::string_view directory = Take(in, base - Iso8211LeaderSize);
     const std::size_t count = (directory.size() - 1) / entrySize;
+    // The entries below `count` lie whole in the directory, before its terminator.
     const auto placeOf = [&](std::size_t index) {
-        const std::string_view numbers = directory.substr(index * entrySize + tagWidth);
-        return std::pair(ReadDecimal(numbers.substr(lengthWidth, positionWidth)),
-                         ReadDecimal(numbers.substr(0, lengthWidth)));
+        const char* const numbers = directory.data() + index * entrySize + tagWidth;
+        return std::pair(ReadDecimal({numbers + lengthWidth, positionWidth}), ReadDecimal({numbers, lengthWidth}));
     };
     // A record too long for the leader gives its length as 0.
     std::size_t areaSize = length == 0 ? 0 : length - base;
@@ -203,7 +203,7 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const 
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
         TIso8211Field& field = Fields[i];
-        field.Tag.Assign(directory.substr(i * entrySize, tagWidth));
+        field.Tag.Assign({directory.data() + i * entrySize, tagWidth});
         field.Data = TFieldBytes(keeper, {area.data() + position, size});
     }
 }

@@ -58,7 +58,12 @@ public:
     void Assign(std::string_view text) {
         constexpr std::size_t LongestTag = 9;
         if (text.size() > LongestTag) ThrowTooLong();
-        std::memcpy(text_.data(), text.data(), text.size());
+        // Most tags have four characters, copied at once.
+        if (text.size() == sizeof(std::uint32_t)) {
+            std::memcpy(text_.data(), text.data(), sizeof(std::uint32_t));
+        } else {
+            std::memcpy(text_.data(), text.data(), text.size());
+        }
         size_ = static_cast<std::uint8_t>(text.size());
     }
 

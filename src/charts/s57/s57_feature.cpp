@@ -15,7 +15,10 @@ bool IsTerminator(char16_t character) {
 /// Takes a value and its terminator off the front of `data`; a value cut short ends with the data.
 QString TakeValue(std::string_view& data, S57Encoding encoding) {
     if (encoding != S57Encoding::Ucs2) {
-        const std::size_t end = std::min(data.find_first_of("\x1F\x1E"), data.size());
+        // Looked for byte by byte: a cell has some 100,000 values, mostly of a few bytes, and a search for either of
+        // two bytes would look each byte up in those two.
+        std::size_t end = 0;
+        while (end < data.size() && data[end] != UnitTerminator && data[end] != FieldTerminator) ++end;
         const QString value = QString::fromLatin1(data.data(), qsizetype(end));
         data.remove_prefix(std::min(end + 1, data.size()));
         return value;
