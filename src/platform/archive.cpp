@@ -17,8 +17,7 @@
 namespace {
 
 bool Allows(const TMemberLimit& limit, const TZipEntry& entry) {
-    return entry.Size <= limit.Plain ||
-           (entry.Size <= limit.Largest && entry.Size / limit.Ratio <= entry.PackedSize);
+    return entry.Size <= limit.Plain || (entry.Size <= limit.Largest && entry.Size / limit.Ratio <= entry.PackedSize);
 }
 
 /// The largest archive that is packed in memory.

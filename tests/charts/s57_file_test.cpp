@@ -122,13 +122,16 @@ TEST(S57Feature, AttributeValuesEndAtEitherTerminatorOrWithTheirField) {
         std::vector<TS57Attribute> Attributes;
     } cases[] = {
         {"\x74\x00Pier\x1F\x75\x00\x1F\x1E"sv, {{OBJNAM, "Pier"}, {static_cast<S57Attr>(0x75), ""}}},
-        {"\x74\x00" "ab\x1E\x75\x00x\x1F"sv, {{OBJNAM, "ab"}, {static_cast<S57Attr>(0x75), "x"}}},
+        {"\x74\x00"
+         "ab\x1E\x75\x00x\x1F"sv,
+         {{OBJNAM, "ab"}, {static_cast<S57Attr>(0x75), "x"}}},
         {"\x74\x00Pi"sv, {{OBJNAM, "Pi"}}},
         {"\x74\x00"sv, {}},
         {"\x74\x00\xE9t\xE9\x1F"sv, {{OBJNAM, QString::fromLatin1("\xE9t\xE9")}}},
     };
     for (const auto& [data, attributes] : cases) {
-        EXPECT_EQ(DecodeAttributes(data, S57Encoding::Latin1), attributes) << QByteArray(data.data(), data.size()).toHex().toStdString();
+        EXPECT_EQ(DecodeAttributes(data, S57Encoding::Latin1), attributes)
+            << QByteArray(data.data(), data.size()).toHex().toStdString();
     }
 }
 

@@ -1,8 +1,9 @@
+#include "places/place_names.h"
+
 #include <QLineEdit>
 #include <QTableView>
 
 #include "libraries/waypoints/waypoint_library.h"
-#include "places/place_names.h"
 #include "places/ui/place_names_window.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
@@ -18,11 +19,11 @@ QString WriteProvincePlaces() {
     columns.Numbers[TCloColumns::Code] = 4;
     columns.Numbers[TCloColumns::Comment] = 5;
     columns.RegionTable = TCloRegionTable::CanadianProvinces;
-    return WriteHomeFile("territories.clo", WriteCloFile(CloSeparatedType,
-                                                         {"Yellowknife\t62.4540\t-114.3718\tNT\tcapital",
-                                                          "Iqaluit\t63.7467\t-68.5170\tNU\t",
-                                                          "Quebec\t46.8139\t-71.2080\tQC\tcapital"},
-                                                         columns));
+    return WriteHomeFile("territories.clo",
+                         WriteCloFile(CloSeparatedType,
+                                      {"Yellowknife\t62.4540\t-114.3718\tNT\tcapital",
+                                       "Iqaluit\t63.7467\t-68.5170\tNU\t", "Quebec\t46.8139\t-71.2080\tQC\tcapital"},
+                                      columns));
 }
 
 TEST_F(Journey, APlaceFromAFileOfRegionCodesShowsItsRegionInTheUsersLanguageAndBecomesAWaypoint) {

@@ -244,8 +244,8 @@ std::string Feathers(const QImage& barb) {
 
 TEST(GribBarbs, AWindBarbSplitsTheSpeedIntoPennantsAndBarbsFromTheTip) {
     const std::pair<double, const char*> cases[] = {
-        {7, "H......"},     {8, "F......"},     {47.5, "FFFFH.."}, {48, "P......."}, {65, "P..FH..."},
-        {110, "P.P..F..."}, {155, "P.P.P..H.."}, {3, "H......"}, {2.6, "H......"},
+        {7, "H......"},     {8, "F......"},      {47.5, "FFFFH.."}, {48, "P......."}, {65, "P..FH..."},
+        {110, "P.P..F..."}, {155, "P.P.P..H.."}, {3, "H......"},    {2.6, "H......"},
     };
     for (const auto& [knots, marks] : cases) {
         const QImage barb = Symbols({OnePoint(31, 0), OnePoint(32, MetresASecond(knots))}, WindSpeed);
@@ -307,9 +307,9 @@ TEST(GribBarbs, EveryGridPointGetsASymbolHoweverDense) {
 TEST(GribBarbs, ColoursFollowTheRampAndKeepThePensAlpha) {
     // Between 0 and 256 the step is 256 less the value; each band once, and its ends. Halves round to even.
     const std::pair<double, QRgb> ramp[] = {
-        {256, qRgb(255, 0, 0)},     {231, qRgb(255, 82, 0)},    {192, qRgb(255, 209, 0)},  {156, qRgb(185, 221, 0)},
-        {126, qRgb(62, 177, 0)},    {96, qRgb(0, 161, 40)},     {66, qRgb(0, 184, 145)},   {46, qRgb(0, 196, 215)},
-        {16, qRgb(0, 162, 255)},    {0, qRgb(0, 128, 255)},     {-5, qRgb(0, 128, 255)},   {300, qRgb(255, 0, 0)},
+        {256, qRgb(255, 0, 0)},  {231, qRgb(255, 82, 0)}, {192, qRgb(255, 209, 0)}, {156, qRgb(185, 221, 0)},
+        {126, qRgb(62, 177, 0)}, {96, qRgb(0, 161, 40)},  {66, qRgb(0, 184, 145)},  {46, qRgb(0, 196, 215)},
+        {16, qRgb(0, 162, 255)}, {0, qRgb(0, 128, 255)},  {-5, qRgb(0, 128, 255)},  {300, qRgb(255, 0, 0)},
     };
     for (const auto& [value, color] : ramp) EXPECT_EQ(MagnitudeToRGB(value, 256, 0), color) << value;
     EXPECT_EQ(MagnitudeToRGB(2.5, 40, 2.5), qRgb(0, 128, 255));

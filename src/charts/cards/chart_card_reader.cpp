@@ -137,7 +137,6 @@ TCvnSelvarinMap::~TCvnSelvarinMap() {
     }
 }
 
-
 void TCvnSelvarinMap::ClearAll() {
     timeOffsetAccepted_ = false;
     ApplyPcTimeZone();

@@ -28,4 +28,3 @@ QByteArray BlowfishEncrypt(QByteArrayView data, QByteArrayView key, bool pad, TB
     }
     return RunCipher(std::move(blocks), key, chain, BF_ENCRYPT);
 }
-

@@ -427,4 +427,3 @@ double TGridElevation::GetElevation(double latitude, double longitude) const {
     const auto [a, b, c, d] = samples;
     return (a * wy + c * (1 - wy)) * (1 - wx) + (b * wy + d * (1 - wy)) * wx;
 }
-

@@ -87,4 +87,3 @@ private:
     std::vector<std::int8_t> int8_;
     std::vector<std::int32_t> int32_;
 };
-

@@ -73,7 +73,6 @@ private:
     bool wasShown_ = false;
 };
 
-
 /// True only for a connection that really started. On any failure the link is unbound again. Throws
 /// ERapiLibraryNotFound.
 bool RapiConnect();

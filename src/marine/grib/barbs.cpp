@@ -179,8 +179,9 @@ void DrawSymbols(QPainter& painter, const TMapProjection& projection, const TBar
             // Wave heights are scaled as the speeds are, and the thresholds of their arrows are in those units.
             const double magnitude = stored * KnotsPerMetreASecond;
             if (colorByValue) {
-                pen.setColor(LegibleInk(projection, QColor::fromRgba(MagnitudeColor(
-                                                        alpha, magnitude, request.Kind.RampMaximum, request.Kind.Calm))));
+                pen.setColor(LegibleInk(
+                    projection,
+                    QColor::fromRgba(MagnitudeColor(alpha, magnitude, request.Kind.RampMaximum, request.Kind.Calm))));
                 painter.setPen(pen);
             }
             // North is not up on a turned map, nor everywhere on some projections.
@@ -235,8 +236,8 @@ QRgb MagnitudeToRGB(double value, double maximum, double minimum) {
     // Round halves to even; the minimum gives step 256 and the maximum step 0, which is red.
     const int step = Steps - Round((std::clamp(value, minimum, maximum) - minimum) * Steps / (maximum - minimum));
     if (step <= 0) return qRgb(255, 0, 0);
-    const TBand& band = *std::find_if(std::begin(Bands), std::end(Bands),
-                                      [step](const TBand& one) { return step > one.Offset; });
+    const TBand& band =
+        *std::find_if(std::begin(Bands), std::end(Bands), [step](const TBand& one) { return step > one.Offset; });
     const auto channel = [&](int index) {
         return Round(band.Channels[index].first + band.Channels[index].second * (step - band.Offset));
     };
@@ -270,7 +271,8 @@ void DrawBarbs(QPainter& painter, const TMapProjection& projection, const TCvnGR
     // straight on the map, which spares a frame the bitmap's fill and blend, more than half of its time.
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     QImage bitmap(clip.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull() || symbolPen.color().alpha() == 255) return DrawSymbols(painter, projection, request, symbolPen, colorByValue);
+    if (bitmap.isNull() || symbolPen.color().alpha() == 255)
+        return DrawSymbols(painter, projection, request, symbolPen, colorByValue);
     bitmap.setDevicePixelRatio(ratio);
     bitmap.fill(Qt::transparent);
     {

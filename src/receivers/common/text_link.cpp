@@ -83,8 +83,8 @@ QByteArray CompleteSentence(const QByteArray& sentence) {
     return AppendNmeaChecksum(QByteArrayView(sentence));
 }
 
-std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route, const std::vector<QByteArray>& names,
-                                           int namesPerSentence, bool evenEmpty) {
+std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route,
+                                           const std::vector<QByteArray>& names, int namesPerSentence, bool evenEmpty) {
     const int count = static_cast<int>(names.size());
     const int total = (count + namesPerSentence - 1) / namesPerSentence;
     std::vector<QByteArray> sentences;

@@ -64,8 +64,8 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
 /// The numbered route sentences of a route's point names, without checksums: `head` (such as "$GPRTE"), the count of
 /// sentences, the number of this one, `route` (its kind and name or number fields), and at most `namesPerSentence`
 /// names. With no names there is one such sentence when `evenEmpty`, else none.
-std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route, const std::vector<QByteArray>& names,
-                                           int namesPerSentence, bool evenEmpty);
+std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route,
+                                           const std::vector<QByteArray>& names, int namesPerSentence, bool evenEmpty);
 
 /// A waypoint as a sentence brought it.
 struct TReceivedWaypoint {

@@ -1,11 +1,11 @@
 // Stands in for the desktop link to a docked handheld. The handheld is the folder that CVN_HANDHELD_DEVICE names;
 // without it no handheld is docked. Its file ".link" switches the answers, one a line: "silent" (the start ends
-// unanswered, as the link ends it once the handheld has kept silent too long), "refuse" (the start fails), "lost" (the link has gone: every call fails), "short-write" and "short-read"
-// (a file takes or gives only half of each block), "no-route-points" (a route takes no point),
-// "deleted-route NAME" (the user deleted that route on the handheld), "keep-databases" (no database can be deleted),
-// "os N", "processor N", "free BYTES" and "card NAME FREE". The registry lives in ".registry". It also runs the
-// program's libraries on the handheld, CvnRapi.dll and CvnRapiWM5.dll, when their files are in place: their databases
-// live in ".cvndb" and
+// unanswered, as the link ends it once the handheld has kept silent too long), "refuse" (the start fails), "lost" (the
+// link has gone: every call fails), "short-write" and "short-read" (a file takes or gives only half of each block),
+// "no-route-points" (a route takes no point), "deleted-route NAME" (the user deleted that route on the handheld),
+// "keep-databases" (no database can be deleted), "os N", "processor N", "free BYTES" and "card NAME FREE". The registry
+// lives in ".registry". It also runs the program's libraries on the handheld, CvnRapi.dll and CvnRapiWM5.dll, when
+// their files are in place: their databases live in ".cvndb" and
 // ".cvndbwm5".
 
 #include <fcntl.h>

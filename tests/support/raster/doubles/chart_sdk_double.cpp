@@ -109,7 +109,6 @@ int32_t MT_SDKInit(int32_t) {
     return 1;
 }
 
-
 // A library that has been shut down opens nothing more.
 bool ShutDown = false;
 
