@@ -44,6 +44,20 @@ TEST(Iso8211, LaysRecordsOutAndReadsEveryKindOfCount) {
     EXPECT_EQ(ReadRecord(bytes).Fields, record.Fields);
 }
 
+TEST(Iso8211, ExpandsFormatControls) {
+    const auto formats = [](const std::string& controls) {
+        TIso8211DDR ddr;
+        ddr.AddField("TEST", "name\037*A!B!C!D!E!F\037" + controls + "\036");
+        QStringList texts;
+        for (const TIso8211Variable& variable : ddr.GetVariables("TEST"))
+            texts += variable.Name + "=" + variable.Format;
+        return texts.join(' ');
+    };
+    EXPECT_EQ(formats("(A(2),2b11,3(b12,b14))"), "*A=A(2) B=b11 C=b11 D=b12 E=b14 F=b12");
+    EXPECT_EQ(formats("((b11,b12),A)"), "*A=b11 B=b12 C=A D= E= F=");
+    EXPECT_THROW(formats("(?)"), EIso8211);
+}
+
 TEST(Iso8211, FieldsKeepTheirBytesAfterTheFileAndWhatItWasReadFrom) {
     TS57Builder builder;
     // Enough records to be read on several cores.

@@ -1,6 +1,6 @@
 #include "charts/iso8211/iso8211.h"
 
-#include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <exception>
@@ -19,6 +19,7 @@ constexpr std::size_t TagWidthAt = 23;
 
 constexpr std::size_t CountWidth = 5;
 constexpr std::size_t LargestCount = 99999;
+constexpr int DeepestFormatNesting = 32;
 
 bool IsDigit(char character) {
     return character >= '0' && character <= '9';
@@ -68,6 +69,40 @@ std::size_t DigitCount(std::size_t value) {
 char* WriteDecimal(char* out, std::size_t width, std::size_t value) {
     for (std::size_t i = width; i-- > 0; value /= 10) out[i] = static_cast<char>('0' + value % 10);
     return out + width;
+}
+
+/// The length of the first item of a list of formats: up to the first comma outside parentheses.
+qsizetype FirstItemLength(QStringView list) {
+    int depth = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] == '(') ++depth;
+        if (list[i] == ')') --depth;
+        if (list[i] == ',' && depth == 0) return i;
+    }
+    return list.size();
+}
+
+/// Expands groups and repeat counts, to at most `limit` formats.
+QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
+    if (depth > DeepestFormatNesting) throw EIso8211("Invalid Iso8211 DDR");
+    QStringList formats;
+    while (!list.isEmpty() && formats.size() < limit) {
+        const QStringView item = list.first(FirstItemLength(list));
+        list = list.mid(item.size() + 1);
+        const auto digits = std::ranges::find_if_not(item, [](QChar c) { return c.isDigit(); }) - item.begin();
+        if (digits > 0) {
+            const QStringList once = ParseFormats(item.mid(digits), limit, depth + 1);
+            const qsizetype repeats = std::min<qsizetype>(item.first(digits).toInt(), limit);
+            for (qsizetype i = 0; i < repeats && formats.size() < limit; ++i) formats += once;
+        } else if (item.startsWith('(') && item.endsWith(')')) {
+            formats += ParseFormats(item.sliced(1, item.size() - 2), limit, depth + 1);
+        } else if (!item.isEmpty() && item.front().isLetter()) {
+            formats += item.toString();
+        } else {
+            throw EIso8211("Invalid Iso8211 DDR");
+        }
+    }
+    return formats;
 }
 
 /// Where each record that follows begins, as far as their leaders give their lengths in digits, and last where the
@@ -252,6 +287,19 @@ TIso8211Field* TIso8211Record::FindField(std::string_view tag) {
 
 TIso8211Field& TIso8211Record::AddField(std::string_view tag, std::string data) {
     return Fields.emplace_back(TFieldTag(tag), std::move(data));
+}
+
+std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) const {
+    const TIso8211Field* field = FindField(tag);
+    if (!field) return {};
+    const QString description = QString::fromLatin1(field->Data.data(), field->Data.size());
+    const QStringList units = description.section(FieldTerminator, 0, 0).split(UnitTerminator);
+    if (units.size() < 2) return {};
+    const QStringList names = units[1].split('!');
+    const QStringList formats = ParseFormats(units.value(2), names.size());
+    std::vector<TIso8211Variable> variables;
+    for (const QString& name : names) variables.push_back({name, formats.value(variables.size())});
+    return variables;
 }
 
 TIso8211::~TIso8211() = default;

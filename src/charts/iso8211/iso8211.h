@@ -121,8 +121,16 @@ struct TIso8211Record {
 
 using TIso8211DR = TIso8211Record;
 
-/// The data descriptive record, which leads a file: field descriptions in place of data.
-using TIso8211DDR = TIso8211Record;
+struct TIso8211Variable {
+    QString Name;
+    QString Format;
+};
+
+/// The data descriptive record, which leads a file.
+struct TIso8211DDR : TIso8211Record {
+    /// The subfields of a field; none when the tag is not described.
+    std::vector<TIso8211Variable> GetVariables(std::string_view tag) const;
+};
 
 /// A whole ISO/IEC 8211 file. Subfields are not decoded.
 class TIso8211 {
