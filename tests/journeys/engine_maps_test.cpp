@@ -258,7 +258,8 @@ TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     ASSERT_TRUE(view.HasMap());
     // Whichever map of the engine was chosen.
     EXPECT_EQ(view.MapName(), "Krenlow Map");
-    EXPECT_EQ(view.Host().GetMapInfoText(), "Krenlow Map");
+    // Its information is the engine's own text (this engine gives none), a line break and the map's copyright.
+    EXPECT_EQ(view.Host().GetMapInfoText(), "\nMap drawn by the Krenlow map engine");
     // The map spans 48 to 47 north and 8 to 9 east.
     const TLatLong place{48 - 402.5 / 600, 8 + 402.5 / 800};
     view.CenterOn(place);

@@ -115,6 +115,11 @@ TEST_F(MarineFacilities, FileListsItsFacilitiesSearchesAndRemovesDuplicates) {
     for (const auto& facility : model.Facilities()) names << facility->Name;
     EXPECT_EQ(names, (QStringList{"Bay Marina", "Ice House", "Ice House"}));
     EXPECT_THROW(model.LoadFacilityFile(folder_.filePath("none.MFF")), EFileError);
+
+    // Scrambled with other multiples, no record reads: the file is named, and the facilities read before stay.
+    EXPECT_THAT([&] { model.LoadFacilityFile(WriteFile("other.MFF", records)); },
+                testing::ThrowsMessage<ECorvane>(testing::HasSubstr("3 entries of \"other.MFF\" could not be read.")));
+    EXPECT_EQ(model.Facilities().size(), 3u);
 }
 
 TEST_F(MarineFacilities, AMarinaOfTwoProductsIsFoundOnceAfterItsDuplicateGoes) {

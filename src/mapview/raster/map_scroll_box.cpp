@@ -164,7 +164,7 @@ QString TMapScrollBox::GetMapName() const {
 }
 
 QString TMapScrollBox::GetMapInfoText() const {
-    return reader_->GetMapType() == TRasterMapType::Krenlow ? KrenlowMapName : RasterInfoText(*reader_);
+    return RasterInfoText(*reader_);
 }
 
 QString TMapScrollBox::GetCreditText() const {

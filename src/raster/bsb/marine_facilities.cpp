@@ -6,6 +6,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
+#include "platform/paths.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -147,8 +148,11 @@ void TMarineFacilities::LoadFacilityFile(const QString& path) {
     const int source = int(files_.size());
     files_.push_back({path, lines.isEmpty() ? QString() : lines[0].mid(1).trimmed()});
     const auto multiples = MarineKeyMultiplesInForce();
+    int records = 0;
+    const std::size_t before = facilities_.size();
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) continue;
+        ++records;
         try {
             auto facility =
                 std::make_unique<TBSBMarine>(ParseMarineRecord(UnscrambleMarineRecord(lines[i], multiples)));
@@ -162,6 +166,13 @@ void TMarineFacilities::LoadFacilityFile(const QString& path) {
     }
     Sort();
     Search(searched_);
+    // A file of which no record reads is no list of facilities at all: most likely its records are scrambled with
+    // other multiples than the setting gives, and an empty window would not say so.
+    if (records > 0 && facilities_.size() == before) {
+        throw ECorvane(Translate("Marine.RecordsUnread", "%1 entries of \"%2\" could not be read.")
+                           .arg(records)
+                           .arg(FileNameOf(path)));
+    }
 }
 
 void TMarineFacilities::RemoveDuplicates() {
