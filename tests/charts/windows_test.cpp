@@ -16,10 +16,10 @@
 #include "charts/ui/collection_dialogs.h"
 #include "charts/ui/query_form.h"
 #include "charts/ui/settings_dialog.h"
+#include "core/crypto/blowfish.h"
 #include "core/profile/app_profile.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "platform/archive.h"
-#include "support/blowfish_decrypt.h"
 #include "support/charts/s57_builder.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -205,7 +205,7 @@ TEST(EncDebugFile, HoldsTheChartsAndNoSecrets) {
     CreateEncDebugFile(HomePath("x.ced"), engine, {"Harbour", {}, 2.5});
 
     QByteArray plain =
-        BlowfishDecrypt(ReadWholeFile(HomePath("x.ced")), QByteArray::fromHex(EncDebugKey.Get().toLatin1()));
+        BlowfishDecryptTextKey(ReadWholeFile(HomePath("x.ced")), QByteArray::fromHex(EncDebugKey.Get().toLatin1()));
     plain.chop(plain.back());
     const TZipReader archive = TZipReader::FromBytes(plain);
     EXPECT_EQ(archive.Entries().size(), 3);

@@ -2,7 +2,6 @@
 #include "core/crypto/crc.h"
 #include "core/crypto/md5.h"
 #include "core/crypto/scramble.h"
-#include "support/blowfish_decrypt.h"
 #include "support/test_support.h"
 
 namespace {
@@ -28,13 +27,15 @@ TEST(Blowfish, PiecesEqualWhatOpensslMakesOfTheWhole) {
         const QStringList options{"enc",     "-bf-cbc", "-provider", "legacy", "-provider",
                                   "default", "-K",      Key.toHex(), "-iv",    "0000000000000000"};
         EXPECT_EQ(cipher, RunTool("openssl", options, data)) << size;
-        EXPECT_EQ(BlowfishDecrypt(cipher, Key), data + QByteArray(8 - size % 8, 8 - size % 8));
+        EXPECT_EQ(BlowfishDecryptTextKey(cipher, Key), data + QByteArray(8 - size % 8, 8 - size % 8));
     }
 }
 
 TEST(Blowfish, ZeroFillLongKeysAndRefusals) {
-    EXPECT_EQ(Encrypt("thirteen byte", Key, false), Encrypt(QByteArray("thirteen byte\0\0\0", 16), Key, false));
+    EXPECT_EQ(BlowfishDecryptTextKey(Encrypt("thirteen byte", Key, false), Key), QByteArray("thirteen byte\0\0\0", 16));
     EXPECT_EQ(Encrypt("data", Key.repeated(5), true), Encrypt("data", Key.repeated(5).first(72), true));
+    EXPECT_EQ(BlowfishDecryptTextKey({}, Key), QByteArray());
+    EXPECT_THROW(BlowfishDecryptTextKey("seven b", Key), EBlowfish);
     EXPECT_THROW(Encrypt("data", {}, true), EBlowfish);
 }
 

@@ -28,3 +28,9 @@ QByteArray BlowfishEncrypt(QByteArrayView data, QByteArrayView key, bool pad, TB
     }
     return RunCipher(std::move(blocks), key, chain, BF_ENCRYPT);
 }
+
+QByteArray BlowfishDecryptTextKey(QByteArrayView data, QByteArrayView key) {
+    if (data.size() % BlowfishBlockSize != 0) throw EBlowfish("Invalid encrypted File");
+    TBlowfishVector chain{};
+    return RunCipher(data.toByteArray(), key, chain, BF_DECRYPT);
+}
