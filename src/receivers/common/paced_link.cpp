@@ -20,13 +20,7 @@ TPacedSentenceDriver::TPacedSentenceDriver(TLibraries libraries) : libraries_(li
 }
 
 void TPacedSentenceDriver::ProcessInput(const QByteArray& bytes) {
-    for (const QByteArray& line : splitter_.Feed(bytes)) {
-        try {
-            HandleLine(line);
-        } catch (const ECorvane&) {
-            // A sentence that cannot be read is left out.
-        }
-    }
+    splitter_.FeedEach(bytes, [this](const QByteArray& line) { HandleLine(line); });
 }
 
 void TPacedSentenceDriver::Queue(const QByteArray& sentence) {

@@ -5,6 +5,7 @@
 #include "libraries/routes/route.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 
 TLatLong ReadLatLonFields(const QList<QByteArray>& fields, qsizetype first) {
     return ParseNmeaLatLon(SentenceView(fields[first]), SentenceView(fields[first + 1]),
@@ -30,6 +31,16 @@ std::vector<QByteArray> TLineSplitter::Feed(QByteArrayView bytes) {
         partial_ += byte;
     }
     return lines;
+}
+
+void TLineSplitter::FeedEach(QByteArrayView bytes, const std::function<void(const QByteArray&)>& take) {
+    for (const QByteArray& line : Feed(bytes)) {
+        try {
+            take(line);
+        } catch (const ECorvane&) {
+            // A line that cannot be read is left out.
+        }
+    }
 }
 
 QList<QByteArray> SplitSentence(QByteArray sentence) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
 
     /// The complete lines, without CR or LF, each starting at its '$'.
     std::vector<QByteArray> Feed(QByteArrayView bytes);
+    /// Hands each complete line to `take`, in order. A line that `take` cannot read (it throws ECorvane) is dropped
+    /// and the lines after it are still handed on.
+    void FeedEach(QByteArrayView bytes, const std::function<void(const QByteArray&)>& take);
 
 private:
     QByteArray partial_;

@@ -39,13 +39,8 @@ TMagellan::TMagellan(TLibraries libraries) : libraries_(libraries) {
 }
 
 void TMagellan::ProcessInput(const QByteArray& bytes) {
-    for (const QByteArray& line : splitter_.Feed(bytes)) {
-        try {
-            HandleLine(line);
-        } catch (const ECorvane&) {
-            // A sentence that cannot be read is dropped; the receiver repeats what was not answered.
-        }
-    }
+    // A sentence that cannot be read is dropped; the receiver repeats what was not answered.
+    splitter_.FeedEach(bytes, [this](const QByteArray& line) { HandleLine(line); });
 }
 
 void TMagellan::HandleLine(const QByteArray& line) {
