@@ -141,6 +141,23 @@ TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, 
     return nearest->Waypoint->Name().compare(name, Qt::CaseInsensitive) == 0 ? nearest->Waypoint : nullptr;
 }
 
+std::vector<TCvnWP*> ResolveRouteNames(TWaypointLibrary& waypoints, const QStringList& names,
+                                       std::vector<TReceivedWaypoint>& received,
+                                       const std::function<TCvnWP&(TReceivedWaypoint&)>& take) {
+    std::vector<TCvnWP*> points;
+    for (const QString& name : names) {
+        for (TReceivedWaypoint& each : received) {
+            if (each.Name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            TCvnWP* waypoint = each.Link.lock().get();
+            if (!waypoint) waypoint = FindNamedWaypointNear(waypoints, each.Name, each.Location, 0.1);
+            if (!waypoint) waypoint = &take(each);
+            each.Link = waypoints.Share(waypoint);
+            points.push_back(waypoint);
+        }
+    }
+    return points;
+}
+
 bool TRouteSentences::Take(int total, int number, const QStringList& names) {
     if (number == 1) Clear();
     if (number != last_ + 1) return false;

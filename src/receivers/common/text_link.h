@@ -90,6 +90,13 @@ TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,
                               double metres);
 
+/// The library waypoints of a received route's names, each name standing for the received waypoints of that name:
+/// the one linked to it, else the nearest of the same name within 0.1 m, else what `take` makes of it. Each received
+/// waypoint is left linked to the library waypoint it stands for.
+std::vector<TCvnWP*> ResolveRouteNames(TWaypointLibrary& waypoints, const QStringList& names,
+                                       std::vector<TReceivedWaypoint>& received,
+                                       const std::function<TCvnWP&(TReceivedWaypoint&)>& take);
+
 /// A route that arrives as numbered sentences: total, number, then its names.
 class TRouteSentences {
 public:
