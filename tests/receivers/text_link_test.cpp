@@ -19,3 +19,16 @@ TEST(RouteNameSentences, SplitTheNamesAndNumberTheSentences) {
             << each.Names.size() << " names";
     }
 }
+
+TEST(LineSplitter, HandsOnTheLinesAfterOneThatCannotBeRead) {
+    TLineSplitter splitter;
+    std::vector<QByteArray> taken;
+    const auto take = [&taken](const QByteArray& line) {
+        if (line.contains("BAD")) throw ECorvane("unreadable");
+        taken.push_back(line);
+    };
+    // Noise before the '$' is skipped and a line split over two pieces is joined.
+    splitter.FeedEach("xx$GPA,1\r\n$BAD,2\r\n$GP", take);
+    splitter.FeedEach("B,3\n", take);
+    EXPECT_EQ(taken, (std::vector<QByteArray>{"$GPA,1", "$GPB,3"}));
+}

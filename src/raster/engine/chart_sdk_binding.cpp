@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "raster/bound_once.h"
 #include "raster/engine/map_tech.h"
 
 namespace {
@@ -91,7 +92,5 @@ std::recursive_mutex& SdkLock() {
 /// Binds the library on first use. A failure is thrown again on the next use, which tries anew.
 const TChartSdk& ChartSdk() {
     static std::optional<TChartSdk> sdk;
-    const std::lock_guard lock(SdkLock());
-    if (!sdk) sdk.emplace(BindChartSdk());
-    return *sdk;
+    return BoundOnce(sdk, SdkLock(), BindChartSdk);
 }

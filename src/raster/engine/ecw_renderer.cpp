@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/component_library.h"
+#include "raster/bound_once.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ std::mutex& EcwLock() {
 
 const TEcwRenderer& EcwRenderer() {
     static std::optional<TEcwRenderer> renderer;
-    const std::lock_guard lock(EcwBindLock());
-    if (!renderer) {
+    return BoundOnce(renderer, EcwBindLock(), [] {
         TComponentLibrary library("NCSECWLib");
         TEcwRenderer bound;
         library.Bind(bound.Open, "EcwOpen");
@@ -33,7 +33,6 @@ const TEcwRenderer& EcwRenderer() {
         library.Bind(bound.WorldToDataset, "EcwWorldToDataset");
         library.BindOptional(bound.WorldToLatLong, "EcwWorldToLatLong");
         library.BindOptional(bound.LatLongToWorld, "EcwLatLongToWorld");
-        renderer = bound;
-    }
-    return *renderer;
+        return bound;
+    });
 }

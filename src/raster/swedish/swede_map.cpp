@@ -14,6 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
+#include "raster/bound_once.h"
 #include "raster/resample.h"
 #include "raster/swedish/rik_plugin.h"
 
@@ -34,17 +35,15 @@ std::recursive_mutex& PluginLock() {
 /// Bound on the first set, so that start-up never pays for GDAL.
 const TRikPlugin& Plugin() {
     static std::optional<TRikPlugin> plugin;
-    const std::lock_guard lock(PluginLock());
-    if (!plugin) {
+    return BoundOnce(plugin, PluginLock(), [] {
         TComponentLibrary library(CVN_RIK_PLUGIN);
         TRikPlugin bound;
         library.Bind(bound.Open, "CvnRikOpen");
         library.Bind(bound.GetInfo, "CvnRikGetInfo");
         library.Bind(bound.Read, "CvnRikRead");
         library.Bind(bound.Close, "CvnRikClose");
-        plugin = bound;
-    }
-    return *plugin;
+        return bound;
+    });
 }
 
 const TProjection& GridOf(const QString& name) {

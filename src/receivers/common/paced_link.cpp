@@ -20,13 +20,7 @@ TPacedSentenceDriver::TPacedSentenceDriver(TLibraries libraries) : libraries_(li
 }
 
 void TPacedSentenceDriver::ProcessInput(const QByteArray& bytes) {
-    for (const QByteArray& line : splitter_.Feed(bytes)) {
-        try {
-            HandleLine(line);
-        } catch (const ECorvane&) {
-            // A sentence that cannot be read is left out.
-        }
-    }
+    splitter_.FeedEach(bytes, [this](const QByteArray& line) { HandleLine(line); });
 }
 
 void TPacedSentenceDriver::Queue(const QByteArray& sentence) {
@@ -113,19 +107,7 @@ TReceivedWaypoint& TPacedSentenceDriver::StoreReceived(TReceivedWaypoint waypoin
 }
 
 std::vector<TCvnWP*> TPacedSentenceDriver::ResolveRoute(const std::function<TCvnWP&(TReceivedWaypoint&)>& take) {
-    TWaypointLibrary& waypoints = libraries_.Waypoints;
-    std::vector<TCvnWP*> points;
-    for (const QString& name : routeNames_.Names()) {
-        for (TReceivedWaypoint& received : received_) {
-            if (received.Name.compare(name, Qt::CaseInsensitive) != 0) continue;
-            TCvnWP* waypoint = received.Link.lock().get();
-            if (!waypoint) waypoint = FindNamedWaypointNear(waypoints, received.Name, received.Location, 0.1);
-            if (!waypoint) waypoint = &take(received);
-            received.Link = waypoints.Share(waypoint);
-            points.push_back(waypoint);
-        }
-    }
-    return points;
+    return ResolveRouteNames(libraries_.Waypoints, routeNames_.Names(), received_, take);
 }
 
 bool TPacedSentenceDriver::MakeRouteInFolder(const QString& name, const QString& folderPath,

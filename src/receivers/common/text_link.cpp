@@ -5,6 +5,7 @@
 #include "libraries/routes/route.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 
 TLatLong ReadLatLonFields(const QList<QByteArray>& fields, qsizetype first) {
     return ParseNmeaLatLon(SentenceView(fields[first]), SentenceView(fields[first + 1]),
@@ -30,6 +31,16 @@ std::vector<QByteArray> TLineSplitter::Feed(QByteArrayView bytes) {
         partial_ += byte;
     }
     return lines;
+}
+
+void TLineSplitter::FeedEach(QByteArrayView bytes, const std::function<void(const QByteArray&)>& take) {
+    for (const QByteArray& line : Feed(bytes)) {
+        try {
+            take(line);
+        } catch (const ECorvane&) {
+            // A line that cannot be read is left out.
+        }
+    }
 }
 
 QList<QByteArray> SplitSentence(QByteArray sentence) {
@@ -128,6 +139,23 @@ TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, 
     const auto nearest = waypoints.FindNearestWaypoint(position);
     if (!nearest || nearest->Distance > metres) return nullptr;
     return nearest->Waypoint->Name().compare(name, Qt::CaseInsensitive) == 0 ? nearest->Waypoint : nullptr;
+}
+
+std::vector<TCvnWP*> ResolveRouteNames(TWaypointLibrary& waypoints, const QStringList& names,
+                                       std::vector<TReceivedWaypoint>& received,
+                                       const std::function<TCvnWP&(TReceivedWaypoint&)>& take) {
+    std::vector<TCvnWP*> points;
+    for (const QString& name : names) {
+        for (TReceivedWaypoint& each : received) {
+            if (each.Name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            TCvnWP* waypoint = each.Link.lock().get();
+            if (!waypoint) waypoint = FindNamedWaypointNear(waypoints, each.Name, each.Location, 0.1);
+            if (!waypoint) waypoint = &take(each);
+            each.Link = waypoints.Share(waypoint);
+            points.push_back(waypoint);
+        }
+    }
+    return points;
 }
 
 bool TRouteSentences::Take(int total, int number, const QStringList& names) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
 
     /// The complete lines, without CR or LF, each starting at its '$'.
     std::vector<QByteArray> Feed(QByteArrayView bytes);
+    /// Hands each complete line to `take`, in order. A line that `take` cannot read (it throws ECorvane) is dropped
+    /// and the lines after it are still handed on.
+    void FeedEach(QByteArrayView bytes, const std::function<void(const QByteArray&)>& take);
 
 private:
     QByteArray partial_;
@@ -85,6 +89,13 @@ TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint
 /// none.
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,
                               double metres);
+
+/// The library waypoints of a received route's names, each name standing for the received waypoints of that name:
+/// the one linked to it, else the nearest of the same name within 0.1 m, else what `take` makes of it. Each received
+/// waypoint is left linked to the library waypoint it stands for.
+std::vector<TCvnWP*> ResolveRouteNames(TWaypointLibrary& waypoints, const QStringList& names,
+                                       std::vector<TReceivedWaypoint>& received,
+                                       const std::function<TCvnWP&(TReceivedWaypoint&)>& take);
 
 /// A route that arrives as numbered sentences: total, number, then its names.
 class TRouteSentences {

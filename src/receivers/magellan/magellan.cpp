@@ -39,13 +39,8 @@ TMagellan::TMagellan(TLibraries libraries) : libraries_(libraries) {
 }
 
 void TMagellan::ProcessInput(const QByteArray& bytes) {
-    for (const QByteArray& line : splitter_.Feed(bytes)) {
-        try {
-            HandleLine(line);
-        } catch (const ECorvane&) {
-            // A sentence that cannot be read is dropped; the receiver repeats what was not answered.
-        }
-    }
+    // A sentence that cannot be read is dropped; the receiver repeats what was not answered.
+    splitter_.FeedEach(bytes, [this](const QByteArray& line) { HandleLine(line); });
 }
 
 void TMagellan::HandleLine(const QByteArray& line) {
@@ -146,18 +141,9 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
     for (qsizetype index = 5; index < fields.size(); ++index) names << FromAnsi(fields[index]);
     if (!routeNames_.Take(*total, *number, names)) return;
 
-    TWaypointLibrary& waypoints = libraries_.Waypoints;
-    std::vector<TCvnWP*> points;
-    for (const QString& name : routeNames_.Names()) {
-        for (TReceivedWaypoint& received : downloaded_) {
-            if (received.Name.compare(name, Qt::CaseInsensitive) != 0) continue;
-            TCvnWP* waypoint = received.Link.lock().get();
-            if (!waypoint) waypoint = FindNamedWaypointNear(waypoints, received.Name, received.Location, 0.1);
-            if (!waypoint) waypoint = &AddLibraryWaypoint(received);
-            received.Link = waypoints.Share(waypoint);
-            points.push_back(waypoint);
-        }
-    }
+    const std::vector<TCvnWP*> points =
+        ResolveRouteNames(libraries_.Waypoints, routeNames_.Names(), downloaded_,
+                          [this](TReceivedWaypoint& received) -> TCvnWP& { return AddLibraryWaypoint(received); });
     routeNames_.Clear();
     if (points.empty()) return;
     TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder(FromAnsi(FieldOf(fields, 4)));

@@ -28,14 +28,9 @@ TStandardHorizon::TStandardHorizon(TLibraries libraries) : libraries_(libraries)
 }
 
 void TStandardHorizon::ProcessInput(const QByteArray& bytes) {
-    for (const QByteArray& line : splitter_.Feed(bytes)) {
-        if (line.size() <= 8) continue;
-        try {
-            HandleLine(line);
-        } catch (const ECorvane&) {
-            // A sentence that cannot be read is left out.
-        }
-    }
+    splitter_.FeedEach(bytes, [this](const QByteArray& line) {
+        if (line.size() > 8) HandleLine(line);
+    });
 }
 
 void TStandardHorizon::HandleLine(const QByteArray& line) {
