@@ -88,13 +88,25 @@ QString AsciiUpper(const QString& text) {
 
 }  // namespace
 
-/// The open database file; every read is checked against its size.
+/// How the reads of an open database file fall.
+enum class TPoiReads {
+    /// In the order of the file, or whole sections: reads go through a buffer.
+    InOrder,
+    /// Small records far apart: each read takes only its own bytes, where a buffer would be filled with 16 KB that
+    /// the next read, elsewhere, throws away.
+    Scattered,
+};
+
+/// The open database file; every read is checked against its size, taken once at the opening.
 class TPoiFile {
 public:
-    explicit TPoiFile(const QString& path) : file_(path) {
-        if (!file_.open(QIODevice::ReadOnly)) throw EFileError(QString("Cannot open %1").arg(path));
+    explicit TPoiFile(const QString& path, TPoiReads reads = TPoiReads::InOrder) : file_(path) {
+        const QIODevice::OpenMode mode =
+            reads == TPoiReads::Scattered ? QIODevice::ReadOnly | QIODevice::Unbuffered : QIODevice::ReadOnly;
+        if (!file_.open(mode)) throw EFileError(QString("Cannot open %1").arg(path));
+        size_ = file_.size();
     }
-    qint64 Size() const { return file_.size(); }
+    qint64 Size() const { return size_; }
     ByteReader Read(qint64 offset, qint64 count) { return ByteReader(ReadBytes(offset, count)); }
     QByteArray ReadBytes(qint64 offset, qint64 count) {
         if (offset < 0 || count < 0 || offset > Size() || count > Size() - offset) throw ECvnPOI(ReadError);
@@ -111,6 +123,7 @@ public:
 
 private:
     QFile file_;
+    qint64 size_ = 0;
 };
 
 // --- Places ------------------------------------------------------------------------------------------------------
@@ -485,9 +498,19 @@ void TCvnPointsOfInterest::BindPoi(TCvnPOI& poi) const {
 }
 
 std::unique_ptr<TCvnPOI> TCvnPointsOfInterest::ReadPoi(TPoiFile& file, qint64 offset) const {
-    const std::int32_t length = file.Read(offset, 4).I32();
+    // A record is its length and that many bytes; most take less than this, so that one read brings them whole.
+    constexpr qint64 UsualRecord = 256;
+    QByteArray bytes = file.ReadBytes(offset, std::min(UsualRecord, file.Size() - offset));
+    if (bytes.size() < 4) throw ECvnPOI(ReadError);
+    const std::int32_t length = ByteReader(bytes).I32();
     if (length < 12) throw ECvnPOI(ReadError);
-    ByteReader in = file.Read(offset, 4 + static_cast<qint64>(length));
+    const qint64 recordSize = 4 + static_cast<qint64>(length);
+    if (recordSize > bytes.size()) {
+        bytes = file.ReadBytes(offset, recordSize);
+    } else {
+        bytes.truncate(recordSize);
+    }
+    ByteReader in(bytes);
     auto poi = std::make_unique<TCvnPOI>();
     poi->LoadFromStream(in);
     poi->RecordOffset = offset;
@@ -742,7 +765,8 @@ std::vector<std::unique_ptr<TCvnPOI>> TCvnPointsOfInterest::SearchPoiNames(const
     std::vector<std::unique_ptr<TCvnPOI>> results;
     const auto cell = nameKeys_.find(PoiNameKey(text));
     if (cell == nameKeys_.end() || cell->second == -1 || !QFileInfo::exists(fileName_)) return results;
-    TPoiFile file(fileName_);
+    // The names are in the order of the alphabet, their records wherever the file has them.
+    TPoiFile file(fileName_, TPoiReads::Scattered);
     ByteReader block = file.ReadSectionAt(cell->second);
     QStringList entries;
     try {

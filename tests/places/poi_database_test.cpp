@@ -197,6 +197,13 @@ TEST(PoiDatabase, FindsNamesThatHoldTheSignOfTheOffset) {
     TTestPoiDatabase croatian = SmallDatabase();
     croatian.Pois.push_back({"\u0160ibenik", {43.7, 15.9}, {0, 0, 0}, {-1, -1, -1, -1}});
     EXPECT_EQ(Names(Load(croatian, "croatia.cpi")->SearchPoiNames("\u0160ib")), QStringList{"\u0160ibenik"});
+    // A record longer than the first read of a found place comes back whole, beside short ones.
+    TTestPoiDatabase longer = SmallDatabase();
+    const QString longName = "Abbey " + QString(400, u'x');
+    longer.Pois.push_back({longName, {51.5, -0.2}, {0, 0, 0}, {-1, -1, -1, -1}});
+    const auto found = Load(longer, "longer.cpi")->SearchPoiNames("abbey");
+    EXPECT_EQ(Names(found), (QStringList{"Abbey Road", "Abbey Road Marina", longName}));
+    EXPECT_NEAR(found.back()->Location.Latitude, 51.5, 1e-6);
     TTestPoiDatabase written = SmallDatabase();
     written.NameIndex = false;
     EXPECT_TRUE(Load(written)->SearchPoiNames("abbey").empty());
