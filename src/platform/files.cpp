@@ -67,27 +67,47 @@ public:
     }
 
     qint64 size() const override {
+        Flush();
         struct stat status {};
         return Check(fstat(descriptor_, &status) == 0 ? std::nullopt : std::optional(qt_error_string()))
                    ? status.st_size
                    : 0;
     }
     bool seek(qint64 position) override {
+        Flush();
         const bool moved = lseek(descriptor_, position, SEEK_SET) == position;
         return Check(moved ? std::nullopt : std::optional(qt_error_string())) && QIODevice::seek(position);
     }
 
-    void ThrowIfFailed() const {
+    /// Writes what is still held, and throws the first failure.
+    void Finish() {
+        Flush();
         if (failure_) ThrowCannotWrite(name_, *failure_);
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
+    /// Small writes, as an XML writer makes them by the million, are gathered: a call to the system each would take
+    /// far longer than the writing.
     qint64 writeData(const char* data, qint64 count) override {
-        return Check(WriteAll(descriptor_, data, count)) ? count : -1;
+        if (count >= HeldBytes) {
+            return Flush() && Check(WriteAll(descriptor_, data, count)) ? count : -1;
+        }
+        held_.append(data, count);
+        if (held_.size() >= HeldBytes && !Flush()) return -1;
+        return count;
     }
 
 private:
+    static constexpr qint64 HeldBytes = 64 * 1024;
+
+    bool Flush() const {
+        if (held_.isEmpty()) return !failure_;
+        const bool written = Check(WriteAll(descriptor_, held_.constData(), held_.size()));
+        held_.clear();
+        return written;
+    }
+
     bool Check(std::optional<QString> failure) const {
         if (failure && !failure_) failure_ = std::move(failure);
         return !failure;
@@ -96,6 +116,7 @@ private:
     int descriptor_;
     QString name_;
     mutable std::optional<QString> failure_;
+    mutable QByteArray held_;
 };
 
 /// A new file beside `path`, under the user's mask of permissions as any saved file is.
@@ -140,7 +161,7 @@ void SaveFile(const QString& path, const std::function<void(QIODevice&)>& write)
     Save(path, [&](QSaveFile& file) {
         TCheckedOutput out(file.handle(), path);
         write(out);
-        out.ThrowIfFailed();
+        out.Finish();
     });
 }
 
@@ -158,7 +179,7 @@ void TSaveBatch::Save(const QString& path, const std::function<void(QIODevice&)>
     });
     TCheckedOutput out(descriptor, path);
     write(out);
-    out.ThrowIfFailed();
+    out.Finish();
     held = false;
     if (close(descriptor) != 0) ThrowCannotWrite(path, qt_error_string());
     pending_.push_back({temporary, path});

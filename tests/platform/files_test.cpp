@@ -111,6 +111,29 @@ TEST(SaveFile, AFailureIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(FindFiles(HomePath("data"), "*"), QStringList{path});
 }
 
+TEST(SaveFile, ManySmallWritesASeekBackAndALargeWriteLandInTheirOrder) {
+    QByteArray expected;
+    const QString path = HomePath("data/pieces");
+    SaveFile(path, [&](QIODevice& out) {
+        for (int i = 0; i < 200'000; ++i) {
+            const QByteArray piece = QByteArray::number(i) + ',';
+            out.write(piece);
+            expected += piece;
+        }
+        EXPECT_EQ(out.size(), expected.size()) << "what is held counts";
+        const QByteArray large(300'000, 'L');
+        out.write(large);
+        expected += large;
+        out.seek(0);
+        out.write("HEAD");
+        expected.replace(0, 4, "HEAD");
+        out.seek(expected.size());
+        out.write("tail");
+        expected += "tail";
+    });
+    EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
 TEST(SaveFile, ACopyStoppedPartWayLeavesTheOldFile) {
     constexpr qint64 Piece = 1 << 20;
     const QString source = WriteHomeFile("chart.kap", QByteArray(2 * Piece + 5, 'n'));
