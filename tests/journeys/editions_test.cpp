@@ -39,7 +39,6 @@
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/outside_allocations.h"
-#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
@@ -373,7 +372,7 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     });
     EXPECT_TRUE(User.Finished());
     auto& lookup = App().Get<TPoiLookup>();
-    WaitForPoiLoads(lookup);
+    lookup.WaitForLoads();
     ASSERT_EQ(lookup.DatabaseCount(), 1);
     EXPECT_EQ(lookup.GetDatabase(0)->FileName(), places);
     // Its places are its own: the lookup window neither opens nor removes files, nor chooses what is plotted.

@@ -27,7 +27,6 @@
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/claimed_sizes.h"
-#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 
 namespace {
@@ -134,7 +133,7 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->Projection()->Params().Zone, 33);
     auto& places = App().Get<TPoiLookup>();
-    WaitForPoiLoads(places);
+    places.WaitForLoads();
     ASSERT_EQ(places.DatabaseCount(), 1);
     EXPECT_EQ(places.GetDatabase(0)->Title(), "Harbours");
     auto& library = App().Get<TMapLibrary>();

@@ -17,7 +17,6 @@
 
 #include "core/profile/app_profile.h"
 #include "support/dialog_script.h"
-#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 #include "support/test_support.h"
 
@@ -36,7 +35,7 @@ struct TWindowFixture {
     }
     void Open(const TTestPoiDatabase& database, const QString& name) {
         lookup.OpenPoiFile(SaveTestPoiDatabase(database, name));
-        WaitForPoiLoads(lookup);
+        lookup.WaitForLoads();
     }
     template <typename Widget>
     Widget& Find(const QString& name) {
@@ -114,7 +113,7 @@ TEST(PoiLookupWindow, TellsTheNameOfTheFileBeingLoaded) {
     TWindowFixture window(false);
     window.lookup.OpenPoiFile(SaveTestPoiDatabase(Harbours(), "harbours.cpi"));
     EXPECT_EQ(window.Find<QLabel>("RzStatusPane1").text(), "Loading: harbours.cpi");
-    WaitForPoiLoads(window.lookup);
+    window.lookup.WaitForLoads();
 }
 
 TEST(PoiLookupWindow, AllKindsOffersTheRegionsOfEveryKind) {

@@ -2,7 +2,6 @@
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
 #include "support/mapview/test_maps.h"
-#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 
 namespace {
@@ -27,7 +26,7 @@ const TBenchmark frame("Places/Frame500k", Kernels(16), [](benchmark::State& sta
     view.OpenFile(TTestMap::Path);
     TPoiLookup lookup;
     lookup.OpenPoiFile(path);
-    WaitForPoiLoads(lookup);
+    lookup.WaitForLoads();
     lookup.SetPlotMode(0, TPoiPlotMode::All);
     TPoiLayer layer(lookup);
     view.Layers().Add(layer);
