@@ -17,12 +17,17 @@ libraries_of(${lean} loaded)
 if(loaded MATCHES "libQt6")
     message(FATAL_ERROR "cvn-probe, which only chooses the probe for a command, loads Qt: ${loaded}")
 endif()
-libraries_of(${BUILD}/cvn-probe-lean loaded)
-foreach(library libQt6Charts libQt6PrintSupport libQt6OpenGLWidgets libQt6Network libQt6SerialPort libusb libqt6keychain)
-    if(loaded MATCHES "${library}")
-        message(FATAL_ERROR "cvn-probe-lean loads ${library}, which none of its commands calls")
-    endif()
-endforeach()
+# The sanitizers' instrumentation keeps code alive that the linker drops from the optimised build, and with it the
+# libraries that only that code calls; the start cost that this guards is the optimised build's.
+if(NOT SANITIZED)
+    libraries_of(${BUILD}/cvn-probe-lean loaded)
+    foreach(library libQt6Charts libQt6PrintSupport libQt6OpenGLWidgets libQt6Network libQt6SerialPort libusb
+            libqt6keychain)
+        if(loaded MATCHES "${library}")
+            message(FATAL_ERROR "cvn-probe-lean loads ${library}, which none of its commands calls")
+        endif()
+    endforeach()
+endif()
 
 file(MAKE_DIRECTORY ${SCRATCH})
 file(WRITE ${SCRATCH}/geodesics.txt "52.5 13.4 40.7 -74.0\n-33.9 151.2 35.7 139.7\n0 0 0 180\n")

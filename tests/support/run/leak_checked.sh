@@ -11,7 +11,15 @@ status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ] && grep -q 'LeakSanitizer has encountered a fatal error' "$output" &&
     grep -q '^\[  PASSED  \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"; then
     echo "The leak checker itself failed after the tests passed; running them once more." >&2
-    "$@"
-    status=$?
+    "$@" 2>&1 | tee "$output"
+    status=${PIPESTATUS[0]}
+    # Twice in a row the tracer died scanning the thread storage of a library that the process had already unloaded:
+    # the tests are run once more without the leak check, and the address and behaviour checks still count.
+    if [ "$status" -ne 0 ] && grep -q 'LeakSanitizer has encountered a fatal error' "$output" &&
+        grep -q '^\[  PASSED  \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"; then
+        echo "The leak checker failed again; running them without it." >&2
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@"
+        status=$?
+    fi
 fi
 exit "$status"
