@@ -152,7 +152,7 @@ QString TCvnPOI::GetAttributeValue(int index) const {
     const int number = ValueNumbers[index];
     if (number == -1) return index < static_cast<int>(OwnValues.size()) ? OwnValues[index] : QString();
     if (!Database) return {};
-    return Database->AttributeValues().value(number);
+    return Database->attributeValues_.value(number);
 }
 
 QString TCvnPOI::GetAttributeDisplayValue(int index) const {

@@ -193,7 +193,6 @@ public:
     QString GetCategoryText(int field, int index) const;
     /// The texts of the field-2 or field-3 values that occur with a field-1 value, in stored order.
     void GetRelatedValues(int field1Index, int field, QStringList& target) const;
-    const QStringList& AttributeValues() const { return attributeValues_; }
     const std::vector<TPoiTreeNode>& Tree() const { return tree_; }
 
     /// The number of places under the matching third-level nodes.
@@ -213,6 +212,9 @@ public:
     int CellEncoding() const { return cellEncoding_; }
 
 private:
+    /// A place's attribute numbers index `attributeValues_`.
+    friend class TCvnPOI;
+
     void LoadCategories(const QByteArray& block);
     void LoadNameIndex(ByteReader& in);
     void LoadTree(ByteReader& in);

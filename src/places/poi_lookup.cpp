@@ -181,13 +181,6 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
     StartNextLoad();
 }
 
-void TPoiLookup::WaitForLoads() {
-    // Each load's completion is posted to this thread, which starts the next.
-    while (!pending_.empty()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-}
-
 void TPoiLookup::Restore() {
     searchPage_ = std::clamp(PlacesSettings().ReadInt("Tab"), 0, 1);
     const int count = PlacesSettings().ReadInt("Count");

@@ -45,8 +45,6 @@ public:
     /// The lookup window's search page: 0 by category, 1 by name.
     int SearchPage() const { return searchPage_; }
     void SetSearchPage(int page) { searchPage_ = page; }
-    /// Waits for the background loads, for tests and the end of the run.
-    void WaitForLoads();
 
     int DatabaseCount() const { return static_cast<int>(databases_.size()); }
     TCvnPointsOfInterest* GetDatabase(int index) const;

@@ -39,6 +39,7 @@
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/outside_allocations.h"
+#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 #include "support/raster/cx4_writer.h"
 #include "support/raster/synthetic_map.h"
@@ -372,7 +373,7 @@ TEST_F(EditionJourney, PelworthShowsItsChooserAtStartAndRefusingTheNoticeEndsThe
     });
     EXPECT_TRUE(User.Finished());
     auto& lookup = App().Get<TPoiLookup>();
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     ASSERT_EQ(lookup.DatabaseCount(), 1);
     EXPECT_EQ(lookup.GetDatabase(0)->FileName(), places);
     // Its places are its own: the lookup window neither opens nor removes files, nor chooses what is plotted.

@@ -27,6 +27,7 @@
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/claimed_sizes.h"
+#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->Projection()->Params().Zone, 33);
     auto& places = App().Get<TPoiLookup>();
-    places.WaitForLoads();
+    WaitForPoiLoads(places);
     ASSERT_EQ(places.DatabaseCount(), 1);
     EXPECT_EQ(places.GetDatabase(0)->Title(), "Harbours");
     auto& library = App().Get<TMapLibrary>();

@@ -19,6 +19,7 @@
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
 #include "support/mapview/test_maps.h"
+#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 
 using PlacesJourney = Journey;
@@ -32,7 +33,7 @@ TEST_F(PlacesJourney, PlaceDetailsIsOfferedForAPlaceWithinReachOfThePointer) {
     database.Pois = {{.Name = "Harbour Office", .Location = TTestMap::Island, .Categories = {0, 0, 0}}};
     auto& lookup = App().Get<TPoiLookup>();
     lookup.OpenPoiFile(SaveTestPoiDatabase(database));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     lookup.SetPlotMode(0, TPoiPlotMode::All);
     view.repaint();
     ASSERT_EQ(App().Get<TPoiLayer>().ScreenList().Count(), 1);
@@ -59,7 +60,7 @@ TEST_F(PlacesJourney, APlaceBesideTheCopiedPartOfTheViewStillTellsItsNameAndDeta
                      {.Name = "East Quay", .Location = east, .Categories = {0, 0, 0}}};
     auto& lookup = App().Get<TPoiLookup>();
     lookup.OpenPoiFile(SaveTestPoiDatabase(database));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     lookup.SetPlotMode(0, TPoiPlotMode::All);
     view.repaint();
     auto& layer = App().Get<TPoiLayer>();
@@ -157,7 +158,7 @@ protected:
 TEST_F(PlacesJourney, ASearchKeepsTheChosenNameFilterAndTheWindowOpensAgainOnItsLastPage) {
     auto& lookup = App().Get<TPoiLookup>();
     lookup.OpenPoiFile(SaveTestPoiDatabase(HarboursPoiDatabase(), "harbours.cpi"));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     Run("PoiLookup");
     auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
     Child<QListWidget>(window, "Field1ListBox").setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
@@ -191,7 +192,7 @@ TEST_F(PlacesJourney, TheRegionListsOfferWhatOccursWithTheChosenKindAndAnEmptyLi
     const auto open = [&](const TTestPoiDatabase& database, const QString& name) {
         User.File(SaveTestPoiDatabase(database, name));
         Press(window, "OpenPlacesButton");
-        lookup.WaitForLoads();
+        WaitForPoiLoads(lookup);
     };
     auto& kinds = Child<QListWidget>(window, "Field1ListBox");
     auto& regions = Child<QListWidget>(window, "Field2ListBox");
@@ -268,7 +269,7 @@ protected:
 TEST_F(PlacesUnderWay, TheChosenPlaceStaysHighlightedAsTheBoatMovesAndAsThePlotChoiceChanges) {
     auto& lookup = App().Get<TPoiLookup>();
     lookup.OpenPoiFile(SaveTestPoiDatabase(HarboursPoiDatabase(), "harbours.cpi"));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     Run("PoiLookup");
     auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
     auto& results = Child<QTableView>(window, "FoundListView");
@@ -343,7 +344,7 @@ TEST_F(PlacesJourney, AnotherFileThatLoadsOrReplacesAnEarlierOneLeavesTheCurrent
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         if (lookup.DatabaseCount() > 0) User.Message(title + " has been loaded.");
         Window().OpenFiles({SaveTestPoiDatabase(HarboursPoiDatabase(title), name)});
-        lookup.WaitForLoads();
+        WaitForPoiLoads(lookup);
         ASSERT_TRUE(User.Finished()) << title.toStdString();
     };
     auto& databases = Child<QComboBox>(window, "PoiComboBox");

@@ -12,6 +12,7 @@
 #include "places/poi_layer.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
+#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
@@ -44,7 +45,7 @@ TTestPoiDatabase Marked(const QString& title, QRgb color, std::vector<TTestPoi> 
 
 void Open(TPoiLookup& lookup, const TTestPoiDatabase& database, const QString& name) {
     lookup.OpenPoiFile(SaveTestPoiDatabase(database, name));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
 }
 
 QStringList Listed(TPoiLayer& layer) {
@@ -73,7 +74,7 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     lookup.OpenPoiFile(c);
     lookup.OpenPoiFile(QFile::encodeName("/nonexistent.cpi"));
     EXPECT_EQ(lookup.PendingTitles(), (QStringList{"Alpha", "Beta", "Gamma"}));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     EXPECT_EQ(loaded, (QStringList{"Alpha", "Beta", "Gamma"}));
     ASSERT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.CurrentIndex(), 0);
@@ -82,7 +83,7 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     QObject::connect(&lookup, &TPoiLookup::CurrentDatabaseChanged, [&] { loaded.append("current changed"); });
     const auto current = [&lookup] { return lookup.GetDatabase(lookup.CurrentIndex())->Title(); };
     lookup.OpenPoiFile(a);
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     EXPECT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.GetDatabase(2)->Title(), "Alpha");
     EXPECT_EQ(current(), "Alpha");
@@ -94,17 +95,17 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     file.write("x", 1);
     file.close();
     lookup.OpenPoiFile(damaged);
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     ASSERT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.GetDatabase(2)->FileName(), a);
 
     // Replacing or removing a database listed before or after the current one leaves the current one so.
     lookup.SetCurrentIndex(1);
     lookup.OpenPoiFile(b);
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     ASSERT_EQ(current(), "Gamma");
     lookup.OpenPoiFile(a);
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     EXPECT_EQ(current(), "Gamma");
     lookup.SetCurrentIndex(2);
     lookup.RemoveDatabase(0);
@@ -123,10 +124,10 @@ TEST(PoiLookup, ListsDatabasesAndFilesStillLoadingForTheMenu) {
         return lines;
     };
     lookup.OpenPoiFile(SaveTestPoiDatabase(Marked("Alpha", qRgb(255, 0, 0), {}), "a.cpi"));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     lookup.OpenPoiFile(SaveTestPoiDatabase(Marked("Beta", qRgb(255, 0, 0), {}), "b.cpi"));
     EXPECT_EQ(captions(), (QStringList{"Alpha #0", "Beta (Loading ... Please Wait)"}));
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     EXPECT_EQ(captions(), (QStringList{"Alpha #0", "Beta #1"}));
 
     lookup.SetPlotMode(0, TPoiPlotMode::Selected);
@@ -143,7 +144,7 @@ TEST(PoiLookup, RemembersFilesStillLoadingWithTheirPlotModes) {
         TPoiLookup lookup;
         lookup.OpenPoiFile(a);
         lookup.OpenPoiFile(b);
-        lookup.WaitForLoads();
+        WaitForPoiLoads(lookup);
         lookup.SetPlotMode(1, TPoiPlotMode::All);
         lookup.Save();
     }
@@ -155,7 +156,7 @@ TEST(PoiLookup, RemembersFilesStillLoadingWithTheirPlotModes) {
     }
     TPoiLookup lookup;
     lookup.Restore();
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     ASSERT_EQ(lookup.DatabaseCount(), 2);
     EXPECT_EQ(lookup.PlotMode(lookup.GetDatabase(0)->Title() == "Beta" ? 0 : 1), TPoiPlotMode::All);
     EXPECT_EQ(lookup.PlotMode(lookup.GetDatabase(0)->Title() == "Beta" ? 1 : 0), TPoiPlotMode::None);

@@ -17,6 +17,7 @@
 
 #include "core/profile/app_profile.h"
 #include "support/dialog_script.h"
+#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 #include "support/test_support.h"
 
@@ -35,7 +36,7 @@ struct TWindowFixture {
     }
     void Open(const TTestPoiDatabase& database, const QString& name) {
         lookup.OpenPoiFile(SaveTestPoiDatabase(database, name));
-        lookup.WaitForLoads();
+        WaitForPoiLoads(lookup);
     }
     template <typename Widget>
     Widget& Find(const QString& name) {
@@ -113,7 +114,7 @@ TEST(PoiLookupWindow, TellsTheNameOfTheFileBeingLoaded) {
     TWindowFixture window(false);
     window.lookup.OpenPoiFile(SaveTestPoiDatabase(Harbours(), "harbours.cpi"));
     EXPECT_EQ(window.Find<QLabel>("RzStatusPane1").text(), "Loading: harbours.cpi");
-    window.lookup.WaitForLoads();
+    WaitForPoiLoads(window.lookup);
 }
 
 TEST(PoiLookupWindow, AllKindsOffersTheRegionsOfEveryKind) {

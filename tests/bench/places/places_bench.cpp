@@ -2,6 +2,7 @@
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
 #include "support/mapview/test_maps.h"
+#include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 
 namespace {
@@ -26,7 +27,7 @@ const TBenchmark frame("Places/Frame500k", Kernels(16), [](benchmark::State& sta
     view.OpenFile(TTestMap::Path);
     TPoiLookup lookup;
     lookup.OpenPoiFile(path);
-    lookup.WaitForLoads();
+    WaitForPoiLoads(lookup);
     lookup.SetPlotMode(0, TPoiPlotMode::All);
     TPoiLayer layer(lookup);
     view.Layers().Add(layer);
