@@ -141,17 +141,10 @@ QWidget* TCvnPalmLibForm::MakeOptionsPage() {
 
     auto* maps = Make<QGroupBox>(page, "MapGroupBox", Translate("F0306180", "Maps"));
     auto* mapForm = new QFormLayout(maps);
-    colours_ = Make<QComboBox>(maps, "MapColorsComboBox");
-    FillCodeCombo(*colours_, ColourItems);
-    compression_ = Make<QComboBox>(maps, "MapCompressionComboBox");
-    FillCodeCombo(*compression_, CompressionItems);
-    mapForm->addRow(Translate("F0306190", "Colors:"), colours_);
-    mapForm->addRow(Translate("F0306200", "Compression:"), compression_);
-    allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
-    mapForm->addRow(allMaps_);
-    const TScaleRows scales = AddScaleRows(maps, *mapForm, [this] { OptionChanged(); });
-    scaleBoxes_ = scales.Boxes;
-    scaleSpins_ = scales.Spins;
+    mapOptions_ = AddMapOptionRows(maps, *mapForm, "Map", CompressionItems, [this] { OptionChanged(); }, [&] {
+        allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
+        mapForm->addRow(allMaps_);
+    });
     applyButton_ = MakeButton(maps, "ApplyButton", Translate("Palm.Apply", "Apply"), [this] { ApplyOptions(); });
     mapForm->addRow(applyButton_);
     layout->addWidget(maps);
@@ -165,9 +158,7 @@ QWidget* TCvnPalmLibForm::MakeOptionsPage() {
     syncForm->addRow(Translate("F0306270", "User Name:"), userName_);
     layout->addWidget(sync, 0, Qt::AlignTop);
 
-    for (QComboBox* combo : {colours_, compression_, syncMethod_}) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { OptionChanged(); });
-    }
+    connect(syncMethod_, &QComboBox::currentIndexChanged, this, [this] { OptionChanged(); });
     connect(allMaps_, &QCheckBox::toggled, this, [this] { OptionChanged(); });
     connect(userName_, &QLineEdit::textEdited, this, [this] { OptionChanged(); });
     return page;
@@ -420,16 +411,9 @@ void TCvnPalmLibForm::ShowMaps() {
 void TCvnPalmLibForm::FillOptions() {
     filling_ = true;
     userName_->setText(palm_->UserName());
-    SelectCode(*colours_, palm_->PixelFormat());
-    SelectCode(*compression_, palm_->Compression());
+    mapOptions_.Show(palm_->PixelFormat(), palm_->Compression(), PlaceOptionLevels(palm_->ZoomLevels()));
     SelectCode(*syncMethod_, palm_->SyncMethod());
     allMaps_->setChecked(palm_->UpdateAllMaps());
-    const TScaleBoxes boxes = PlaceOptionLevels(palm_->ZoomLevels());
-    for (int i = 0; i < 3; ++i) {
-        scaleBoxes_[i]->setChecked(boxes.Ticked[i]);
-        scaleSpins_[i]->setValue(boxes.Percent[i]);
-        scaleSpins_[i]->setEnabled(boxes.Ticked[i]);
-    }
     applyButton_->setEnabled(false);
     filling_ = false;
 }
@@ -444,19 +428,8 @@ void TCvnPalmLibForm::ApplyOptions() {
         const TPalmUpdate update(*palm_);
         palm_->SetUserName(userName_->text());
         palm_->SetSyncMethod(static_cast<std::uint8_t>(syncMethod_->currentData().toInt()));
-        if (colours_->currentIndex() >= 0) {
-            palm_->SetPixelFormat(static_cast<std::uint8_t>(colours_->currentData().toInt()));
-        }
-        if (compression_->currentIndex() >= 0) {
-            palm_->SetCompression(static_cast<std::uint8_t>(compression_->currentData().toInt()));
-        }
+        mapOptions_.ApplyTo(*palm_);
         palm_->SetUpdateAllMaps(allMaps_->isChecked());
-        TScaleBoxes boxes;
-        for (int i = 0; i < 3; ++i) {
-            boxes.Ticked[i] = scaleBoxes_[i]->isChecked();
-            boxes.Percent[i] = scaleSpins_[i]->value();
-        }
-        palm_->SetZoomLevels(boxes.ZoomLevels());
         if (palm_->UpdateAllMaps()) ReencodeAllMaps(*palm_);
     }
     applyButton_->setEnabled(false);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/ui/dialog.h"
+#include "handheld/ui/palm_map_options.h"
 #include "handheld/palm/palm_library.h"
 
 class QCheckBox;
@@ -91,11 +92,8 @@ private:
     QLabel* trackName_;
     QLabel* trackSize_;
     QLabel* trackDistance_;
-    QComboBox* colours_;
-    QComboBox* compression_;
+    PalmMapOptions::TMapOptionRows mapOptions_;
     QCheckBox* allMaps_;
-    std::array<QCheckBox*, 3> scaleBoxes_{};
-    std::array<QSpinBox*, 3> scaleSpins_{};
     QPushButton* applyButton_;
     QComboBox* syncMethod_;
     QLineEdit* userName_;

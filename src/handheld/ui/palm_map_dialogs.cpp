@@ -97,15 +97,7 @@ TPalmMapDlg::TPalmMapDlg(QWidget* parent) : TDialog(parent, "PalmMapDlg", Transl
 
     auto* options = Make<QGroupBox>(this, "OptionsGroupBox", Translate("F0306590", "Options"));
     auto* optionForm = new QFormLayout(options);
-    colours_ = Make<QComboBox>(options, "ColorsComboBox");
-    FillCodeCombo(*colours_, ColourItems);
-    compression_ = Make<QComboBox>(options, "CompressionComboBox");
-    FillCodeCombo(*compression_, CompressionItems);
-    optionForm->addRow(Translate("F0306190", "Colors:"), colours_);
-    optionForm->addRow(Translate("F0306200", "Compression:"), compression_);
-    const TScaleRows scales = AddScaleRows(options, *optionForm, [this] { Changed(); });
-    scaleBoxes_ = scales.Boxes;
-    scaleSpins_ = scales.Spins;
+    mapOptions_ = AddMapOptionRows(options, *optionForm, "", CompressionItems, [this] { Changed(); });
     auto* reduce = MakeButton(options, "ReduceColoursButton", Translate("Palm.Reduce", "Show in 16 Colours"), [this] {
         sixteen_ = bitmap_.ReduceTo16Colours();
         Repaint();
@@ -127,9 +119,6 @@ TPalmMapDlg::TPalmMapDlg(QWidget* parent) : TDialog(parent, "PalmMapDlg", Transl
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_) ReportErrors([&] { ShowZoomLevel(); });
     });
-    for (QComboBox* combo : {colours_, compression_}) {
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { Changed(); });
-    }
 }
 
 bool TPalmMapDlg::Execute() {
@@ -145,14 +134,7 @@ bool TPalmMapDlg::Execute() {
     brightness_->setValue(static_cast<int>(std::lround(100 * bitmap_.Brightness() + Neutral)));
     gammaLabel_->setText(QString::number(bitmap_.Gamma(), 'f', 2));
     palmGammaLabel_->clear();
-    colours_->setCurrentIndex(colours_->findData(bitmap_.PixelFormat()));
-    compression_->setCurrentIndex(compression_->findData(bitmap_.Compression()));
-    const TScaleBoxes boxes = PlacePreviewLevels(bitmap_.ZoomLevels());
-    for (int i = 0; i < 3; ++i) {
-        scaleBoxes_[i]->setChecked(boxes.Ticked[i]);
-        scaleSpins_[i]->setValue(boxes.Percent[i]);
-        scaleSpins_[i]->setEnabled(boxes.Ticked[i]);
-    }
+    mapOptions_.Show(bitmap_.PixelFormat(), bitmap_.Compression(), PlacePreviewLevels(bitmap_.ZoomLevels()));
     filling_ = false;
     DrawCurve();
     FillZoomCombo(-1);
@@ -197,17 +179,7 @@ void TPalmMapDlg::Repaint() {
 void TPalmMapDlg::Update() {
     const THourglass hourglass;
     updateButton_->setEnabled(false);
-    if (colours_->currentIndex() >= 0)
-        bitmap_.SetPixelFormat(static_cast<std::uint8_t>(colours_->currentData().toInt()));
-    if (compression_->currentIndex() >= 0) {
-        bitmap_.SetCompression(static_cast<std::uint8_t>(compression_->currentData().toInt()));
-    }
-    TScaleBoxes boxes;
-    for (int i = 0; i < 3; ++i) {
-        boxes.Ticked[i] = scaleBoxes_[i]->isChecked();
-        boxes.Percent[i] = scaleSpins_[i]->value();
-    }
-    bitmap_.SetZoomLevels(boxes.ZoomLevels());
+    mapOptions_.ApplyTo(bitmap_);
     bitmap_.BuildPdbRecords();
     FillZoomCombo(zoom_->currentData().toInt());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/dialog.h"
+#include "handheld/ui/palm_map_options.h"
 #include "handheld/palm/palm_bitmap.h"
 
 class QComboBox;
@@ -53,10 +54,7 @@ private:
     QSlider* palmGamma_;
     QLabel* palmGammaLabel_;
     QPushButton* updateButton_;
-    QComboBox* colours_;
-    QComboBox* compression_;
-    std::array<QCheckBox*, 3> scaleBoxes_{};
-    std::array<QSpinBox*, 3> scaleSpins_{};
+    PalmMapOptions::TMapOptionRows mapOptions_;
     bool filling_ = false;
 };
 

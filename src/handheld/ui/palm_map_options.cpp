@@ -32,4 +32,46 @@ TScaleRows AddScaleRows(QWidget* parent, QFormLayout& form, const std::function<
     return rows;
 }
 
+void TMapOptionRows::Show(int pixelFormat, int compression, const TScaleBoxes& boxes) {
+    Colours->setCurrentIndex(Colours->findData(pixelFormat));
+    Compression->setCurrentIndex(Compression->findData(compression));
+    for (int i = 0; i < 3; ++i) {
+        Scales.Boxes[i]->setChecked(boxes.Ticked[i]);
+        Scales.Spins[i]->setValue(boxes.Percent[i]);
+        Scales.Spins[i]->setEnabled(boxes.Ticked[i]);
+    }
+}
+
+TScaleBoxes TMapOptionRows::ChosenScales() const {
+    TScaleBoxes boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.Ticked[i] = Scales.Boxes[i]->isChecked();
+        boxes.Percent[i] = Scales.Spins[i]->value();
+    }
+    return boxes;
+}
+
+std::optional<std::uint8_t> TMapOptionRows::ChosenCode(const QComboBox& combo) {
+    if (combo.currentIndex() < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(combo.currentData().toInt());
+}
+
+TMapOptionRows AddMapOptionRows(QWidget* parent, QFormLayout& form, const QString& namePrefix,
+                                std::span<const TItem> compressions, const std::function<void()>& changed,
+                                const std::function<void()>& middleRows) {
+    TMapOptionRows rows;
+    rows.Colours = Make<QComboBox>(parent, namePrefix + "ColorsComboBox");
+    FillCodeCombo(*rows.Colours, ColourItems);
+    rows.Compression = Make<QComboBox>(parent, namePrefix + "CompressionComboBox");
+    FillCodeCombo(*rows.Compression, compressions);
+    form.addRow(Translate("F0306190", "Colors:"), rows.Colours);
+    form.addRow(Translate("F0306200", "Compression:"), rows.Compression);
+    if (middleRows) middleRows();
+    rows.Scales = AddScaleRows(parent, form, changed);
+    for (QComboBox* combo : {rows.Colours, rows.Compression}) {
+        QObject::connect(combo, &QComboBox::currentIndexChanged, parent, changed);
+    }
+    return rows;
+}
+
 }  // namespace PalmMapOptions

@@ -3,10 +3,13 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "core/translate.h"
+#include "handheld/palm/palm_transfer.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,5 +41,33 @@ struct TScaleRows {
 };
 /// Adds the three rows to the form; `changed` hears of every switch and value.
 TScaleRows AddScaleRows(QWidget* parent, QFormLayout& form, const std::function<void()>& changed);
+
+/// The colours, the compression and the three scales of a map, shown from and written back to whatever keeps them
+/// (the library's defaults, one map).
+struct TMapOptionRows {
+    QComboBox* Colours = nullptr;
+    QComboBox* Compression = nullptr;
+    TScaleRows Scales;
+
+    void Show(int pixelFormat, int compression, const TScaleBoxes& boxes);
+    TScaleBoxes ChosenScales() const;
+    /// A combo box with nothing chosen leaves its code as it was.
+    template <class Keeper>
+    void ApplyTo(Keeper& keeper) const {
+        if (const auto code = ChosenCode(*Colours)) keeper.SetPixelFormat(*code);
+        if (const auto code = ChosenCode(*Compression)) keeper.SetCompression(*code);
+        keeper.SetZoomLevels(ChosenScales().ZoomLevels());
+    }
+
+private:
+    static std::optional<std::uint8_t> ChosenCode(const QComboBox& combo);
+};
+
+/// Adds the rows to the form: the combo boxes' object names begin with `namePrefix`, the compression offers
+/// `compressions`, `changed` hears of every choice, and `middleRows` adds the caller's rows between the codes and the
+/// scales.
+TMapOptionRows AddMapOptionRows(QWidget* parent, QFormLayout& form, const QString& namePrefix,
+                                std::span<const TItem> compressions, const std::function<void()>& changed,
+                                const std::function<void()>& middleRows = {});
 
 }  // namespace PalmMapOptions
