@@ -60,6 +60,22 @@ bool DeleteConfirmed(std::vector<Record>& list, const std::vector<int>& rows, co
     return !rows.empty();
 }
 
+/// Brings the selected records of the file into the library through `copy`, passing over each whose name `held`
+/// finds there: the user is told so with `refusal`, and Cancel ends the run.
+template <class Record>
+void CopyNewRecords(const std::vector<int>& rows, const std::vector<Record>& records,
+                    const std::function<bool(const QString& name)>& held, const QString& refusal,
+                    const std::function<void(const Record&)>& copy) {
+    for (const int row : rows) {
+        const Record& record = records[row];
+        if (!held(record.Name)) {
+            copy(record);
+        } else if (!ErrorGoesOn(record.Name + refusal)) {
+            break;
+        }
+    }
+}
+
 std::vector<TItemColumn> WaypointColumns() {
     const auto of = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
     return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name(); }},
@@ -272,25 +288,22 @@ void TLowranceExchangeForm::UploadWaypoints() {
 void TLowranceExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!folder) return;
-    for (const int row : pageControls_[0]->SelectedRows()) {
-        const TCvnExchangeWaypoint& record = contents_.Waypoints[row];
-        if (waypoints_.FindWaypointInFolder(folder, record.Name)) {
-            if (!ErrorGoesOn(record.Name + Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
-                             Translate("Lowrance.NotCopied", "The waypoint will not be copied."))) {
-                break;
-            }
-            continue;
-        }
-        TCvnWP& waypoint = waypoints_.AddWaypoint(folder, record.Name, record.Location, record.Altitude);
-        waypoint.SetComment(record.Comment);
-        waypoint.Description = record.Description;
-        waypoint.Altitude = record.Altitude;
-        waypoint.Time = record.Time;
-        waypoint.SetProximity(record.Proximity);
-        waypoint.IconIndex = record.IconIndex;
-        // Kept only when there is such a picture.
-        waypoint.SetIconFile(record.IconFile);
-    }
+    CopyNewRecords<TCvnExchangeWaypoint>(
+        pageControls_[0]->SelectedRows(), contents_.Waypoints,
+        [&](const QString& name) { return waypoints_.FindWaypointInFolder(folder, name) != nullptr; },
+        Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
+            Translate("Lowrance.NotCopied", "The waypoint will not be copied."),
+        [&](const TCvnExchangeWaypoint& record) {
+            TCvnWP& waypoint = waypoints_.AddWaypoint(folder, record.Name, record.Location, record.Altitude);
+            waypoint.SetComment(record.Comment);
+            waypoint.Description = record.Description;
+            waypoint.Altitude = record.Altitude;
+            waypoint.Time = record.Time;
+            waypoint.SetProximity(record.Proximity);
+            waypoint.IconIndex = record.IconIndex;
+            // Kept only when there is such a picture.
+            waypoint.SetIconFile(record.IconFile);
+        });
 }
 
 void TLowranceExchangeForm::DeleteWaypoints() {
@@ -380,31 +393,27 @@ std::optional<TCvnExchangeRoute> TLowranceExchangeForm::RouteOfFileWaypoints(TCv
 void TLowranceExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_->CurrentFolder();
     if (!folder) return;
-    for (const int row : pageControls_[1]->SelectedRows()) {
-        const TCvnExchangeRoute& record = contents_.Routes[row];
-        if (routes_->FindItem(*folder, record.Name)) {
-            if (!ErrorGoesOn(record.Name +
-                             Translate("Lowrance.RouteThere", ": A route with this name already exists.\r\n\r\n") +
-                             Translate("Lowrance.RouteNotCopied", "The route will not be copied."))) {
-                break;
+    CopyNewRecords<TCvnExchangeRoute>(
+        pageControls_[1]->SelectedRows(), contents_.Routes,
+        [&](const QString& name) { return routes_->FindItem(*folder, name) != nullptr; },
+        Translate("Lowrance.RouteThere", ": A route with this name already exists.\r\n\r\n") +
+            Translate("Lowrance.RouteNotCopied", "The route will not be copied."),
+        [&](const TCvnExchangeRoute& record) {
+            TCvnRoute& route = routes_->NewRouteInFolderPath(record.Name, folder->Path());
+            for (const TCvnExchangeRoutePoint& point : record.Points) {
+                TLatLong location = point.Location;
+                if (!IsValidLatLong(location)) {
+                    const auto named = std::ranges::find_if(
+                        contents_.Waypoints, [&](const auto& waypoint) { return SameName(waypoint.Name, point.Name); });
+                    if (named == contents_.Waypoints.end()) continue;
+                    location = named->Location;
+                }
+                TCvnRoutePoint& added = route.AddPoint(location, point.Name);
+                auto hit = waypoints_.FindNearestWaypoint(location, point.Name);
+                if (!hit || hit->Distance >= SamePlace) hit = waypoints_.FindNearestWaypoint(location);
+                if (hit && hit->Distance < SamePlace) added.SetWaypoint(hit->Waypoint);
             }
-            continue;
-        }
-        TCvnRoute& route = routes_->NewRouteInFolderPath(record.Name, folder->Path());
-        for (const TCvnExchangeRoutePoint& point : record.Points) {
-            TLatLong location = point.Location;
-            if (!IsValidLatLong(location)) {
-                const auto named = std::ranges::find_if(
-                    contents_.Waypoints, [&](const auto& waypoint) { return SameName(waypoint.Name, point.Name); });
-                if (named == contents_.Waypoints.end()) continue;
-                location = named->Location;
-            }
-            TCvnRoutePoint& added = route.AddPoint(location, point.Name);
-            auto hit = waypoints_.FindNearestWaypoint(location, point.Name);
-            if (!hit || hit->Distance >= SamePlace) hit = waypoints_.FindNearestWaypoint(location);
-            if (hit && hit->Distance < SamePlace) added.SetWaypoint(hit->Waypoint);
-        }
-    }
+        });
 }
 
 void TLowranceExchangeForm::DeleteRoutes() {
@@ -431,18 +440,14 @@ void TLowranceExchangeForm::UploadTracks() {
 void TLowranceExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_->CurrentFolder();
     if (!folder) return;
-    for (const int row : pageControls_.back()->SelectedRows()) {
-        const TCvnExchangeTrack& record = contents_.Tracks[row];
-        if (tracks_->FindItem(*folder, record.Name)) {
-            if (!ErrorGoesOn(record.Name +
-                             Translate("Lowrance.TrackThere", ": A track with this name already exists.\r\n\r\n") +
-                             Translate("Lowrance.TrackNotCopied", "The track will not be copied."))) {
-                break;
-            }
-            continue;
-        }
-        tracks_->NewTrackInFolderPath(record.Name, folder->Path()).SetPoints(record.Points);
-    }
+    CopyNewRecords<TCvnExchangeTrack>(
+        pageControls_.back()->SelectedRows(), contents_.Tracks,
+        [&](const QString& name) { return tracks_->FindItem(*folder, name) != nullptr; },
+        Translate("Lowrance.TrackThere", ": A track with this name already exists.\r\n\r\n") +
+            Translate("Lowrance.TrackNotCopied", "The track will not be copied."),
+        [&](const TCvnExchangeTrack& record) {
+            tracks_->NewTrackInFolderPath(record.Name, folder->Path()).SetPoints(record.Points);
+        });
 }
 
 void TLowranceExchangeForm::DeleteTracks() {
