@@ -294,6 +294,23 @@ QString FirstLink(const TCvnWP& waypoint) {
     return waypoint.Links().isEmpty() ? QString() : waypoint.Links().front();
 }
 
+/// Brings the handheld's records at the selected rows into the library through `copy`, passing over each whose name
+/// `held` finds there: the user is told so with `refusal`, and Cancel ends the run.
+template <class Record>
+void CopyNewRecords(const TExchangePage& page, const std::function<const Record&(int row)>& recordAt,
+                    const std::function<bool(const QString& name)>& held, const QString& refusal,
+                    const std::function<void(const Record&)>& copy) {
+    const THourglass hourglass;
+    for (const int row : page.SelectedRows()) {
+        const Record& record = recordAt(row);
+        if (!held(record.Name)) {
+            copy(record);
+        } else if (!ErrorGoesOn(record.Name + refusal)) {
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 void TPocketPCExchangeForm::UploadWaypoints() {
@@ -336,24 +353,20 @@ void TPocketPCExchangeForm::UploadWaypoints() {
 void TPocketPCExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!device_ || !folder) return;
-    const THourglass hourglass;
-    for (const int row : dataPages_[0]->SelectedRows()) {
-        const TCEWaypoint& record = device_->GetWaypoint(row);
-        if (waypoints_.FindWaypointInFolder(folder, record.Name)) {
-            if (!ErrorGoesOn(record.Name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
-                             Translate("PocketPc.NotCopied", "The waypoint will not be copied."))) {
-                break;
-            }
-            continue;
-        }
-        TCvnWP& waypoint =
-            waypoints_.AddWaypoint(folder, record.Name, {record.Latitude, record.Longitude}, record.Altitude);
-        waypoint.SetComment(record.Comment);
-        waypoint.Description = record.Description;
-        waypoint.Altitude = record.Altitude;
-        waypoint.Time = DateTimeOfDeviceSeconds(record.TimeStamp, device_->OsMajorVersion());
-        waypoint.SetProximity(record.Proximity);
-    }
+    CopyNewRecords<TCEWaypoint>(
+        *dataPages_[0], [this](int row) -> const TCEWaypoint& { return device_->GetWaypoint(row); },
+        [&](const QString& name) { return waypoints_.FindWaypointInFolder(folder, name) != nullptr; },
+        Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
+            Translate("PocketPc.NotCopied", "The waypoint will not be copied."),
+        [&](const TCEWaypoint& record) {
+            TCvnWP& waypoint =
+                waypoints_.AddWaypoint(folder, record.Name, {record.Latitude, record.Longitude}, record.Altitude);
+            waypoint.SetComment(record.Comment);
+            waypoint.Description = record.Description;
+            waypoint.Altitude = record.Altitude;
+            waypoint.Time = DateTimeOfDeviceSeconds(record.TimeStamp, device_->OsMajorVersion());
+            waypoint.SetProximity(record.Proximity);
+        });
 }
 
 void TPocketPCExchangeForm::DeleteWaypoints() {
@@ -451,29 +464,24 @@ void TPocketPCExchangeForm::UploadRoutes() {
 void TPocketPCExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_.CurrentFolder();
     if (!device_ || !folder) return;
-    const THourglass hourglass;
-    for (const int row : dataPages_[1]->SelectedRows()) {
-        const TCERoute& record = device_->GetRoute(row);
-        if (routes_.FindItem(*folder, record.Name)) {
-            if (!ErrorGoesOn(record.Name +
-                             Translate("PocketPc.RouteThere", ": A route with this name already exists.\r\n\r\n") +
-                             Translate("PocketPc.RouteNotCopied", "The route will not be copied."))) {
-                break;
+    CopyNewRecords<TCERoute>(
+        *dataPages_[1], [this](int row) -> const TCERoute& { return device_->GetRoute(row); },
+        [&](const QString& name) { return routes_.FindItem(*folder, name) != nullptr; },
+        Translate("PocketPc.RouteThere", ": A route with this name already exists.\r\n\r\n") +
+            Translate("PocketPc.RouteNotCopied", "The route will not be copied."),
+        [&](const TCERoute& record) {
+            TCvnRoute& route = routes_.NewRouteInFolderPath(record.Name, folder->Path());
+            const TUpdateLock lock(route);
+            for (const QString& name : record.PointNames) {
+                const int index = FindDeviceWaypoint(name);
+                if (index < 0) continue;
+                const TLatLong location{device_->Waypoints()[index].Latitude, device_->Waypoints()[index].Longitude};
+                TCvnRoutePoint& added = route.AddPoint(location, name);
+                if (const auto hit = waypoints_.FindNearestWaypoint(location); hit && hit->Distance <= SamePlace) {
+                    added.SetWaypoint(hit->Waypoint);
+                }
             }
-            continue;
-        }
-        TCvnRoute& route = routes_.NewRouteInFolderPath(record.Name, folder->Path());
-        const TUpdateLock lock(route);
-        for (const QString& name : record.PointNames) {
-            const int index = FindDeviceWaypoint(name);
-            if (index < 0) continue;
-            const TLatLong location{device_->Waypoints()[index].Latitude, device_->Waypoints()[index].Longitude};
-            TCvnRoutePoint& added = route.AddPoint(location, name);
-            if (const auto hit = waypoints_.FindNearestWaypoint(location); hit && hit->Distance <= SamePlace) {
-                added.SetWaypoint(hit->Waypoint);
-            }
-        }
-    }
+        });
 }
 
 void TPocketPCExchangeForm::DeleteRoutes() {
@@ -521,30 +529,25 @@ void TPocketPCExchangeForm::UploadTracks() {
 void TPocketPCExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_.CurrentFolder();
     if (!device_ || !folder) return;
-    const THourglass hourglass;
-    for (const int row : dataPages_[2]->SelectedRows()) {
-        const TCETrack& record = device_->GetTrack(row);
-        if (tracks_.FindItem(*folder, record.Name)) {
-            if (!ErrorGoesOn(record.Name +
-                             Translate("PocketPc.TrackThere", ": A track with this name already exists.\r\n\r\n") +
-                             Translate("PocketPc.TrackNotCopied", "The track will not be copied."))) {
-                break;
+    CopyNewRecords<TCETrack>(
+        *dataPages_[2], [this](int row) -> const TCETrack& { return device_->GetTrack(row); },
+        [&](const QString& name) { return tracks_.FindItem(*folder, name) != nullptr; },
+        Translate("PocketPc.TrackThere", ": A track with this name already exists.\r\n\r\n") +
+            Translate("PocketPc.TrackNotCopied", "The track will not be copied."),
+        [&](const TCETrack& record) {
+            std::vector<TCvnTrackPoint> points;
+            for (const TCETrackPoint& point : record.Points) {
+                TCvnTrackPoint added;
+                added.SetStartsSegment(point.SegmentStart);
+                added.Location = {point.Latitude, point.Longitude};
+                added.Altitude = float(point.Altitude);
+                added.Time = point.Time;
+                added.Speed = float(point.Speed);
+                added.Course = float(point.Course);
+                points.push_back(added);
             }
-            continue;
-        }
-        std::vector<TCvnTrackPoint> points;
-        for (const TCETrackPoint& point : record.Points) {
-            TCvnTrackPoint added;
-            added.SetStartsSegment(point.SegmentStart);
-            added.Location = {point.Latitude, point.Longitude};
-            added.Altitude = float(point.Altitude);
-            added.Time = point.Time;
-            added.Speed = float(point.Speed);
-            added.Course = float(point.Course);
-            points.push_back(added);
-        }
-        tracks_.NewTrackInFolderPath(record.Name, folder->Path()).SetPoints(std::move(points));
-    }
+            tracks_.NewTrackInFolderPath(record.Name, folder->Path()).SetPoints(std::move(points));
+        });
 }
 
 void TPocketPCExchangeForm::DeleteTracks() {
