@@ -181,6 +181,39 @@ TEST_F(PocketPcWindow, AFullHandheldStillShowsWhatItHoldsAndLaterUploads) {
     Screenshot(*window, "pocketpc_after_full");
 }
 
+TEST_F(PocketPcWindow, KeepsWaypointsThatARouteUsesAndStopsAtCancel) {
+    Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Slip", {50.16, -5.06});
+    auto window = Window();
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    Press(*window, "UploadWaypointButton");
+    Routes.SetCurrentFolder(Routes.RootFolder());
+    SelectAllInLibrary(*window, "RoutesTabSheet");
+    Press(*window, "UploadRouteButton");
+    ASSERT_EQ(Names(*window, "PPCWaypointListView"), (QStringList{"Pier", "Quay", "Slip"}));
+
+    // From the last row up: Slip goes, Quay is held back, and Cancel there keeps Pier too.
+    SelectAllOnDevice(*window, "PPCWaypointListView");
+    {
+        TDialogScript script;
+        script.Message("Delete selected PDA waypoints?")
+            .Message("Quay: This waypoint is part of a route", QMessageBox::Cancel);
+        Press(*window, "DeleteWaypointButton");
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(Names(*window, "PPCWaypointListView"), (QStringList{"Pier", "Quay"}));
+
+    // A name that the library folder holds is not copied; Cancel ends the run before the next one.
+    Waypoints.SetCurrentFolder(Waypoints.MainFolder());
+    SelectAllOnDevice(*window, "PPCWaypointListView");
+    {
+        TDialogScript script;
+        script.Message("Pier: This waypoint already exists.", QMessageBox::Cancel);
+        Press(*window, "DownloadWaypointButton");
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(Waypoints.MainFolder().ItemIds().size(), 3u);
+}
+
 TEST_F(PocketPcWindow, NamesWhatAShortWriteOrALostLinkKeptBack) {
     auto window = Window();
     handheld.Switch("short-write");

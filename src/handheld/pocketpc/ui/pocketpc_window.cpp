@@ -370,30 +370,10 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
 }
 
 void TPocketPCExchangeForm::DeleteWaypoints() {
-    if (!device_ ||
-        ShowMessageBox(Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
-                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
-    }
-    const THourglass hourglass;
-    QStringList failed;
-    std::vector<QString> names;
-    for (const int row : dataPages_[0]->SelectedRows()) names.push_back(device_->GetWaypoint(row).Name);
-    device_->BeginUpdate(DeviceList::Waypoints);
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        if (IsWaypointInDeviceRoute(*name)) {
-            if (ShowMessageBox(*name + Translate("PocketPc.PartOfRoute",
-                                                 ": This waypoint is part of a route, and cannot be deleted."),
-                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-                break;
-            }
-            continue;
-        }
-        if (!device_->DeleteWaypoint(*name)) failed << *name;
-    }
-    device_->EndUpdate(DeviceList::Waypoints);
-    FillDeviceLists();
-    ReportFailures(failed);
+    DeleteSelected(
+        DeviceList::Waypoints, *dataPages_[0], Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
+        [this](int row) { return device_->GetWaypoint(row).Name; },
+        [this](const QString& name) { return device_->DeleteWaypoint(name); });
 }
 
 void TPocketPCExchangeForm::UploadRoutes() {
@@ -570,6 +550,14 @@ void TPocketPCExchangeForm::DeleteSelected(DeviceList list, const TExchangePage&
     for (const int row : page.SelectedRows()) names.push_back(nameOf(row));
     device_->BeginUpdate(list);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (list == DeviceList::Waypoints && IsWaypointInDeviceRoute(*name)) {
+            if (ShowMessageBox(*name + Translate("PocketPc.PartOfRoute",
+                                                 ": This waypoint is part of a route, and cannot be deleted."),
+                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+                break;
+            }
+            continue;
+        }
         if (!remove(*name)) failed << *name;
     }
     device_->EndUpdate(list);

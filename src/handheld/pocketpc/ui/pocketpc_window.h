@@ -79,7 +79,8 @@ private:
     void RefreshDeviceMaps();
     void FillExportedMaps();
     void RefreshButtons();
-    /// Asks first; names what the handheld kept.
+    /// Asks first; names what the handheld kept. A waypoint that a route of the handheld uses stays, and the user is
+    /// told so.
     void DeleteSelected(DeviceList list, const TExchangePage& page, const QString& question,
                         const std::function<QString(int row)>& nameOf,
                         const std::function<bool(const QString& name)>& remove);
