@@ -136,6 +136,45 @@ TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {
     EXPECT_EQ(file.Waypoints[2].Name, "Λιμάνι");
 }
 
+TEST_F(LowranceWindow, DeleteKeepsWaypointsOfARouteAndDownloadPassesOverNamesTheFolderHolds) {
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Anchor", .Location = {45, 14}},
+                          {.Name = "Buoy", .Location = {45.1, 14}},
+                          {.Name = "Rock", .Location = {45.2, 14}}};
+    contents.Routes = {{.Name = "Out", .Points = {{"Buoy", {45.1, 14}}}}};
+    SaveFile(Path, WriteUsrFile(contents));
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    auto& list = Child<QTreeWidget>(window, "LowranceWaypointsListView");
+    const auto names = [&window] {
+        QStringList names;
+        for (const auto& waypoint : window.Contents().Waypoints) names << waypoint.Name;
+        return names;
+    };
+
+    // From the last row up: Rock goes, Buoy is held back, and Cancel there keeps Anchor too.
+    list.selectAll();
+    {
+        TDialogScript script;
+        script.Message("Delete selected Lowrance waypoints?")
+            .Message("Buoy: This waypoint is part of a route", QMessageBox::Cancel);
+        window.DeleteWaypoints();
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(names(), (QStringList{"Anchor", "Buoy"}));
+    EXPECT_TRUE(window.Modified());
+
+    Waypoints.AddWaypoint(Waypoints.CurrentFolder(), "Anchor", {10, 10});
+    list.selectAll();
+    {
+        TDialogScript script;
+        script.Message("Anchor: This waypoint already exists.", QMessageBox::Cancel);
+        window.DownloadWaypoints();
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(Waypoints.CurrentFolder()->ItemIds().size(), 1u) << "Cancel ends the run before Buoy";
+}
+
 TEST_F(LowranceWindow, ASaveThatCannotBeWrittenLeavesTheOldFileUnderItsName) {
     const QByteArray old = ReadWholeFile(Path);
     for (int i = 0; i < 50; ++i) Waypoints.AddWaypoint(nullptr, QString("Mark %1").arg(i), {45 + i / 100.0, 14});

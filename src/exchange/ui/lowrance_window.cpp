@@ -50,14 +50,27 @@ UploadStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QSt
     return UploadStep::Copy;
 }
 
-/// Takes the rows out of the file's list once the user confirms `question`; true when any went.
+/// Takes the rows out of the file's list, from the last one up, once the user confirms `question`; true when any went.
+/// A record for which `heldBack` gives a reason stays, and the user is told it: Cancel there keeps the rest too.
 template <class Record>
-bool DeleteConfirmed(std::vector<Record>& list, const std::vector<int>& rows, const QString& question) {
+bool DeleteConfirmed(std::vector<Record>& list, const std::vector<int>& rows, const QString& question,
+                     const std::function<QString(const Record&)>& heldBack = {}) {
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return false;
     }
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) list.erase(list.begin() + *row);
-    return !rows.empty();
+    bool any = false;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (const QString reason = heldBack ? heldBack(list[*row]) : QString(); !reason.isEmpty()) {
+            if (ShowMessageBox(reason, MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) !=
+                QMessageBox::Ok) {
+                break;
+            }
+            continue;
+        }
+        list.erase(list.begin() + *row);
+        any = true;
+    }
+    return any;
 }
 
 /// Brings the selected records of the file into the library through `copy`, passing over each whose name `held`
@@ -307,25 +320,17 @@ void TLowranceExchangeForm::DownloadWaypoints() {
 }
 
 void TLowranceExchangeForm::DeleteWaypoints() {
-    if (ShowMessageBox(Translate("Lowrance.DeleteWaypoints", "Delete selected Lowrance waypoints?"),
-                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
+    const auto inRoute = [this](const TCvnExchangeWaypoint& waypoint) {
+        return IsNameUsedByRoute(waypoint.Name)
+                   ? waypoint.Name +
+                         Translate("Lowrance.PartOfRoute", ": This waypoint is part of a route, and cannot be deleted.")
+                   : QString();
+    };
+    if (DeleteConfirmed<TCvnExchangeWaypoint>(
+            contents_.Waypoints, pageControls_[0]->SelectedRows(),
+            Translate("Lowrance.DeleteWaypoints", "Delete selected Lowrance waypoints?"), inRoute)) {
+        Changed();
     }
-    const auto rows = pageControls_[0]->SelectedRows();
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        const QString name = contents_.Waypoints[*row].Name;
-        if (IsNameUsedByRoute(name)) {
-            if (ShowMessageBox(name + Translate("Lowrance.PartOfRoute",
-                                                ": This waypoint is part of a route, and cannot be deleted."),
-                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-                break;
-            }
-            continue;
-        }
-        contents_.Waypoints.erase(contents_.Waypoints.begin() + *row);
-        modified_ = true;
-    }
-    FillLists();
 }
 
 void TLowranceExchangeForm::UploadRoutes() {
