@@ -362,6 +362,48 @@ void TPathAwayExchange::ReadFolders() {
     if (block) Kit().MemFree(block);
 }
 
+namespace {
+
+std::optional<TCvnExchangeRoutePoint> RecordRoutePoint(const QStringList& fields) {
+    const std::optional<TLatLong> location = RecordPosition(fields);
+    if (!location) return std::nullopt;
+    return TCvnExchangeRoutePoint{.Name = fields[4], .Location = *location};
+}
+
+/// None when its position or a height that it gives is no number.
+std::optional<TCvnExchangeTrackPoint> RecordTrackPoint(const QStringList& fields) {
+    const std::optional<TLatLong> location = RecordPosition(fields);
+    bool altitude = fields[2].isEmpty();
+    TCvnExchangeTrackPoint point;
+    if (!altitude) point.Altitude = float(fields[2].toDouble(&altitude));
+    if (!location || !altitude) return std::nullopt;
+    point.Location = *location;
+    point.Time = ParsePathAwayTime(fields[3]);
+    return point;
+}
+
+/// Takes a route or track from each file, named as the file, and removes the file. A point that cannot be read would
+/// stand at 0 N 0 E and be written back so: its line is left out.
+template <class Line, class Point>
+void ReadLineFiles(const QStringList& files, const QString& folder, std::vector<Line>& lines,
+                   std::optional<Point> (*pointOf)(const QStringList& fields)) {
+    for (const QString& file : files) {
+        Line line{.Name = BaseNameOf(file), .Folder = folder};
+        bool whole = true;
+        for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
+            if (fields.size() < MinimumFields) continue;
+            std::optional<Point> point = pointOf(fields);
+            whole = point.has_value();
+            if (!whole) break;
+            line.Points.push_back(*std::move(point));
+        }
+        if (whole) lines.push_back(std::move(line));
+        QFile::remove(file);
+    }
+}
+
+}  // namespace
+
 TExchangeData TPathAwayExchange::ReadDevice() {
     struct THide {
         TPathAwayExchange& Exchange;
@@ -408,41 +450,11 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         Report(Translate("PathAway00040", "Scanning PDA routes."));
         const QStringList routes = fetch(folder, PATHAWAY_ROUTES, "*.PWRTE");
         Report(Translate("PathAway00050", "Processing PDA routes."));
-        for (const QString& file : routes) {
-            TCvnExchangeRoute route{.Name = BaseNameOf(file), .Folder = folder};
-            bool whole = true;
-            for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
-                if (fields.size() < MinimumFields) continue;
-                const std::optional<TLatLong> location = RecordPosition(fields);
-                // A point that cannot be read would stand at 0 N 0 E and be written back so: the route is left out.
-                if (!location) whole = false;
-                if (!whole) break;
-                route.Points.push_back({.Name = fields[4], .Location = *location});
-            }
-            if (whole) data.Routes.push_back(std::move(route));
-            QFile::remove(file);
-        }
+        ReadLineFiles(routes, folder, data.Routes, RecordRoutePoint);
         Report(Translate("PathAway00060", "Scanning PDA tracks."));
         const QStringList tracks = fetch(folder, PATHAWAY_TRACKS, "*.PWTRK");
         Report(Translate("PathAway00070", "Processing PDA tracks."));
-        for (const QString& file : tracks) {
-            TCvnExchangeTrack track{.Name = BaseNameOf(file), .Folder = folder};
-            bool whole = true;
-            for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
-                if (fields.size() < MinimumFields) continue;
-                const std::optional<TLatLong> location = RecordPosition(fields);
-                bool altitude = fields[2].isEmpty();
-                TCvnExchangeTrackPoint point;
-                if (!altitude) point.Altitude = float(fields[2].toDouble(&altitude));
-                if (!location || !altitude) whole = false;
-                if (!whole) break;
-                point.Location = *location;
-                point.Time = ParsePathAwayTime(fields[3]);
-                track.Points.push_back(point);
-            }
-            if (whole) data.Tracks.push_back(std::move(track));
-            QFile::remove(file);
-        }
+        ReadLineFiles(tracks, folder, data.Tracks, RecordTrackPoint);
     }
     return data;
 }
