@@ -468,7 +468,12 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
     Report(Translate("PathAway00100", "Saving data to PDA."));
     if (folders_.isEmpty()) ReadFolders();
     const QByteArray local = Text(working_);
-    const auto send = [&](const QString& folder, std::uint16_t kind, const QStringList& written) {
+    // The files of one kind are saved and go to the handheld's folder, leaving the working folder again.
+    const auto send = [&](const QString& folder, std::uint16_t kind, const QMap<QString, QString>& files,
+                          const QString& sending) {
+        for (auto file = files.begin(); file != files.end(); ++file) SaveFile(file.key(), ToAnsi(file.value()));
+        Report(sending);
+        const QStringList written = files.keys();
         if (written.isEmpty()) return;
         const QByteArray device = Text(folder);
         const std::int32_t result =
@@ -486,6 +491,17 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
     const auto groupOf = [&](const QString& folder, const char* points) {
         return !folder.isEmpty() ? folder : points ? first + "\\" + points : first;
     };
+    // Each route or track of the folder is a file of its own, also one without points.
+    const auto lineFiles = [&](const QString& folder, const auto& lines, const char* extension, const auto& pointLine) {
+        QMap<QString, QString> files;
+        for (const auto& line : lines) {
+            if (!IsUnder(groupOf(line.Folder, nullptr), folder)) continue;
+            const QString path = FileFor(line.Name, extension);
+            files[path];
+            for (const auto& point : line.Points) write(files, path, pointLine(point));
+        }
+        return files;
+    };
     for (const QString& folder : folders_) {
         Report(Translate("PathAway00110", "Processing waypoints."));
         QMap<QString, QString> files;
@@ -501,43 +517,24 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
             const QString path = FileFor(group, ".PWPTS");
             if (IsUnder(group, folder) && files.contains(path)) write(files, path, records);
         }
-        for (auto file = files.begin(); file != files.end(); ++file) SaveFile(file.key(), ToAnsi(file.value()));
-        Report(Translate("PathAway00120", "Sending waypoints to PDA."));
-        send(folder, PATHAWAY_WAYPOINTS, files.keys());
+        send(folder, PATHAWAY_WAYPOINTS, files, Translate("PathAway00120", "Sending waypoints to PDA."));
 
         Report(Translate("PathAway00130", "Processing routes."));
-        files.clear();
-        for (const TCvnExchangeRoute& route : data.Routes) {
-            if (!IsUnder(groupOf(route.Folder, nullptr), folder)) continue;
-            const QString path = FileFor(route.Name, ".PWRTE");
-            files[path];
-            for (const TCvnExchangeRoutePoint& point : route.Points) {
-                if (point.Waypoint) {
-                    TCvnExchangeWaypoint waypoint = *point.Waypoint;
-                    waypoint.Location = point.Location;
-                    write(files, path, WaypointLine(waypoint, false));
-                } else {
-                    // A point that no waypoint of the handheld stands for keeps at least the name the user gave it.
-                    write(files, path, PathAwayLine(point.Location, 0, 0, point.Name, {}, {}));
-                }
+        const auto routeFiles = lineFiles(folder, data.Routes, ".PWRTE", [](const TCvnExchangeRoutePoint& point) {
+            if (!point.Waypoint) {
+                // A point that no waypoint of the handheld stands for keeps at least the name the user gave it.
+                return PathAwayLine(point.Location, 0, 0, point.Name, {}, {});
             }
-        }
-        for (auto file = files.begin(); file != files.end(); ++file) SaveFile(file.key(), ToAnsi(file.value()));
-        Report(Translate("PathAway00140", "Sending routes to PDA."));
-        send(folder, PATHAWAY_ROUTES, files.keys());
+            TCvnExchangeWaypoint waypoint = *point.Waypoint;
+            waypoint.Location = point.Location;
+            return WaypointLine(waypoint, false);
+        });
+        send(folder, PATHAWAY_ROUTES, routeFiles, Translate("PathAway00140", "Sending routes to PDA."));
 
         Report(Translate("PathAway00150", "Processing tracks."));
-        files.clear();
-        for (const TCvnExchangeTrack& track : data.Tracks) {
-            if (!IsUnder(groupOf(track.Folder, nullptr), folder)) continue;
-            const QString path = FileFor(track.Name, ".PWTRK");
-            files[path];
-            for (const TCvnExchangeTrackPoint& point : track.Points) {
-                write(files, path, PathAwayLine(point.Location, point.Altitude, point.Time, {}, {}, {}));
-            }
-        }
-        for (auto file = files.begin(); file != files.end(); ++file) SaveFile(file.key(), ToAnsi(file.value()));
-        Report(Translate("PathAway00160", "Sending tracks to PDA."));
-        send(folder, PATHAWAY_TRACKS, files.keys());
+        const auto trackFiles = lineFiles(folder, data.Tracks, ".PWTRK", [](const TCvnExchangeTrackPoint& point) {
+            return PathAwayLine(point.Location, point.Altitude, point.Time, {}, {}, {});
+        });
+        send(folder, PATHAWAY_TRACKS, trackFiles, Translate("PathAway00160", "Sending tracks to PDA."));
     }
 }
