@@ -364,6 +364,13 @@ void TPathAwayExchange::ReadFolders() {
 
 namespace {
 
+/// Calls `Run` when the scope closes, also after an error, so that the progress never stays on the screen.
+template <class End>
+struct TAtEnd {
+    End Run;
+    ~TAtEnd() { Run(); }
+};
+
 std::optional<TCvnExchangeRoutePoint> RecordRoutePoint(const QStringList& fields) {
     const std::optional<TLatLong> location = RecordPosition(fields);
     if (!location) return std::nullopt;
@@ -405,10 +412,7 @@ void ReadLineFiles(const QStringList& files, const QString& folder, std::vector<
 }  // namespace
 
 TExchangeData TPathAwayExchange::ReadDevice() {
-    struct THide {
-        TPathAwayExchange& Exchange;
-        ~THide() { Exchange.Hide(); }
-    } hide{*this};
+    const TAtEnd hide{[this] { Hide(); }};
     position_ = 0;
     Report(Translate("PathAway00010", "Connecting to PDA"));
     ReadFolders();
@@ -460,10 +464,7 @@ TExchangeData TPathAwayExchange::ReadDevice() {
 }
 
 void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
-    struct THide {
-        TPathAwayExchange& Exchange;
-        ~THide() { Exchange.Hide(); }
-    } hide{*this};
+    const TAtEnd hide{[this] { Hide(); }};
     position_ = 0;
     Report(Translate("PathAway00100", "Saving data to PDA."));
     if (folders_.isEmpty()) ReadFolders();
