@@ -17,6 +17,8 @@
 #include <QTableView>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -49,6 +51,18 @@ QSlider* MakeSlider(QWidget* parent, const QString& name) {
     return slider;
 }
 
+/// A slider with its value shown beside it, as one row of the form; the object names begin with `name`.
+std::pair<QSlider*, QLabel*> AddValueSlider(QWidget* parent, QFormLayout& form, const QString& name,
+                                            const QString& caption) {
+    QSlider* slider = MakeSlider(parent, name + "TrackBar");
+    auto* value = Make<QLabel>(parent, name + "ValueLabel");
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider);
+    row->addWidget(value);
+    form.addRow(caption, row);
+    return {slider, value};
+}
+
 const TItem CompressionItems[] = {{TText{"F0306390", "No Compression"}, 0}, {TText{"F0306400", "Compression"}, 1}};
 
 }  // namespace
@@ -66,12 +80,7 @@ TPalmMapDlg::TPalmMapDlg(QWidget* parent) : TDialog(parent, "PalmMapDlg", Transl
     auto* side = new QVBoxLayout;
     auto* adjustment = Make<QGroupBox>(this, "ColorAdjustmentGroupBox", Translate("F0306550", "Color Adjustment"));
     auto* adjustForm = new QFormLayout(adjustment);
-    gamma_ = MakeSlider(adjustment, "GammaTrackBar");
-    gammaLabel_ = Make<QLabel>(adjustment, "GammaValueLabel");
-    auto* gammaRow = new QHBoxLayout;
-    gammaRow->addWidget(gamma_);
-    gammaRow->addWidget(gammaLabel_);
-    adjustForm->addRow(Translate("F0306560", "Gamma"), gammaRow);
+    std::tie(gamma_, gammaLabel_) = AddValueSlider(adjustment, *adjustForm, "Gamma", Translate("F0306560", "Gamma"));
     contrast_ = MakeSlider(adjustment, "ContrastTrackBar");
     adjustForm->addRow(Translate("F0306570", "Contrast"), contrast_);
     brightness_ = MakeSlider(adjustment, "BrightnessTrackBar");
@@ -85,12 +94,8 @@ TPalmMapDlg::TPalmMapDlg(QWidget* parent) : TDialog(parent, "PalmMapDlg", Transl
     auto* viewForm = new QFormLayout(view);
     zoom_ = Make<QComboBox>(view, "ZoomComboBox");
     viewForm->addRow(Translate("F0306520", "Zoom Level"), zoom_);
-    palmGamma_ = MakeSlider(view, "PalmGammaTrackBar");
-    palmGammaLabel_ = Make<QLabel>(view, "PalmGammaValueLabel");
-    auto* palmRow = new QHBoxLayout;
-    palmRow->addWidget(palmGamma_);
-    palmRow->addWidget(palmGammaLabel_);
-    viewForm->addRow(Translate("F0306530", "Palm Gamma"), palmRow);
+    std::tie(palmGamma_, palmGammaLabel_) =
+        AddValueSlider(view, *viewForm, "PalmGamma", Translate("F0306530", "Palm Gamma"));
     updateButton_ = MakeButton(view, "UpdateButton", Translate("F0306540", "Update"), [this] { Update(); });
     viewForm->addRow(updateButton_);
     side->addWidget(view);
