@@ -109,6 +109,14 @@ TFolder* FindTopFolder(const TFolderTree& tree, const char* name) {
     return nullptr;
 }
 
+/// Stores again, as in step with the library, an entry that the library has just taken from the organiser.
+template <class Entry>
+void Settle(TPalmLib& palm, const Entry& entry, void (TPalmLib::*store)(Entry&)) {
+    Entry settled = entry;
+    settled.Status = TPalmStatus::InStep;
+    (palm.*store)(settled);
+}
+
 /// The organiser's point: degrees x 10^7, metres, km/h and degrees x 10, seconds since 1970 counted unsigned.
 TCvnTrackPoint TrackPointOf(const TPalmTrackPoint& palm) {
     TCvnTrackPoint point;
@@ -181,9 +189,7 @@ void TPalmWaypointMirror::SyncFolder() {
             Apply(*waypoint, palm);
         } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
             Apply(*waypoint, palm);
-            TPalmWaypoint settled = palm;
-            settled.Status = TPalmStatus::InStep;
-            palm_.AddWaypoint(settled);
+            Settle(palm_, palm, &TPalmLib::AddWaypoint);
         }
         library_.NotifyItemChanged(waypoint);
         sent_[waypoint] = palm_.GetWaypoint(i).Name;
@@ -313,9 +319,7 @@ void TPalmRouteMirror::SyncPalmRoutes() {
                      Rebuild(*route, index);
                  } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
                      Rebuild(*route, index);
-                     TPalmRoute settled = palm;
-                     settled.Status = TPalmStatus::InStep;
-                     palm_.AddRoute(settled);
+                     Settle(palm_, palm, &TPalmLib::AddRoute);
                  }
                  return route;
              },
@@ -405,9 +409,7 @@ void TPalmTrackMirror::SyncPalmTracks() {
                      track->SetPoints(std::move(points));
                  }
                  if (palm.Status == TPalmStatus::ChangedOnHandheld) {
-                     TPalmTrack settled = palm;
-                     settled.Status = TPalmStatus::InStep;
-                     palm_.AddTrack(settled);
+                     Settle(palm_, palm, &TPalmLib::AddTrack);
                  }
                  return track;
              },
