@@ -91,6 +91,13 @@ std::optional<QString> PcCopyOf(const QString& deviceName) {
     return JoinInside(PcExchangeFolder(), *plain);
 }
 
+/// The entry at `index` of one of the handheld's lists; throws ECEException with `refusal` outside it.
+template <class Entry>
+const Entry& EntryAt(const std::vector<Entry>& list, int index, const char* refusal) {
+    if (index < 0 || index >= int(list.size())) throw ECEException(refusal);
+    return list[index];
+}
+
 }  // namespace
 
 // The base.
@@ -167,23 +174,19 @@ quint32 TCEInfoBase::GetFreeSpace() const {
 }
 
 const TCEWaypoint& TCEInfoBase::GetWaypoint(int index) const {
-    if (index < 0 || index >= int(waypoints_.size())) throw ECEException("Invalid WP Index");
-    return waypoints_[index];
+    return EntryAt(waypoints_, index, "Invalid WP Index");
 }
 
 const TCERoute& TCEInfoBase::GetRoute(int index) const {
-    if (index < 0 || index >= int(routes_.size())) throw ECEException("Invalid Route Index");
-    return routes_[index];
+    return EntryAt(routes_, index, "Invalid Route Index");
 }
 
 const TCETrack& TCEInfoBase::GetTrack(int index) const {
-    if (index < 0 || index >= int(tracks_.size())) throw ECEException("Invalid Track Index");
-    return tracks_[index];
+    return EntryAt(tracks_, index, "Invalid Track Index");
 }
 
 const TCEMapRec& TCEInfoBase::GetMap(int index) const {
-    if (index < 0 || index >= int(maps_.size())) throw ECEException("Invalid Map Index");
-    return maps_[index];
+    return EntryAt(maps_, index, "Invalid Map Index");
 }
 
 int TCEInfoBase::FindWaypoint(const QString& name) const {
