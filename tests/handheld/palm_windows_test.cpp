@@ -128,6 +128,7 @@ TEST_F(PalmWindows, OptionsAreAppliedOrKeptOnRequest) {
     Child<QSpinBox>(window, "LargeScaleSpinEdit").setValue(150);
     auto& colours = Child<QComboBox>(window, "MapColorsComboBox");
     colours.setCurrentIndex(colours.findData(8));
+    Screenshot(window, "palm_library_options");
 
     User.Message("Apply Changes?", QMessageBox::Cancel);
     Pages().setCurrentIndex(0);
