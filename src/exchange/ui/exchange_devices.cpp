@@ -50,6 +50,13 @@ QString NormalizedTarget(const QString& path) {
     return normalized;
 }
 
+/// The dialog starts on the file through the same `DeviceForFile` as the files it goes on to open.
+void OpenOnFile(TCvn4ExchangeDlg& dialog, const QString& path) {
+    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(path);
+    device->FileName = path;
+    dialog.SetDevice(std::move(device));
+}
+
 }  // namespace
 
 TGpxFileDevice::TGpxFileDevice() {
@@ -162,9 +169,7 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
         }
         return device;
     };
-    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(path);
-    device->FileName = path;
-    dialog.SetDevice(std::move(device));
+    OpenOnFile(dialog, path);
     dialog.StartPage(start);
     const auto counts = [&libraries] {
         return std::array{libraries.Waypoints.ItemCount(), libraries.Routes.ItemCount(), libraries.Tracks.ItemCount()};
@@ -199,8 +204,6 @@ void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString
         if (auto* gpx = dynamic_cast<TGpxFileDevice*>(device.get())) gpx->NormalizeNames = normalizeNames;
         return device;
     };
-    std::unique_ptr<TCvnDevice> device = dialog.DeviceForFile(path);
-    device->FileName = path;
-    dialog.SetDevice(std::move(device));
+    OpenOnFile(dialog, path);
     dialog.Execute();
 }
