@@ -49,23 +49,19 @@ TExchangeData ImportNmeaFile(const TReadRequest& request) {
     bool statusChanged = true;
     TCvnNMEA parser;
     SetUpForLogs(parser);
-    parser.OnChange = [&](FixChanges changes) {
+    bool heard = false;
+    parser.OnSentence = [&](std::string_view) { heard = true; };
+    ReadNmeaFixes(parser, ReadWholeFile(request.Path), [&](LoggedFix kind, FixChanges changes) {
         statusChanged |= changes.testFlag(FixChange::Status);
-        if (!parser.Fix().Valid) return;
         TCvnTrackPoint point = PointOfFix(parser);
-        // The sentences of one fix each tell a part of it.
-        if (!points.empty() && IsSameFixTime(points.back().Time, point.Time)) {
+        if (kind == LoggedFix::SameTime) {
             point.SetStartsSegment(points.back().StartsSegment());
             points.back() = point;
-        } else if (changes.testFlag(FixChange::Position)) {
+        } else {
             point.SetStartsSegment(std::exchange(statusChanged, false));
             points.push_back(point);
         }
-    };
-    bool heard = false;
-    parser.OnSentence = [&](std::string_view) { heard = true; };
-    const QByteArray log = ReadWholeFile(request.Path) + '\n';
-    parser.ProcessText({log.constData(), static_cast<std::size_t>(log.size())});
+    });
     // Sentences that are too long, cut short or fail their checksum are passed over as noise; a log of nothing else
     // is damaged.
     if (!heard) {

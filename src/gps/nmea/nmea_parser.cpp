@@ -201,19 +201,34 @@ bool IsSameFixTime(TDateTime earlier, TDateTime later) {
     return later > 0 && std::abs(std::remainder(earlier - later, 1.0)) * MillisecondsPerDay < 0.5;
 }
 
-std::vector<TGpsFix> ReadNmeaFixes(const QByteArray& log) {
-    std::vector<TGpsFix> fixes;
-    TCvnNMEA parser;
+void ReadNmeaFixes(TCvnNMEA& parser, const QByteArray& log,
+                   const std::function<void(LoggedFix kind, FixChanges changes)>& take) {
+    std::optional<TDateTime> last;
+    FixChanges since;
     parser.OnChange = [&](FixChanges changes) {
+        since |= changes;
         const TGpsFix& fix = parser.Fix();
         if (!fix.Valid) return;
-        if (!fixes.empty() && IsSameFixTime(fixes.back().Time, fix.Time)) {
-            fixes.back() = fix;
-        } else if (changes & FixChange::Position) {
-            fixes.push_back(fix);
-        }
+        // The sentences of one fix each tell a part of it.
+        const bool sameTime = last && IsSameFixTime(*last, fix.Time);
+        if (!sameTime && !changes.testFlag(FixChange::Position)) return;
+        last = fix.Time;
+        take(sameTime ? LoggedFix::SameTime : LoggedFix::New, std::exchange(since, {}));
     };
     parser.ProcessText({log.constData(), static_cast<std::size_t>(log.size())});
     parser.ProcessText("\n");
+    parser.OnChange = nullptr;
+}
+
+std::vector<TGpsFix> ReadNmeaFixes(const QByteArray& log) {
+    std::vector<TGpsFix> fixes;
+    TCvnNMEA parser;
+    ReadNmeaFixes(parser, log, [&](LoggedFix kind, FixChanges) {
+        if (kind == LoggedFix::SameTime) {
+            fixes.back() = parser.Fix();
+        } else {
+            fixes.push_back(parser.Fix());
+        }
+    });
     return fixes;
 }

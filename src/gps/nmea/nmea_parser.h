@@ -142,5 +142,12 @@ private:
 
 /// By the time of day alone, since the date may become known between two sentences of one fix.
 bool IsSameFixTime(TDateTime earlier, TDateTime later);
-/// One fix for each time at which a log has a valid position. Where its sentences disagree, the last counts.
+/// How a fix read from a log stands to the one told before it.
+enum class LoggedFix { New, SameTime };
+/// Feeds a whole log to `parser` and tells `take`, while the parser holds it, of each time at which the log has a valid
+/// position: `SameTime` where a later sentence of the fix told before tells more of it (where they disagree, the last
+/// counts). `changes` are all that changed since `take` was last told, valid fixes or not.
+void ReadNmeaFixes(TCvnNMEA& parser, const QByteArray& log,
+                   const std::function<void(LoggedFix kind, FixChanges changes)>& take);
+/// One fix for each time at which a log has a valid position.
 std::vector<TGpsFix> ReadNmeaFixes(const QByteArray& log);
