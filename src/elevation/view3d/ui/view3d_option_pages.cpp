@@ -65,8 +65,7 @@ const QStringList& MouseActionNames() {
 
 /// A horizontal bar from 0 to `highest`.
 QSlider* Slider(QWidget* parent, const QString& name, int highest, int value = 0) {
-    auto* bar = new QSlider(Qt::Horizontal, parent);
-    bar->setObjectName(name);
+    auto* bar = Make<QSlider>(parent, name, Qt::Horizontal);
     bar->setRange(0, highest);
     bar->setValue(value);
     return bar;
@@ -74,8 +73,7 @@ QSlider* Slider(QWidget* parent, const QString& name, int highest, int value = 0
 
 /// A list to choose from, filled with `items` or later.
 QComboBox* ChoiceBox(QWidget* parent, const QString& name, const QStringList& items = {}) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(name);
+    auto* box = Make<QComboBox>(parent, name);
     box->addItems(items);
     return box;
 }
