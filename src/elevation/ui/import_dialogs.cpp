@@ -77,8 +77,9 @@ TSelectElevationFilesDlg::TSelectElevationFilesDlg(QWidget* parent, bool dem)
       size_(Make<QLabel>(this, "SizeLabel")) {
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_->header()->setStretchLastSection(false);
-    LayOutImport(*this, list_, copy_, {counts_, size_});
+    // Before the import buttons, since it names all the standard buttons afresh.
     AddHelpButton(*this, SelectionHelpTopic);
+    LayOutImport(*this, list_, copy_, {counts_, size_});
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TSelectElevationFilesDlg::ShowCounts);
     resize(560, 360);
 }
