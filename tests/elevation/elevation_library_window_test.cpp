@@ -106,6 +106,8 @@ TEST_P(ImportThroughTheWindow, RegistersTheSamplesAndAnswersTheirHeights) {
     ChooseFolder(user, folder);
     user.Handle(c.Dialog, [&](QDialog& dialog) {
         Screenshot(dialog, QString("elevation-import-%1").arg(c.Type));
+        // A Help button beside them leaves the import buttons their captions.
+        EXPECT_EQ(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text(), "Import Selected");
         Press(dialog, "ImportAllButton");
         if (c.Type == 1) {
             EXPECT_TRUE(Child<QLabel>(dialog, "CoverageLabel")

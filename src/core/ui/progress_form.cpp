@@ -78,9 +78,7 @@ void TProgressForm::SetHeading(const QString& text) {
 }
 
 void TProgressForm::setVisible(bool visible) {
-    if (visible) CentreOnOwner(*this);
-    QWidget::setVisible(visible);
-    if (visible) PaintAtOnce(*this);
+    ShowOverOwnerAtOnce(*this, visible);
 }
 
 void TProgressForm::Refresh() {

@@ -74,9 +74,7 @@ void TCvnSplashScreen::SetBottomText(const QString& text) {
 }
 
 void TCvnSplashScreen::setVisible(bool visible) {
-    if (visible) CentreOnOwner(*this);
-    QWidget::setVisible(visible);
-    if (visible) PaintAtOnce(*this);
+    ShowOverOwnerAtOnce(*this, visible);
 }
 
 void TCvnSplashScreen::FitLines() {
@@ -153,7 +151,5 @@ TSelvarinWaitDlg::TSelvarinWaitDlg(QWidget* owner)
 }
 
 void TSelvarinWaitDlg::setVisible(bool visible) {
-    if (visible) CentreOnOwner(*this);
-    QWidget::setVisible(visible);
-    if (visible) PaintAtOnce(*this);
+    ShowOverOwnerAtOnce(*this, visible);
 }

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+
 void PaintAtOnce(QWidget& window) {
     constexpr auto OnlyWindowEvents =
         QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
@@ -19,10 +21,18 @@ void PaintAtOnce(QWidget& window) {
     window.repaint();
 }
 
+}  // namespace
+
 void CentreOnOwner(QWidget& window) {
     const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
     const QRect area = owner && owner->isVisible() ? owner->geometry() : window.screen()->availableGeometry();
     window.move(area.center() - window.rect().center());
+}
+
+void ShowOverOwnerAtOnce(QWidget& window, bool visible) {
+    if (visible) CentreOnOwner(window);
+    window.QWidget::setVisible(visible);
+    if (visible) PaintAtOnce(window);
 }
 
 void RestoreMainFormPlacement(QWidget& window) {

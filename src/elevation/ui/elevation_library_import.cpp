@@ -160,14 +160,7 @@ void TElevLibForm::CopyShowingProgress(const std::vector<TFileCopy>& copies, TIm
 
 void TElevLibForm::FinishImport(bool changed) {
     // Whatever ended the import, what was registered is kept.
-    if (changed) {
-        try {
-            sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
-        } catch (const ECorvane& error) {
-            ShowErrorBox(error.Message());
-        }
-        emit OnLibraryChanged();
-    }
+    if (changed) SaveChangedSources();
     RefreshSourceView();
 }
 

@@ -500,6 +500,15 @@ void TElevLibForm::LoadSourceList(const QString& folder) {
     RefreshSourceView();
 }
 
+void TElevLibForm::SaveChangedSources() {
+    try {
+        sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+    }
+    emit OnLibraryChanged();
+}
+
 // Sources.
 
 void TElevLibForm::ShowSourceCounts() {
@@ -557,12 +566,7 @@ void TElevLibForm::DeleteSelectedSources() {
             if (TElevHeader* source = sourceModel_->SourceAt(row)) doomed.push_back(source);
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
-        try {
-            sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
-        } catch (const ECorvane& error) {
-            ShowErrorBox(error.Message());
-        }
-        emit OnLibraryChanged();
+        SaveChangedSources();
     }
     sources_.Unlock();
     SetElevationFolder(GetElevationsFolder());

@@ -131,6 +131,8 @@ private:
     /// The copies of a grid and its companion files; `target` gets the grid's path in the destination.
     std::vector<TFileCopy> GridCopies(const QString& path, const QString& destination, QString& target) const;
     void FinishImport(bool changed);
+    /// Stores the changed list of sources, showing why when it cannot, and says that the library changed.
+    void SaveChangedSources();
     void ShowImportActive(bool active);
     void StepImportImage();
     /// The rows of the source model that are selected, from the last to the first.

@@ -43,8 +43,14 @@ QTreeWidget* MakeList(QWidget* parent, const QString& objectName, const QStringL
     return list;
 }
 
-/// "Import Selected" is OK; "Import All" selects every row first.
-void AddImportButtons(TDialog& dialog, QTreeWidget* list) {
+/// The list of files, the Copy Files box and a status row whose first label takes the room left. "Import Selected"
+/// is OK; "Import All" selects every row first.
+void LayOutImport(TDialog& dialog, QTreeWidget* list, QCheckBox* copy, std::initializer_list<QLabel*> status) {
+    dialog.Body()->addWidget(list);
+    dialog.Body()->addWidget(copy);
+    auto* row = new QHBoxLayout;
+    for (QLabel* label : status) row->addWidget(label, label == *status.begin() ? 1 : 0);
+    dialog.Body()->addLayout(row);
     QPushButton* ok = dialog.Buttons()->button(QDialogButtonBox::Ok);
     ok->setText(Translate("F0300930", "Import Selected"));
     QPushButton* all = MakeButton(&dialog, "ImportAllButton", Translate("F0300940", "Import All"), [&dialog, list] {
@@ -71,14 +77,9 @@ TSelectElevationFilesDlg::TSelectElevationFilesDlg(QWidget* parent, bool dem)
       size_(Make<QLabel>(this, "SizeLabel")) {
     list_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list_->header()->setStretchLastSection(false);
-    Body()->addWidget(list_);
-    Body()->addWidget(copy_);
-    auto* status = new QHBoxLayout;
-    status->addWidget(counts_, 1);
-    status->addWidget(size_);
-    Body()->addLayout(status);
-    AddImportButtons(*this, list_);
+    // Before the import buttons, since it names all the standard buttons afresh.
     AddHelpButton(*this, SelectionHelpTopic);
+    LayOutImport(*this, list_, copy_, {counts_, size_});
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TSelectElevationFilesDlg::ShowCounts);
     resize(560, 360);
 }
@@ -157,14 +158,7 @@ TSearchDtedFilesDlg::TSearchDtedFilesDlg(QWidget* parent)
       counts_(Make<QLabel>(this, "CountLabel")),
       groupCount_(Make<QLabel>(this, "GroupLabel")),
       coverage_(Make<QLabel>(this, "CoverageLabel")) {
-    Body()->addWidget(list_);
-    Body()->addWidget(copy_);
-    auto* status = new QHBoxLayout;
-    status->addWidget(counts_, 1);
-    status->addWidget(groupCount_);
-    status->addWidget(coverage_);
-    Body()->addLayout(status);
-    AddImportButtons(*this, list_);
+    LayOutImport(*this, list_, copy_, {counts_, groupCount_, coverage_});
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &TSearchDtedFilesDlg::SelectionChanged);
     resize(760, 360);
 }

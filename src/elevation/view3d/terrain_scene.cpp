@@ -575,16 +575,14 @@ void TTerrainScene::ApplyControlFunction(NavFunction function, int amount) {
         case NavFunction::LookUp: PitchCamera(turn); break;
         case NavFunction::LookDown: PitchCamera(-turn); break;
         case NavFunction::ThrottleUp:
-            StepRest(throttleRest_, amount, [this](int step) { SetThrottlePosition(throttle_ + step); });
-            break;
         case NavFunction::ThrottleDown:
-            StepRest(throttleRest_, -amount, [this](int step) { SetThrottlePosition(throttle_ + step); });
+            StepRest(throttleRest_, function == NavFunction::ThrottleUp ? amount : -amount,
+                     [this](int step) { SetThrottlePosition(throttle_ + step); });
             break;
         case NavFunction::ZoomIn:
-            StepRest(zoomRest_, amount, [this](int step) { SetZoomPosition(zoom_ + step); });
-            break;
         case NavFunction::ZoomOut:
-            StepRest(zoomRest_, -amount, [this](int step) { SetZoomPosition(zoom_ + step); });
+            StepRest(zoomRest_, function == NavFunction::ZoomIn ? amount : -amount,
+                     [this](int step) { SetZoomPosition(zoom_ + step); });
             break;
         case NavFunction::ExaggerateMore:
         case NavFunction::ExaggerateLess:

@@ -55,6 +55,15 @@ Put PutReplacing(Tree& tree, Record record, const QString& question) {
     return Put::Added;
 }
 
+/// Imports `record` into the current folder of the library of its kind, which `list` of the data names.
+template <class Record>
+void ImportIntoCurrentFolder(const TLibraries& libraries, std::vector<Record> TExchangeData::*list, Record record) {
+    record.Folder.clear();
+    TExchangeData data;
+    (data.*list).push_back(std::move(record));
+    ImportRecords(libraries, std::move(data));
+}
+
 }  // namespace
 
 void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
@@ -141,10 +150,7 @@ bool TCvn4ExchangeDlg::CopyWaypointToLibrary(const TCvnExchangeWaypoint& record,
                                                     ": This waypoint already exists.\r\n\r\n"
                                                     "The waypoint will not be copied."));
     }
-    TExchangeData data;
-    data.Waypoints.push_back(record);
-    data.Waypoints.back().Folder.clear();
-    ImportRecords(libraries_, std::move(data));
+    ImportIntoCurrentFolder(libraries_, &TExchangeData::Waypoints, record);
     copied.push_back(record);
     return true;
 }
@@ -155,9 +161,7 @@ bool TCvn4ExchangeDlg::CopyRouteToLibrary(const TCvnExchangeRoute& record) {
                                                     ": A route with this name already exists.\r\n\r\n"
                                                     "The route will not be copied."));
     }
-    TExchangeData data;
-    TCvnExchangeRoute& route = data.Routes.emplace_back(record);
-    route.Folder.clear();
+    TCvnExchangeRoute route = record;
     for (TCvnExchangeRoutePoint& point : route.Points) {
         // A point keeps its own place unless it has none: a name alone never moves it.
         const TCvnExchangeWaypoint* named = point.Name.isEmpty() ? nullptr : FindDeviceWaypointByName(point.Name);
@@ -165,7 +169,7 @@ bool TCvn4ExchangeDlg::CopyRouteToLibrary(const TCvnExchangeRoute& record) {
         point.Waypoint.reset();
     }
     std::erase_if(route.Points, [](const auto& point) { return !IsValidLatLong(point.Location); });
-    ImportRecords(libraries_, std::move(data));
+    ImportIntoCurrentFolder(libraries_, &TExchangeData::Routes, std::move(route));
     return true;
 }
 
@@ -175,9 +179,6 @@ bool TCvn4ExchangeDlg::CopyTrackToLibrary(const TCvnExchangeTrack& record) {
                                                     ": A track with this name already exists.\r\n\r\n"
                                                     "The track will not be copied."));
     }
-    TExchangeData data;
-    data.Tracks.push_back(record);
-    data.Tracks.back().Folder.clear();
-    ImportRecords(libraries_, std::move(data));
+    ImportIntoCurrentFolder(libraries_, &TExchangeData::Tracks, record);
     return true;
 }

@@ -399,13 +399,11 @@ void TCvn4ExchangeDlg::UpdateCaptions() {
     }};
     for (int i = 0; i < 3; ++i) {
         const TPage& page = pages_[i];
-        page.ToDevice[0]->setText(Format(Translate(Captions[i][0]), side));
-        page.ToDevice[1]->setText(Format(Translate(Captions[i][1]), side));
-        page.ToLibrary[0]->setText(Format(Translate(Captions[i][2]), side));
-        page.ToLibrary[1]->setText(Format(Translate(Captions[i][3]), side));
-        for (QPushButton* button : {page.ToDevice[0], page.ToDevice[1], page.ToLibrary[0], page.ToLibrary[1]}) {
+        const std::array buttons{page.ToDevice[0], page.ToDevice[1], page.ToLibrary[0], page.ToLibrary[1]};
+        for (std::size_t k = 0; k < buttons.size(); ++k) {
+            buttons[k]->setText(Format(Translate(Captions[i][k]), side));
             // Some styles give the longest caption no room to breathe.
-            button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
+            buttons[k]->setMinimumWidth(buttons[k]->fontMetrics().horizontalAdvance(buttons[k]->text()) + 24);
         }
         page.Status->setText(device_->IsFile() ? QDir::toNativeSeparators(device_->FileName) : side);
         if (const TOnlineFileDevice* online = OnlineDevice())

@@ -8,6 +8,28 @@
 #include "gps/ui/exchange_dialog.h"
 #include "platform/paths.h"
 
+namespace {
+
+/// Hands `data` to `device` to write, and lets the device forget them again.
+void WriteThrough(TCvnDevice& device, TExchangeData data) {
+    device.Data = std::move(data);
+    device.WriteDevice();
+    device.Clear();
+}
+
+/// Writes under the name that `device` has just been given; a failed write gives it back the name `before`.
+void WriteUnderNewName(TCvnDevice& device, TExchangeData data, const QString& before) {
+    try {
+        WriteThrough(device, std::move(data));
+    } catch (...) {
+        device.FileName = before;
+        device.Clear();
+        throw;
+    }
+}
+
+}  // namespace
+
 TOnlineFileDevice* TCvn4ExchangeDlg::OnlineDevice() const {
     return dynamic_cast<TOnlineFileDevice*>(device_.get());
 }
@@ -31,9 +53,7 @@ bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
     if (share && !online.AskShareComment(this)) return false;
     {
         const THourglass wait;
-        online.Data = DeviceData();
-        online.WriteDevice();
-        online.Clear();
+        WriteThrough(online, DeviceData());
     }
     ShowInformationBox(online.SavedText());
     SetModified(false);
@@ -43,15 +63,7 @@ bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
 bool TCvn4ExchangeDlg::SaveAsOnline(TOnlineFileDevice& online) {
     const QString before = online.FileName;
     if (!online.ChooseNewName(this)) return false;
-    try {
-        online.Data = DeviceData();
-        online.WriteDevice();
-        online.Clear();
-    } catch (...) {
-        online.FileName = before;
-        online.Clear();
-        throw;
-    }
+    WriteUnderNewName(online, DeviceData(), before);
     ShowInformationBox(online.SavedText());
     SetModified(false);
     UpdateCaptions();
@@ -95,9 +107,7 @@ bool TCvn4ExchangeDlg::Save() {
     if (TOnlineFileDevice* online = OnlineDevice()) return SaveOnline(*online, false);
     if (!device_->IsFile()) {
         const THourglass wait;
-        device_->Data = DeviceData();
-        device_->WriteDevice();
-        device_->Clear();
+        WriteThrough(*device_, DeviceData());
         SetModified(false);
         return true;
     }
@@ -123,15 +133,7 @@ bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
     std::unique_ptr<TCvnDevice> other = DeviceForFile ? DeviceForFile(path) : nullptr;
     TCvnDevice& writer = other ? *other : *device_;
     const QString before = std::exchange(writer.FileName, path);
-    try {
-        writer.Data = DeviceData();
-        writer.WriteDevice();
-        writer.Clear();
-    } catch (...) {
-        writer.FileName = before;
-        writer.Clear();
-        throw;
-    }
+    WriteUnderNewName(writer, DeviceData(), before);
     // The device may have written under another name than the one asked for.
     const QString written = writer.FileName;
     if (!becomeFile) {

@@ -63,6 +63,21 @@ const QStringList& MouseActionNames() {
     return names;
 }
 
+/// A horizontal bar from 0 to `highest`.
+QSlider* Slider(QWidget* parent, const QString& name, int highest, int value = 0) {
+    auto* bar = Make<QSlider>(parent, name, Qt::Horizontal);
+    bar->setRange(0, highest);
+    bar->setValue(value);
+    return bar;
+}
+
+/// A list to choose from, filled with `items` or later.
+QComboBox* ChoiceBox(QWidget* parent, const QString& name, const QStringList& items = {}) {
+    auto* box = Make<QComboBox>(parent, name);
+    box->addItems(items);
+    return box;
+}
+
 /// An empty page of the option pages, named for the tests and the settings.
 QWidget* NewPage(QTabWidget* pages, const QString& name) {
     auto* page = new QWidget(pages);
@@ -92,10 +107,7 @@ QWidget* TCvn3DForm::BuildViewPage() {
     QFormLayout* options = GroupOf(row, "ViewOptionsGroupBox", Translate("3D00230", "Options"));
     minHeight_ = NumberBox(page, "MinHeightAltEdit", 1, 100000, " m");
     minHeight_->setValue(10);
-    zoom_ = new QSlider(Qt::Horizontal, page);
-    zoom_->setObjectName("ZoomTrackBar");
-    zoom_->setRange(0, 50);
-    zoom_->setValue(20);
+    zoom_ = Slider(page, "ZoomTrackBar", 50, 20);
     exaggeration_ = new QDoubleSpinBox(page);
     exaggeration_->setObjectName("VerticalExaggerationSpinEdit");
     exaggeration_->setRange(1, 100);
@@ -179,15 +191,8 @@ QWidget* TCvn3DForm::BuildLightingPage() {
     auto* row = new QHBoxLayout(page);
     QFormLayout* intensity = GroupOf(row, "LightIntensityGroupBox", Translate("3D00320", "Intensity"));
     QFormLayout* direction = GroupOf(row, "LightDirectionGroupBox", Translate("3D00350", "Direction"));
-    const auto slider = [page](const QString& name, int value) {
-        auto* bar = new QSlider(Qt::Horizontal, page);
-        bar->setObjectName(name);
-        bar->setRange(0, 100);
-        bar->setValue(value);
-        return bar;
-    };
-    ambient_ = slider("AmbientTrackBar", 50);
-    diffuse_ = slider("DiffuseTrackBar", 100);
+    ambient_ = Slider(page, "AmbientTrackBar", 100, 50);
+    diffuse_ = Slider(page, "DiffuseTrackBar", 100, 100);
     const QDateTime now = QDateTime::currentDateTime();
     lightingDate_ = new QDateEdit(now.date(), page);
     lightingDate_->setObjectName("LightingDateEdit");
@@ -210,16 +215,10 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     auto* row = new QHBoxLayout(page);
     QFormLayout* form = GroupOf(row, "MouseGroupBox", Translate("3D00380", "Mouse"));
     mouseThrottle_ = CheckBox(page, "MouseThrottleCheckBox", Translate("3D00390", "Throttle"), false);
-    throttleBar_ = new QSlider(Qt::Horizontal, page);
-    throttleBar_->setObjectName("MouseThrottleTrackBar");
-    throttleBar_->setRange(0, 20);
+    throttleBar_ = Slider(page, "MouseThrottleTrackBar", 20);
     fixedMouseHeight_ = CheckBox(page, "FixedMouseHeightCheckBox", Translate("3D00395", "Fixed Mouse Height"), true);
-    mouseAction_ = new QComboBox(page);
-    mouseAction_->setObjectName("MouseActionComboBox");
-    mouseAction_->addItems(MouseActionNames());
-    mouseFunction_ = new QComboBox(page);
-    mouseFunction_->setObjectName("MouseFunctionComboBox");
-    mouseFunction_->addItems(MouseFunctionNames());
+    mouseAction_ = ChoiceBox(page, "MouseActionComboBox", MouseActionNames());
+    mouseFunction_ = ChoiceBox(page, "MouseFunctionComboBox", MouseFunctionNames());
     auto* defaults = MakeButton(page, "RestoreMouseButton", Translate("3D00400", "Defaults"), [this] {
         scene_.MouseActions = MouseDefaults1;
         mouseFunction_->setCurrentIndex(static_cast<int>(scene_.MouseActions[mouseAction_->currentIndex()]));
@@ -263,19 +262,15 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
     auto* group = new QGroupBox(Translate("3D00410", "Joystick"), parent);
     group->setObjectName("JoystickGroupBox");
     auto* grid = new QGridLayout(group);
-    joystickBox_ = new QComboBox(group);
-    joystickBox_->setObjectName("JoystickComboBox");
+    joystickBox_ = ChoiceBox(group, "JoystickComboBox");
     const QStringList devices = TJoystickDevice::List();
     for (int i = 0; i < devices.size(); ++i)
         joystickBox_->addItem(Translate("3D00030", "Joystick") + QStringLiteral(" %1").arg(i), devices[i]);
     joyEnabled_ = CheckBox(group, "JoyEnabledCheckBox", Translate("3D00420", "Enabled"), false);
     autoLevel_ = CheckBox(group, "AutoLevelCheckBox", Translate("3D00430", "Auto Level"), false);
     gamePad_ = CheckBox(group, "GamePadCheckBox", Translate("3D00440", "Game Pad"), false);
-    joyButton_ = new QComboBox(group);
-    joyButton_->setObjectName("JoyButtonComboBox");
-    joyButtonFunction_ = new QComboBox(group);
-    joyButtonFunction_->setObjectName("JoyButtonFunctionComboBox");
-    joyButtonFunction_->addItems(JoystickFunctionNames());
+    joyButton_ = ChoiceBox(group, "JoyButtonComboBox");
+    joyButtonFunction_ = ChoiceBox(group, "JoyButtonFunctionComboBox", JoystickFunctionNames());
     joyButtonFunction_->setEnabled(false);
     grid->addWidget(joystickBox_, 0, 0, 1, 3);
     grid->addWidget(joyEnabled_, 1, 0);
@@ -366,8 +361,7 @@ QWidget* TCvn3DForm::BuildAdvancedPage() {
         viewer_->SkyColor = color;
         viewer_->update();
     });
-    auto* antiAliasing = new QComboBox(page);
-    antiAliasing->setObjectName("AntiAliasingComboBox");
+    auto* antiAliasing = ChoiceBox(page, "AntiAliasingComboBox");
     antiAliasing->setToolTip(Translate("3D00556", "Smooths the edges in the 3D view; more samples draw more slowly"));
     const QStringList modes{
         Translate("3D00551", "Default"), Translate("3D00552", "None"), "2X", "2X HQ", "4X", "4X HQ"};

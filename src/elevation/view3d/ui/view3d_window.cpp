@@ -145,28 +145,23 @@ TCvn3DForm::TCvn3DForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     row->addWidget(CollapseBar(lower, "CollapseOptionsPanel", Translate("3D00562", "Hide Display Controls"),
                                Translate("3D00563", "Show Display Controls"), {options, modeButtons}));
     row->addWidget(options, 1);
-    editButton_ = new QToolButton(lower);
-    editButton_->setObjectName("EditSpeedButton");
-    editButton_->setText(Translate("3D00150", "Edit"));
-    editButton_->setToolTip(Translate("3D00151", "Change the options; the keys then work in the pages"));
-    navigateButton_ = new QToolButton(lower);
-    navigateButton_->setObjectName("NavigateSpeedButton");
-    navigateButton_->setText(Translate("3D00160", "Navigate"));
-    navigateButton_->setToolTip(Translate("3D00161", "Fly with the keys, the wheel and the mouse (F12)"));
-    for (QToolButton* button : {editButton_, navigateButton_}) {
-        button->setCheckable(true);
+    const auto modeButton = [lower, modes](const QString& name, const QString& caption, const QString& hint) {
+        auto* button = Make<QToolButton>(lower, name);
+        button->setText(caption);
+        button->setToolTip(hint);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setMinimumWidth(90);
         modes->addWidget(button);
-    }
-    auto* help = new QToolButton(lower);
-    help->setObjectName("HelpButton");
-    help->setText(Translate("G00140", "&Help..."));
-    help->setToolTip(Translate("3D00165", "Open the guide at the 3D view"));
-    help->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    help->setMinimumWidth(90);
+        return button;
+    };
+    editButton_ = modeButton("EditSpeedButton", Translate("3D00150", "Edit"),
+                             Translate("3D00151", "Change the options; the keys then work in the pages"));
+    navigateButton_ = modeButton("NavigateSpeedButton", Translate("3D00160", "Navigate"),
+                                 Translate("3D00161", "Fly with the keys, the wheel and the mouse (F12)"));
+    for (QToolButton* button : {editButton_, navigateButton_}) button->setCheckable(true);
+    QToolButton* help = modeButton("HelpButton", Translate("G00140", "&Help..."),
+                                   Translate("3D00165", "Open the guide at the 3D view"));
     connect(help, &QToolButton::clicked, this, [] { ShowHelp(View3DHelp); });
-    modes->addWidget(help);
     modes->addStretch();
     row->addWidget(modeButtons);
     SetHelpContext(*this, View3DHelp);
