@@ -180,20 +180,18 @@ void TLowrance::HandlePacket(const QByteArray& packet) {
 void TLowrance::Request(std::uint16_t command, const QByteArray& data) {
     const QByteArray packet = BuildPacket(command, data);
     awaited_ = command;
-    ticksWaited_ = 0;
-    triesLeft_ = Tries;
+    repeat_.Start();
     lastWritten_ = packet;
     Send(packet);
 }
 
 void TLowrance::TimerTick() {
-    if (!awaited_ || !Transfer().IsRunning() || ++ticksWaited_ < TicksPerTry) return;
-    ticksWaited_ = 0;
-    if (triesLeft_-- <= 0) {
-        Fail(Translate("Lowrance.NoAnswer", "The GPS does not answer."));
-        return;
+    if (!awaited_ || !Transfer().IsRunning()) return;
+    switch (repeat_.Tick()) {
+        case TRepeatCounter::Step::Wait: break;
+        case TRepeatCounter::Step::Repeat: Send(lastWritten_); break;
+        case TRepeatCounter::Step::GiveUp: Fail(Translate("Lowrance.NoAnswer", "The GPS does not answer.")); break;
     }
-    Send(lastWritten_);
 }
 
 void TLowrance::Fail(const QString& reason) {
