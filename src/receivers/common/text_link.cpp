@@ -123,6 +123,11 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
     return linked;
 }
 
+void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints) {
+    const TUpdateLock lock(route);
+    for (TCvnWP* waypoint : waypoints) route.AddWaypoint(*waypoint);
+}
+
 TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received) {
     TCvnWP& waypoint = waypoints.AddWaypoint(nullptr, received.Name, received.Location);
     waypoint.Time = NowUtc();

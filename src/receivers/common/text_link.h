@@ -15,6 +15,7 @@
 #include "libraries/libraries.h"
 
 class TCvnBaseRoute;
+class TCvnRoute;
 class TCvnWP;
 class TWaypointLibrary;
 
@@ -64,6 +65,9 @@ QByteArray CompleteSentence(const QByteArray& sentence);
 /// The library waypoints of a route's points, in order: the one a point is linked to, else one at its position,
 /// else a new hidden route waypoint, as a route does when it links its points.
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
+/// Appends the library waypoints to a received route as its points, in order; those who watch the route hear of it
+/// once.
+void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints);
 
 /// The numbered route sentences of a route's point names, without checksums: `head` (such as "$GPRTE"), the count of
 /// sentences, the number of this one, `route` (its kind and name or number fields), and at most `namesPerSentence`

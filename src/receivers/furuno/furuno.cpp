@@ -79,9 +79,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
         const std::vector<TCvnWP*> points =
             ResolveRoute([this](TReceivedWaypoint& received) -> TCvnWP& { return TakeIn(received); });
         routeNames_.Clear();
-        TCvnRoute& made = libraries_.Routes.NewRouteInSelectedFolder(route->Name);
-        const TUpdateLock lock(made);
-        for (TCvnWP* waypoint : points) made.AddWaypoint(*waypoint);
+        AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(route->Name), points);
     }
 }
 

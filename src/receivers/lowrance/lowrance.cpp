@@ -387,9 +387,7 @@ void TLowrance::TakeRoute(ByteReader& reply) {
             if (!waypoint) waypoint = &waypoints.AddWaypoint(nullptr, entry.Name, entry.Location);
             points.push_back(waypoint);
         }
-        TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder(name);
-        const TUpdateLock lock(route);
-        for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+        AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(name), points);
     }
     if (number + 1 < routeCount_) {
         ReadRoute(number + 1);

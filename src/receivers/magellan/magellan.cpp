@@ -146,9 +146,7 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
                           [this](TReceivedWaypoint& received) -> TCvnWP& { return AddLibraryWaypoint(received); });
     routeNames_.Clear();
     if (points.empty()) return;
-    TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder(FromAnsi(FieldOf(fields, 4)));
-    const TUpdateLock lock(route);
-    for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+    AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(FromAnsi(FieldOf(fields, 4))), points);
 }
 
 TCvnWP& TMagellan::AddLibraryWaypoint(const TReceivedWaypoint& received) {

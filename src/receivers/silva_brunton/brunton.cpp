@@ -546,9 +546,7 @@ void TBrunton::MakeRoutes() {
             points.push_back(waypoint);
         }
         if (points.empty()) continue;
-        TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder();
-        const TUpdateLock lock(route);
-        for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+        AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(), points);
     }
 }
 
