@@ -15,6 +15,7 @@
 #include "libraries/libraries.h"
 
 class TCvnBaseRoute;
+class TCvnBaseWaypoint;
 class TCvnRoute;
 class TCvnWP;
 class TWaypointLibrary;
@@ -74,6 +75,21 @@ void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints);
 /// names. With no names there is one such sentence when `evenEmpty`, else none.
 std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route,
                                            const std::vector<QByteArray>& names, int namesPerSentence, bool evenEmpty);
+
+/// How a receiver lays out its numbered route sentences: their head (such as "$GPRTE"), the names that one carries,
+/// and whether a route without points still gets one.
+struct TRouteSentenceLayout {
+    QByteArrayView Head;
+    int NamesPerSentence = 1;
+    bool EvenEmpty = false;
+};
+
+/// The upload of a route's points: each as a waypoint sentence as `format` writes it, then the numbered route
+/// sentences with `route` as their kind and name or number fields, which call each point as `nameOf` does.
+std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnWP*>& points,
+                                             const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
+                                             const std::function<QByteArray(const QString&)>& nameOf,
+                                             const TRouteSentenceLayout& layout, QByteArrayView route);
 
 /// A waypoint as a sentence brought it.
 struct TReceivedWaypoint {
