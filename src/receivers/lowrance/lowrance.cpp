@@ -299,14 +299,10 @@ void TLowrance::AddTableToLibrary() {
     TWaypointLibrary& waypoints = libraries_.Waypoints;
     for (const TSlot& entry : table_) {
         if (!entry.Used || FindNamedWaypointNear(waypoints, entry.Name, entry.Location, SameSpotMetres)) continue;
-        TCvnWP& waypoint = waypoints.AddWaypoint(nullptr, entry.Name, entry.Location);
+        TCvnWP& waypoint =
+            AddReceivedWaypoint(waypoints, {.Name = entry.Name, .Location = entry.Location, .Icon = entry.Icon});
         waypoint.SetComment({});
         waypoint.Time = LocalTimeToUtc(entry.Time);
-        waypoint.Altitude = UnknownAltitude;
-        waypoint.SetProximity(0);
-        waypoint.IconIndex = entry.Icon;
-        waypoint.DeviceDisplay = 0;
-        waypoint.SetLocked(true);
         waypoint.Changed();
     }
 }
