@@ -181,10 +181,10 @@ void TMagellan::Queue(const QByteArray& sentence) {
 }
 
 void TMagellan::WriteHead() {
+    // The checksum that the answer repeats is known before the sentence goes, so that an answer at once is taken.
     const QByteArray bytes = CompleteSentence(queue_.front());
     headChecksum_ = bytes.mid(bytes.size() - 4, 2);
-    Send(bytes);
-    emit OnRecLog(">> " + FromAnsi(bytes.trimmed()));
+    Write(queue_.front());
     countdown_ = Countdown;
 }
 
