@@ -101,12 +101,7 @@ bool TAppProfileBrindmap::OpenEditionMapAt(const TLatLong& position, int) {
 }
 
 void TAppProfileBrindmap::AddMainMenuItems(QMenuBar& bar) {
-    auto* findLake = new QAction(TranslateKey(OpenCommandText()), &bar);
-    findLake->setObjectName("FindLake");
-    QObject::connect(findLake, &QAction::triggered, findLake, [this] { ReportErrors([this] { OpenAtViewCentre(); }); });
-    // The captions as the menus show them, in the user's language.
-    InsertMenuItemBefore(bar, TranslateKey(TText{"F0090300", "Places"}), findLake,
-                         Translate("PlaceNames.Command", "Place &Names..."));
+    AddOpenMenuItem(bar, "FindLake");
     if (QAction* overlays =
             FindSubMenuItem(bar, TranslateKey(TText{"F0090000", "&Maps"}), Translate("Menu.Overlays", "Overla&ys"))) {
         overlays->setText(Translate("Brindmap00020", "Street Overlay"));

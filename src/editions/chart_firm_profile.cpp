@@ -148,6 +148,15 @@ void TChartFirmProfile::OpenAtViewCentre() {
     OpenEditionMapAt(centre, 0);
 }
 
+void TChartFirmProfile::AddOpenMenuItem(QMenuBar& bar, const char* objectName) {
+    auto* open = new QAction(TranslateKey(OpenCommandText()), &bar);
+    open->setObjectName(objectName);
+    QObject::connect(open, &QAction::triggered, open, [this] { ReportErrors([this] { OpenAtViewCentre(); }); });
+    // The captions as the menus show them, in the user's language.
+    InsertMenuItemBefore(bar, TranslateKey(TText{"F0090300", "Places"}), open,
+                         Translate("PlaceNames.Command", "Place &Names..."));
+}
+
 void TChartFirmProfile::AddToolbarButtons(QToolBar& bar) {
     QAction* open = bar.addAction(ToolIcon("search"), TranslateKey(OpenCommandText()),
                                   [this] { ReportErrors([this] { OpenAtViewCentre(); }); });

@@ -44,6 +44,8 @@ protected:
 
     /// Opens the edition's chooser at the map centre, as its menu item and tool button do.
     void OpenAtViewCentre();
+    /// Puts the edition's open command into the places menu, before its place names, as the item `objectName`.
+    void AddOpenMenuItem(QMenuBar& bar, const char* objectName);
     /// The caption and hint of the edition's menu item and tool button.
     virtual TText OpenCommandText() const = 0;
     virtual std::vector<TBrindmapLake> FindInstalledLakes() const = 0;

@@ -230,12 +230,7 @@ void TAppProfileSelvarinPW2::AddPlaceFiles(QStringList& files) const {
 }
 
 void TAppProfileSelvarinPW2::AddMainMenuItems(QMenuBar& bar) {
-    auto* open = new QAction(TranslateKey(OpenCommandText()), &bar);
-    open->setObjectName("OpenChart");
-    QObject::connect(open, &QAction::triggered, open, [this] { ReportErrors([this] { OpenAtViewCentre(); }); });
-    // The caption as the menu shows it, in the user's language.
-    InsertMenuItemBefore(bar, TranslateKey(TText{"F0090300", "Places"}), open,
-                         Translate("PlaceNames.Command", "Place &Names..."));
+    AddOpenMenuItem(bar, "OpenChart");
 }
 
 void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {

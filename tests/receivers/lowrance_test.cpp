@@ -211,7 +211,7 @@ TEST_F(Lowrance, SilenceCancelAndAPulledCableEndTheTransfer) {
     Device.LoseNext = 1000;
     EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);
     EXPECT_THAT(Bench.Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
-    EXPECT_EQ(Device.Requests[0x000D], 1 + TLowrance::Tries);
+    EXPECT_EQ(Device.Requests[0x000D], 1 + TLowrance::Repeats.Tries);
 
     Device.LoseNext = 0;
     Bench.Transfer().Reset();

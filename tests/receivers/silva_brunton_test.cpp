@@ -234,6 +234,7 @@ TEST_F(Brunton, SilenceCancelAndAPulledCableEndTheTransfer) {
     Device.LoseNext = 1000;
     EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);
     EXPECT_THAT(Bench.Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
+    EXPECT_EQ(1000 - Device.LoseNext, 1 + TBrunton::Repeats.Tries) << "the dump command and its repetitions";
 
     Device.LoseNext = 0;
     Bench.Transfer().Reset();

@@ -291,7 +291,7 @@ void TTrkIOPdiFrame::Transmit(const QByteArray& bytes) {
     }
 }
 
-void TTrkIOPdiFrame::BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMode) {
+void TTrkIOPdiFrame::PrepareCall(const TTrkIOAssetRecord& asset, bool trackMode) {
     transmit_.clear();
     received_.clear();
     waiting_ = false;
@@ -301,6 +301,10 @@ void TTrkIOPdiFrame::BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMo
     monitor_.ReadQueue = ReadQueue;
     monitor_.ClearQueue = ClearQueue;
     asset_ = asset;
+}
+
+void TTrkIOPdiFrame::BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMode) {
+    PrepareCall(asset, trackMode);
     SetCallActive(true);
     dialCountdown_ = DialDelay;
     dialPending_ = true;
@@ -344,19 +348,9 @@ void TTrkIOPdiFrame::StartDownload(const TTrkIOAssetRecord& asset) {
     firstRecord_ = lastRecord_ = totalSectors_ = highestInQueue_ = 0;
     if (modem_.IsCallInProgress()) throw ETrkIOError(Translate("Trovista.ModemBusy", "Modem busy"));
     if (HasModem()) return BeginModemCall(asset, false);
-    transmit_.clear();
-    received_.clear();
-    waiting_ = false;
-    link_.Reset();
-    monitor_.TrackMode = false;
-    monitor_.ReadQueue = ReadQueue;
-    monitor_.ClearQueue = ClearQueue;
-    asset_ = asset;
+    PrepareCall(asset, false);
     monitor_.Start();
-    if (!callActive_) {
-        callActive_ = true;
-        emit OnCallStateChange();
-    }
+    SetCallActive(true);
     Log("Connect : " + asset_.Name);
     // A direct line has no call to wait for.
     monitor_.ConnectionIDEvent();

@@ -172,6 +172,8 @@ private:
     int Span() const;
     void Log(const QString& line);
     void Transmit(const QByteArray& bytes);
+    /// Forgets what the last call left on the line and sets the monitor to read `asset`.
+    void PrepareCall(const TTrkIOAssetRecord& asset, bool trackMode);
     void BeginModemCall(const TTrkIOAssetRecord& asset, bool trackMode);
     void SetCallActive(bool active);
     void CallTimerTick();

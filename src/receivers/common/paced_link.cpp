@@ -114,9 +114,7 @@ bool TPacedSentenceDriver::MakeRouteInFolder(const QString& name, const QString&
                                              const std::function<TCvnWP&(TReceivedWaypoint&)>& take) {
     if (name.isEmpty() || libraries_.Routes.FindRouteInFolder(name, folderPath)) return false;
     const std::vector<TCvnWP*> points = ResolveRoute(take);
-    TCvnRoute& route = libraries_.Routes.NewRouteInFolderPath(name, folderPath);
-    const TUpdateLock lock(route);
-    for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+    AddRouteWaypoints(libraries_.Routes.NewRouteInFolderPath(name, folderPath), points);
     return true;
 }
 

@@ -109,6 +109,21 @@ std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView r
     return sentences;
 }
 
+std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnWP*>& points,
+                                             const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
+                                             const std::function<QByteArray(const QString&)>& nameOf,
+                                             const TRouteSentenceLayout& layout, QByteArrayView route) {
+    std::vector<QByteArray> sentences;
+    std::vector<QByteArray> names;
+    for (const TCvnWP* waypoint : points) {
+        sentences.push_back(format(*waypoint));
+        names.push_back(nameOf(waypoint->Name()));
+    }
+    std::ranges::move(RouteNameSentences(layout.Head, route, names, layout.NamesPerSentence, layout.EvenEmpty),
+                      std::back_inserter(sentences));
+    return sentences;
+}
+
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
     std::vector<TCvnWP*> linked;
     for (const TCvnRoutePoint& point : route.Points()) {
@@ -121,6 +136,11 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
         linked.push_back(waypoint);
     }
     return linked;
+}
+
+void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints) {
+    const TUpdateLock lock(route);
+    for (TCvnWP* waypoint : waypoints) route.AddWaypoint(*waypoint);
 }
 
 TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received) {

@@ -15,6 +15,8 @@
 #include "libraries/libraries.h"
 
 class TCvnBaseRoute;
+class TCvnBaseWaypoint;
+class TCvnRoute;
 class TCvnWP;
 class TWaypointLibrary;
 
@@ -64,12 +66,30 @@ QByteArray CompleteSentence(const QByteArray& sentence);
 /// The library waypoints of a route's points, in order: the one a point is linked to, else one at its position,
 /// else a new hidden route waypoint, as a route does when it links its points.
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
+/// Appends the library waypoints to a received route as its points, in order; those who watch the route hear of it
+/// once.
+void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints);
 
 /// The numbered route sentences of a route's point names, without checksums: `head` (such as "$GPRTE"), the count of
 /// sentences, the number of this one, `route` (its kind and name or number fields), and at most `namesPerSentence`
 /// names. With no names there is one such sentence when `evenEmpty`, else none.
 std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView route,
                                            const std::vector<QByteArray>& names, int namesPerSentence, bool evenEmpty);
+
+/// How a receiver lays out its numbered route sentences: their head (such as "$GPRTE"), the names that one carries,
+/// and whether a route without points still gets one.
+struct TRouteSentenceLayout {
+    QByteArrayView Head;
+    int NamesPerSentence = 1;
+    bool EvenEmpty = false;
+};
+
+/// The upload of a route's points: each as a waypoint sentence as `format` writes it, then the numbered route
+/// sentences with `route` as their kind and name or number fields, which call each point as `nameOf` does.
+std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnWP*>& points,
+                                             const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
+                                             const std::function<QByteArray(const QString&)>& nameOf,
+                                             const TRouteSentenceLayout& layout, QByteArrayView route);
 
 /// A waypoint as a sentence brought it.
 struct TReceivedWaypoint {

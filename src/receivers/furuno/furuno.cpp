@@ -11,7 +11,7 @@ namespace {
 
 constexpr int NameLength = 6;
 constexpr int CommentLength = 16;
-constexpr int NamesPerRouteSentence = 8;
+constexpr TRouteSentenceLayout RouteSentences{.Head = "$GPRTE", .NamesPerSentence = 8};
 /// The punctuation that a comment keeps.
 constexpr QStringView CommentPunctuation = u"&()+-/=?_";
 
@@ -79,9 +79,7 @@ void TFuruno::HandleLine(const QByteArray& line) {
         const std::vector<TCvnWP*> points =
             ResolveRoute([this](TReceivedWaypoint& received) -> TCvnWP& { return TakeIn(received); });
         routeNames_.Clear();
-        TCvnRoute& made = libraries_.Routes.NewRouteInSelectedFolder(route->Name);
-        const TUpdateLock lock(made);
-        for (TCvnWP* waypoint : points) made.AddWaypoint(*waypoint);
+        AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(route->Name), points);
     }
 }
 
@@ -105,14 +103,10 @@ void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!number) return;
     const QByteArray routeNumber = FormatRouteNumber(*number);
     const QByteArray skipCode = ToAnsi(BlankSeparators(FurunoSkipCode.Get()));
-    const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences, names;
-    for (const TCvnWP* waypoint : points) {
-        sentences.push_back(FormatWaypoint(*waypoint));
-        names.push_back(skipCode + ToAnsi(CleanName(waypoint->Name())));
-    }
-    std::ranges::move(RouteNameSentences("$GPRTE", "C," + routeNumber, names, NamesPerRouteSentence, false),
-                      std::back_inserter(sentences));
+    std::vector<QByteArray> sentences = RouteUploadSentences(
+        RouteWaypoints(route, libraries_.Waypoints), FormatWaypoint,
+        [&skipCode](const QString& point) { return skipCode + ToAnsi(CleanName(point)); }, RouteSentences,
+        "C," + routeNumber);
     sentences.push_back("$PFEC,GPrtc," + routeNumber + ',' + ToAnsi(CleanComment(name)));
     sentences.push_back("$PFEC,GPxfr,CTL,E");
     BeginUpload(sentences);

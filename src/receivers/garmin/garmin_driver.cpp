@@ -264,6 +264,14 @@ std::optional<TPackets> TGarminDriver::TrackPackets() const {
 
 // Received packets
 
+void TGarminDriver::ReportUnreadablePacket(const ECorvane& error) {
+    if (Transfer().IsRunning()) {
+        Transfer().Fail(MessageOf(error));
+    } else {
+        emit OnMessage(MessageOf(error), MessageKind::Error);
+    }
+}
+
 void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
     NoteValidData();
     // Until a transfer has asked the receiver for anything, records and ends of transfers are those of one that

@@ -72,6 +72,9 @@ protected:
 
     /// Routes an application packet that the link has checked and acknowledged.
     void HandlePacket(int id, const QByteArray& data);
+    /// A packet that `HandlePacket` could not read ends the transfer, and what came before it stays; without a
+    /// transfer the user is told.
+    void ReportUnreadablePacket(const ECorvane& error);
     /// Starts the pending transfer once.
     void CapabilitiesKnown();
     /// The link tells how many of its packets wait for delivery; at 0 an upload is done.

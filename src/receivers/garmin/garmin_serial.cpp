@@ -145,12 +145,7 @@ void TGarmin::DispatchPacket(int id, const QByteArray& data) {
     try {
         HandlePacket(id, data);
     } catch (const ECorvane& error) {
-        // A record that cannot be read ends the transfer; what came before it stays.
-        if (Transfer().IsRunning()) {
-            Transfer().Fail(MessageOf(error));
-        } else {
-            emit OnMessage(MessageOf(error), MessageKind::Error);
-        }
+        ReportUnreadablePacket(error);
     }
 }
 

@@ -151,12 +151,7 @@ void TGarminUSB::Take(const QByteArray& bytes) {
         try {
             HandleUsbPacket(type, id, data);
         } catch (const ECorvane& error) {
-            // A record that cannot be read ends the transfer; what came before it stays.
-            if (Transfer().IsRunning()) {
-                Transfer().Fail(MessageOf(error));
-            } else {
-                emit OnMessage(MessageOf(error), MessageKind::Error);
-            }
+            ReportUnreadablePacket(error);
         }
     }
 }

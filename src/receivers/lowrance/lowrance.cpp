@@ -180,20 +180,18 @@ void TLowrance::HandlePacket(const QByteArray& packet) {
 void TLowrance::Request(std::uint16_t command, const QByteArray& data) {
     const QByteArray packet = BuildPacket(command, data);
     awaited_ = command;
-    ticksWaited_ = 0;
-    triesLeft_ = Tries;
+    repeat_.Start();
     lastWritten_ = packet;
     Send(packet);
 }
 
 void TLowrance::TimerTick() {
-    if (!awaited_ || !Transfer().IsRunning() || ++ticksWaited_ < TicksPerTry) return;
-    ticksWaited_ = 0;
-    if (triesLeft_-- <= 0) {
-        Fail(Translate("Lowrance.NoAnswer", "The GPS does not answer."));
-        return;
+    if (!awaited_ || !Transfer().IsRunning()) return;
+    switch (repeat_.Tick()) {
+        case TRepeatCounter::Step::Wait: break;
+        case TRepeatCounter::Step::Repeat: Send(lastWritten_); break;
+        case TRepeatCounter::Step::GiveUp: Fail(Translate("Lowrance.NoAnswer", "The GPS does not answer.")); break;
     }
-    Send(lastWritten_);
 }
 
 void TLowrance::Fail(const QString& reason) {
@@ -301,14 +299,10 @@ void TLowrance::AddTableToLibrary() {
     TWaypointLibrary& waypoints = libraries_.Waypoints;
     for (const TSlot& entry : table_) {
         if (!entry.Used || FindNamedWaypointNear(waypoints, entry.Name, entry.Location, SameSpotMetres)) continue;
-        TCvnWP& waypoint = waypoints.AddWaypoint(nullptr, entry.Name, entry.Location);
+        TCvnWP& waypoint =
+            AddReceivedWaypoint(waypoints, {.Name = entry.Name, .Location = entry.Location, .Icon = entry.Icon});
         waypoint.SetComment({});
         waypoint.Time = LocalTimeToUtc(entry.Time);
-        waypoint.Altitude = UnknownAltitude;
-        waypoint.SetProximity(0);
-        waypoint.IconIndex = entry.Icon;
-        waypoint.DeviceDisplay = 0;
-        waypoint.SetLocked(true);
         waypoint.Changed();
     }
 }
@@ -389,9 +383,7 @@ void TLowrance::TakeRoute(ByteReader& reply) {
             if (!waypoint) waypoint = &waypoints.AddWaypoint(nullptr, entry.Name, entry.Location);
             points.push_back(waypoint);
         }
-        TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder(name);
-        const TUpdateLock lock(route);
-        for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+        AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(name), points);
     }
     if (number + 1 < routeCount_) {
         ReadRoute(number + 1);

@@ -4,6 +4,7 @@
 #include "gps/drivers/gps_driver.h"
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
+#include "receivers/common/repeat_counter.h"
 #include "receivers/common/text_link.h"
 
 class TCvn3Track;
@@ -16,9 +17,8 @@ class TLowrance : public TCvnGPS {
 public:
     static constexpr int Model = 3;
     static constexpr auto Tick = std::chrono::milliseconds(500);
-    /// Ticks without an answer before a request is repeated, and repetitions before the receiver is given up.
-    static constexpr int TicksPerTry = 4;
-    static constexpr int Tries = 5;
+    /// Two seconds without an answer repeat a request; five repetitions give the receiver up.
+    static constexpr TRepeatPolicy Repeats{.TicksPerTry = 4, .Tries = 5};
     /// Steps of a plot trail in one packet.
     static constexpr int StepsPerPacket = 40;
 
@@ -97,8 +97,7 @@ private:
     std::optional<std::uint16_t> awaited_;
     /// What the awaited reply must begin with after its status byte: the slot, route or trail asked for.
     QByteArray awaitedKey_;
-    int ticksWaited_ = 0;
-    int triesLeft_ = 0;
+    TRepeatCounter repeat_{Repeats};
 
     // The transfer
     TStep afterInitialisation_;

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr double FeetToMetres = 0.3048;
-/// Route points a route sentence carries.
-constexpr int NamesPerRouteSentence = 2;
+/// Two route points to a route sentence, and one sentence for a route without points.
+constexpr TRouteSentenceLayout RouteSentences{.Head = "$PMGNRTE", .NamesPerSentence = 2, .EvenEmpty = true};
 
 QByteArray AltitudePart(double altitude) {
     if (altitude >= -200 && altitude <= 17500) return QByteArray::number(altitude, 'f', 0) + ",M,";
@@ -146,9 +146,7 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
                           [this](TReceivedWaypoint& received) -> TCvnWP& { return AddLibraryWaypoint(received); });
     routeNames_.Clear();
     if (points.empty()) return;
-    TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder(FromAnsi(FieldOf(fields, 4)));
-    const TUpdateLock lock(route);
-    for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+    AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(FromAnsi(FieldOf(fields, 4))), points);
 }
 
 TCvnWP& TMagellan::AddLibraryWaypoint(const TReceivedWaypoint& received) {
@@ -183,10 +181,10 @@ void TMagellan::Queue(const QByteArray& sentence) {
 }
 
 void TMagellan::WriteHead() {
+    // The checksum that the answer repeats is known before the sentence goes, so that an answer at once is taken.
     const QByteArray bytes = CompleteSentence(queue_.front());
     headChecksum_ = bytes.mid(bytes.size() - 4, 2);
-    Send(bytes);
-    emit OnRecLog(">> " + FromAnsi(bytes.trimmed()));
+    Write(queue_.front());
     countdown_ = Countdown;
 }
 
@@ -269,21 +267,11 @@ void TMagellan::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route)
     if (!CheckConnection() || Transfer().IsRunning()) return;
     const auto number = AskRouteNumber({Translate("Magellan.RouteNumber", "Magellan Route Number"), 1, 0, 1000});
     if (!number) return;
-    const QByteArray routeNumber = QByteArray::number(*number);
-    const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences;
-    for (const TCvnWP* waypoint : points) sentences.push_back(FormatWaypoint(*waypoint));
-    const int count = static_cast<int>(points.size());
-    const int total = (count + 1) / NamesPerRouteSentence;
-    for (int sentence = 1; sentence == 1 || sentence <= total; ++sentence) {
-        QByteArray text =
-            "$PMGNRTE," + QByteArray::number(total) + ',' + QByteArray::number(sentence) + ",c," + routeNumber;
-        for (int index = (sentence - 1) * NamesPerRouteSentence; index < std::min(count, sentence * 2); ++index) {
-            text += ',' + ToAnsi(CleanReceiverName(points[index]->Name()));
-        }
-        sentences.push_back(text);
-    }
-    uploadSentences_ = std::move(sentences);
+    uploadSentences_ = RouteUploadSentences(
+        RouteWaypoints(route, libraries_.Waypoints),
+        [](const TCvnBaseWaypoint& point) { return FormatWaypoint(point); },
+        [](const QString& point) { return ToAnsi(CleanReceiverName(point)); }, RouteSentences,
+        "c," + QByteArray::number(*number));
     Start(Pending::UploadRoute);
 }
 

@@ -55,7 +55,7 @@ private:
     void HandleSentence(const QByteArray& sentence);
     void HandleVersion(const QList<QByteArray>& fields);
     void HandleRoute(const QList<QByteArray>& fields);
-    /// Writes at once; only checksum replies and the handshake go this way.
+    /// Writes at once; checksum replies, the handshake and the head of the queue go this way.
     void Write(const QByteArray& sentence);
     void Queue(const QByteArray& sentence);
     void WriteHead();

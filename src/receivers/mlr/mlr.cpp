@@ -13,7 +13,7 @@ namespace {
 constexpr QStringView IconCodes = u"0123456789ABCDEFGHIJ";
 constexpr int NameLength = 6;
 constexpr int CommentLength = 22;
-constexpr int NamesPerRouteSentence = 5;
+constexpr TRouteSentenceLayout RouteSentences{.Head = "$GPRTE", .NamesPerSentence = 5, .EvenEmpty = true};
 /// A route entry that the receiver leaves empty.
 constexpr QStringView EmptyEntry = u"------";
 
@@ -136,13 +136,7 @@ void TMLR::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {
     const auto number = AskRouteNumber({Translate("Mlr.RouteNumber", "MLR Route Number"), 1, 1, 51});
     if (!number) return;
     const QByteArray routeNumber = QByteArray::number(*number).rightJustified(2, '0');
-    const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences, names;
-    for (const TCvnWP* waypoint : points) {
-        sentences.push_back(FormatWaypoint(*waypoint));
-        names.push_back(ToAnsi(CleanName(waypoint->Name())));
-    }
-    std::ranges::move(RouteNameSentences("$GPRTE", "C," + routeNumber, names, NamesPerRouteSentence, true),
-                      std::back_inserter(sentences));
-    BeginUpload(sentences);
+    BeginUpload(RouteUploadSentences(
+        RouteWaypoints(route, libraries_.Waypoints), FormatWaypoint,
+        [](const QString& point) { return ToAnsi(CleanName(point)); }, RouteSentences, "C," + routeNumber));
 }

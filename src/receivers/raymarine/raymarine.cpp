@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int NamesPerRouteSentence = 4;
+constexpr TRouteSentenceLayout RouteSentences{.Head = "$ECRTE", .NamesPerSentence = 4, .EvenEmpty = true};
 
 }  // namespace
 
@@ -67,14 +67,8 @@ void TRayChart::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TRayChart::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    const std::vector<TCvnWP*> points = RouteWaypoints(route, libraries_.Waypoints);
-    std::vector<QByteArray> sentences, names;
-    for (const TCvnWP* waypoint : points) {
-        sentences.push_back(FormatWaypoint(*waypoint));
-        names.push_back(ToAnsi(CleanReceiverName(waypoint->Name())));
-    }
-    std::ranges::move(
-        RouteNameSentences("$ECRTE", "c," + ToAnsi(BlankSeparators(name)), names, NamesPerRouteSentence, true),
-        std::back_inserter(sentences));
-    BeginUpload(sentences);
+    BeginUpload(RouteUploadSentences(
+        RouteWaypoints(route, libraries_.Waypoints), FormatWaypoint,
+        [](const QString& point) { return ToAnsi(CleanReceiverName(point)); }, RouteSentences,
+        "c," + ToAnsi(BlankSeparators(name))));
 }

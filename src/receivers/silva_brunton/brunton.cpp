@@ -41,7 +41,7 @@ constexpr std::uint8_t UserWaypoint = 7;
 constexpr std::size_t NameSize = 8;
 constexpr std::size_t TrackRecordSize = 15;
 constexpr std::size_t MaxTrackRecords = 1'000'000;
-/// Ticks without any sign of a dump before its command is given again.
+/// Three seconds without any sign of a dump give its command again.
 constexpr int CommandTicks = 6;
 constexpr int SlotsPerBlock = 8;
 constexpr int Blocks = 13;
@@ -98,9 +98,15 @@ std::uint8_t Xor(QByteArrayView bytes) {
     return sum;
 }
 
+/// The command that asks for a dump of the records that `letter` names.
+QByteArray CommandPacket(char letter) {
+    return TBrunton::BuildPacket(Id::Command, QByteArray("\x0C", 1) + letter);
+}
+
 }  // namespace
 
-TBrunton::TBrunton(TLibraries libraries) : libraries_(libraries) {
+TBrunton::TBrunton(TLibraries libraries)
+    : libraries_(libraries), commandRepeat_({.TicksPerTry = CommandTicks, .Tries = Repeats.Tries}) {
     Capabilities = AllTransfers;
     Capabilities.CanUploadTracks = false;
     timer_.Start(Tick);
@@ -108,7 +114,7 @@ TBrunton::TBrunton(TLibraries libraries) : libraries_(libraries) {
         queue_.clear();
         afterQueue_ = afterDump_ = {};
         collecting_ = dumpForTransfer_ = routeDownload_ = false;
-        commandCountdown_ = 0;
+        commandRepeat_.Stop();
         waiting_.clear();
         trackRecords_.clear();
     });
@@ -196,8 +202,7 @@ void TBrunton::Queue(std::uint8_t id, const QByteArray& data) {
 
 void TBrunton::WriteHead() {
     Send(queue_.front());
-    countdown_ = TicksPerTry;
-    triesLeft_ = Tries;
+    headRepeat_.Start();
 }
 
 void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
@@ -209,7 +214,7 @@ void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
     if (!data.startsWith(headData)) {
         // The receiver took something else than was sent: send it again.
         Send(head);
-        countdown_ = TicksPerTry;
+        headRepeat_.Restart();
         return;
     }
     queue_.pop_front();
@@ -227,29 +232,18 @@ void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
 void TBrunton::SendCommand(char letter) {
     lastCommand_ = letter;
     dumpStarted_ = false;
-    commandCountdown_ = CommandTicks;
-    commandTries_ = Tries;
-    Send(BuildPacket(Id::Command, QByteArray("\x0C", 1) + letter));
+    commandRepeat_.Start();
+    Send(CommandPacket(letter));
 }
 
 void TBrunton::TimerTick() {
+    using enum TRepeatCounter::Step;
     if (!Transfer().IsRunning()) return;
-    if (!queue_.empty() && countdown_ > 0 && --countdown_ == 0) {
-        if (triesLeft_-- <= 0) {
-            Transfer().Fail(Translate("Brunton.NoAnswer", "The GPS does not answer."));
-            return;
-        }
-        Send(queue_.front());
-        countdown_ = TicksPerTry;
-    }
-    if (!dumpStarted_ && commandCountdown_ > 0 && --commandCountdown_ == 0) {
-        if (commandTries_-- <= 0) {
-            Transfer().Fail(Translate("Brunton.NoAnswer", "The GPS does not answer."));
-            return;
-        }
-        Send(BuildPacket(Id::Command, QByteArray("\x0C", 1) + lastCommand_));
-        commandCountdown_ = CommandTicks;
-    }
+    const TRepeatCounter::Step head = queue_.empty() ? Wait : headRepeat_.Tick();
+    if (head == Repeat) Send(queue_.front());
+    const TRepeatCounter::Step command = dumpStarted_ || head == GiveUp ? Wait : commandRepeat_.Tick();
+    if (command == Repeat) Send(CommandPacket(lastCommand_));
+    if (head == GiveUp || command == GiveUp) Transfer().Fail(Translate("Brunton.NoAnswer", "The GPS does not answer."));
 }
 
 void TBrunton::Begin(const QString& statusText) {
@@ -379,7 +373,7 @@ void TBrunton::HandleTrackRecord(const QByteArray& data) {
 }
 
 void TBrunton::HandleEndOfDump() {
-    commandCountdown_ = 0;
+    commandRepeat_.Stop();
     dumpStarted_ = true;
     if (lastCommand_ == DumpTrack) {
         MakeTrack();
@@ -552,9 +546,7 @@ void TBrunton::MakeRoutes() {
             points.push_back(waypoint);
         }
         if (points.empty()) continue;
-        TCvnRoute& route = libraries_.Routes.NewRouteInSelectedFolder();
-        const TUpdateLock lock(route);
-        for (TCvnWP* waypoint : points) route.AddWaypoint(*waypoint);
+        AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(), points);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/objects/track_point.h"
 #include "gps/drivers/gps_driver.h"
 #include "platform/clock.h"
+#include "receivers/common/repeat_counter.h"
 #include "receivers/common/text_link.h"
 
 /// Silva and Brunton receivers: NMEA beside binary packets (0x81, id, length, length XOR id, data, XOR of the data)
@@ -15,9 +16,8 @@ class TBrunton : public TCvnGPS {
 public:
     static constexpr int Model = 7;
     static constexpr auto Tick = std::chrono::milliseconds(500);
-    /// Ticks between repetitions of an unanswered request, and repetitions before the receiver is given up.
-    static constexpr int TicksPerTry = 2;
-    static constexpr int Tries = 10;
+    /// A second without an answer repeats a request; ten repetitions give the receiver up.
+    static constexpr TRepeatPolicy Repeats{.TicksPerTry = 2, .Tries = 10};
     static constexpr int Slots = 1000;
     static constexpr int Routes = 10;
     static constexpr int MaxRoutePoints = 104;
@@ -86,9 +86,8 @@ private:
     /// The dump serves an upload or a route download: its waypoints do not go to the library.
     bool dumpForTransfer_ = false;
     char lastCommand_ = 0;
-    /// Ticks left before the command of a dump that has not begun is given again, and the tries left.
-    int commandCountdown_ = 0;
-    int commandTries_ = 0;
+    /// The command of a dump that has not begun is given again.
+    TRepeatCounter commandRepeat_;
     bool dumpStarted_ = false;
     TStep afterDump_;
 
@@ -103,8 +102,7 @@ private:
 
     /// Complete packets; the head is on the line.
     std::deque<QByteArray> queue_;
-    int countdown_ = 0;
-    int triesLeft_ = 0;
+    TRepeatCounter headRepeat_{Repeats};
     TStep afterQueue_;
 
     TClockTimer timer_{[this] { TimerTick(); }};

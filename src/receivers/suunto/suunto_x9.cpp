@@ -140,17 +140,19 @@ void TSuuntoX9::CheckDevice() {
     if (watches_ < 1) throw ECorvaneGps(Translate("Suunto.NoWatch", "Suunto X9 Device Not Found"));
 }
 
-bool TSuuntoX9::Start(TKit& kit, const QString& searchText) {
-    if (ReportStatus(searchText)) return false;
-    if (kit.SearchOnPorts() < 1) throw ESuunto(Translate("Suunto.NoDevice", "No Suunto X9 device found."));
-    if (ReportStatus(Translate("Suunto.Settings", "Retrieving device settings"))) return false;
+std::unique_ptr<TSuuntoX9::TKit> TSuuntoX9::Start(const QString& searchText) {
+    if (ReportStatus(Translate("Suunto.Loading", "Loading Library"))) return nullptr;
+    auto kit = std::make_unique<TKit>();
+    if (ReportStatus(searchText)) return nullptr;
+    if (kit->SearchOnPorts() < 1) throw ESuunto(Translate("Suunto.NoDevice", "No Suunto X9 device found."));
+    if (ReportStatus(Translate("Suunto.Settings", "Retrieving device settings"))) return nullptr;
     std::array<std::uint8_t, X9_SETTINGS_SIZE> settings{};
-    if (kit.GetSettings(settings.data()) != 0) {
+    if (kit->GetSettings(settings.data()) != 0) {
         throw ESuunto(Translate("Suunto.NoSettings", "Error retrieving settings from X9."));
     }
     zoneQuarters_ =
         ByteReader(QByteArray(reinterpret_cast<const char*>(settings.data()), X9_SETTINGS_SIZE)).Seek(4).I32();
-    return true;
+    return kit;
 }
 
 bool TSuuntoX9::ReadRoutes(TKit& kit, bool required, bool firstOnly, bool makeRoutes) {
@@ -237,36 +239,29 @@ bool TSuuntoX9::ReadTracks(TKit& kit, bool required) {
 }
 
 void TSuuntoX9::DownloadRoutes() {
-    if (ReportStatus(Translate("Suunto.Loading", "Loading Library"))) return;
-    TKit kit;
-    if (Start(kit, Translate("Suunto.Searching", "Searching for device"))) ReadRoutes(kit, true, false, true);
+    const auto kit = Start(Translate("Suunto.Searching", "Searching for device"));
+    if (kit) ReadRoutes(*kit, true, false, true);
 }
 
 void TSuuntoX9::DownloadWaypoints() {
-    if (ReportStatus(Translate("Suunto.Loading", "Loading Library"))) return;
-    TKit kit;
-    if (Start(kit, Translate("Suunto.Searching", "Searching for device"))) ReadRoutes(kit, true, true, false);
+    const auto kit = Start(Translate("Suunto.Searching", "Searching for device"));
+    if (kit) ReadRoutes(*kit, true, true, false);
 }
 
 void TSuuntoX9::DownloadTracks() {
-    if (ReportStatus(Translate("Suunto.Loading", "Loading Library"))) return;
-    TKit kit;
-    if (Start(kit, Translate("Suunto.Searching", "Searching for device"))) ReadTracks(kit, true);
+    const auto kit = Start(Translate("Suunto.Searching", "Searching for device"));
+    if (kit) ReadTracks(*kit, true);
 }
 
 void TSuuntoX9::DownloadAll() {
-    if (ReportStatus(Translate("Suunto.Loading", "Loading Library"))) return;
-    TKit kit;
+    const auto kit = Start(Translate("Suunto.Searching", "Searching for device"));
     // A watch without routes may still hold tracks.
-    if (Start(kit, Translate("Suunto.Searching", "Searching for device")) && ReadRoutes(kit, false, false, true)) {
-        ReadTracks(kit, false);
-    }
+    if (kit && ReadRoutes(*kit, false, false, true)) ReadTracks(*kit, false);
 }
 
 void TSuuntoX9::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
-    if (ReportStatus(Translate("Suunto.Loading", "Loading Library"))) return;
-    TKit kit;
-    if (!Start(kit, Translate("Suunto.SearchingUpload", "Searchin for device"))) return;
+    const auto kit = Start(Translate("Suunto.SearchingUpload", "Searchin for device"));
+    if (!kit) return;
     ByteWriter points;
     int number = 0;
     for (const TCvnRoutePoint& point : route.Points()) {
@@ -285,7 +280,7 @@ void TSuuntoX9::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (ReportStatus(Format(Translate("Suunto.Uploading", "Uploading Route %s"), name))) return;
     const auto* headerBytes = reinterpret_cast<const std::uint8_t*>(header.Data().constData());
     const auto* pointBytes = reinterpret_cast<const std::uint8_t*>(points.Data().constData());
-    if (kit.PutRoute(headerBytes, pointBytes) != 0) {
+    if (kit->PutRoute(headerBytes, pointBytes) != 0) {
         throw ESuunto(Translate("Suunto.Refused", "The Suunto X9 did not take the route."));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "gps/drivers/data_logger.h"
 
 struct ESuunto : ECorvaneGps {
@@ -33,8 +35,8 @@ public:
 private:
     class TKit;
 
-    /// Loads the kit and finds the watch; false when the user stopped.
-    bool Start(TKit& kit, const QString& searchText);
+    /// Loads the kit, finds the watch and reads its settings; null when the user stopped.
+    std::unique_ptr<TKit> Start(const QString& searchText);
     /// Gives false when the user stopped.
     bool ReadRoutes(TKit& kit, bool required, bool firstOnly, bool makeRoutes);
     bool ReadTracks(TKit& kit, bool required);
