@@ -111,42 +111,51 @@ QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
     return formats;
 }
 
+/// The count of fields that the directory after a leader lists; 0 for a leader that is not sound, which reading the
+/// record finds.
+inline std::size_t FieldsListed(const char* leader) {
+    std::size_t entrySize = 0;
+    for (const std::size_t at : {LengthWidthAt, PositionWidthAt, TagWidthAt}) {
+        const unsigned width = static_cast<unsigned char>(leader[at]) - '0';
+        if (width > 9) return 0;
+        entrySize += width;
+    }
+    std::size_t base = 0;
+    for (std::size_t i = BaseAddressAt; i < BaseAddressAt + CountWidth; ++i) {
+        const unsigned digit = static_cast<unsigned char>(leader[i]) - '0';
+        if (digit > 9 && (leader[i] != ' ' || base != 0)) return 0;
+        if (digit <= 9) base = base * 10 + digit;
+    }
+    return entrySize == 0 || base <= Iso8211LeaderSize ? 0 : (base - Iso8211LeaderSize - 1) / entrySize;
+}
+
 /// Where each record that follows begins, as far as their leaders give their lengths in digits, and last where the
-/// last of those ends: no more than the bytes could hold, so that it may size the list.
-std::vector<std::size_t> FindRecordStarts(const QByteArray& bytes, std::size_t from) {
-    std::vector<std::size_t> starts;
+/// last of those ends: no more than the bytes could hold, so that it may size the list. With each start, the fields
+/// that the records before list, so that the fields of any run of records are taken in one block.
+struct TRecordStarts {
+    std::vector<std::size_t> Starts;
+    std::vector<std::size_t> FieldsBefore;
+
+    std::size_t FieldsOf(std::size_t first, std::size_t last) const { return FieldsBefore[last] - FieldsBefore[first]; }
+};
+
+TRecordStarts FindRecordStarts(const QByteArray& bytes, std::size_t from) {
+    TRecordStarts found;
     std::size_t at = from;
+    std::size_t fields = 0;
     while (at + Iso8211LeaderSize <= std::size_t(bytes.size())) {
         const std::string_view length(bytes.constData() + at + RecordLengthAt, CountWidth);
         if (!std::ranges::all_of(length, IsDigit)) break;
         const std::size_t size = ReadDecimal(length);
         if (size <= Iso8211LeaderSize) break;
-        starts.push_back(at);
+        found.Starts.push_back(at);
+        found.FieldsBefore.push_back(fields);
+        fields += FieldsListed(bytes.constData() + at);
         at += size;
     }
-    starts.push_back(at);
-    return starts;
-}
-
-/// The count of fields that the directory of the record at `at` lists, as its leader gives it; 0 for a leader that
-/// is not sound, which reading the record will find.
-std::size_t FieldsOfRecordAt(const QByteArray& bytes, std::size_t at) {
-    if (at + Iso8211LeaderSize > std::size_t(bytes.size())) return 0;
-    const std::string_view leader(bytes.constData() + at, Iso8211LeaderSize);
-    const std::string_view base = leader.substr(BaseAddressAt, CountWidth);
-    const char widths[] = {leader[LengthWidthAt], leader[PositionWidthAt], leader[TagWidthAt]};
-    if (!std::ranges::all_of(base, IsDigit) || !std::ranges::all_of(widths, IsDigit)) return 0;
-    const std::size_t entrySize = (widths[0] - '0') + (widths[1] - '0') + (widths[2] - '0');
-    const std::size_t directory = ReadDecimal(base);
-    return entrySize == 0 || directory <= Iso8211LeaderSize ? 0 : (directory - Iso8211LeaderSize - 1) / entrySize;
-}
-
-/// The fields of the records that begin at `starts[first]` up to `starts[last]`.
-std::size_t FieldsOfRecords(const QByteArray& bytes, const std::vector<std::size_t>& starts, std::size_t first,
-                            std::size_t last) {
-    std::size_t fields = 0;
-    for (std::size_t i = first; i < last; ++i) fields += FieldsOfRecordAt(bytes, starts[i]);
-    return fields;
+    found.Starts.push_back(at);
+    found.FieldsBefore.push_back(fields);
+    return found;
 }
 
 /// A turn of a core.
@@ -162,7 +171,8 @@ constexpr unsigned MostHelpers = 3;
 /// Each record is read as it is in order: a record ends where its leader says. Of records that are not sound, the
 /// first in the file throws.
 std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const QByteArray& bytes, const std::shared_ptr<const void>& keeper,
-                                                  const std::vector<std::size_t>& starts) {
+                                                  const TRecordStarts& found) {
+    const std::vector<std::size_t>& starts = found.Starts;
     const std::size_t count = starts.size() - 1;
     const std::size_t turns = (count + RecordsATurn - 1) / RecordsATurn;
     std::vector<TIso8211DR> records(count);
@@ -176,7 +186,7 @@ std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const QByteArray& bytes, const
                 // those of the other cores.
                 const std::size_t first = turn * RecordsATurn;
                 const std::size_t last = std::min(count, first + RecordsATurn);
-                const auto store = std::make_shared<TFieldStore>(keeper, FieldsOfRecords(bytes, starts, first, last));
+                const auto store = std::make_shared<TFieldStore>(keeper, found.FieldsOf(first, last));
                 in.Seek(starts[first]);
                 for (std::size_t i = first; i < last; ++i) records[i].ReadFromStream(in, store);
             } catch (...) {
@@ -423,18 +433,14 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<TField
         area = *own;
         keeper = std::make_shared<TFieldStore>(std::move(own), count);
     }
-    // Checked before any field is made: fields that overlap could make a small file fill the memory once it is
-    // written.
+    Fields.clear();
+    TIso8211Field* const fields = keeper->Take(count);
+    // Fields that overlap could make a small file fill the memory once it is written.
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto [position, size] = placeOf(i);
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-    }
-    Fields.clear();
-    TIso8211Field* const fields = keeper->Take(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto [position, size] = placeOf(i);
         TIso8211Field& field = fields[i];
         field.Tag.Assign({directory.data() + i * entrySize, tagWidth});
         field.Data.SetView({area.data() + position, size});
@@ -530,14 +536,15 @@ void TIso8211::Load(const QByteArray& bytes, const std::shared_ptr<const void>& 
     Loaded();
     ByteReader in(bytes);
     TIso8211DDR description;
-    description.ReadFromStream(in, std::make_shared<TFieldStore>(keeper, FieldsOfRecordAt(bytes, 0)));
-    const std::vector<std::size_t> starts = FindRecordStarts(bytes, in.Position());
+    const std::size_t describedFields = bytes.size() >= qsizetype(Iso8211LeaderSize) ? FieldsListed(bytes.constData()) : 0;
+    description.ReadFromStream(in, std::make_shared<TFieldStore>(keeper, describedFields));
+    const TRecordStarts found = FindRecordStarts(bytes, in.Position());
+    const std::vector<std::size_t>& starts = found.Starts;
     std::vector<TIso8211DR> records;
     if (!OnProgress && starts.back() == std::size_t(bytes.size()) && starts.size() > RecordsForSeveralCores) {
-        records = ReadRecordsOnSeveralCores(bytes, keeper, starts);
+        records = ReadRecordsOnSeveralCores(bytes, keeper, found);
     } else {
-        const auto store =
-            std::make_shared<TFieldStore>(keeper, FieldsOfRecords(bytes, starts, 0, starts.size() - 1));
+        const auto store = std::make_shared<TFieldStore>(keeper, found.FieldsOf(0, starts.size() - 1));
         records.reserve(starts.size() - 1);
         const bool aborted = IsAborted(in.Position(), in.Size(), description);
         while (!aborted && !in.AtEnd()) {
