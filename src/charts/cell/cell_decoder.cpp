@@ -81,10 +81,9 @@ struct TVector {
     int Decoded = -1;
 };
 
-/// An edge as its record gives it, with what was wrong with it: noted once a feature uses the edge, as though it
-/// were decoded then.
+/// What was wrong with an edge as its record gives it: noted once a feature uses the edge, as though it were decoded
+/// then.
 struct TDecodedEdge {
-    TEncEdge Edge;
     bool NodeMissing = false;
     bool NoCoordinates = false;
     /// Left until a feature uses it: a node of more than one point, which each edge would copy.
@@ -214,6 +213,7 @@ public:
         ReadAhead();
         for (std::size_t i = 0; i < drafts_.size(); ++i) AddFeature(drafts_[i], i);
         cell_.Features.erase(cell_.Features.begin() + added_, cell_.Features.end());
+        PlaceEdges();
         JoinAllEdges();
         decoded_ = {};
         drafts_ = {};
@@ -321,14 +321,16 @@ private:
         constexpr std::size_t RecordsATurn = 64;
         const std::size_t edges = edgeRecords_.size();
         decoded_.resize(edges);
+        // The edges are decoded where the cell will hold them, and put in their order once the features have taken
+        // them: a list of the edges decoded ahead would take as much fresh memory again.
+        cell_.Edges.resize(edges);
         edgeOfDecoded_.resize(edges);
         drafts_.resize(featureRecords_.size());
         // Each feature is read into its place: a list of drafts that held them would take as much fresh memory again.
         cell_.Features.resize(featureRecords_.size());
-        cell_.Edges.reserve(edges);
         ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
             if (i < edges) {
-                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true);
+                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true, cell_.Edges[i]);
             } else {
                 drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges], cell_.Features[i - edges]);
             }
@@ -345,7 +347,7 @@ private:
 
     /// `ahead` defers an edge whose nodes hold more than a point each: many edges that shared such a node would hold
     /// it many times over, though no feature used them.
-    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead) {
+    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead, TEncEdge& edge) {
         TDecodedEdge decoded;
         std::optional<TVector> start;
         std::optional<TVector> end;
@@ -361,7 +363,7 @@ private:
             decoded.Deferred = true;
             return decoded;
         }
-        TEncEdge& edge = decoded.Edge;
+        edge = {};
         const TIso8211Field* inner = record.FindField("SG2D");
         edge.Points.reserve(2 + (inner ? inner->Data.size() / CoordinateSize : 0));
         if (start) AppendCoordinates(*start->Record, edge.Points);
@@ -377,15 +379,32 @@ private:
     /// The edge's place in the cell, where the first feature that uses it puts it.
     std::optional<int> TakeEdge(int index) {
         TDecodedEdge& decoded = decoded_[index];
-        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false);
+        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false, cell_.Edges[index]);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
         if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
         }
-        edgePoints_.push_back(decoded.Edge.Points.size());
-        cell_.Edges.push_back(std::move(decoded.Edge));
-        return cell_.Edges.size() - 1;
+        edgePoints_.push_back(cell_.Edges[index].Points.size());
+        edgeOrder_.push_back(index);
+        return edgeOrder_.size() - 1;
+    }
+
+    /// Puts each edge that the features took at its place in the cell, in the order of their first uses, and drops
+    /// the others.
+    void PlaceEdges() {
+        std::vector<int> placeOf(cell_.Edges.size(), -1);
+        for (std::size_t place = 0; place < edgeOrder_.size(); ++place) placeOf[edgeOrder_[place]] = int(place);
+        // Each swap puts one edge at its place for good.
+        for (std::size_t i = 0; i < placeOf.size(); ++i) {
+            while (placeOf[i] >= 0 && std::size_t(placeOf[i]) != i) {
+                const std::size_t place = placeOf[i];
+                std::swap(cell_.Edges[i], cell_.Edges[place]);
+                std::swap(placeOf[i], placeOf[place]);
+            }
+        }
+        cell_.Edges.erase(cell_.Edges.begin() + edgeOrder_.size(), cell_.Edges.end());
+        for (const int land : landEdges_) cell_.Edges[land].BordersLand = true;
     }
 
     const TLatLong& StartOf(const TEncEdgeUse& use) const {
@@ -439,7 +458,7 @@ private:
     /// allowance: no sound feature goes along one edge twice the same way.
     bool TakeUse(int edge, bool reversed) {
         const int feature = int(current_);
-        if (lastUser_.size() < cell_.Edges.size()) lastUser_.resize(cell_.Edges.size(), {-1, -1});
+        if (lastUser_.size() < edgeOrder_.size()) lastUser_.resize(edgeOrder_.size(), {-1, -1});
         int& last = lastUser_[edge][reversed ? 1 : 0];
         if (last == feature) {
             NoteFlaw("A feature names one edge more than once");
@@ -467,7 +486,7 @@ private:
             uses.push_back({*edge, pointer.Reversed, pointer.Hidden});
         }
         if (feature.ObjectClass == S57Class::LNDARE) {
-            for (const TEncEdgeUse& use : uses) cell_.Edges[use.Edge].BordersLand = true;
+            for (const TEncEdgeUse& use : uses) landEdges_.push_back(use.Edge);
         }
         // Joined once every feature has taken its edges.
         if (!uses.empty()) feature.Chains.push_back(std::move(uses));
@@ -566,6 +585,9 @@ private:
     /// of the cell. Kept apart, so that the features find them without visiting the table or the edges.
     std::vector<std::optional<int>> edgeOfDecoded_;
     std::vector<std::size_t> edgePoints_;
+    /// The edge decoded ahead at each place in the cell, and the places of the edges that border land.
+    std::vector<int> edgeOrder_;
+    std::vector<int> landEdges_;
     std::vector<TFeatureDraft> drafts_;
     std::vector<TSpan> spans_;
     /// The feature of the first flaw.
