@@ -559,8 +559,8 @@ void TIso8211::Load(const QByteArray& bytes, const std::shared_ptr<const void>& 
     Loaded();
 }
 
-void TIso8211::LoadFromFile(const QString& fileName) {
-    if (const std::shared_ptr<const TMappedFile> mapped = TMappedFile::Map(fileName)) {
+void TIso8211::LoadFromFile(const QString& fileName, TAccess access) {
+    if (const auto mapped = access == TAccess::Mapped ? TMappedFile::Map(fileName) : nullptr) {
         Load(mapped->Bytes(), mapped);
     } else {
         LoadFromStream(ReadWholeFile(fileName));

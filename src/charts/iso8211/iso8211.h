@@ -254,8 +254,14 @@ public:
 
     /// A load that fails leaves the object empty.
     void LoadFromStream(const QByteArray& bytes);
-    /// The file is mapped, not copied: the fields show its bytes.
-    void LoadFromFile(const QString& fileName);
+    /// How a file's bytes are read.
+    enum class TAccess {
+        Copied,
+        /// Shown where they lie, with no copy: only for a file that this program alone writes, and that it replaces
+        /// whole, as `SaveFile` does. A file that another program cut short while it was mapped would end this one.
+        Mapped,
+    };
+    void LoadFromFile(const QString& fileName, TAccess access = TAccess::Copied);
     virtual QByteArray SaveToStream();
     /// The records as they stand, with none of the changes that a derived class makes before it saves.
     QByteArray WriteRecords() const;
