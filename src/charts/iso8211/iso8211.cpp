@@ -140,7 +140,12 @@ struct TRecordStarts {
 };
 
 TRecordStarts FindRecordStarts(const QByteArray& bytes, std::size_t from) {
+    // Room for as many records as the bytes could hold, of which only the pages used are ever touched: the lists
+    // would otherwise be copied into fresh memory as they grew.
+    constexpr std::size_t SmallestRecord = Iso8211LeaderSize + 2;
     TRecordStarts found;
+    found.Starts.reserve((bytes.size() - std::min<std::size_t>(from, bytes.size())) / SmallestRecord + 1);
+    found.FieldsBefore.reserve(found.Starts.capacity());
     std::size_t at = from;
     std::size_t fields = 0;
     while (at + Iso8211LeaderSize <= std::size_t(bytes.size())) {
@@ -270,9 +275,12 @@ void TFieldBytes::Take(TFieldBytes& other) {
         return;
     }
     Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    owned_ = std::exchange(other.owned_, false);
+    data_ = other.data_;
+    size_ = other.size_;
+    owned_ = true;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.owned_ = false;
 }
 
 TFieldBytes& TFieldBytes::operator=(const TFieldBytes& other) {

@@ -22,8 +22,9 @@ class TFieldStore;
 
 /// The bytes of a field. Those read from a file are a view of the file's bytes, which the record's list of fields
 /// keeps: a cell has 100,000 fields, which would otherwise be as many allocations and copies. A field copied or moved
-/// on its own takes bytes of its own, so that it never outlives the bytes that it shows; so does a change.
-class TFieldBytes {
+/// on its own takes bytes of its own, so that it never outlives the bytes that it shows; so does a change. Packed, so
+/// that with its tag a field takes 24 bytes, not 32.
+class [[gnu::packed]] TFieldBytes {
 public:
     TFieldBytes() = default;
     TFieldBytes(std::string_view bytes) { Own(bytes); }
@@ -106,7 +107,7 @@ private:
     [[noreturn]] static void ThrowTooLong();
 
     /// Past `size_` the bytes mean nothing.
-    std::array<char, 15> text_{};
+    std::array<char, 10> text_{};
     std::uint8_t size_ = 0;
 };
 
@@ -129,6 +130,7 @@ struct TIso8211Field {
     }
     bool operator==(const TIso8211Field&) const = default;
 };
+static_assert(sizeof(TIso8211Field) == 24, "a cell has 260,000 fields");
 
 /// The fields of a record. Those read from a file lie in a block that the fields of many records share, with the
 /// file's bytes that their views show, and which the list keeps: a cell has 70,000 records, whose lists would otherwise
