@@ -142,10 +142,50 @@ TEST(S57Feature, AttributeValuesEndAtEitherTerminatorOrWithTheirField) {
         {"\x74\x00Pi"sv, {{OBJNAM, "Pi"}}},
         {"\x74\x00"sv, {}},
         {"\x74\x00\xE9t\xE9\x1F"sv, {{OBJNAM, QString::fromLatin1("\xE9t\xE9")}}},
+        // Values of up to ten characters are held in place, longer ones apart.
+        {"\x74\x00Harbour ab\x1F\x75\x00Harbour abc\x1F"sv,
+         {{OBJNAM, "Harbour ab"}, {static_cast<S57Attr>(0x75), "Harbour abc"}}},
+        {"\x74\x00Inner harbour, south\xE9 basin\x1E"sv, {{OBJNAM, QString::fromLatin1("Inner harbour, south\xE9 basin")}}},
     };
     for (const auto& [data, attributes] : cases) {
         EXPECT_EQ(DecodeAttributes(data, S57Encoding::Latin1), attributes)
             << QByteArray(data.data(), data.size()).toHex().toStdString();
+    }
+}
+
+TEST(S57Update, ACellReadFromItsFileKeepsEveryByteOnceItsFileAndItsUpdateAreGone) {
+    // The cell's fields show the bytes of its file, copied or mapped; those of the record that the update inserted,
+    // the bytes of the update. Both files are deleted, and the records moved and copied, before any is read.
+    for (const TIso8211::TAccess access : {TIso8211::TAccess::Copied, TIso8211::TAccess::Mapped}) {
+        SCOPED_TRACE(static_cast<int>(access));
+        const QString cellPath = TS57Builder()
+                                     .Add({FeatureId(1), Attributes({{OBJNAM, "Old name"}})})
+                                     .Add({VectorId(S57Edge, 5), Coordinates({1, 1, 2, 2})})
+                                     .Write("XX5TEST1.000");
+        const QString updatePath =
+            TS57Builder{.Update = 1}
+                .Add({FeatureId(1, S57Modify), Attributes({{OBJNAM, "A longer new name"}})})
+                .Add({VectorId(S57Edge, 5, S57Modify), ArrayControl("SGCC", S57Insert, 2, 1), Coordinates({9, 9})})
+                .Add({FeatureId(2), Attributes({{COLOUR, "3"}, {INFORM, "Inserted by the update"}})})
+                .Write("XX5TEST1.001");
+        std::vector<TIso8211DR> records;
+        {
+            TS57File cell;
+            cell.LoadFromFile(cellPath, access);
+            cell.ApplyNewerUpdateFiles({updatePath});
+            ASSERT_EQ(cell.Info.UpdateNumber, 1);
+            records = std::move(cell.Records);
+        }
+        ASSERT_TRUE(QFile::remove(cellPath) && QFile::remove(updatePath));
+        records.reserve(records.capacity() + 1);
+        const std::vector<TIso8211DR> copies = records;
+        records.clear();
+        ASSERT_EQ(copies.size(), 5u);
+        EXPECT_EQ(TS57Feature::ReadAttributes(copies[2], S57Encoding::Latin1),
+                  (std::vector<TS57Attribute>{{OBJNAM, "A longer new name"}}));
+        EXPECT_EQ(*copies[3].FindField("SG2D"), Coordinates({1, 1, 9, 9, 2, 2}));
+        EXPECT_EQ(TS57Feature::ReadAttributes(copies[4], S57Encoding::Latin1),
+                  (std::vector<TS57Attribute>{{COLOUR, "3"}, {INFORM, "Inserted by the update"}}));
     }
 }
 

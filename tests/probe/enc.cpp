@@ -33,7 +33,7 @@ QJsonObject AttributesOf(const TEncFeature& feature) {
     QJsonObject attributes;
     for (const TS57Attribute& attribute : feature.Attributes) {
         attributes[QString::number(static_cast<int>(attribute.Code))] =
-            attribute.Value.isEmpty() ? QJsonValue() : QJsonValue(attribute.Value);
+            attribute.Value.isEmpty() ? QJsonValue() : QJsonValue(attribute.Value.ToString());
     }
     return attributes;
 }

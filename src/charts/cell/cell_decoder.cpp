@@ -81,10 +81,9 @@ struct TVector {
     int Decoded = -1;
 };
 
-/// An edge as its record gives it, with what was wrong with it: noted once a feature uses the edge, as though it
-/// were decoded then.
+/// What was wrong with an edge as its record gives it: noted once a feature uses the edge, as though it were decoded
+/// then.
 struct TDecodedEdge {
-    TEncEdge Edge;
     bool NodeMissing = false;
     bool NoCoordinates = false;
     /// Left until a feature uses it: a node of more than one point, which each edge would copy.
@@ -101,51 +100,61 @@ struct TVectorUse {
     int Decoded = -1;
 };
 
-/// A feature as its record gives it, with the vectors that it names, before it takes its edges.
+/// What a feature's record gives beside the feature, which is read into its place in the cell: the vectors that it
+/// names, before it takes its edges.
 struct TFeatureDraft {
-    std::optional<TEncFeature> Feature;
+    /// False for a record that holds no feature, whose place is given to the next feature.
+    bool IsFeature = false;
     std::vector<TVectorUse> Uses;
     std::optional<std::uint64_t> Name;
     std::vector<std::uint64_t> Related;
 };
 
 /// The vector records by their identity, in one block with open addressing: a cell has tens of thousands, and the
-/// edges and faces look them up several times each.
+/// edges and faces look them up several times each. A slot holds a record's place, not its address, so that the
+/// table of a large cell takes a quarter as much fresh memory.
 class TVectorTable {
 public:
-    /// Room for `count` records, at most half full.
-    explicit TVectorTable(std::size_t count) : slots_(std::bit_ceil(2 * count + 2)) {}
+    TVectorTable() = default;
+    /// Room for `count` records, at most half full, of those of `records`.
+    TVectorTable(std::size_t count, const std::vector<TIso8211DR>& records)
+        : records_(&records), slots_(std::bit_ceil(2 * count + 2)) {}
 
     /// A record of an identity that came before takes its place.
-    void Add(TRecordIdentity identity, const TIso8211Record& record, int decoded) {
-        TSlot& slot = SlotOf(identity);
+    void Add(TRecordIdentity identity, std::size_t record, int decoded) {
+        TSlot& slot = slots_[SlotOf(identity)];
         slot.Identity = identity;
-        slot.Vector = {&record, decoded};
+        slot.Place = static_cast<std::uint32_t>(record + 1);
+        slot.Decoded = decoded;
     }
     /// Only reads the table, so several threads may look up at once.
-    TVector* Find(TRecordIdentity identity) {
-        TSlot& slot = SlotOf(identity);
-        return slot.Vector.Record ? &slot.Vector : nullptr;
+    std::optional<TVector> Find(TRecordIdentity identity) const {
+        const TSlot& slot = slots_[SlotOf(identity)];
+        if (slot.Place == 0) return std::nullopt;
+        return TVector{&(*records_)[slot.Place - 1], slot.Decoded};
     }
 
 private:
     struct TSlot {
         TRecordIdentity Identity = 0;
-        TVector Vector;
+        /// One past the record's place; 0 for an empty slot.
+        std::uint32_t Place = 0;
+        int Decoded = -1;
     };
 
     /// The slot of that identity, or the empty one where it would go.
-    TSlot& SlotOf(TRecordIdentity identity) {
+    std::size_t SlotOf(TRecordIdentity identity) const {
         // Identities are mostly small numbers in runs; Fibonacci hashing spreads them over the whole table.
         constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = (identity * Spread) >> 32 & mask;; at = (at + 1) & mask) {
-            TSlot& slot = slots_[at];
-            if (!slot.Vector.Record || slot.Identity == identity) return slot;
+            const TSlot& slot = slots_[at];
+            if (slot.Place == 0 || slot.Identity == identity) return at;
         }
     }
 
-    std::vector<TSlot> slots_;
+    const std::vector<TIso8211DR>* records_ = nullptr;
+    std::vector<TSlot> slots_{1};
 };
 
 /// Calls `work` on this thread and on `helpers` more, and waits for all of them. The first exception passes on.
@@ -202,8 +211,9 @@ public:
         IndexVectors();
         pointUsesLeft_ = LeastPointUses + UsesOfEachPoint * storedPoints_;
         ReadAhead();
-        cell_.Features.reserve(drafts_.size());
-        for (TFeatureDraft& draft : drafts_) AddFeature(draft);
+        for (std::size_t i = 0; i < drafts_.size(); ++i) AddFeature(drafts_[i], i);
+        cell_.Features.erase(cell_.Features.begin() + added_, cell_.Features.end());
+        PlaceEdges();
         JoinAllEdges();
         decoded_ = {};
         drafts_ = {};
@@ -227,7 +237,7 @@ private:
     void NoteFlaw(const char* flaw) {
         if (!cell_.Flaw.isEmpty()) return;
         cell_.Flaw = flaw;
-        flawOf_ = cell_.Features.size() - 1;
+        flawOf_ = current_;
     }
 
     void ReadDatasetParameters() {
@@ -242,18 +252,20 @@ private:
         if (coordinateFactor_ == 0 || soundingFactor_ == 0) throw ES57File("The cell has no data set parameters");
     }
 
-    /// What the index takes of a record.
+    /// What the index takes of a record: 16 bytes, for the 70,000 records of a large cell.
     struct TRecordSummary {
-        std::optional<TRecordIdentity> Vector;
+        TRecordIdentity Vector = 0;
+        std::uint32_t Points = 0;
+        bool IsVector = false;
         bool IsFeature = false;
-        std::size_t Points = 0;
     };
 
     static TRecordSummary Summarize(const TIso8211Record& record) {
         const TIso8211Field* identifier = record.FindField("VRID");
         if (!identifier) return {.IsFeature = record.FindField("FRID") != nullptr};
         ByteReader in = identifier->Reader();
-        return {.Vector = ReadRecordIdentity(in), .Points = PointsOf(record)};
+        const TRecordIdentity identity = ReadRecordIdentity(in);
+        return {.Vector = identity, .Points = static_cast<std::uint32_t>(PointsOf(record)), .IsVector = true};
     }
 
     /// Also lists the edges, so that they can be decoded before any feature uses them. The records are looked
@@ -262,14 +274,15 @@ private:
         constexpr std::size_t RecordsATurn = 256;
         std::vector<TRecordSummary> summaries(file_.Records.size());
         ShareOut(summaries.size(), RecordsATurn, [&](std::size_t i) { summaries[i] = Summarize(file_.Records[i]); });
+        vectors_ = TVectorTable(std::ranges::count(summaries, true, &TRecordSummary::IsVector), file_.Records);
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             const TRecordSummary& summary = summaries[i];
-            if (!summary.Vector) {
+            if (!summary.IsVector) {
                 if (summary.IsFeature) featureRecords_.push_back(&file_.Records[i]);
                 continue;
             }
-            const bool isEdge = *summary.Vector >> 32 == EdgeRecordName;
-            vectors_.Add(*summary.Vector, file_.Records[i], isEdge ? int(edgeRecords_.size()) : -1);
+            const bool isEdge = summary.Vector >> 32 == EdgeRecordName;
+            vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1);
             if (isEdge) edgeRecords_.push_back(&file_.Records[i]);
             storedPoints_ += summary.Points;
         }
@@ -308,14 +321,18 @@ private:
         constexpr std::size_t RecordsATurn = 64;
         const std::size_t edges = edgeRecords_.size();
         decoded_.resize(edges);
+        // The edges are decoded where the cell will hold them, and put in their order once the features have taken
+        // them: a list of the edges decoded ahead would take as much fresh memory again.
+        cell_.Edges.resize(edges);
         edgeOfDecoded_.resize(edges);
         drafts_.resize(featureRecords_.size());
-        cell_.Edges.reserve(edges);
+        // Each feature is read into its place: a list of drafts that held them would take as much fresh memory again.
+        cell_.Features.resize(featureRecords_.size());
         ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
             if (i < edges) {
-                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true);
+                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true, cell_.Edges[i]);
             } else {
-                drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges]);
+                drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges], cell_.Features[i - edges]);
             }
         });
     }
@@ -330,12 +347,12 @@ private:
 
     /// `ahead` defers an edge whose nodes hold more than a point each: many edges that shared such a node would hold
     /// it many times over, though no feature used them.
-    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead) {
+    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead, TEncEdge& edge) {
         TDecodedEdge decoded;
-        const TVector* start = nullptr;
-        const TVector* end = nullptr;
+        std::optional<TVector> start;
+        std::optional<TVector> end;
         ForEachElement(record, "VRPT", NodePointerSize, [&](ByteReader& in) {
-            const TVector* node = vectors_.Find(ReadRecordIdentity(in));
+            const std::optional<TVector> node = vectors_.Find(ReadRecordIdentity(in));
             decoded.NodeMissing |= !node;
             const int topology = in.Skip(2).U8();
             in.Skip(1);
@@ -346,7 +363,7 @@ private:
             decoded.Deferred = true;
             return decoded;
         }
-        TEncEdge& edge = decoded.Edge;
+        edge = {};
         const TIso8211Field* inner = record.FindField("SG2D");
         edge.Points.reserve(2 + (inner ? inner->Data.size() / CoordinateSize : 0));
         if (start) AppendCoordinates(*start->Record, edge.Points);
@@ -362,15 +379,32 @@ private:
     /// The edge's place in the cell, where the first feature that uses it puts it.
     std::optional<int> TakeEdge(int index) {
         TDecodedEdge& decoded = decoded_[index];
-        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false);
+        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false, cell_.Edges[index]);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
         if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
         }
-        edgePoints_.push_back(decoded.Edge.Points.size());
-        cell_.Edges.push_back(std::move(decoded.Edge));
-        return cell_.Edges.size() - 1;
+        edgePoints_.push_back(cell_.Edges[index].Points.size());
+        edgeOrder_.push_back(index);
+        return edgeOrder_.size() - 1;
+    }
+
+    /// Puts each edge that the features took at its place in the cell, in the order of their first uses, and drops
+    /// the others.
+    void PlaceEdges() {
+        std::vector<int> placeOf(cell_.Edges.size(), -1);
+        for (std::size_t place = 0; place < edgeOrder_.size(); ++place) placeOf[edgeOrder_[place]] = int(place);
+        // Each swap puts one edge at its place for good.
+        for (std::size_t i = 0; i < placeOf.size(); ++i) {
+            while (placeOf[i] >= 0 && std::size_t(placeOf[i]) != i) {
+                const std::size_t place = placeOf[i];
+                std::swap(cell_.Edges[i], cell_.Edges[place]);
+                std::swap(placeOf[i], placeOf[place]);
+            }
+        }
+        cell_.Edges.erase(cell_.Edges.begin() + edgeOrder_.size(), cell_.Edges.end());
+        for (const int land : landEdges_) cell_.Edges[land].BordersLand = true;
     }
 
     const TLatLong& StartOf(const TEncEdgeUse& use) const {
@@ -423,8 +457,8 @@ private:
     /// False for a use that the feature has made already, in the same direction, and for uses beyond the cell's
     /// allowance: no sound feature goes along one edge twice the same way.
     bool TakeUse(int edge, bool reversed) {
-        const int feature = int(cell_.Features.size()) - 1;
-        if (lastUser_.size() < cell_.Edges.size()) lastUser_.resize(cell_.Edges.size(), {-1, -1});
+        const int feature = int(current_);
+        if (lastUser_.size() < edgeOrder_.size()) lastUser_.resize(edgeOrder_.size(), {-1, -1});
         int& last = lastUser_[edge][reversed ? 1 : 0];
         if (last == feature) {
             NoteFlaw("A feature names one edge more than once");
@@ -452,7 +486,7 @@ private:
             uses.push_back({*edge, pointer.Reversed, pointer.Hidden});
         }
         if (feature.ObjectClass == S57Class::LNDARE) {
-            for (const TEncEdgeUse& use : uses) cell_.Edges[use.Edge].BordersLand = true;
+            for (const TEncEdgeUse& use : uses) landEdges_.push_back(use.Edge);
         }
         // Joined once every feature has taken its edges.
         if (!uses.empty()) feature.Chains.push_back(std::move(uses));
@@ -480,11 +514,12 @@ private:
     }
 
     /// Looks the vectors up in the table, which it only reads, and takes the points of the nodes.
-    TFeatureDraft DraftFeature(const TIso8211Record& record) {
+    TFeatureDraft DraftFeature(const TIso8211Record& record, TEncFeature& feature) {
         TFeatureDraft draft;
         std::optional<TS57Feature> head = TS57Feature::ReadWithoutAttributes(record);
         if (!head) return draft;
-        TEncFeature& feature = draft.Feature.emplace(TEncFeature{std::move(*head)});
+        draft.IsFeature = true;
+        feature = TEncFeature{std::move(*head)};
         feature.Attributes = TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding);
         // Sized at once: an area names tens of edges, which would otherwise move the list several times.
         std::size_t pointers = 0;
@@ -497,7 +532,7 @@ private:
             const bool reversed = in.U8() == ReverseOrientation;
             const bool truncated = in.U8() == TruncatedBoundary;
             const bool masked = in.U8() == Masked;
-            const TVector* vector = vectors_.Find(identity);
+            const std::optional<TVector> vector = vectors_.Find(identity);
             const bool isEdge = identity >> 32 == EdgeRecordName;
             if (vector && !isEdge) AddNode(*vector->Record, feature);
             using enum TVectorUse::TKind;
@@ -514,10 +549,13 @@ private:
         return draft;
     }
 
-    void AddFeature(TFeatureDraft& draft) {
-        if (!draft.Feature) return;
-        const int index = cell_.Features.size();
-        TakeEdges(draft.Uses, cell_.Features.emplace_back(std::move(*draft.Feature)));
+    /// The feature read in place `read` moves up to the next place in the cell.
+    void AddFeature(TFeatureDraft& draft, std::size_t read) {
+        if (!draft.IsFeature) return;
+        const int index = int(added_++);
+        if (std::size_t(index) != read) cell_.Features[index] = std::move(cell_.Features[read]);
+        current_ = index;
+        TakeEdges(draft.Uses, cell_.Features[index]);
         if (draft.Name) featureNames_.emplace_back(*draft.Name, index);
         for (const std::uint64_t name : draft.Related) relations_.emplace_back(index, name);
     }
@@ -538,7 +576,7 @@ private:
     TEncCell cell_;
     double coordinateFactor_ = 0;
     double soundingFactor_ = 0;
-    TVectorTable vectors_{file_.Records.size()};
+    TVectorTable vectors_;
     /// The records of the edges and of the features, and what each gives, until the features are added.
     std::vector<const TIso8211Record*> edgeRecords_;
     std::vector<const TIso8211Record*> featureRecords_;
@@ -547,10 +585,16 @@ private:
     /// of the cell. Kept apart, so that the features find them without visiting the table or the edges.
     std::vector<std::optional<int>> edgeOfDecoded_;
     std::vector<std::size_t> edgePoints_;
+    /// The edge decoded ahead at each place in the cell, and the places of the edges that border land.
+    std::vector<int> edgeOrder_;
+    std::vector<int> landEdges_;
     std::vector<TFeatureDraft> drafts_;
     std::vector<TSpan> spans_;
     /// The feature of the first flaw.
     std::size_t flawOf_ = 0;
+    /// The features added so far, and the place of the one that is being added.
+    std::size_t added_ = 0;
+    std::size_t current_ = 0;
     /// The coordinates of the vector records, and what the features may still use of them.
     std::size_t storedPoints_ = 0;
     std::size_t pointUsesLeft_ = 0;

@@ -104,7 +104,8 @@ bool LoadCachedCell(const QString& cacheFile, const QString& cellPath, TS57File&
     if (!QFile::exists(cacheFile)) return false;
     const TS57Info base = TS57Info::LoadFromFile(cellPath);
     try {
-        cell.LoadFromFile(cacheFile);
+        // The cache is this program's own, and is only ever replaced whole: its 8 MB need not be copied.
+        cell.LoadFromFile(cacheFile, TIso8211::TAccess::Mapped);
         if (cell.Info.DataSetName == base.DataSetName && cell.Info.Edition == base.Edition &&
             cell.Info.UpdateNumber >= base.UpdateNumber) {
             return true;

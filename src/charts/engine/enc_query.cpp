@@ -99,7 +99,7 @@ private:
             node.Caption = FormatInvariant("%s [%d, %8.8X]", node.Caption, static_cast<int>(feature.ObjectClass),
                                            feature.RecordId);
             for (const TS57Attribute& attribute : feature.Attributes) {
-                node.Lines += FormatInvariant("%d = %s", static_cast<int>(attribute.Code), attribute.Value);
+                node.Lines += FormatInvariant("%d = %s", static_cast<int>(attribute.Code), attribute.Value.ToString());
             }
         }
         listed.insert(index);
@@ -130,7 +130,7 @@ TMetricsObject MetricsOf(const TEncCell& cell, const TEncFeature& feature) {
 QStringList AttributeLinesOf(const TS57Feature& feature) {
     QStringList lines;
     for (const TS57Attribute& attribute : feature.Attributes) {
-        const auto metres = IsVertical(attribute.Code) ? ParseDouble(attribute.Value) : std::nullopt;
+        const auto metres = IsVertical(attribute.Code) ? ParseDouble(attribute.Value.View()) : std::nullopt;
         lines += S57AttributeName(attribute.Code) + " = " +
                  (metres ? VerticalText(*metres, GetDepthUnits()) : S57ValueText(attribute));
     }

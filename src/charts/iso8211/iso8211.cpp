@@ -2,8 +2,14 @@
 
 #include <QStringList>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "platform/files.h"
@@ -105,21 +111,56 @@ QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
     return formats;
 }
 
+/// The count of fields that the directory after a leader lists; 0 for a leader that is not sound, which reading the
+/// record finds.
+inline std::size_t FieldsListed(const char* leader) {
+    std::size_t entrySize = 0;
+    for (const std::size_t at : {LengthWidthAt, PositionWidthAt, TagWidthAt}) {
+        const unsigned width = static_cast<unsigned char>(leader[at]) - '0';
+        if (width > 9) return 0;
+        entrySize += width;
+    }
+    std::size_t base = 0;
+    for (std::size_t i = BaseAddressAt; i < BaseAddressAt + CountWidth; ++i) {
+        const unsigned digit = static_cast<unsigned char>(leader[i]) - '0';
+        if (digit > 9 && (leader[i] != ' ' || base != 0)) return 0;
+        if (digit <= 9) base = base * 10 + digit;
+    }
+    return entrySize == 0 || base <= Iso8211LeaderSize ? 0 : (base - Iso8211LeaderSize - 1) / entrySize;
+}
+
 /// Where each record that follows begins, as far as their leaders give their lengths in digits, and last where the
-/// last of those ends: no more than the bytes could hold, so that it may size the list.
-std::vector<std::size_t> FindRecordStarts(const QByteArray& bytes, std::size_t from) {
-    std::vector<std::size_t> starts;
+/// last of those ends: no more than the bytes could hold, so that it may size the list. With each start, the fields
+/// that the records before list, so that the fields of any run of records are taken in one block.
+struct TRecordStarts {
+    std::vector<std::size_t> Starts;
+    std::vector<std::size_t> FieldsBefore;
+
+    std::size_t FieldsOf(std::size_t first, std::size_t last) const { return FieldsBefore[last] - FieldsBefore[first]; }
+};
+
+TRecordStarts FindRecordStarts(const QByteArray& bytes, std::size_t from) {
+    // Room for as many records as the bytes could hold, of which only the pages used are ever touched: the lists
+    // would otherwise be copied into fresh memory as they grew.
+    constexpr std::size_t SmallestRecord = Iso8211LeaderSize + 2;
+    TRecordStarts found;
+    found.Starts.reserve((bytes.size() - std::min<std::size_t>(from, bytes.size())) / SmallestRecord + 1);
+    found.FieldsBefore.reserve(found.Starts.capacity());
     std::size_t at = from;
+    std::size_t fields = 0;
     while (at + Iso8211LeaderSize <= std::size_t(bytes.size())) {
         const std::string_view length(bytes.constData() + at + RecordLengthAt, CountWidth);
         if (!std::ranges::all_of(length, IsDigit)) break;
         const std::size_t size = ReadDecimal(length);
         if (size <= Iso8211LeaderSize) break;
-        starts.push_back(at);
+        found.Starts.push_back(at);
+        found.FieldsBefore.push_back(fields);
+        fields += FieldsListed(bytes.constData() + at);
         at += size;
     }
-    starts.push_back(at);
-    return starts;
+    found.Starts.push_back(at);
+    found.FieldsBefore.push_back(fields);
+    return found;
 }
 
 /// A turn of a core.
@@ -134,24 +175,25 @@ constexpr unsigned MostHelpers = 3;
 /// Reads the records that begin at `starts`, the last of which ends where the bytes end, in turns on several cores.
 /// Each record is read as it is in order: a record ends where its leader says. Of records that are not sound, the
 /// first in the file throws.
-std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const std::shared_ptr<const QByteArray>& bytes,
-                                                  const std::vector<std::size_t>& starts) {
+std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const QByteArray& bytes, const std::shared_ptr<const void>& keeper,
+                                                  const TRecordStarts& found) {
+    const std::vector<std::size_t>& starts = found.Starts;
     const std::size_t count = starts.size() - 1;
     const std::size_t turns = (count + RecordsATurn - 1) / RecordsATurn;
     std::vector<TIso8211DR> records(count);
     std::vector<std::exception_ptr> failures(turns);
     std::atomic<std::size_t> next = 0;
     const auto read = [&] {
-        ByteReader in(*bytes);
+        ByteReader in(bytes);
         for (std::size_t turn; (turn = next++) < turns;) {
             try {
-                // The fields of a turn count their uses of the bytes apart from those of the other cores, which would
-                // otherwise all count in one place.
-                const std::shared_ptr<const void> keeper = std::make_shared<std::shared_ptr<const QByteArray>>(bytes);
-                in.Seek(starts[turn * RecordsATurn]);
-                for (std::size_t i = turn * RecordsATurn; i < std::min(count, (turn + 1) * RecordsATurn); ++i) {
-                    records[i].ReadFromStream(in, keeper);
-                }
+                // Each turn has a store of its own, which one core fills, and whose uses the records count apart from
+                // those of the other cores.
+                const std::size_t first = turn * RecordsATurn;
+                const std::size_t last = std::min(count, first + RecordsATurn);
+                const auto store = std::make_shared<TFieldStore>(keeper, found.FieldsOf(first, last));
+                in.Seek(starts[first]);
+                for (std::size_t i = first; i < last; ++i) records[i].ReadFromStream(in, store);
             } catch (...) {
                 failures[turn] = std::current_exception();
             }
@@ -170,6 +212,38 @@ std::vector<TIso8211DR> ReadRecordsOnSeveralCores(const std::shared_ptr<const QB
     return records;
 }
 
+/// A file's bytes, mapped rather than copied: a cell of 8 MB would otherwise be read into as much fresh memory, which
+/// the system clears first.
+class TMappedFile {
+public:
+    /// Null when the file cannot be mapped; reading it says why.
+    static std::shared_ptr<const TMappedFile> Map(const QString& fileName) {
+        const int descriptor = open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return nullptr;
+        struct stat status {};
+        void* start = MAP_FAILED;
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+            status.st_size <= DefaultReadLimit) {
+            start = mmap(nullptr, status.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+        }
+        close(descriptor);
+        if (start == MAP_FAILED) return nullptr;
+        return std::make_shared<const TMappedFile>(start, status.st_size);
+    }
+
+    TMappedFile(void* start, qsizetype size) : start_(start), size_(size) {}
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+    ~TMappedFile() { munmap(start_, size_); }
+
+    /// Valid while the mapping is.
+    QByteArray Bytes() const { return QByteArray::fromRawData(static_cast<const char*>(start_), size_); }
+
+private:
+    void* start_;
+    qsizetype size_;
+};
+
 }  // namespace
 
 void TFieldTag::ThrowTooLong() {
@@ -177,24 +251,162 @@ void TFieldTag::ThrowTooLong() {
     throw EIso8211("Invalid field tag");
 }
 
-TFieldBytes::TFieldBytes(std::string bytes) {
-    if (bytes.empty()) return;
-    auto own = std::make_shared<const std::string>(std::move(bytes));
-    view_ = *own;
-    keeper_ = std::move(own);
+void TFieldBytes::Own(std::string_view bytes) {
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) throw EIso8211("Field too long");
+    char* own = bytes.empty() ? nullptr : new char[bytes.size()];
+    if (own) std::memcpy(own, bytes.data(), bytes.size());
+    Release();
+    data_ = own;
+    size_ = static_cast<std::uint32_t>(bytes.size());
+    owned_ = own != nullptr;
+}
+
+void TFieldBytes::Share(const TFieldBytes& other) {
+    if (other.owned_) {
+        Own(other);
+    } else {
+        SetView(other);
+    }
+}
+
+void TFieldBytes::Take(TFieldBytes& other) {
+    if (!other.owned_) {
+        Own(other);
+        return;
+    }
+    Release();
+    data_ = other.data_;
+    size_ = other.size_;
+    owned_ = true;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.owned_ = false;
+}
+
+TFieldBytes& TFieldBytes::operator=(const TFieldBytes& other) {
+    if (this != &other) Own(other);
+    return *this;
+}
+
+TFieldBytes& TFieldBytes::operator=(TFieldBytes&& other) {
+    if (this != &other) Take(other);
+    return *this;
 }
 
 void TFieldBytes::replace(std::size_t at, std::size_t count, std::string_view with) {
-    std::string changed(view_);
+    std::string changed(*this);
     changed.replace(at, count, with);
-    *this = TFieldBytes(std::move(changed));
+    Own(changed);
+}
+
+TFieldList::TFieldList(const std::vector<TIso8211Field>& fields) {
+    OwnCopy(fields.data(), fields.size(), 0);
+}
+
+TFieldList::TFieldList(const TFieldList& other) : store_(other.store_) {
+    OwnCopy(other.data_, other.size_, 0);
+}
+
+TFieldList::TFieldList(TFieldList&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      owned_(std::exchange(other.owned_, false)),
+      store_(std::move(other.store_)) {}
+
+TFieldList& TFieldList::operator=(const TFieldList& other) {
+    if (this != &other) *this = TFieldList(other);
+    return *this;
+}
+
+TFieldList& TFieldList::operator=(TFieldList&& other) noexcept {
+    if (this == &other) return *this;
+    Free();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    owned_ = std::exchange(other.owned_, false);
+    store_ = std::move(other.store_);
+    return *this;
+}
+
+TFieldList::~TFieldList() {
+    Free();
+}
+
+void TFieldList::Free() noexcept {
+    if (owned_) delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+    owned_ = false;
+}
+
+void TFieldList::OwnCopy(const TIso8211Field* from, std::size_t count, std::size_t extra) {
+    auto own = std::make_unique<TIso8211Field[]>(count + extra);
+    for (std::size_t i = 0; i < count; ++i) {
+        own[i].Tag = from[i].Tag;
+        own[i].Data.Share(from[i].Data);
+    }
+    Free();
+    data_ = count + extra == 0 ? nullptr : own.release();
+    size_ = static_cast<std::uint32_t>(count + extra);
+    owned_ = data_ != nullptr;
+}
+
+void TFieldList::clear() {
+    Free();
+    store_.reset();
+}
+
+TFieldList::iterator TFieldList::erase(const_iterator at) {
+    const std::size_t index = at - data_;
+    TFieldList kept;
+    kept.OwnCopy(data_, index, size_ - index - 1);
+    for (std::size_t i = index + 1; i < size_; ++i) {
+        kept.data_[i - 1].Tag = data_[i].Tag;
+        kept.data_[i - 1].Data.Share(data_[i].Data);
+    }
+    kept.store_ = store_;
+    *this = std::move(kept);
+    return data_ + index;
+}
+
+TIso8211Field& TFieldList::emplace_back(TIso8211Field field) {
+    OwnCopy(data_, size_, 1);
+    TIso8211Field& added = data_[size_ - 1];
+    added.Tag = field.Tag;
+    added.Data.Take(field.Data);
+    return added;
+}
+
+bool TFieldList::operator==(const TFieldList& other) const {
+    return std::ranges::equal(*this, other);
+}
+
+TFieldStore::~TFieldStore() {
+    for (const TBlock& block : blocks_) {
+        std::destroy_n(block.Fields, block.Used);
+        std::allocator<TIso8211Field>().deallocate(block.Fields, block.Size);
+    }
+}
+
+TIso8211Field* TFieldStore::Take(std::size_t count) {
+    // For the fields of records that the store was not sized for: about those of 16 records.
+    constexpr std::size_t FieldsABlock = 64;
+    if (blocks_.empty() || count > blocks_.back().Size - blocks_.back().Used) {
+        const std::size_t size = std::max({FieldsABlock, count, blocks_.empty() ? expected_ : 0});
+        blocks_.push_back({std::allocator<TIso8211Field>().allocate(size), 0, size});
+    }
+    TBlock& block = blocks_.back();
+    TIso8211Field* const fields = block.Fields + block.Used;
+    std::uninitialized_value_construct_n(fields, count);
+    block.Used += count;
+    return fields;
 }
 
 void TIso8211Record::ReadFromStream(ByteReader& in) {
     ReadFromStream(in, nullptr);
 }
 
-void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const void>& file) {
+void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<TFieldStore>& store) {
     const std::string_view leader = Take(in, Iso8211LeaderSize);
     std::ranges::copy(leader, Leader.begin());
     const std::size_t length = ReadByteCount(leader.substr(RecordLengthAt, CountWidth));
@@ -222,25 +434,28 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<const 
     }
 
     std::string_view area = Take(in, areaSize);
-    // Without the file's bytes to share, the record's fields share a copy of its own.
-    std::shared_ptr<const void> keeper = file;
-    if (!file) {
+    // Without a store, the record's fields share a copy of its bytes, in a store of their own.
+    std::shared_ptr<TFieldStore> keeper = store;
+    if (!store) {
         auto own = std::make_shared<const std::string>(area);
         area = *own;
-        keeper = std::move(own);
+        keeper = std::make_shared<TFieldStore>(std::move(own), count);
     }
     Fields.clear();
-    Fields.resize(count);
+    TIso8211Field* const fields = keeper->Take(count);
     // Fields that overlap could make a small file fill the memory once it is written.
     std::size_t used = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto [position, size] = placeOf(i);
         used += size;
         if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-        TIso8211Field& field = Fields[i];
+        TIso8211Field& field = fields[i];
         field.Tag.Assign({directory.data() + i * entrySize, tagWidth});
-        field.Data = TFieldBytes(keeper, {area.data() + position, size});
+        field.Data.SetView({area.data() + position, size});
     }
+    Fields.data_ = fields;
+    Fields.size_ = static_cast<std::uint32_t>(count);
+    Fields.store_ = std::move(keeper);
 }
 
 void TIso8211Record::WriteToStream(QByteArray& out) const {
@@ -286,7 +501,7 @@ TIso8211Field* TIso8211Record::FindField(std::string_view tag) {
 }
 
 TIso8211Field& TIso8211Record::AddField(std::string_view tag, std::string data) {
-    return Fields.emplace_back(TFieldTag(tag), std::move(data));
+    return Fields.emplace_back({TFieldTag(tag), TFieldBytes(data)});
 }
 
 std::vector<TIso8211Variable> TIso8211DDR::GetVariables(std::string_view tag) const {
@@ -317,34 +532,47 @@ bool TIso8211::IsAborted(qint64 current, qint64 total, const TIso8211Record& rec
 }
 
 void TIso8211::LoadFromStream(const QByteArray& bytes) {
-    Clear();
     // The fields keep the bytes that they lie in. Bytes that the array only points at belong to the caller.
     QByteArray shared = bytes;
     if (!shared.data_ptr().isMutable()) shared = QByteArray(bytes.constData(), bytes.size());
     const auto file = std::make_shared<const QByteArray>(std::move(shared));
-    ByteReader in(*file);
+    Load(*file, file);
+}
+
+void TIso8211::Load(const QByteArray& bytes, const std::shared_ptr<const void>& keeper) {
+    Clear();
+    Loaded();
+    ByteReader in(bytes);
     TIso8211DDR description;
-    description.ReadFromStream(in, file);
-    const std::vector<std::size_t> starts = FindRecordStarts(*file, in.Position());
+    const std::size_t describedFields = bytes.size() >= qsizetype(Iso8211LeaderSize) ? FieldsListed(bytes.constData()) : 0;
+    description.ReadFromStream(in, std::make_shared<TFieldStore>(keeper, describedFields));
+    const TRecordStarts found = FindRecordStarts(bytes, in.Position());
+    const std::vector<std::size_t>& starts = found.Starts;
     std::vector<TIso8211DR> records;
-    if (!OnProgress && starts.back() == std::size_t(file->size()) && starts.size() > RecordsForSeveralCores) {
-        records = ReadRecordsOnSeveralCores(file, starts);
+    if (!OnProgress && starts.back() == std::size_t(bytes.size()) && starts.size() > RecordsForSeveralCores) {
+        records = ReadRecordsOnSeveralCores(bytes, keeper, found);
     } else {
+        const auto store = std::make_shared<TFieldStore>(keeper, found.FieldsOf(0, starts.size() - 1));
         records.reserve(starts.size() - 1);
         const bool aborted = IsAborted(in.Position(), in.Size(), description);
         while (!aborted && !in.AtEnd()) {
             TIso8211DR record;
-            record.ReadFromStream(in, file);
+            record.ReadFromStream(in, store);
             if (IsAborted(in.Position(), in.Size(), record)) break;
             records.push_back(std::move(record));
         }
     }
     DDR = std::move(description);
     Records = std::move(records);
+    Loaded();
 }
 
-void TIso8211::LoadFromFile(const QString& fileName) {
-    LoadFromStream(ReadWholeFile(fileName));
+void TIso8211::LoadFromFile(const QString& fileName, TAccess access) {
+    if (const auto mapped = access == TAccess::Mapped ? TMappedFile::Map(fileName) : nullptr) {
+        Load(mapped->Bytes(), mapped);
+    } else {
+        LoadFromStream(ReadWholeFile(fileName));
+    }
     FileName = fileName;
 }
 

@@ -87,7 +87,7 @@ QString S57ValueText(const TS57Attribute& attribute) {
     if (attribute.Value.isEmpty()) return "unknown";
     const QString type = LookUp(Dictionary().Attributes, attribute.Code).Short;
     if (type != "E" && type != "L") return attribute.Value;
-    QStringList items = attribute.Value.split(',');
+    QStringList items = attribute.Value.ToString().split(',');
     for (QString& item : items) {
         const auto found = Dictionary().Values.find({static_cast<int>(attribute.Code), item.toInt()});
         if (found != Dictionary().Values.end()) item = found->second;

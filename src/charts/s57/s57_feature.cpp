@@ -1,5 +1,7 @@
 #include "charts/s57/s57_feature.h"
 
+#include <limits>
+
 #include "charts/iso8211/iso8211.h"
 #include "platform/numbers.h"
 
@@ -13,13 +15,13 @@ bool IsTerminator(char16_t character) {
 }
 
 /// Takes a value and its terminator off the front of `data`; a value cut short ends with the data.
-QString TakeValue(std::string_view& data, S57Encoding encoding) {
+TS57Value TakeValue(std::string_view& data, S57Encoding encoding) {
     if (encoding != S57Encoding::Ucs2) {
         // Looked for byte by byte: a cell has some 100,000 values, mostly of a few bytes, and a search for either of
         // two bytes would look each byte up in those two.
         std::size_t end = 0;
         while (end < data.size() && data[end] != UnitTerminator && data[end] != FieldTerminator) ++end;
-        const QString value = QString::fromLatin1(data.data(), qsizetype(end));
+        TS57Value value = TS57Value::FromLatin1(data.substr(0, end));
         data.remove_prefix(std::min(end + 1, data.size()));
         return value;
     }
@@ -30,13 +32,13 @@ QString TakeValue(std::string_view& data, S57Encoding encoding) {
     const std::size_t characters = data.size() / 2;
     std::size_t end = 0;
     while (end < characters && !IsTerminator(at(end))) ++end;
-    QString value(qsizetype(end), Qt::Uninitialized);
-    for (std::size_t i = 0; i < end; ++i) value[qsizetype(i)] = QChar(at(i));
+    TS57Value value = TS57Value::OfSize(end);
+    for (std::size_t i = 0; i < end; ++i) value.data()[i] = at(i);
     data.remove_prefix(2 * std::min(end + 1, characters));
     return value;
 }
 
-void WriteText(ByteWriter& out, const QString& text, S57Encoding encoding) {
+void WriteText(ByteWriter& out, QStringView text, S57Encoding encoding) {
     if (encoding == S57Encoding::Latin1) {
         out.Bytes(text.toLatin1());
         return;
@@ -45,6 +47,53 @@ void WriteText(ByteWriter& out, const QString& text, S57Encoding encoding) {
 }
 
 }  // namespace
+
+TS57Value::TS57Value(TS57Value&& other) noexcept : size_(other.size_) {
+    if (IsShort()) {
+        std::copy_n(other.short_, size_, short_);
+    } else {
+        long_ = other.long_;
+    }
+    other.size_ = 0;
+}
+
+TS57Value& TS57Value::operator=(const TS57Value& other) {
+    if (this != &other) *this = TS57Value(other);
+    return *this;
+}
+
+TS57Value& TS57Value::operator=(TS57Value&& other) noexcept {
+    if (this == &other) return *this;
+    Release();
+    size_ = other.size_;
+    if (IsShort()) {
+        std::copy_n(other.short_, size_, short_);
+    } else {
+        long_ = other.long_;
+    }
+    other.size_ = 0;
+    return *this;
+}
+
+TS57Value TS57Value::FromLatin1(std::string_view text) {
+    TS57Value value = OfSize(text.size());
+    std::ranges::transform(text, value.data(), [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+    return value;
+}
+
+TS57Value TS57Value::OfSize(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw EBadData("Attribute value too long");
+    TS57Value value;
+    if (size > ShortSize) value.long_ = new char16_t[size];
+    value.size_ = static_cast<std::uint32_t>(size);
+    return value;
+}
+
+void TS57Value::Assign(const char16_t* text, std::size_t size) {
+    TS57Value value = OfSize(size);
+    std::copy_n(text, size, value.data());
+    *this = std::move(value);
+}
 
 std::vector<TS57Attribute> DecodeAttributes(std::string_view data, S57Encoding encoding) {
     std::vector<TS57Attribute> attributes;
@@ -64,7 +113,8 @@ std::string EncodeAttributes(const std::vector<TS57Attribute>& attributes, S57En
     ByteWriter out;
     for (const TS57Attribute& attribute : attributes) {
         out.U16(static_cast<std::uint16_t>(attribute.Code));
-        WriteText(out, attribute.Value + UnitTerminator, encoding);
+        WriteText(out, attribute.Value.View(), encoding);
+        WriteText(out, QString(UnitTerminator), encoding);
     }
     WriteText(out, QString(FieldTerminator), encoding);
     return out.Data().toStdString();
@@ -106,12 +156,12 @@ std::vector<TS57Attribute> TS57Feature::ReadAttributes(const TIso8211Record& rec
 
 QString TS57Feature::Text(S57Attr code) const {
     const auto found = std::ranges::find(Attributes, code, &TS57Attribute::Code);
-    return found == Attributes.end() ? QString() : found->Value;
+    return found == Attributes.end() ? QString() : found->Value.ToString();
 }
 
 std::optional<double> TS57Feature::Number(S57Attr code) const {
-    const QString text = Text(code);
-    return text.isEmpty() ? std::nullopt : ParseDouble(text);
+    const auto found = std::ranges::find(Attributes, code, &TS57Attribute::Code);
+    return found == Attributes.end() || found->Value.isEmpty() ? std::nullopt : ParseDouble(found->Value.View());
 }
 
 std::vector<int> TS57Feature::List(S57Attr code) const {

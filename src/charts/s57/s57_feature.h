@@ -14,10 +14,60 @@ struct TIso8211Record;
 enum class S57Encoding { Latin1, Ucs2 };
 enum class S57Primitive { None, Point, Line, Area };
 
+/// An attribute's value in UTF-16, held in place when it is short, as most are ("3", "1,2", "12.5"): a cell has
+/// 100,000 values, which would otherwise be as many allocations. Read it as a QString, made when asked.
+class TS57Value {
+public:
+    TS57Value() = default;
+    TS57Value(QStringView text) { Assign(reinterpret_cast<const char16_t*>(text.utf16()), text.size()); }
+    TS57Value(const QString& text) : TS57Value(QStringView(text)) {}
+    TS57Value(const char* text) : TS57Value(QString::fromUtf8(text)) {}
+    TS57Value(const TS57Value& other) { Assign(other.data(), other.size_); }
+    TS57Value(TS57Value&& other) noexcept;
+    TS57Value& operator=(const TS57Value& other);
+    TS57Value& operator=(TS57Value&& other) noexcept;
+    ~TS57Value() { Release(); }
+
+    /// From a character of one byte each.
+    static TS57Value FromLatin1(std::string_view text);
+    /// Room for `size` characters, to be written through `data`.
+    static TS57Value OfSize(std::size_t size);
+
+    const char16_t* data() const { return IsShort() ? short_ : long_; }
+    char16_t* data() { return IsShort() ? short_ : long_; }
+    qsizetype size() const { return qsizetype(size_); }
+    bool isEmpty() const { return size_ == 0; }
+    const char16_t* begin() const { return data(); }
+    const char16_t* end() const { return data() + size_; }
+    QStringView View() const { return QStringView(data(), qsizetype(size_)); }
+    QString ToString() const { return View().toString(); }
+    operator QString() const { return ToString(); }
+
+    bool operator==(const TS57Value& other) const { return View() == other.View(); }
+    bool operator==(QStringView other) const { return View() == other; }
+    bool operator==(const char* other) const { return View() == QString::fromUtf8(other); }
+
+private:
+    static constexpr std::size_t ShortSize = 10;
+
+    bool IsShort() const { return size_ <= ShortSize; }
+    void Assign(const char16_t* text, std::size_t size);
+    void Release() noexcept {
+        if (!IsShort()) delete[] long_;
+        size_ = 0;
+    }
+
+    union {
+        char16_t short_[ShortSize];
+        char16_t* long_;
+    };
+    std::uint32_t size_ = 0;
+};
+
 struct TS57Attribute {
     S57Attr Code{};
     /// Empty when the value is unknown.
-    QString Value;
+    TS57Value Value;
 
     bool operator==(const TS57Attribute&) const = default;
 };

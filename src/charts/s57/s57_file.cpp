@@ -56,10 +56,8 @@ TS57Info TS57Info::LoadFromFile(const QString& fileName) {
     return Read(first);
 }
 
-void TS57PatchFile::LoadFromStream(const QByteArray& bytes) {
-    Info = {};
-    TIso8211::LoadFromStream(bytes);
-    if (!Records.empty()) Info = TS57Info::Read(Records.front());
+void TS57PatchFile::Loaded() {
+    Info = Records.empty() ? TS57Info() : TS57Info::Read(Records.front());
 }
 
 QByteArray TS57PatchFile::SaveToStream() {

@@ -38,13 +38,15 @@ inline TRecordIdentity ReadRecordIdentity(ByteReader& in) {
 
 class TS57PatchFile : public TIso8211 {
 public:
-    void LoadFromStream(const QByteArray& bytes) override;
     /// Stores `Info.UpdateNumber` in the file.
     QByteArray SaveToStream() override;
     /// Stores `Info.UpdateNumber` in the DSID field, as saving does.
     void StoreUpdateNumber();
 
     TS57Info Info;
+
+protected:
+    void Loaded() override;
 };
 
 /// A chart cell, into which updates are merged.
