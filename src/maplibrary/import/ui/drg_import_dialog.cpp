@@ -2,17 +2,16 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
+#include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_dialog_layout.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "platform/paths.h"
@@ -32,14 +31,7 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Title());
     AskGrid = [this](const TGridAnswer& current) { return AskUser(current); };
 
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setReadOnly(true);
-    folders_->setRootPath("/");
-    tree_ = Make<QTreeView>(this, "FolderTree");
-    tree_->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
-    tree_->header()->hide();
+    tree_ = new TDiskFolderTree(this);
 
     list_ = Make<QTreeWidget>(this, "ListView");
     list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
@@ -53,7 +45,7 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     list_->addAction(selectAllAction);
     // Only its key: the listing stays as it is until asked.
     auto* refresh = MakeAction(this, "Refresh1", Translate("DrgImport.Refresh", "&Refresh"), {},
-                               [this] { ListFolder(folders_->filePath(tree_->currentIndex()), true); });
+                               [this] { ListFolder(tree_->CurrentFolder(), true); });
     refresh->setShortcut(QKeySequence::Refresh);
     addAction(refresh);
 
@@ -70,25 +62,16 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
 
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TImportDRGDlg::accept);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { ListFolder(folders_->filePath(current)); });
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(lastFolder_); });
+            [this](const QModelIndex& current) { ListFolder(tree_->FolderAt(current)); });
 }
 
 void TImportDRGDlg::SetFolder(const QString& folder) {
     lastFolder_ = folder;
-    ShowInTree(folder);
+    tree_->ShowFolder(folder);
 }
 
 bool TImportDRGDlg::Execute() {
     return exec() == Accepted;
-}
-
-void TImportDRGDlg::ShowInTree(const QString& folder) {
-    const QModelIndex index = folders_->index(QFileInfo(folder).canonicalFilePath());
-    if (!index.isValid()) return;
-    const QSignalBlocker quiet(tree_->selectionModel());
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
 }
 
 std::optional<TGridAnswer> TImportDRGDlg::AskUser(const TGridAnswer& current) {
@@ -119,7 +102,7 @@ void TImportDRGDlg::ShowRows() {
 void TImportDRGDlg::ListFolder(const QString& folder, bool force) {
     if (!force && folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
     lastFolder_ = folder;
-    ShowInTree(folder);
+    tree_->ShowFolder(folder);
     setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
     const THourglass hourglass;
     ClearList();
