@@ -24,6 +24,15 @@ QString Title() {
     return Translate("G06210", "Import DRG/ChartTiff/JPR Charts");
 }
 
+/// What `scan` finds in the folder; nothing where there is no such folder.
+std::vector<TDrgRow> FindRows(const QString& folder, const TAskGrid& askGrid,
+                              void (TDrgScanner::*scan)(const QString&)) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
+    TDrgScanner scanner(askGrid);
+    (scanner.*scan)(folder);
+    return std::move(scanner.Rows);
+}
+
 }  // namespace
 
 TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
@@ -106,21 +115,14 @@ void TImportDRGDlg::ListFolder(const QString& folder, bool force) {
     setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
     const THourglass hourglass;
     ClearList();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    TDrgScanner scanner(AskGrid);
-    scanner.ScanFolder(folder);
-    rows_ = std::move(scanner.Rows);
+    rows_ = FindRows(folder, AskGrid, &TDrgScanner::ScanFolder);
     ShowRows();
 }
 
 void TImportDRGDlg::FindAll() {
-    const QString folder = lastFolder_;
     const THourglass hourglass;
     ClearList();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    TDrgScanner scanner(AskGrid);
-    scanner.FindAll(folder);
-    rows_ = std::move(scanner.Rows);
+    rows_ = FindRows(lastFolder_, AskGrid, &TDrgScanner::FindAll);
     ShowRows();
     list_->selectAll();
 }
