@@ -70,6 +70,32 @@ int KindNumber(const QListWidgetItem* item) {
     return item ? item->data(kValueNumberRole).toInt() : -1;
 }
 
+/// One of the three fields of a search page: an edit above the field's values, and a button that takes them all.
+struct TFieldBox {
+    QGroupBox* Box;
+    QLineEdit* Edit;
+    QListWidget* Values;
+    QToolButton* All;
+};
+
+/// The names of the widgets number the fields from 1 and end in the page's `suffix`.
+TFieldBox MakeFieldBox(QWidget& page, int field, const QString& suffix) {
+    const int number = field + 1;
+    TFieldBox made;
+    made.Box = Make<QGroupBox>(&page, QString("GroupBox%1%2").arg(number).arg(suffix));
+    made.Edit = Make<QLineEdit>(made.Box, QString("Field%1%2Edit").arg(number).arg(suffix));
+    made.Values = Make<QListWidget>(made.Box, QString("Field%1%2ListBox").arg(number).arg(suffix));
+    made.Values->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    made.All = Make<QToolButton>(made.Box, QString("Field%1%2AllButton").arg(number).arg(suffix));
+    made.All->setText(Translate("POI00080", "ALL"));
+    made.All->setCheckable(true);
+    auto* layout = new QVBoxLayout(made.Box);
+    layout->addWidget(made.Edit);
+    layout->addWidget(made.Values);
+    layout->addWidget(made.All);
+    return made;
+}
+
 }  // namespace
 
 TPoiResultModel::TPoiResultModel(TPoiLookup& lookup, QObject* parent) : QAbstractTableModel(parent), lookup_(lookup) {
@@ -180,20 +206,13 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     auto* categoryLayout = new QVBoxLayout(categoryPage);
     auto* boxes = new QHBoxLayout;
     for (int field = 0; field < 3; ++field) {
-        auto* box = Make<QGroupBox>(categoryPage, QString("GroupBox%1").arg(field + 1));
-        auto* boxLayout = new QVBoxLayout(box);
-        edits_[field] = Make<QLineEdit>(box, QString("Field%1Edit").arg(field + 1));
-        boxLayout->addWidget(edits_[field]);
+        const TFieldBox box = MakeFieldBox(*categoryPage, field, "");
+        edits_[field] = box.Edit;
+        fields_[field] = box.Values;
+        all_[field] = box.All;
+        boxes->addWidget(box.Box);
         connect(edits_[field], &QLineEdit::textEdited, this,
                 [this, field](const QString& text) { FieldTyped(field, text); });
-        fields_[field] = Make<QListWidget>(box, QString("Field%1ListBox").arg(field + 1));
-        fields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        all_[field] = Make<QToolButton>(box, QString("Field%1AllButton").arg(field + 1));
-        all_[field]->setText(Translate("POI00080", "ALL"));
-        all_[field]->setCheckable(true);
-        boxLayout->addWidget(fields_[field]);
-        boxLayout->addWidget(all_[field]);
-        boxes->addWidget(box);
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
         fields_[field]->installEventFilter(this);
         connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) { AllToggled(field, down); });
@@ -228,18 +247,11 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     namePageLayout->addLayout(nameLayout);
     auto* nameBoxes = new QHBoxLayout;
     for (int field = 0; field < 3; ++field) {
-        auto* box = Make<QGroupBox>(namePage, QString("GroupBox%1_2").arg(field + 1));
-        auto* boxLayout = new QVBoxLayout(box);
-        nameEdits_[field] = Make<QLineEdit>(box, QString("Field%1_2Edit").arg(field + 1));
-        nameFields_[field] = Make<QListWidget>(box, QString("Field%1_2ListBox").arg(field + 1));
-        nameFields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        nameAll_[field] = Make<QToolButton>(box, QString("Field%1_2AllButton").arg(field + 1));
-        nameAll_[field]->setText(Translate("POI00080", "ALL"));
-        nameAll_[field]->setCheckable(true);
-        boxLayout->addWidget(nameEdits_[field]);
-        boxLayout->addWidget(nameFields_[field]);
-        boxLayout->addWidget(nameAll_[field]);
-        nameBoxes->addWidget(box);
+        const TFieldBox box = MakeFieldBox(*namePage, field, "_2");
+        nameEdits_[field] = box.Edit;
+        nameFields_[field] = box.Values;
+        nameAll_[field] = box.All;
+        nameBoxes->addWidget(box.Box);
         // Only the second field's edit picks a value by typing; the others name the chosen value.
         if (field == 1) {
             connect(nameEdits_[field], &QLineEdit::textEdited, this,
