@@ -569,6 +569,48 @@ TEST_F(ChartCardView, AChosenPortStaysChosenAsTheFixesComeIn) {
     EXPECT_EQ(list.currentIndex().siblingAtColumn(0).data().toString(), chosen);
 }
 
+TEST_F(ChartCardView, ADoubleClickOnAPortOfEitherPageShowsItAndPlotsIt) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    Child<QTreeWidget>(dashboard, "RzCheckTree1")
+        .findItems("Fuel", Qt::MatchExactly)
+        .front()
+        ->child(0)
+        ->setCheckState(0, Qt::Checked);
+    auto& ports = Child<QTableView>(dashboard, "PortsListView");
+    auto& services = Child<QTreeWidget>(dashboard, "ServicesListView");
+    ASSERT_EQ(services.topLevelItemCount(), 1);
+    const struct {
+        const char* Plot;
+        std::function<void()> DoubleClick;
+    } pages[] = {
+        {"PortPlotButton",
+         [&] {
+             const QModelIndex quay = dashboard.Ports().match(dashboard.Ports().index(0, 0), Qt::DisplayRole,
+                                                              "North Quay", 1, Qt::MatchExactly)
+                                          .value(0);
+             ASSERT_TRUE(quay.isValid());
+             ports.setCurrentIndex(quay);
+             emit ports.doubleClicked(quay);
+         }},
+        {"ServicesPlotButton",
+         [&] {
+             services.setCurrentItem(services.topLevelItem(0));
+             emit services.itemDoubleClicked(services.topLevelItem(0), 0);
+         }},
+    };
+    for (const auto& page : pages) {
+        auto& plot = Child<QToolButton>(dashboard, page.Plot);
+        plot.setChecked(false);
+        const QSignalSpy shown(&dashboard, &TDashboardFrame::OnShowPosition);
+        const QSignalSpy plotted(&dashboard, &TDashboardFrame::OnPlotPoint);
+        page.DoubleClick();
+        ASSERT_EQ(shown.count(), 1) << page.Plot;
+        EXPECT_TRUE(plot.isChecked()) << page.Plot;
+        ASSERT_FALSE(plotted.isEmpty()) << page.Plot;
+        EXPECT_EQ(plotted.back().at(1).toString(), "North Quay") << page.Plot;
+    }
+}
+
 TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
     auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
