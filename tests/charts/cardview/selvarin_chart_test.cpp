@@ -59,6 +59,15 @@ protected:
         return frame.pixel((point * frame.devicePixelRatio()).toPoint());
     }
 
+    /// Ticks the one service under "Fuel" in the services page's filter: North Quay offers it.
+    void FilterByFuel() {
+        Child<QTreeWidget>(*Chart()->Dashboard(), "RzCheckTree1")
+            .findItems("Fuel", Qt::MatchExactly)
+            .front()
+            ->child(0)
+            ->setCheckState(0, Qt::Checked);
+    }
+
     TMapKinds Kinds;
     TCvnMap View{Kinds};
 };
@@ -571,11 +580,7 @@ TEST_F(ChartCardView, AChosenPortStaysChosenAsTheFixesComeIn) {
 
 TEST_F(ChartCardView, ADoubleClickOnAPortOfEitherPageShowsItAndPlotsIt) {
     TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
-    Child<QTreeWidget>(dashboard, "RzCheckTree1")
-        .findItems("Fuel", Qt::MatchExactly)
-        .front()
-        ->child(0)
-        ->setCheckState(0, Qt::Checked);
+    FilterByFuel();
     auto& ports = Child<QTableView>(dashboard, "PortsListView");
     auto& services = Child<QTreeWidget>(dashboard, "ServicesListView");
     ASSERT_EQ(services.topLevelItemCount(), 1);
@@ -613,7 +618,6 @@ TEST_F(ChartCardView, ADoubleClickOnAPortOfEitherPageShowsItAndPlotsIt) {
 
 TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
-    auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
     auto& found = Child<QTreeWidget>(dashboard, "ServicesListView");
     auto& waypoint = Child<QToolButton>(dashboard, "ServicesWPButton");
     auto& plot = Child<QToolButton>(dashboard, "ServicesPlotButton");
@@ -621,7 +625,7 @@ TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     dashboard.OnCreateWaypoint = [&](const QString& name, const TLatLong&, const QString&) { created = name; };
     const QSignalSpy plotted(&dashboard, &TDashboardFrame::OnPlotPoint);
     const QSignalSpy cleared(&dashboard, &TDashboardFrame::OnClearPlot);
-    filter.findItems("Fuel", Qt::MatchExactly).front()->child(0)->setCheckState(0, Qt::Checked);
+    FilterByFuel();
     ASSERT_EQ(found.topLevelItemCount(), 1);
     EXPECT_FALSE(waypoint.isEnabled());
     found.setCurrentItem(found.topLevelItem(0));
