@@ -2,9 +2,7 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTreeWidget>
 
 #include "core/translate.h"
@@ -40,13 +38,9 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Title());
     AskGrid = [this](const TGridAnswer& current) { return AskUser(current); };
 
-    tree_ = new TDiskFolderTree(this);
-
-    list_ = Make<QTreeWidget>(this, "ListView");
-    list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setRootIsDecorated(false);
-    list_->header()->resizeSection(0, 200);
+    const TFolderListing listing = MakeFolderListing(*this, "ListView", 200);
+    tree_ = listing.Tree;
+    list_ = listing.List;
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* selectAllAction =
         MakeAction(this, "SelectAll1", Translate("G01960", "Select &All"), {}, [this] { list_->selectAll(); });
@@ -58,15 +52,10 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     refresh->setShortcut(QKeySequence::Refresh);
     addAction(refresh);
 
-    auto* splitter = new QSplitter;
-    splitter->addWidget(tree_);
-    splitter->addWidget(list_);
-    splitter->setStretchFactor(1, 2);
-
     auto* findAll = MakeButton(this, "FindAllButton", Translate("G01965", "Find All"), [this] { FindAll(); });
     auto* selectAll =
         MakeButton(this, "SelectAllButton", Translate("G01960", "Select &All"), [this] { list_->selectAll(); });
-    LayOutImportDialog(*this, *splitter, {findAll, selectAll}, HelpContext);
+    LayOutImportDialog(*this, *listing.Body, {findAll, selectAll}, HelpContext);
     resize(760, 480);
 
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TImportDRGDlg::accept);

@@ -1,9 +1,7 @@
 #include "maplibrary/import/ui/import_map_dialog.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTreeWidget>
 
 #include "core/translate.h"
@@ -35,23 +33,13 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
         case TImportMode::Ecw: setWindowTitle(Translate("G06181", "Import ECW Maps")); break;
         case TImportMode::EngineMaps: setWindowTitle(Translate("G06182", "Import Kompass Maps / MagicMaps")); break;
     }
-    tree_ = new TDiskFolderTree(this);
-
-    list_ = new QTreeWidget;
-    list_->setObjectName("MapList");
-    list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setRootIsDecorated(false);
-    list_->header()->resizeSection(0, 160);
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(tree_);
-    splitter->addWidget(list_);
-    splitter->setStretchFactor(1, 2);
+    const TFolderListing listing = MakeFolderListing(*this, "MapList", 160);
+    tree_ = listing.Tree;
+    list_ = listing.List;
 
     auto* selectAll = new QPushButton(Translate("G01960", "Select &All"));
     selectAll->setObjectName("SelectAllButton");
-    LayOutImportDialog(*this, *splitter, {selectAll}, HelpContextOf(mode));
+    LayOutImportDialog(*this, *listing.Body, {selectAll}, HelpContextOf(mode));
     resize(720, 460);
 
     connect(selectAll, &QPushButton::clicked, list_, &QTreeWidget::selectAll);
