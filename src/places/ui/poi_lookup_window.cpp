@@ -70,30 +70,27 @@ int KindNumber(const QListWidgetItem* item) {
     return item ? item->data(kValueNumberRole).toInt() : -1;
 }
 
-/// One of the three fields of a search page: an edit above the field's values, and a button that takes them all.
-struct TFieldBox {
-    QGroupBox* Box;
-    QLineEdit* Edit;
-    QListWidget* Values;
-    QToolButton* All;
-};
-
-/// The names of the widgets number the fields from 1 and end in the page's `suffix`.
-TFieldBox MakeFieldBox(QWidget& page, int field, const QString& suffix) {
-    const int number = field + 1;
-    TFieldBox made;
-    made.Box = Make<QGroupBox>(&page, QString("GroupBox%1%2").arg(number).arg(suffix));
-    made.Edit = Make<QLineEdit>(made.Box, QString("Field%1%2Edit").arg(number).arg(suffix));
-    made.Values = Make<QListWidget>(made.Box, QString("Field%1%2ListBox").arg(number).arg(suffix));
-    made.Values->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    made.All = Make<QToolButton>(made.Box, QString("Field%1%2AllButton").arg(number).arg(suffix));
-    made.All->setText(Translate("POI00080", "ALL"));
-    made.All->setCheckable(true);
-    auto* layout = new QVBoxLayout(made.Box);
-    layout->addWidget(made.Edit);
-    layout->addWidget(made.Values);
-    layout->addWidget(made.All);
-    return made;
+/// The three fields of a search page side by side, each an edit above the field's values and a button that takes
+/// them all. The names of the widgets number the fields from 1 and end in the page's `suffix`.
+QHBoxLayout* MakeFieldBoxes(QWidget& page, const QString& suffix, std::array<QLineEdit*, 3>& edits,
+                            std::array<QListWidget*, 3>& values, std::array<QToolButton*, 3>& all) {
+    auto* row = new QHBoxLayout;
+    for (int field = 0; field < 3; ++field) {
+        const auto name = [&](const char* pattern) { return QString(pattern).arg(field + 1).arg(suffix); };
+        auto* box = Make<QGroupBox>(&page, name("GroupBox%1%2"));
+        edits[field] = Make<QLineEdit>(box, name("Field%1%2Edit"));
+        values[field] = Make<QListWidget>(box, name("Field%1%2ListBox"));
+        values[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        all[field] = Make<QToolButton>(box, name("Field%1%2AllButton"));
+        all[field]->setText(Translate("POI00080", "ALL"));
+        all[field]->setCheckable(true);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(edits[field]);
+        layout->addWidget(values[field]);
+        layout->addWidget(all[field]);
+        row->addWidget(box);
+    }
+    return row;
 }
 
 }  // namespace
@@ -204,20 +201,14 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     pages_ = Make<QTabWidget>(this, "SearchPageControl");
     auto* categoryPage = new QWidget(pages_);
     auto* categoryLayout = new QVBoxLayout(categoryPage);
-    auto* boxes = new QHBoxLayout;
+    categoryLayout->addLayout(MakeFieldBoxes(*categoryPage, "", edits_, fields_, all_));
     for (int field = 0; field < 3; ++field) {
-        const TFieldBox box = MakeFieldBox(*categoryPage, field, "");
-        edits_[field] = box.Edit;
-        fields_[field] = box.Values;
-        all_[field] = box.All;
-        boxes->addWidget(box.Box);
         connect(edits_[field], &QLineEdit::textEdited, this,
                 [this, field](const QString& text) { FieldTyped(field, text); });
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
         fields_[field]->installEventFilter(this);
         connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) { AllToggled(field, down); });
     }
-    categoryLayout->addLayout(boxes);
     auto* filterRow = new QHBoxLayout;
     filter_ = Make<QLineEdit>(categoryPage, "FilterEdit");
     filterRow->addWidget(filter_, 1);
@@ -245,13 +236,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     auto* namePageLayout = new QVBoxLayout(namePage);
     auto* nameLayout = new QHBoxLayout;
     namePageLayout->addLayout(nameLayout);
-    auto* nameBoxes = new QHBoxLayout;
+    namePageLayout->addLayout(MakeFieldBoxes(*namePage, "_2", nameEdits_, nameFields_, nameAll_));
     for (int field = 0; field < 3; ++field) {
-        const TFieldBox box = MakeFieldBox(*namePage, field, "_2");
-        nameEdits_[field] = box.Edit;
-        nameFields_[field] = box.Values;
-        nameAll_[field] = box.All;
-        nameBoxes->addWidget(box.Box);
         // Only the second field's edit picks a value by typing; the others name the chosen value.
         if (field == 1) {
             connect(nameEdits_[field], &QLineEdit::textEdited, this,
@@ -273,7 +259,6 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
             NameFieldClicked(field);
         });
     }
-    namePageLayout->addLayout(nameBoxes);
     name_ = Make<QLineEdit>(namePage, "Edit1");
     nameSearch_ =
         MakeButton(namePage, "SearchByNameButton", Translate("POI00090", "Search"), [this] { RunNameSearch(); });
