@@ -343,27 +343,13 @@ void TPoiLookup::Sort() {
         if (!known || a.Poi->Distance == b.Poi->Distance) return 0;
         return a.Poi->Distance < b.Poi->Distance ? -1 : 1;
     };
-    const TPoiSortMode mode = sortMode_;
+    // The other key breaks ties, in the same direction.
+    const bool byDistance = sortMode_ == TPoiSortMode::DistanceUp || sortMode_ == TPoiSortMode::DistanceDown;
+    const bool down = sortMode_ == TPoiSortMode::NameDown || sortMode_ == TPoiSortMode::DistanceDown;
     std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
-        switch (mode) {
-            case TPoiSortMode::NameUp: {
-                const int c = names(a, b);
-                return c != 0 ? c < 0 : distances(a, b) < 0;
-            }
-            case TPoiSortMode::NameDown: {
-                const int c = names(a, b);
-                return c != 0 ? c > 0 : distances(a, b) > 0;
-            }
-            case TPoiSortMode::DistanceUp: {
-                const int c = distances(a, b);
-                return c != 0 ? c < 0 : names(a, b) < 0;
-            }
-            case TPoiSortMode::DistanceDown: {
-                const int c = distances(a, b);
-                return c != 0 ? c > 0 : names(a, b) > 0;
-            }
-        }
-        return false;
+        int c = byDistance ? distances(a, b) : names(a, b);
+        if (c == 0) c = byDistance ? names(a, b) : distances(a, b);
+        return down ? c > 0 : c < 0;
     });
     for (std::size_t i = 0; i < entries.size(); ++i) shown_[i] = entries[i].Poi;
 }

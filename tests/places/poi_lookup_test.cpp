@@ -213,6 +213,36 @@ TEST(PoiLookup, SortsNamesAsTheLanguageDoesIgnoringCase) {
     EXPECT_EQ(shown(), descending);
 }
 
+TEST(PoiLookup, BreaksTiesByTheOtherKeyInTheSameDirection) {
+    // Two of a name at different distances, and two names at one place.
+    const TTestPoiDatabase written = Marked("Ties", qRgb(0, 0, 255),
+                                            {{"Quay", {50.2, 0}},
+                                             {"Buoy", {50.3, 0}},
+                                             {"Quay", {50.1, 0}},
+                                             {"Anchorage", {50.3, 0}}});
+    const TScopedLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TPoiLookup lookup;
+    Open(lookup, written, "ties.cpi");
+    lookup.SetReference({50, 0});
+    lookup.SearchCategories({""}, {""}, {""});
+    const struct {
+        TPoiSortMode Mode;
+        QStringList Expected;
+    } cases[] = {
+        {TPoiSortMode::NameUp, {"Anchorage 33", "Buoy 33", "Quay 11", "Quay 22"}},
+        {TPoiSortMode::NameDown, {"Quay 22", "Quay 11", "Buoy 33", "Anchorage 33"}},
+        {TPoiSortMode::DistanceUp, {"Quay 11", "Quay 22", "Anchorage 33", "Buoy 33"}},
+        {TPoiSortMode::DistanceDown, {"Buoy 33", "Anchorage 33", "Quay 22", "Quay 11"}},
+    };
+    for (const auto& [mode, expected] : cases) {
+        lookup.SetSortMode(mode);
+        QStringList shown;
+        for (const TCvnPOI* poi : lookup.ShownResults())
+            shown.append(poi->Name + ' ' + QString::number(qRound(poi->Distance / 1000)));
+        EXPECT_EQ(shown, expected) << int(mode);
+    }
+}
+
 TEST(PoiLookup, SortsAgainAsThePositionMovesAtMostEveryFiveSeconds) {
     TManualClock clock;
     TTestPoiDatabase written = RandomPoiDatabase(50, 51, -1, 50, 1, 9);

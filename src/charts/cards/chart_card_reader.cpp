@@ -145,20 +145,12 @@ void TCvnSelvarinMap::ClearAll() {
     offset_ = {};
     sortMode_ = PortSortMode::Unsorted;
     chartInfo_ = QByteArray(CvnSv2ChartInfoSize, '\0');
-    ClearGeoObjects();
-    ClearPorts();
-    ClearTideStations();
-    ClearCurrentStations();
-    ClearServices();
+    ClearQueryResults();
 }
 
 bool TCvnSelvarinMap::OpenChart(const QString& path) {
     LoadQueryExclusions();
-    ClearGeoObjects();
-    ClearPorts();
-    ClearTideStations();
-    ClearCurrentStations();
-    ClearServices();
+    ClearQueryResults();
     if (Sv2LoadEChart(path) != 1) return false;
     chartPath_ = path;
     Sv2GetNumberOfMaps();
@@ -444,6 +436,14 @@ bool TCvnSelvarinMap::KeepQueriedGeoObject(TCvnSlvQueryGeoObject& object) const 
 
 const TCvnSlvQueryGeoObject* TCvnSelvarinMap::GetGeoObject(int index) const {
     return index >= 0 && index < GetGeoObjectCount() ? geoObjects_[index].get() : nullptr;
+}
+
+void TCvnSelvarinMap::ClearQueryResults() {
+    ClearGeoObjects();
+    ClearPorts();
+    ClearTideStations();
+    ClearCurrentStations();
+    ClearServices();
 }
 
 void TCvnSelvarinMap::ClearGeoObjects() {

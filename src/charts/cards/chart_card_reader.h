@@ -192,6 +192,8 @@ private:
 
     void OpenTerrain(const QString& path);
     bool KeepQueriedGeoObject(TCvnSlvQueryGeoObject& object) const;
+    /// Features, ports, stations and services.
+    void ClearQueryResults();
 
     // Held first and let go last: the library outlives what the reader asks of it.
     std::unique_ptr<TChartCardTerrainHold> terrain_;

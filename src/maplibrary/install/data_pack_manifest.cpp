@@ -16,6 +16,20 @@ const QString LineMarker = "<BR>";
 /// A manifest is a few kilobytes; this keeps a hostile entry from filling memory.
 constexpr qint64 ManifestLimit = 16 << 20;
 
+/// A code of the manifest is its index in a list of words; `unknown` is the message for a code outside the list.
+QString CodeText(const QStringList& texts, int code, const TText& unknown) {
+    if (code < 0 || code >= texts.size()) throw ECvnManifest(Translate(unknown));
+    return texts[code];
+}
+
+/// The words match whatever their case.
+int CodeOfText(const QStringList& texts, const QString& text, const TText& unknown) {
+    for (int i = 0; i < texts.size(); ++i) {
+        if (texts[i].compare(text, Qt::CaseInsensitive) == 0) return i;
+    }
+    throw ECvnManifest(Translate(unknown));
+}
+
 [[noreturn]] void ParseError() {
     throw ECvnManifest(Translate("Manifest.Parse", "Error parsing manifest"));
 }
@@ -107,33 +121,21 @@ TManifestItem ReadItem(QXmlStreamReader& xml) {
 }  // namespace
 
 QString KindText(TManifestItem::Kind kind) {
-    const int index = int(kind);
-    if (index < 0 || index >= KindTexts.size()) {
-        throw ECvnManifest(Translate("Manifest.BadKindCode", "Unrecognized manifest file type"));
-    }
-    return KindTexts[index];
+    return CodeText(KindTexts, int(kind), TText{"Manifest.BadKindCode", "Unrecognized manifest file type"});
 }
 
 TManifestItem::Kind KindFromText(const QString& text) {
-    for (int i = 0; i < KindTexts.size(); ++i) {
-        if (KindTexts[i].compare(text, Qt::CaseInsensitive) == 0) return TManifestItem::Kind(i);
-    }
-    throw ECvnManifest(Translate("Manifest.BadKind", "Unrecognized file type in manifest"));
+    return TManifestItem::Kind(
+        CodeOfText(KindTexts, text, TText{"Manifest.BadKind", "Unrecognized file type in manifest"}));
 }
 
 QString CopyingText(TManifestItem::Copying copying) {
-    const int index = int(copying);
-    if (index < 0 || index >= CopyingTexts.size()) {
-        throw ECvnManifest(Translate("Manifest.BadCopy", "Unrecognized manifest copy option"));
-    }
-    return CopyingTexts[index];
+    return CodeText(CopyingTexts, int(copying), TText{"Manifest.BadCopy", "Unrecognized manifest copy option"});
 }
 
 TManifestItem::Copying CopyingFromText(const QString& text) {
-    for (int i = 0; i < CopyingTexts.size(); ++i) {
-        if (CopyingTexts[i].compare(text, Qt::CaseInsensitive) == 0) return TManifestItem::Copying(i);
-    }
-    throw ECvnManifest(Translate("Manifest.BadCopy", "Unrecognized manifest copy option"));
+    return TManifestItem::Copying(
+        CodeOfText(CopyingTexts, text, TText{"Manifest.BadCopy", "Unrecognized manifest copy option"}));
 }
 
 void TCvnManifest::Clear() {

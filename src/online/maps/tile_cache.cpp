@@ -123,11 +123,7 @@ void TMarrowbyCache::Fail(const QString& what) const {
 
 void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress) {
     file_.close();
-    index_.clear();
-    entries_.clear();
-    unindexed_.clear();
-    lastSequence_ = 0;
-    fileCount_ = 0;
+    ForgetEntries();
     trimmed_ = false;
     folder_ = folder;
     path_ = QDir(folder).filePath(CacheFileName);
@@ -156,6 +152,14 @@ void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress)
     ReadEntries();
 }
 
+void TMarrowbyCache::ForgetEntries() {
+    index_.clear();
+    entries_.clear();
+    unindexed_.clear();
+    lastSequence_ = 0;
+    fileCount_ = 0;
+}
+
 void TMarrowbyCache::CreateEmpty() {
     file_.close();
     if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate)) Fail(Translate("OnlineMaps.CacheCreated", "created"));
@@ -166,11 +170,7 @@ void TMarrowbyCache::CreateEmpty() {
     out.U8(0).U8(0).U16(0).I32(random->bounded(20000));
     out.Fill(BlockLength);
     if (file_.write(out.Data()) != out.Size() || !file_.flush()) Fail(Translate("OnlineMaps.CacheWritten", "written"));
-    index_.clear();
-    entries_.clear();
-    unindexed_.clear();
-    lastSequence_ = 0;
-    fileCount_ = 0;
+    ForgetEntries();
 }
 
 void TMarrowbyCache::SetAside() {

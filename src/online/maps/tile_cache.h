@@ -97,6 +97,8 @@ private:
         bool Touched = false;
     };
 
+    /// Of the file in memory: its entries and their counts.
+    void ForgetEntries();
     void CreateEmpty();
     void SetAside();
     /// Rewrites the file without its deleted entries; `declared` is the header's count. Leaves the file as it was when

@@ -70,6 +70,29 @@ int KindNumber(const QListWidgetItem* item) {
     return item ? item->data(kValueNumberRole).toInt() : -1;
 }
 
+/// The three fields of a search page side by side, each an edit above the field's values and a button that takes
+/// them all. The names of the widgets number the fields from 1 and end in the page's `suffix`.
+QHBoxLayout* MakeFieldBoxes(QWidget& page, const QString& suffix, std::array<QLineEdit*, 3>& edits,
+                            std::array<QListWidget*, 3>& values, std::array<QToolButton*, 3>& all) {
+    auto* row = new QHBoxLayout;
+    for (int field = 0; field < 3; ++field) {
+        const auto name = [&](const char* pattern) { return QString(pattern).arg(field + 1).arg(suffix); };
+        auto* box = Make<QGroupBox>(&page, name("GroupBox%1%2"));
+        edits[field] = Make<QLineEdit>(box, name("Field%1%2Edit"));
+        values[field] = Make<QListWidget>(box, name("Field%1%2ListBox"));
+        values[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        all[field] = Make<QToolButton>(box, name("Field%1%2AllButton"));
+        all[field]->setText(Translate("POI00080", "ALL"));
+        all[field]->setCheckable(true);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(edits[field]);
+        layout->addWidget(values[field]);
+        layout->addWidget(all[field]);
+        row->addWidget(box);
+    }
+    return row;
+}
+
 }  // namespace
 
 TPoiResultModel::TPoiResultModel(TPoiLookup& lookup, QObject* parent) : QAbstractTableModel(parent), lookup_(lookup) {
@@ -178,27 +201,14 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     pages_ = Make<QTabWidget>(this, "SearchPageControl");
     auto* categoryPage = new QWidget(pages_);
     auto* categoryLayout = new QVBoxLayout(categoryPage);
-    auto* boxes = new QHBoxLayout;
+    categoryLayout->addLayout(MakeFieldBoxes(*categoryPage, "", edits_, fields_, all_));
     for (int field = 0; field < 3; ++field) {
-        auto* box = Make<QGroupBox>(categoryPage, QString("GroupBox%1").arg(field + 1));
-        auto* boxLayout = new QVBoxLayout(box);
-        edits_[field] = Make<QLineEdit>(box, QString("Field%1Edit").arg(field + 1));
-        boxLayout->addWidget(edits_[field]);
         connect(edits_[field], &QLineEdit::textEdited, this,
                 [this, field](const QString& text) { FieldTyped(field, text); });
-        fields_[field] = Make<QListWidget>(box, QString("Field%1ListBox").arg(field + 1));
-        fields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        all_[field] = Make<QToolButton>(box, QString("Field%1AllButton").arg(field + 1));
-        all_[field]->setText(Translate("POI00080", "ALL"));
-        all_[field]->setCheckable(true);
-        boxLayout->addWidget(fields_[field]);
-        boxLayout->addWidget(all_[field]);
-        boxes->addWidget(box);
         connect(fields_[field], &QListWidget::itemSelectionChanged, this, [this, field] { FieldClicked(field); });
         fields_[field]->installEventFilter(this);
         connect(all_[field], &QToolButton::toggled, this, [this, field](bool down) { AllToggled(field, down); });
     }
-    categoryLayout->addLayout(boxes);
     auto* filterRow = new QHBoxLayout;
     filter_ = Make<QLineEdit>(categoryPage, "FilterEdit");
     filterRow->addWidget(filter_, 1);
@@ -226,20 +236,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     auto* namePageLayout = new QVBoxLayout(namePage);
     auto* nameLayout = new QHBoxLayout;
     namePageLayout->addLayout(nameLayout);
-    auto* nameBoxes = new QHBoxLayout;
+    namePageLayout->addLayout(MakeFieldBoxes(*namePage, "_2", nameEdits_, nameFields_, nameAll_));
     for (int field = 0; field < 3; ++field) {
-        auto* box = Make<QGroupBox>(namePage, QString("GroupBox%1_2").arg(field + 1));
-        auto* boxLayout = new QVBoxLayout(box);
-        nameEdits_[field] = Make<QLineEdit>(box, QString("Field%1_2Edit").arg(field + 1));
-        nameFields_[field] = Make<QListWidget>(box, QString("Field%1_2ListBox").arg(field + 1));
-        nameFields_[field]->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        nameAll_[field] = Make<QToolButton>(box, QString("Field%1_2AllButton").arg(field + 1));
-        nameAll_[field]->setText(Translate("POI00080", "ALL"));
-        nameAll_[field]->setCheckable(true);
-        boxLayout->addWidget(nameEdits_[field]);
-        boxLayout->addWidget(nameFields_[field]);
-        boxLayout->addWidget(nameAll_[field]);
-        nameBoxes->addWidget(box);
         // Only the second field's edit picks a value by typing; the others name the chosen value.
         if (field == 1) {
             connect(nameEdits_[field], &QLineEdit::textEdited, this,
@@ -261,7 +259,6 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
             NameFieldClicked(field);
         });
     }
-    namePageLayout->addLayout(nameBoxes);
     name_ = Make<QLineEdit>(namePage, "Edit1");
     nameSearch_ =
         MakeButton(namePage, "SearchByNameButton", Translate("POI00090", "Search"), [this] { RunNameSearch(); });

@@ -59,6 +59,15 @@ protected:
         return frame.pixel((point * frame.devicePixelRatio()).toPoint());
     }
 
+    /// Ticks the one service under "Fuel" in the services page's filter: North Quay offers it.
+    void FilterByFuel() {
+        Child<QTreeWidget>(*Chart()->Dashboard(), "RzCheckTree1")
+            .findItems("Fuel", Qt::MatchExactly)
+            .front()
+            ->child(0)
+            ->setCheckState(0, Qt::Checked);
+    }
+
     TMapKinds Kinds;
     TCvnMap View{Kinds};
 };
@@ -569,9 +578,46 @@ TEST_F(ChartCardView, AChosenPortStaysChosenAsTheFixesComeIn) {
     EXPECT_EQ(list.currentIndex().siblingAtColumn(0).data().toString(), chosen);
 }
 
+TEST_F(ChartCardView, ADoubleClickOnAPortOfEitherPageShowsItAndPlotsIt) {
+    TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
+    FilterByFuel();
+    auto& ports = Child<QTableView>(dashboard, "PortsListView");
+    auto& services = Child<QTreeWidget>(dashboard, "ServicesListView");
+    ASSERT_EQ(services.topLevelItemCount(), 1);
+    const struct {
+        const char* Plot;
+        std::function<void()> DoubleClick;
+    } pages[] = {
+        {"PortPlotButton",
+         [&] {
+             const QModelIndex quay = dashboard.Ports().match(dashboard.Ports().index(0, 0), Qt::DisplayRole,
+                                                              "North Quay", 1, Qt::MatchExactly)
+                                          .value(0);
+             ASSERT_TRUE(quay.isValid());
+             ports.setCurrentIndex(quay);
+             emit ports.doubleClicked(quay);
+         }},
+        {"ServicesPlotButton",
+         [&] {
+             services.setCurrentItem(services.topLevelItem(0));
+             emit services.itemDoubleClicked(services.topLevelItem(0), 0);
+         }},
+    };
+    for (const auto& page : pages) {
+        auto& plot = Child<QToolButton>(dashboard, page.Plot);
+        plot.setChecked(false);
+        const QSignalSpy shown(&dashboard, &TDashboardFrame::OnShowPosition);
+        const QSignalSpy plotted(&dashboard, &TDashboardFrame::OnPlotPoint);
+        page.DoubleClick();
+        ASSERT_EQ(shown.count(), 1) << page.Plot;
+        EXPECT_TRUE(plot.isChecked()) << page.Plot;
+        ASSERT_FALSE(plotted.isEmpty()) << page.Plot;
+        EXPECT_EQ(plotted.back().at(1).toString(), "North Quay") << page.Plot;
+    }
+}
+
 TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     TSelvarinDashFrame& dashboard = *Chart()->Dashboard();
-    auto& filter = Child<QTreeWidget>(dashboard, "RzCheckTree1");
     auto& found = Child<QTreeWidget>(dashboard, "ServicesListView");
     auto& waypoint = Child<QToolButton>(dashboard, "ServicesWPButton");
     auto& plot = Child<QToolButton>(dashboard, "ServicesPlotButton");
@@ -579,7 +625,7 @@ TEST_F(ChartCardView, TheServicesTabPlotsAndKeepsAPortAsAWaypoint) {
     dashboard.OnCreateWaypoint = [&](const QString& name, const TLatLong&, const QString&) { created = name; };
     const QSignalSpy plotted(&dashboard, &TDashboardFrame::OnPlotPoint);
     const QSignalSpy cleared(&dashboard, &TDashboardFrame::OnClearPlot);
-    filter.findItems("Fuel", Qt::MatchExactly).front()->child(0)->setCheckState(0, Qt::Checked);
+    FilterByFuel();
     ASSERT_EQ(found.topLevelItemCount(), 1);
     EXPECT_FALSE(waypoint.isEnabled());
     found.setCurrentItem(found.topLevelItem(0));

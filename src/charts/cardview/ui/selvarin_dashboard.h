@@ -175,6 +175,11 @@ private:
     /// Plots the port while its tab's plot button is down, else clears the plot.
     void PlotPort(const TCvnSlvPort* port, const QToolButton& plotButton);
     void CreateWaypointOf(const TCvnSlvPort* port);
+    /// A double click on a port of a page: the map goes to it, and it is plotted.
+    void GoToPort(const TCvnSlvPort* port, QToolButton& plotButton);
+    using TPortOfPage = const TCvnSlvPort* (TSelvarinDashFrame::*)() const;
+    /// A page's plot and waypoint buttons act on the port that `selected` gives.
+    void ConnectPortButtons(TPortOfPage selected, QToolButton& plotButton, QToolButton& waypointButton);
     void FollowGps(bool on);
     TLatLong DistanceReference() const;
     void UpdateSafetyDepthDisplay();

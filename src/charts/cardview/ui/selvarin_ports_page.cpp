@@ -93,15 +93,8 @@ QWidget* TSelvarinDashFrame::MakePortsPage() {
         PlotPort(SelectedPort(), *portPlot_);
         ShowPilotBook();
     });
-    connect(portList_, &QTableView::doubleClicked, this, [this] {
-        if (const TCvnSlvPort* port = SelectedPort()) {
-            emit OnShowPosition(port->Position);
-            portPlot_->setChecked(true);
-            PlotPort(port, *portPlot_);
-        }
-    });
-    connect(portPlot_, &QToolButton::toggled, this, [this] { PlotPort(SelectedPort(), *portPlot_); });
-    connect(portWaypoint_, &QToolButton::clicked, this, [this] { CreateWaypointOf(SelectedPort()); });
+    connect(portList_, &QTableView::doubleClicked, this, [this] { GoToPort(SelectedPort(), *portPlot_); });
+    ConnectPortButtons(&TSelvarinDashFrame::SelectedPort, *portPlot_, *portWaypoint_);
     connect(portsGps_, &QToolButton::toggled, this, [this](bool on) { FollowGps(on); });
     return page;
 }
@@ -168,4 +161,17 @@ void TSelvarinDashFrame::PlotPort(const TCvnSlvPort* port, const QToolButton& pl
 
 void TSelvarinDashFrame::CreateWaypointOf(const TCvnSlvPort* port) {
     if (port && OnCreateWaypoint) OnCreateWaypoint(port->Name, port->Position, port->GetServicesText());
+}
+
+void TSelvarinDashFrame::GoToPort(const TCvnSlvPort* port, QToolButton& plotButton) {
+    if (!port) return;
+    emit OnShowPosition(port->Position);
+    plotButton.setChecked(true);
+    PlotPort(port, plotButton);
+}
+
+void TSelvarinDashFrame::ConnectPortButtons(TPortOfPage selected, QToolButton& plotButton, QToolButton& waypointButton) {
+    connect(&plotButton, &QToolButton::toggled, this,
+            [this, selected, &plotButton] { PlotPort((this->*selected)(), plotButton); });
+    connect(&waypointButton, &QToolButton::clicked, this, [this, selected] { CreateWaypointOf((this->*selected)()); });
 }

@@ -80,15 +80,9 @@ QWidget* TSelvarinDashFrame::MakeServicesPage() {
         serviceWaypoint_->setEnabled(SelectedServicePort() != nullptr);
         PlotPort(SelectedServicePort(), *servicePlot_);
     });
-    connect(serviceList_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (const TCvnSlvPort* port = SelectedServicePort()) {
-            emit OnShowPosition(port->Position);
-            servicePlot_->setChecked(true);
-            PlotPort(port, *servicePlot_);
-        }
-    });
-    connect(servicePlot_, &QToolButton::toggled, this, [this] { PlotPort(SelectedServicePort(), *servicePlot_); });
-    connect(serviceWaypoint_, &QToolButton::clicked, this, [this] { CreateWaypointOf(SelectedServicePort()); });
+    connect(serviceList_, &QTreeWidget::itemDoubleClicked, this,
+            [this] { GoToPort(SelectedServicePort(), *servicePlot_); });
+    ConnectPortButtons(&TSelvarinDashFrame::SelectedServicePort, *servicePlot_, *serviceWaypoint_);
     connect(servicesGps_, &QToolButton::toggled, this, [this](bool on) {
         FollowGps(on);
         FillServicesList();

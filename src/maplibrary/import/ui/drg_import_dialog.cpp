@@ -2,17 +2,14 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSplitter>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
 #include "core/ui/message_box.h"
+#include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_dialog_layout.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "platform/paths.h"
@@ -25,6 +22,15 @@ QString Title() {
     return Translate("G06210", "Import DRG/ChartTiff/JPR Charts");
 }
 
+/// What `scan` finds in the folder; nothing where there is no such folder.
+std::vector<TDrgRow> FindRows(const QString& folder, const TAskGrid& askGrid,
+                              void (TDrgScanner::*scan)(const QString&)) {
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
+    TDrgScanner scanner(askGrid);
+    (scanner.*scan)(folder);
+    return std::move(scanner.Rows);
+}
+
 }  // namespace
 
 TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
@@ -32,20 +38,9 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Title());
     AskGrid = [this](const TGridAnswer& current) { return AskUser(current); };
 
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setReadOnly(true);
-    folders_->setRootPath("/");
-    tree_ = Make<QTreeView>(this, "FolderTree");
-    tree_->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
-    tree_->header()->hide();
-
-    list_ = Make<QTreeWidget>(this, "ListView");
-    list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setRootIsDecorated(false);
-    list_->header()->resizeSection(0, 200);
+    const TFolderListing listing = MakeFolderListing(*this, "ListView", 200);
+    tree_ = listing.Tree;
+    list_ = listing.List;
     list_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* selectAllAction =
         MakeAction(this, "SelectAll1", Translate("G01960", "Select &All"), {}, [this] { list_->selectAll(); });
@@ -53,42 +48,28 @@ TImportDRGDlg::TImportDRGDlg(QWidget* parent) : QDialog(parent) {
     list_->addAction(selectAllAction);
     // Only its key: the listing stays as it is until asked.
     auto* refresh = MakeAction(this, "Refresh1", Translate("DrgImport.Refresh", "&Refresh"), {},
-                               [this] { ListFolder(folders_->filePath(tree_->currentIndex()), true); });
+                               [this] { ListFolder(tree_->CurrentFolder(), true); });
     refresh->setShortcut(QKeySequence::Refresh);
     addAction(refresh);
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(tree_);
-    splitter->addWidget(list_);
-    splitter->setStretchFactor(1, 2);
 
     auto* findAll = MakeButton(this, "FindAllButton", Translate("G01965", "Find All"), [this] { FindAll(); });
     auto* selectAll =
         MakeButton(this, "SelectAllButton", Translate("G01960", "Select &All"), [this] { list_->selectAll(); });
-    LayOutImportDialog(*this, *splitter, {findAll, selectAll}, HelpContext);
+    LayOutImportDialog(*this, *listing.Body, {findAll, selectAll}, HelpContext);
     resize(760, 480);
 
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &TImportDRGDlg::accept);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { ListFolder(folders_->filePath(current)); });
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(lastFolder_); });
+            [this](const QModelIndex& current) { ListFolder(tree_->FolderAt(current)); });
 }
 
 void TImportDRGDlg::SetFolder(const QString& folder) {
     lastFolder_ = folder;
-    ShowInTree(folder);
+    tree_->ShowFolder(folder);
 }
 
 bool TImportDRGDlg::Execute() {
     return exec() == Accepted;
-}
-
-void TImportDRGDlg::ShowInTree(const QString& folder) {
-    const QModelIndex index = folders_->index(QFileInfo(folder).canonicalFilePath());
-    if (!index.isValid()) return;
-    const QSignalBlocker quiet(tree_->selectionModel());
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
 }
 
 std::optional<TGridAnswer> TImportDRGDlg::AskUser(const TGridAnswer& current) {
@@ -119,25 +100,18 @@ void TImportDRGDlg::ShowRows() {
 void TImportDRGDlg::ListFolder(const QString& folder, bool force) {
     if (!force && folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
     lastFolder_ = folder;
-    ShowInTree(folder);
+    tree_->ShowFolder(folder);
     setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
     const THourglass hourglass;
     ClearList();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    TDrgScanner scanner(AskGrid);
-    scanner.ScanFolder(folder);
-    rows_ = std::move(scanner.Rows);
+    rows_ = FindRows(folder, AskGrid, &TDrgScanner::ScanFolder);
     ShowRows();
 }
 
 void TImportDRGDlg::FindAll() {
-    const QString folder = lastFolder_;
     const THourglass hourglass;
     ClearList();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-    TDrgScanner scanner(AskGrid);
-    scanner.FindAll(folder);
-    rows_ = std::move(scanner.Rows);
+    rows_ = FindRows(lastFolder_, AskGrid, &TDrgScanner::FindAll);
     ShowRows();
     list_->selectAll();
 }

@@ -4,8 +4,7 @@
 
 #include "maplibrary/import/drg_import.h"
 
-class QFileSystemModel;
-class QTreeView;
+class TDiskFolderTree;
 class QTreeWidget;
 
 /// "Import DRG/ChartTiff/JPR Charts": lists the georeferenced images of the folder chosen in a folder tree, or of it
@@ -41,14 +40,12 @@ public:
 
 private:
     void ShowRows();
-    void ShowInTree(const QString& folder);
     std::optional<TGridAnswer> AskUser(const TGridAnswer& current);
 
     QString lastFolder_;
     std::vector<TDrgRow> rows_;
     std::vector<TCvnMapInfo> maps_;
     QStringList folderPaths_;
-    QFileSystemModel* folders_;
-    QTreeView* tree_;
+    TDiskFolderTree* tree_;
     QTreeWidget* list_;
 };

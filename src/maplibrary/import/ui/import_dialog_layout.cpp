@@ -3,12 +3,33 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/translate.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
+#include "maplibrary/import/ui/disk_folder_tree.h"
+
+TFolderListing MakeFolderListing(QDialog& dialog, const QString& listName, int fileColumnWidth) {
+    TFolderListing listing;
+    listing.Tree = new TDiskFolderTree(&dialog);
+    listing.List = new QTreeWidget(&dialog);
+    listing.List->setObjectName(listName);
+    listing.List->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
+    listing.List->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    listing.List->setRootIsDecorated(false);
+    listing.List->header()->resizeSection(0, fileColumnWidth);
+    auto* splitter = new QSplitter(&dialog);
+    splitter->addWidget(listing.Tree);
+    splitter->addWidget(listing.List);
+    splitter->setStretchFactor(1, 2);
+    listing.Body = splitter;
+    return listing;
+}
 
 void LayOutImportDialog(QDialog& dialog, QWidget& body, std::initializer_list<QWidget*> leftButtons, int helpContext) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);

@@ -1,18 +1,14 @@
 #include "maplibrary/import/ui/import_map_dialog.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QSplitter>
-#include <QTreeView>
 #include <QTreeWidget>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_dialog_layout.h"
 #include "raster/bsb/ui/bsb_windows.h"
 
@@ -37,46 +33,26 @@ TImportMapDlg::TImportMapDlg(TImportMode mode, const QString& startFolder, QWidg
         case TImportMode::Ecw: setWindowTitle(Translate("G06181", "Import ECW Maps")); break;
         case TImportMode::EngineMaps: setWindowTitle(Translate("G06182", "Import Kompass Maps / MagicMaps")); break;
     }
-    folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    folders_->setReadOnly(true);
-    folders_->setRootPath("/");
-    tree_ = new QTreeView;
-    tree_->setObjectName("FolderTree");
-    tree_->setModel(folders_);
-    for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
-    tree_->header()->hide();
-
-    list_ = new QTreeWidget;
-    list_->setObjectName("MapList");
-    list_->setHeaderLabels({Translate("G06190", "File"), Translate("G06200", "Map Name")});
-    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setRootIsDecorated(false);
-    list_->header()->resizeSection(0, 160);
-
-    auto* splitter = new QSplitter;
-    splitter->addWidget(tree_);
-    splitter->addWidget(list_);
-    splitter->setStretchFactor(1, 2);
+    const TFolderListing listing = MakeFolderListing(*this, "MapList", 160);
+    tree_ = listing.Tree;
+    list_ = listing.List;
 
     auto* selectAll = new QPushButton(Translate("G01960", "Select &All"));
     selectAll->setObjectName("SelectAllButton");
-    LayOutImportDialog(*this, *splitter, {selectAll}, HelpContextOf(mode));
+    LayOutImportDialog(*this, *listing.Body, {selectAll}, HelpContextOf(mode));
     resize(720, 460);
 
     connect(selectAll, &QPushButton::clicked, list_, &QTreeWidget::selectAll);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { Choose(false); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) { ScanFolder(folders_->filePath(current)); });
-    // The tree learns of folders in the background: the listed one is shown once its parents are known.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] { ShowInTree(lastFolder_); });
-    if (!startFolder.isEmpty()) tree_->setCurrentIndex(folders_->index(startFolder));
+            [this](const QModelIndex& current) { ScanFolder(tree_->FolderAt(current)); });
+    if (!startFolder.isEmpty()) tree_->ChooseFolder(startFolder);
 }
 
 bool TImportMapDlg::Execute() {
     // Shown again, the tree's folder is listed afresh.
     lastFolder_.clear();
-    ScanFolder(folders_->filePath(tree_->currentIndex()));
+    ScanFolder(tree_->CurrentFolder());
     return exec() == Accepted;
 }
 
@@ -91,11 +67,7 @@ void TImportMapDlg::ClearList() {
 }
 
 void TImportMapDlg::ShowInTree(const QString& folder) {
-    const QModelIndex index = folders_->index(QFileInfo(folder).canonicalFilePath());
-    if (!index.isValid()) return;
-    const QSignalBlocker quiet(tree_->selectionModel());
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
+    tree_->ShowFolder(folder);
 }
 
 void TImportMapDlg::ScanFolder(const QString& folder) {

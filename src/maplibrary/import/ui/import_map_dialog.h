@@ -4,8 +4,7 @@
 
 #include "maplibrary/import/map_import.h"
 
-class QFileSystemModel;
-class QTreeView;
+class TDiskFolderTree;
 class QTreeWidget;
 
 /// Lists the importable maps of the folder chosen in a folder tree; the maps the user selects are handed to the
@@ -43,7 +42,6 @@ private:
     QString lastFolder_;
     std::vector<TImportRow> rows_;
     std::vector<TCvnMapInfo> maps_;
-    QFileSystemModel* folders_;
-    QTreeView* tree_;
+    TDiskFolderTree* tree_;
     QTreeWidget* list_;
 };
