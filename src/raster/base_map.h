@@ -207,3 +207,8 @@ private:
     TFrameCache frame_;
     DisplayMode frameMode_{};
 };
+
+/// Makes each pixel a reference point and a corner of the record's border, at the place that the reader's own
+/// conversion gives it, then calibrates the record from those points with `blank`'s settings.
+void PlaceByReaderPixels(TCvnMapInfo& record, const TCvnBaseMap& reader, const std::vector<QPoint>& pixels,
+                         const TCalibration& blank = {});

@@ -116,9 +116,7 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     }
     const QString grid = QString::fromUtf8(info.GridName, static_cast<qsizetype>(strnlen(info.GridName, 64)));
     projection_ = GridOf(grid);
-    west_ = info.West;
-    north_ = info.North;
-    resolution_ = info.Resolution;
+    frame_ = {.West = info.West, .North = info.North, .MetresPerPixel = info.Resolution};
 
     TRasterLayout layout{.Size = {info.Width, info.Height}};
     for (int i = 0; i < std::clamp(info.ColourCount, 0, 256); ++i) layout.Palette << (info.Colours[i] | 0xFF000000u);
@@ -130,15 +128,8 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     record.Datum = projection_->GetDatum();
     record.Scale = std::max(0, info.Scale);
     record.InfoText = grid;
-    const QPoint corners[] = {{0, 0}, {info.Width, 0}, {info.Width, info.Height}, {0, info.Height}};
-    for (const QPoint& corner : corners) {
-        const TLatLong location = PixelToLatLon(PointToDoublePoint(corner));
-        record.RefPoints.push_back({location.Latitude, location.Longitude, corner.x(), corner.y()});
-        record.BorderPolygon.push_back({location.Latitude, location.Longitude, corner.x(), corner.y()});
-    }
     try {
-        record.CalibrateFromRefPoints();
-        record.ComputeResolution();
+        PlaceByReaderPixels(record, *this, {{0, 0}, {info.Width, 0}, {info.Width, info.Height}, {0, info.Height}});
         SetMapInfo(record);
     } catch (const ECorvane&) {
         // The set still shows, and converts through its grid.
@@ -187,9 +178,10 @@ QImage TCvnSwedeMap::DrawOverview() {
     QImage overview(size.expandedTo({1, 1}), QImage::Format_RGB32);
     overview.fill(Qt::white);
     // The overview set's pixels that lie over this set, and where they go in the picture.
-    const double ratio = resolution_ / set.Info.Resolution;
-    const QRectF wanted((west_ - set.Info.West) / set.Info.Resolution, (set.Info.North - north_) / set.Info.Resolution,
-                        map.width() * ratio, map.height() * ratio);
+    const TGridFrame setFrame{.West = set.Info.West, .North = set.Info.North, .MetresPerPixel = set.Info.Resolution};
+    const double ratio = frame_.MetresPerPixel / setFrame.MetresPerPixel;
+    const TDoublePoint corner = setFrame.ToPixel({frame_.West, frame_.North});
+    const QRectF wanted(corner.X, corner.Y, map.width() * ratio, map.height() * ratio);
     const QRect source = wanted.toAlignedRect() & QRect(0, 0, set.Info.Width, set.Info.Height);
     const QRect target =
         QRectF((QPointF(source.topLeft()) - wanted.topLeft()) / ratio * scale, QSizeF(source.size()) / ratio * scale)
@@ -223,13 +215,12 @@ void TCvnSwedeMap::CloseFile() {
 
 TDoublePoint TCvnSwedeMap::LatLonToPixel(const TLatLong& location) const {
     if (!projection_) return {};
-    const TDoublePoint grid = projection_->Wgs84ToXY(location);
-    return {(grid.X - west_) / resolution_, (north_ - grid.Y) / resolution_};
+    return frame_.ToPixel(projection_->Wgs84ToXY(location));
 }
 
 TLatLong TCvnSwedeMap::PixelToLatLon(const TDoublePoint& pixel) const {
     if (!projection_) return {};
-    return projection_->XYToWgs84({west_ + pixel.X * resolution_, north_ - pixel.Y * resolution_});
+    return projection_->XYToWgs84(frame_.ToGrid(pixel));
 }
 
 void TCvnSwedeMap::Read(const QRect& area, QImage& target) const {

@@ -2,6 +2,7 @@
 
 #include "geodesy/projections/projection.h"
 #include "raster/base_map.h"
+#include "raster/grid_frame.h"
 
 struct ESwede : ECorvane {
     using ECorvane::ECorvane;
@@ -44,9 +45,7 @@ private:
     QImage DrawOverview();
 
     std::int32_t handle_ = 0;
-    double west_ = 0;
-    double north_ = 0;
-    double resolution_ = 0;
+    TGridFrame frame_;
     std::optional<TProjection> projection_;
     QImage overview_;
 };
