@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "raster/component_pixels.h"
 #include "raster/ecw/ecw_api.h"
 #include "raster/engine/chart_sdk_binding.h"
 #include "raster/engine/ecw_renderer.h"
@@ -101,10 +102,7 @@ QString MakeInfoText(const QString& path, const MtChartHeader& header, int scale
 
 QList<QRgb> ReadPalette(std::int32_t chart, int kind) {
     std::uint32_t colours[256] = {};
-    const int count = std::clamp(ChartSdk().GetPalette(chart, kind, colours), 0, 256);
-    QList<QRgb> palette;
-    for (int i = 0; i < count; ++i) palette << (colours[i] | 0xFF000000u);
-    return palette;
+    return OpaqueColours(colours, ChartSdk().GetPalette(chart, kind, colours));
 }
 
 QImage TileImage(const MtTile& tile) {
@@ -118,8 +116,7 @@ QImage TileImage(const MtTile& tile) {
         std::memcpy(image.scanLine(y), tile.Pixels + qsizetype{y} * tile.Stride, rowBytes);
     }
     if (indexed) {
-        QList<QRgb> colours;
-        for (int i = 0; i < std::clamp(tile.ColourCount, 0, 256); ++i) colours << (tile.Colours[i] | 0xFF000000u);
+        QList<QRgb> colours = OpaqueColours(tile.Colours, tile.ColourCount);
         colours.resize(256, qRgb(255, 255, 255));
         image.setColorTable(colours);
     }
@@ -631,10 +628,7 @@ QImage TMapTech::RenderImageArea(const QRect& area, const QSize& size) const {
                         reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
         return {};
     }
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
-    }
+    MakeOpaque(image);
     return image;
 }
 

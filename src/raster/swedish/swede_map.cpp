@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/stored_text.h"
 #include "raster/bound_once.h"
+#include "raster/component_pixels.h"
 #include "raster/resample.h"
 #include "raster/swedish/rik_plugin.h"
 
@@ -118,8 +119,7 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     projection_ = GridOf(grid);
     frame_ = {.West = info.West, .North = info.North, .MetresPerPixel = info.Resolution};
 
-    TRasterLayout layout{.Size = {info.Width, info.Height}};
-    for (int i = 0; i < std::clamp(info.ColourCount, 0, 256); ++i) layout.Palette << (info.Colours[i] | 0xFF000000u);
+    TRasterLayout layout{.Size = {info.Width, info.Height}, .Palette = OpaqueColours(info.Colours, info.ColourCount)};
 
     TCvnMapInfo record;
     record.FileName = path;
@@ -235,12 +235,7 @@ void TCvnSwedeMap::Read(const QRect& area, QImage& target) const {
     }
     const qsizetype row = qsizetype{target.width()} * bytes;
     for (int y = 0; y < target.height(); ++y) std::memcpy(target.scanLine(y), pixels.data() + y * row, row);
-    if (target.format() == QImage::Format_RGB32) {
-        for (int y = 0; y < target.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-            for (int x = 0; x < target.width(); ++x) line[x] |= 0xFF000000u;
-        }
-    }
+    if (target.format() == QImage::Format_RGB32) MakeOpaque(target);
 }
 
 void TCvnSwedeMap::DecodeRect(const QRect& rect, QImage& target) {
