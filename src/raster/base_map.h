@@ -156,6 +156,10 @@ protected:
     virtual bool BuildsOverviewInBackground() const { return false; }
     virtual TOverviewStyle OverviewStyle() const { return {}; }
     virtual bool HasOverview() const { return true; }
+    /// The image's pixels that `rect` of the image reduced by 2^level covers, cut at the image's edges.
+    QRect ReducedArea(int level, const QRect& rect) const {
+        return QRect(rect.topLeft() * (1 << level), rect.size() * (1 << level)) & QRect({0, 0}, ImageSize());
+    }
     /// Ends the overview's worker. A reader whose decoding needs members of its own calls it in its destructor, before
     /// they go.
     void StopOverview();

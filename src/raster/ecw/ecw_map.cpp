@@ -25,8 +25,7 @@ std::optional<TCvnMapInfo> TEcwMap::LoadRecord(const QString& path, const QSize&
 }
 
 QImage TEcwMap::DecodeReduced(int level, const QRect& rect) {
-    const QRect area(rect.topLeft() * (1 << level), rect.size() * (1 << level));
-    return RenderEcw(area & QRect({0, 0}, ImageSize()), rect.size());
+    return RenderEcw(ReducedArea(level, rect), rect.size());
 }
 
 QImage TEcwMap::RenderEcw(const QRect& area, const QSize& size) {

@@ -244,7 +244,7 @@ void TCvnSwedeMap::DecodeRect(const QRect& rect, QImage& target) {
 
 QImage TCvnSwedeMap::DecodeReduced(int level, const QRect& rect) {
     const int factor = 1 << level;
-    const QRect area = QRect(rect.topLeft() * factor, rect.size() * factor) & QRect({0, 0}, ImageSize());
+    const QRect area = ReducedArea(level, rect);
     if (area.isEmpty()) return {};
     // Every pixel is read and averaged with dark emphasis, so that one-pixel roads and contours stay as on every other
     // map however far the view is zoomed out. A strip of rows at a time keeps the memory small.
