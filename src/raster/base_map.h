@@ -38,6 +38,11 @@ enum class TRasterMapType {
 /// image.
 QSize OverviewSizeOf(const QSize& imageSize, const QSize& room);
 
+/// The corners of an image of that size, clockwise from the top left, at the outer edges of its pixels.
+inline std::vector<QPoint> CornerPixels(const QSize& size) {
+    return {{0, 0}, {size.width(), 0}, {size.width(), size.height()}, {0, size.height()}};
+}
+
 /// The file's own colours, or those of the day, dusk or night mode in force.
 enum class TMapColours { Original, Display };
 

@@ -408,8 +408,7 @@ void TMapTech::OpenEcw(const QString& path) {
     d.Title = BaseNameOf(file);
     d.Width = description_.Width;
     d.Height = description_.Height;
-    for (const QPoint corner : {QPoint(0, 0), QPoint(description_.Width, 0),
-                                QPoint(description_.Width, description_.Height), QPoint(0, description_.Height)}) {
+    for (const QPoint corner : CornerPixels({d.Width, d.Height})) {
         const TLatLong place =
             ecwPlace_ ? ecwPlace_->PixelToLatLon(corner) : EcwPixelToLatLon(PointToDoublePoint(corner));
         d.Border.push_back({place, PointToDoublePoint(corner)});
@@ -470,7 +469,7 @@ void TMapTech::OpenRaster(const QString& path) {
     description_.Height = d.Height;
     loaded_ = true;
     try {
-        for (const QPoint corner : {QPoint(0, 0), QPoint(d.Width, 0), QPoint(d.Width, d.Height), QPoint(0, d.Height)}) {
+        for (const QPoint corner : CornerPixels({d.Width, d.Height})) {
             d.Border.push_back({PixelToLatLon(PointToDoublePoint(corner)), PointToDoublePoint(corner)});
         }
     } catch (const ECorvane&) {

@@ -129,7 +129,7 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     record.Scale = std::max(0, info.Scale);
     record.InfoText = grid;
     try {
-        PlaceByReaderPixels(record, *this, {{0, 0}, {info.Width, 0}, {info.Width, info.Height}, {0, info.Height}});
+        PlaceByReaderPixels(record, *this, CornerPixels(layout.Size));
         SetMapInfo(record);
     } catch (const ECorvane&) {
         // The set still shows, and converts through its grid.

@@ -199,9 +199,7 @@ TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
     const QSize size(map.Width, map.Height);
     try {
         TCvnMapInfo record = SwissRecord(path, map.Name, map.Scale);
-        PlaceByReaderPixels(record, *this,
-                            {{0, 0}, {size.width(), 0}, {size.width(), size.height()}, {0, size.height()}},
-                            SwissBlank());
+        PlaceByReaderPixels(record, *this, CornerPixels(size), SwissBlank());
         SetMapInfo(record);
     } catch (const ECorvane&) {
         // The map shows all the same; it converts through the server.
