@@ -70,7 +70,7 @@ TCvnMapInfo SwissRecord(const QString& file, const QString& name, int scale) {
     return record;
 }
 
-/// The database's points are fitted on three; the server's corners likewise.
+/// The calibration that a Swiss record is fitted with, whether a database or the server places it.
 TCalibration SwissBlank() {
     TCalibration blank;
     blank.Method = TCalibrationMethod::ThreePoint;
