@@ -53,16 +53,29 @@ const TProjection& GridOf(const QString& name) {
     throw ESwede("Unrecognized grid system: " + name);
 }
 
-/// A set opened for a while beside the map, as the overview is drawn from it.
-class TOtherSet {
+/// The "Oversikt" value of the section "Settings", a file name relative to the folder.
+std::optional<QString> OverviewOfInitFile(const QString& folder) {
+    const auto init = FindPath(folder + "INIT.KRT");
+    if (!init) return {};
+    const auto name = IniValue(FromAnsi(ReadWholeFile(*init)), u"Settings", u"Oversikt");
+    if (!name) return {};
+    if (const auto inside = JoinInside(folder, *name)) return FindPath(*inside);
+    return {};
+}
+
+}  // namespace
+
+/// A set open in the plug-in, with what the plug-in tells of it: the map's own, or another of its folder while the
+/// overview is drawn from it. Made and closed under the plug-in's lock.
+class TRikSet {
 public:
-    TOtherSet(const QString& path, const QString& format) {
+    TRikSet(const QString& path, const QString& format) {
         handle_ = Plugin().Open(QFile::encodeName(path).constData(), format.toUtf8().constData());
         if (handle_ > 0 && !Plugin().GetInfo(handle_, &Info)) Close();
     }
-    ~TOtherSet() { Close(); }
-    TOtherSet(const TOtherSet&) = delete;
-    TOtherSet& operator=(const TOtherSet&) = delete;
+    ~TRikSet() { Close(); }
+    TRikSet(const TRikSet&) = delete;
+    TRikSet& operator=(const TRikSet&) = delete;
 
     bool IsOpen() const { return handle_ > 0; }
     std::int32_t Handle() const { return handle_; }
@@ -79,18 +92,6 @@ private:
     std::int32_t handle_ = 0;
 };
 
-/// The "Oversikt" value of the section "Settings", a file name relative to the folder.
-std::optional<QString> OverviewOfInitFile(const QString& folder) {
-    const auto init = FindPath(folder + "INIT.KRT");
-    if (!init) return {};
-    const auto name = IniValue(FromAnsi(ReadWholeFile(*init)), u"Settings", u"Oversikt");
-    if (!name) return {};
-    if (const auto inside = JoinInside(folder, *name)) return FindPath(*inside);
-    return {};
-}
-
-}  // namespace
-
 QSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(1024, 768);
@@ -99,6 +100,8 @@ QSize PrimaryScreenSize() {
 bool IsSwedeReaderInstalled() {
     return TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN);
 }
+
+TCvnSwedeMap::TCvnSwedeMap() = default;
 
 TCvnSwedeMap::~TCvnSwedeMap() {
     Close();
@@ -109,12 +112,10 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     if (!found || !QFile::exists(*found)) throw ESwede(fileName + Translate("G01710", ": File not found"));
     const QString path = *found;
     const std::lock_guard lock(PluginLock());
-    const TRikPlugin& plugin = Plugin();
-    handle_ = plugin.Open(QFile::encodeName(path).constData(), Format.toUtf8().constData());
-    CvnRikInfo info{};
-    if (handle_ <= 0 || !plugin.GetInfo(handle_, &info)) {
-        throw ECvnMapError(path + Translate("G06840", ": Unrecognized image file"));
-    }
+    auto set = std::make_unique<TRikSet>(path, Format);
+    if (!set->IsOpen()) throw ECvnMapError(path + Translate("G06840", ": Unrecognized image file"));
+    set_ = std::move(set);
+    const CvnRikInfo& info = set_->Info;
     const QString grid = QString::fromUtf8(info.GridName, static_cast<qsizetype>(strnlen(info.GridName, 64)));
     projection_ = GridOf(grid);
     frame_ = {.West = info.West, .North = info.North, .MetresPerPixel = info.Resolution};
@@ -145,7 +146,7 @@ QString TCvnSwedeMap::OverviewFile() const {
     double best = HUGE_VAL;
     const std::lock_guard lock(PluginLock());
     for (const QString& path : FindFiles(folder, '*' + ExtensionOf(FileName()))) {
-        const TOtherSet set(path, Format);
+        const TRikSet set(path, Format);
         if (!set.IsOpen() || set.PixelCount() <= 0 || !(set.Info.Resolution > 0)) continue;
         const double ratio = double(std::max(set.PixelCount(), screen)) / std::min(set.PixelCount(), screen);
         if (ratio < best) {
@@ -173,7 +174,7 @@ QImage TCvnSwedeMap::DrawOverview() {
                            : QSize(Round(double(screen.height()) / map.height() * map.width()), screen.height());
     const double scale = double(size.width()) / map.width();
     const std::lock_guard lock(PluginLock());
-    const TOtherSet set(OverviewFile(), Format);
+    const TRikSet set(OverviewFile(), Format);
     if (!set.IsOpen() || !(set.Info.Resolution > 0)) return {};
     QImage overview(size.expandedTo({1, 1}), QImage::Format_RGB32);
     overview.fill(Qt::white);
@@ -208,8 +209,7 @@ QImage TCvnSwedeMap::DrawOverview() {
 void TCvnSwedeMap::CloseFile() {
     const std::lock_guard lock(PluginLock());
     overview_ = {};
-    if (handle_ > 0) Plugin().Close(handle_);
-    handle_ = 0;
+    set_.reset();
     projection_.reset();
 }
 
@@ -228,8 +228,8 @@ void TCvnSwedeMap::Read(const QRect& area, QImage& target) const {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(target.width()) * target.height() * bytes);
     {
         const std::lock_guard lock(PluginLock());
-        if (!Plugin().Read(handle_, area.left(), area.top(), area.width(), area.height(), target.width(),
-                           target.height(), pixels.data())) {
+        if (!set_ || !Plugin().Read(set_->Handle(), area.left(), area.top(), area.width(), area.height(),
+                                    target.width(), target.height(), pixels.data())) {
             throw ECvnMapError(FileName() + Translate("G06840", ": Unrecognized image file"));
         }
     }
