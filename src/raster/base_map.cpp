@@ -479,3 +479,14 @@ void TCvnBaseMap::StopOverview() {
     overviewWorker_->wait();
     overviewWorker_.reset();
 }
+
+void PlaceByReaderPixels(TCvnMapInfo& record, const TCvnBaseMap& reader, const std::vector<QPoint>& pixels,
+                         const TCalibration& blank) {
+    for (const QPoint& pixel : pixels) {
+        const TLatLong location = reader.PixelToLatLon(PointToDoublePoint(pixel));
+        record.RefPoints.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
+        record.BorderPolygon.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
+    }
+    record.CalibrateFromRefPoints(blank);
+    record.ComputeResolution();
+}

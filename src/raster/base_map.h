@@ -38,6 +38,11 @@ enum class TRasterMapType {
 /// image.
 QSize OverviewSizeOf(const QSize& imageSize, const QSize& room);
 
+/// The corners of an image of that size, clockwise from the top left, at the outer edges of its pixels.
+inline std::vector<QPoint> CornerPixels(const QSize& size) {
+    return {{0, 0}, {size.width(), 0}, {size.width(), size.height()}, {0, size.height()}};
+}
+
 /// The file's own colours, or those of the day, dusk or night mode in force.
 enum class TMapColours { Original, Display };
 
@@ -156,6 +161,10 @@ protected:
     virtual bool BuildsOverviewInBackground() const { return false; }
     virtual TOverviewStyle OverviewStyle() const { return {}; }
     virtual bool HasOverview() const { return true; }
+    /// The image's pixels that `rect` of the image reduced by 2^level covers, cut at the image's edges.
+    QRect ReducedArea(int level, const QRect& rect) const {
+        return QRect(rect.topLeft() * (1 << level), rect.size() * (1 << level)) & QRect({0, 0}, ImageSize());
+    }
     /// Ends the overview's worker. A reader whose decoding needs members of its own calls it in its destructor, before
     /// they go.
     void StopOverview();
@@ -207,3 +216,8 @@ private:
     TFrameCache frame_;
     DisplayMode frameMode_{};
 };
+
+/// Makes each pixel a reference point and a corner of the record's border, at the place that the reader's own
+/// conversion gives it, then calibrates the record from those points with `blank`'s settings.
+void PlaceByReaderPixels(TCvnMapInfo& record, const TCvnBaseMap& reader, const std::vector<QPoint>& pixels,
+                         const TCalibration& blank = {});

@@ -1,10 +1,13 @@
 #include <QCoreApplication>
 #include <QImageReader>
 
+#include <future>
+
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "raster/ecw/ecw_map.h"
+#include "raster/engine/ecw_renderer.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/picture/pack_bits.h"
 #include "support/test_support.h"
@@ -191,6 +194,18 @@ TEST(EcwMap, NamesTheMissingRendererAndDrawsThroughIt) {
     map.Open(WriteHomeFile("photo.ecw", "1000 800 300"));
     EXPECT_THROW(map.DrawRect({0, 400, 1, 1}), ECvnMapError);
     EXPECT_THROW(map.Open(WriteHomeFile("photo.ecw", "damaged")), ECvnMapError);
+}
+
+TEST(EcwMap, DrawsOnlyWhileTheChartEngineDoesNotDrawThroughTheSameRenderer) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TEcwMap map;
+    map.Open(WriteHomeFile("photo.ecw", "1000 800 800"));
+    // The chart engine holds the renderer while it draws an image of its own.
+    std::unique_lock engineDraws(EcwLock());
+    auto drawn = std::async(std::launch::async, [&] { return map.DrawRect({900, 400, 1, 1}).pixel(0, 0); });
+    EXPECT_EQ(drawn.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    engineDraws.unlock();
+    EXPECT_EQ(drawn.get(), qRgb(225, 100, 0));
 }
 
 }  // namespace

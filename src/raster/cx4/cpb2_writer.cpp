@@ -9,28 +9,17 @@
 #include "core/translate.h"
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
+#include "raster/cx4/cx4_layout.h"
 
 namespace {
 
-constexpr QByteArrayView Magic{"CPB2\n\n\r\r", 8};
-constexpr int HeaderSize = 376;
+using namespace Cx4Layout;
+
 constexpr std::int32_t Version = 0x10000;
 constexpr std::int32_t Reserved = 40;
-constexpr std::uint32_t PaletteFlag = 0x10;
 constexpr int PaletteSize = 1024;
-constexpr int QuarterSpan = 4;
 constexpr int DefaultJpegQuality = 90;
 constexpr int BestZlib = 9;
-
-namespace Content {
-constexpr std::uint32_t Record = 0x10;
-constexpr std::uint32_t Overview = 0x20;
-constexpr std::uint32_t QuarterTiles = 0x40;
-}  // namespace Content
-
-QSize TilesFor(QSize image, QSize tile) {
-    return {(image.width() + tile.width() - 1) / tile.width(), (image.height() + tile.height() - 1) / tile.height()};
-}
 
 bool IsPaletted(const TCpb2Layout& layout) {
     return !layout.Palette.isEmpty();
@@ -129,7 +118,7 @@ private:
 QByteArray Header(const TCpb2Layout& layout, std::uint32_t content) {
     const QSize tiles = TilesFor(layout.ImageSize, layout.TileSize);
     ByteWriter header;
-    header.Bytes(QByteArray(Magic.data(), Magic.size()))
+    header.Bytes(QByteArray(Cpb2Magic.data(), Cpb2Magic.size()))
         .I32(Version)
         .U32(content)
         .I32(Reserved)
@@ -146,6 +135,7 @@ QByteArray Header(const TCpb2Layout& layout, std::uint32_t content) {
          {&layout.ToColumn, &layout.ToRow, &layout.ToLatitude, &layout.ToLongitude}) {
         for (const double term : polynomial->Terms) header.F64(term);
     }
+    Q_ASSERT(header.Data().size() == Cpb2HeaderSize);
     return header.Data();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "raster/cx4/cx4_container.h"
+#include "raster/cx4/cx4_layout.h"
 
 /// What a CPB2 export holds besides its tiles.
 struct TCpb2Layout {
@@ -36,6 +37,6 @@ void WriteCpb2(QIODevice& out, const TCpb2Layout& layout, const TCpb2Drawer& dra
                const std::function<void(int done, int total)>& progress = {});
 
 /// A map whose side is longer than this does not open.
-inline constexpr int LargestCpb2Side = 1 << 20;
+inline constexpr int LargestCpb2Side = Cx4Layout::LargestSide;
 /// Whether quarter tiles are written: at least four tiles across and down.
 bool HasQuarterTiles(const TCpb2Layout& layout);

@@ -8,28 +8,17 @@
 #include "platform/byte_stream.h"
 #include "platform/compression.h"
 #include "platform/stored_text.h"
+#include "raster/cx4/cx4_layout.h"
 
 namespace {
 
-constexpr QByteArrayView Cx4Magic{"CX4\0\n\n\r\r", 8};
-constexpr QByteArrayView Cpb2Magic{"CPB2\n\n\r\r", 8};
+using namespace Cx4Layout;
+
 constexpr int Cx4HeaderSize = 428;
-constexpr int Cpb2HeaderSize = 376;
 /// The header's CRC covers it from here on, twice over.
 constexpr int CheckedFrom = 12;
 constexpr std::uint32_t VersionBefore = 0x20000;
 constexpr std::uint32_t ReaderVersion = 0x20008;
-
-constexpr std::uint32_t PaletteFlag = 0x10;
-
-namespace Content {
-constexpr std::uint32_t Record = 0x10;
-constexpr std::uint32_t Overview = 0x20;
-constexpr std::uint32_t QuarterTiles = 0x40;
-constexpr std::uint32_t FirstAuxiliary = 0x20000;
-constexpr std::uint32_t SecondAuxiliary = 0x40000;
-constexpr std::uint32_t Elevation = 0x200000;
-}  // namespace Content
 
 namespace Texts {
 constexpr std::uint32_t Program = 0x01;
@@ -41,12 +30,7 @@ constexpr std::uint32_t Menu = 0x20;
 }  // namespace Texts
 
 constexpr int LargestTileSide = 4096;
-constexpr int LargestImageSide = 1 << 20;
 constexpr qsizetype LargestPicture = 64 << 20;
-
-QSize TilesFor(QSize image, QSize tile) {
-    return {(image.width() + tile.width() - 1) / tile.width(), (image.height() + tile.height() - 1) / tile.height()};
-}
 
 bool Within(QSize size, int largestSide) {
     return !size.isEmpty() && size.width() <= largestSide && size.height() <= largestSide;
@@ -148,7 +132,7 @@ void TCx4Map::ReadGeometry(ByteReader& header) {
     bitsPerPixel_ = header.I32();
     compression_ = static_cast<TCx4Compression>(header.I32());
     hasPalette_ = header.U32() & PaletteFlag;
-    if (!Within(imageSize_, LargestImageSide) || !Within(tileSize_, LargestTileSide) ||
+    if (!Within(imageSize_, LargestSide) || !Within(tileSize_, LargestTileSide) ||
         full_.Tiles != TilesFor(imageSize_, tileSize_) || bitsPerPixel_ != (hasPalette_ ? 8 : 24)) {
         throw ECx4("Error reading CX4 header");
     }
@@ -187,7 +171,7 @@ void TCx4Map::ReadRecord() {
 }
 
 void TCx4Map::ReadQuarterTiles() {
-    quarter_ = ReadTileTable(TilesFor(full_.Tiles, {4, 4}), NextSection().Offset);
+    quarter_ = ReadTileTable(TilesFor(full_.Tiles, {QuarterSpan, QuarterSpan}), NextSection().Offset);
 }
 
 void TCx4Map::ReadTexts(std::uint32_t flags) {

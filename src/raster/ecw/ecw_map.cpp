@@ -1,25 +1,17 @@
 #include "raster/ecw/ecw_map.h"
 
-#include <mutex>
-
-#include "platform/component_library.h"
+#include "raster/engine/ecw_renderer.h"
 #include "raster/engine/map_tech_map.h"
 #include "raster/map_files.h"
 #include "raster/tile_pyramid.h"
 
 TRasterLayout TEcwMap::OpenFile(const QString& fileName) {
     const QString path = RequireMapFile(fileName);
-    TComponentLibrary library("NCSECWLib");
-    decltype(&EcwOpen) open = nullptr;
-    decltype(&EcwClose) close = nullptr;
-    library.Bind(open, "EcwOpen");
-    library.Bind(render_, "EcwRender");
-    library.Bind(close, "EcwClose");
-
+    const TEcwRenderer& renderer = EcwRenderer();
     QSize size;
-    EcwView* view = open(path.toUtf8().constData(), &size.rwidth(), &size.rheight());
+    EcwView* view = renderer.Open(path.toUtf8().constData(), &size.rwidth(), &size.rheight());
     if (!view) throw UnrecognizedMapFile(path);
-    view_.reset(view, close);
+    view_.reset(view, renderer.Close);
     TakeOwnRecord(*this, [&] { return LoadRecord(path, size); });
     return {.Size = size};
 }
@@ -33,16 +25,15 @@ std::optional<TCvnMapInfo> TEcwMap::LoadRecord(const QString& path, const QSize&
 }
 
 QImage TEcwMap::DecodeReduced(int level, const QRect& rect) {
-    const QRect area(rect.topLeft() * (1 << level), rect.size() * (1 << level));
-    return RenderEcw(area & QRect({0, 0}, ImageSize()), rect.size());
+    return RenderEcw(ReducedArea(level, rect), rect.size());
 }
 
 QImage TEcwMap::RenderEcw(const QRect& area, const QSize& size) {
-    static std::mutex oneAtATime;
-    const std::lock_guard lock(oneAtATime);
     QImage image = NewMapImage(size, QImage::Format_ARGB32);
-    if (render_(view_.get(), area.left(), area.top(), area.width(), area.height(), size.width(), size.height(),
-                reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
+    // The renderer draws one image at a time, whichever reader asks.
+    const std::lock_guard lock(EcwLock());
+    if (EcwRenderer().Render(view_.get(), area.left(), area.top(), area.width(), area.height(), size.width(),
+                             size.height(), reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
         throw UnrecognizedMapFile(FileName());
     }
     return std::move(image).convertToFormat(QImage::Format_RGB32);

@@ -19,6 +19,5 @@ private:
     static std::optional<TCvnMapInfo> LoadRecord(const QString& path, const QSize& size);
     QImage RenderEcw(const QRect& area, const QSize& size);
 
-    decltype(&EcwRender) render_ = nullptr;
     std::shared_ptr<EcwView> view_;
 };

@@ -1,8 +1,6 @@
 #include "raster/engine/chart_sdk_binding.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 
 #include <optional>
 #include <ranges>
@@ -34,29 +32,24 @@ QStringList ChartLibraryFolders() {
     return folders;
 }
 
-/// Names the file of a library that is there but does not load, with the system's reason.
-[[noreturn]] void RefuseChartLibrary(const QStringList& folders) {
-    for (const QString& folder : folders) {
-        for (const QString& name : {"lib" + ChartLibraryName + ".so", ChartLibraryName + ".so"}) {
-            const auto file = FindPath(folder + name);
-            if (!file || !QFileInfo(*file).isFile()) continue;
-            QLibrary library(*file);
-            if (!library.load()) {
-                constexpr int LongestReason = 1024;
-                throw EMapTech(FileNameOf(*file) + ": " + library.errorString().left(LongestReason));
-            }
-        }
+/// The chart library. One that is there but does not load is named by its file, with the system's reason.
+TComponentLibrary LoadChartLibrary() {
+    for (const QString& folder : ChartLibraryFolders() | std::views::reverse) {
+        if (QDir(folder).exists()) AddComponentFolder(folder);
     }
-    throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName + '"');
+    try {
+        return TComponentLibrary(ChartLibraryName);
+    } catch (const EComponentNotLoaded& refused) {
+        constexpr int LongestReason = 1024;
+        throw EMapTech(FileNameOf(refused.Path) + ": " + refused.Reason.left(LongestReason));
+    } catch (const EMissingComponent&) {
+        throw EMissingComponent(Translate("Engine.LibraryNotFound", "Library not found") + ": \"" + ChartLibraryName +
+                                '"');
+    }
 }
 
 TChartSdk BindChartSdk() {
-    const QStringList folders = ChartLibraryFolders();
-    for (const QString& folder : folders | std::views::reverse) {
-        if (QDir(folder).exists()) AddComponentFolder(folder);
-    }
-    if (!TComponentLibrary::IsAvailable(ChartLibraryName)) RefuseChartLibrary(folders);
-    TComponentLibrary library(ChartLibraryName);
+    TComponentLibrary library = LoadChartLibrary();
     decltype(&MT_SDKVersion) version = nullptr;
     library.Bind(version, "MT_SDKVersion");
     const int found = version();

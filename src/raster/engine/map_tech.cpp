@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "raster/component_pixels.h"
 #include "raster/ecw/ecw_api.h"
 #include "raster/engine/chart_sdk_binding.h"
 #include "raster/engine/ecw_renderer.h"
@@ -101,10 +102,7 @@ QString MakeInfoText(const QString& path, const MtChartHeader& header, int scale
 
 QList<QRgb> ReadPalette(std::int32_t chart, int kind) {
     std::uint32_t colours[256] = {};
-    const int count = std::clamp(ChartSdk().GetPalette(chart, kind, colours), 0, 256);
-    QList<QRgb> palette;
-    for (int i = 0; i < count; ++i) palette << (colours[i] | 0xFF000000u);
-    return palette;
+    return OpaqueColours(colours, ChartSdk().GetPalette(chart, kind, colours));
 }
 
 QImage TileImage(const MtTile& tile) {
@@ -118,8 +116,7 @@ QImage TileImage(const MtTile& tile) {
         std::memcpy(image.scanLine(y), tile.Pixels + qsizetype{y} * tile.Stride, rowBytes);
     }
     if (indexed) {
-        QList<QRgb> colours;
-        for (int i = 0; i < std::clamp(tile.ColourCount, 0, 256); ++i) colours << (tile.Colours[i] | 0xFF000000u);
+        QList<QRgb> colours = OpaqueColours(tile.Colours, tile.ColourCount);
         colours.resize(256, qRgb(255, 255, 255));
         image.setColorTable(colours);
     }
@@ -137,6 +134,16 @@ std::function<TRasterImageLibrary&()>& RasterImageLibrarySlot(TRasterImageEngine
 
 bool IsRestorableProjection(int code) {
     return (code >= 0 && code <= 28) || (code >= 30 && code <= 33) || code == 36 || (code >= 39 && code <= 41);
+}
+
+/// Ties the border's pixels to their positions in the projection.
+void CalibrateByBorder(TMapTechDescription& d) {
+    TCalibration calibration;
+    calibration.SetProjection(&*d.Projection);
+    for (const TRefPoint& point : d.Border)
+        calibration.AddTiePoint({d.Projection->LatLonToXY(point.Location), point.Pixel});
+    calibration.Calibrate();
+    d.Calibration = std::move(calibration);
 }
 
 }  // namespace
@@ -159,32 +166,6 @@ bool IsRasterImageFile(const QString& path) {
 bool IsOlderRasterIndex(const QString& path) {
     return FileNameOf(path).compare("NORM.INI", Qt::CaseInsensitive) == 0;
 }
-
-struct TMapTech::TDescription {
-    QString FileName;
-    QString Title;
-    QString InfoText;
-    QString SoundingUnits;
-    int Width = 0;
-    int Height = 0;
-    int Scale = 0;
-    double CentralMeridian = 0;
-    TDateTime EditionDate = 0;
-    std::vector<TRefPoint> Border;
-    std::optional<TDatum> Datum;
-    std::optional<TProjection> Projection;
-    std::optional<TCalibration> Calibration;
-
-    /// Ties the border's pixels to their positions in the projection.
-    void CalibrateByBorder() {
-        TCalibration calibration;
-        calibration.SetProjection(&*Projection);
-        for (const TRefPoint& point : Border)
-            calibration.AddTiePoint({Projection->LatLonToXY(point.Location), point.Pixel});
-        calibration.Calibrate();
-        Calibration = std::move(calibration);
-    }
-};
 
 TMapTech::~TMapTech() {
     Close();
@@ -210,13 +191,13 @@ std::unique_ptr<TMapTech> TMapTech::ForRecord(const QByteArray& record) {
 }
 
 std::unique_ptr<TMapEngine> TMapTech::Clone() const {
-    auto copy = ForFile(fileName_);
+    auto copy = ForFile(description_.FileName);
     copy->LoadFromString(SaveToString());
     return copy;
 }
 
 void TMapTech::Reopen() {
-    Open(fileName_);
+    Open(description_.FileName);
 }
 
 void TMapTech::Release() {
@@ -228,7 +209,7 @@ void TMapTech::Release() {
     nightColours_.clear();
     pcxTiles_ = false;
     rasterInfoNote_.clear();
-    fileName_.clear();
+    description_.FileName.clear();
 }
 
 void TMapTech::Open(const QString& fileName) {
@@ -246,7 +227,7 @@ void TMapTech::Open(const QString& fileName) {
         header_ = nullptr;
         throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + path);
     }
-    fileName_ = path;
+    description_.FileName = path;
     loaded_ = true;
     ReadPalettes();
     if (!SetReferenceMode()) {
@@ -260,14 +241,14 @@ void TMapTech::Open(const QString& fileName) {
 
 void TMapTech::Describe(const QString& path) {
     const MtChartHeader& header = *header_;
-    TDescription d;
+    TMapTechDescription d;
     d.FileName = path;
     d.Title = Text(header.ChartName2).isEmpty() ? Text(header.AltTitle) : Text(header.ChartName2);
     d.Width = header.Width;
     d.Height = header.Height;
     d.Scale = header.Scale;
     d.CentralMeridian = header.CentralMeridian;
-    d.EditionDate = editionDate_;
+    d.EditionDate = description_.EditionDate;
     if (const TDatum* datum = DatumRegistry().FindByChartCode(header.DatumCode)) d.Datum = *datum;
     const int count = header.Border ? std::clamp(header.BorderCount, 0, 65535) : 0;
     for (int i = 0; i < count; ++i) {
@@ -278,31 +259,15 @@ void TMapTech::Describe(const QString& path) {
     if (const auto parsed = ParseEditionDate(date)) d.EditionDate = *parsed;
     if (header.Kind != FirstPictureKind && header.Kind != FirstPictureKind + 1) {
         d.Projection = TProjection(ProjectionType::Mercator, {.CentralMeridian = d.CentralMeridian});
-        d.CalibrateByBorder();
+        CalibrateByBorder(d);
     }
     d.SoundingUnits = Text(header.SoundingUnits);
     d.InfoText = MakeInfoText(path, header, d.Scale);
-    Assign(std::move(d));
-}
-
-void TMapTech::Assign(TDescription&& d) {
-    fileName_ = std::move(d.FileName);
-    title_ = std::move(d.Title);
-    infoText_ = std::move(d.InfoText);
-    soundingUnits_ = std::move(d.SoundingUnits);
-    width_ = d.Width;
-    height_ = d.Height;
-    scale_ = d.Scale;
-    centralMeridian_ = d.CentralMeridian;
-    editionDate_ = d.EditionDate;
-    border_ = std::move(d.Border);
-    datum_ = std::move(d.Datum);
-    projection_ = std::move(d.Projection);
-    calibration_ = std::move(d.Calibration);
+    description_ = std::move(d);
 }
 
 bool TMapTech::IsEcwImage() const {
-    return HasExtension(fileName_, ".ecw");
+    return HasExtension(description_.FileName, ".ecw");
 }
 
 bool TMapTech::OpenEcwView(const QString& path) {
@@ -329,8 +294,8 @@ bool TMapTech::OpenEcwView(const QString& path) {
         ecw_.reset();
         return false;
     }
-    width_ = size.width();
-    height_ = size.height();
+    description_.Width = size.width();
+    description_.Height = size.height();
     return true;
 }
 
@@ -438,12 +403,12 @@ TDoublePoint TMapTech::EcwLatLonToPixel(const TLatLong& location) const {
 void TMapTech::OpenEcw(const QString& path) {
     const QString file = FindPath(path).value_or(path);
     if (!OpenEcwView(file)) return;
-    TDescription d;
+    TMapTechDescription d;
     d.FileName = file;
     d.Title = BaseNameOf(file);
-    d.Width = width_;
-    d.Height = height_;
-    for (const QPoint corner : {QPoint(0, 0), QPoint(width_, 0), QPoint(width_, height_), QPoint(0, height_)}) {
+    d.Width = description_.Width;
+    d.Height = description_.Height;
+    for (const QPoint corner : CornerPixels({d.Width, d.Height})) {
         const TLatLong place =
             ecwPlace_ ? ecwPlace_->PixelToLatLon(corner) : EcwPixelToLatLon(PointToDoublePoint(corner));
         d.Border.push_back({place, PointToDoublePoint(corner)});
@@ -456,10 +421,10 @@ void TMapTech::OpenEcw(const QString& path) {
         d.Datum = ecwWorld_->Datum;
         // Stands in for the renderer when it is not there to ask.
         d.Projection = ecwWorld_->Grid.value_or(TProjection(ProjectionType::Mercator));
-        d.CalibrateByBorder();
+        CalibrateByBorder(d);
     }
     d.CentralMeridian = d.Projection->GetCentralMeridian();
-    Assign(std::move(d));
+    description_ = std::move(d);
     loaded_ = true;
 }
 
@@ -481,7 +446,7 @@ void TMapTech::OpenRaster(const QString& path) {
     const QString file = FindPath(path).value_or(path);
     OpenRasterImage(file);
     TRasterImageLibrary& library = RasterLibrary();
-    TDescription d;
+    TMapTechDescription d;
     d.FileName = file;
     QString note;
     if (const auto info = library.GetInfo(raster_)) {
@@ -500,11 +465,11 @@ void TMapTech::OpenRaster(const QString& path) {
     }
     d.Width = rect.right() + 1;
     d.Height = rect.bottom() + 1;
-    width_ = d.Width;
-    height_ = d.Height;
+    description_.Width = d.Width;
+    description_.Height = d.Height;
     loaded_ = true;
     try {
-        for (const QPoint corner : {QPoint(0, 0), QPoint(d.Width, 0), QPoint(d.Width, d.Height), QPoint(0, d.Height)}) {
+        for (const QPoint corner : CornerPixels({d.Width, d.Height})) {
             d.Border.push_back({PixelToLatLon(PointToDoublePoint(corner)), PointToDoublePoint(corner)});
         }
     } catch (const ECorvane&) {
@@ -513,9 +478,9 @@ void TMapTech::OpenRaster(const QString& path) {
         throw;
     }
     // The stored record converts through these when the engine is not there to ask.
-    d.Projection = projection_.value_or(TProjection(ProjectionType::Mercator));
-    d.CalibrateByBorder();
-    Assign(std::move(d));
+    d.Projection = description_.Projection.value_or(TProjection(ProjectionType::Mercator));
+    CalibrateByBorder(d);
+    description_ = std::move(d);
     rasterInfoNote_ = note;
 }
 
@@ -560,12 +525,12 @@ bool TMapTech::SetReferenceMode() const {
 
 void TMapTech::EnsureChartOpen() {
     if (IsRasterImage()) {
-        if (!raster_) OpenRasterImage(fileName_);
+        if (!raster_) OpenRasterImage(description_.FileName);
         return;
     }
     if (IsEcwImage()) {
-        if (!ecw_ && !OpenEcwView(fileName_))
-            throw EMapTech(fileName_ + Translate("G06840", ": Unrecognized image file"));
+        if (!ecw_ && !OpenEcwView(description_.FileName))
+            throw EMapTech(description_.FileName + Translate("G06840", ": Unrecognized image file"));
         return;
     }
     const std::lock_guard lock(SdkLock());
@@ -574,21 +539,21 @@ void TMapTech::EnsureChartOpen() {
     dayColours_.clear();
     duskColours_.clear();
     nightColours_.clear();
-    pcxTiles_ = IsPcxHeaderFile(fileName_);
+    pcxTiles_ = IsPcxHeaderFile(description_.FileName);
     if (pcxTiles_) {
-        pcxBaseName_ = BaseNameOf(fileName_);
-        pcxFolder_ = WithTrailingSlash(FolderOf(FolderOf(fileName_).chopped(1))) + pcxBaseName_ + '/';
+        pcxBaseName_ = BaseNameOf(description_.FileName);
+        pcxFolder_ = WithTrailingSlash(FolderOf(FolderOf(description_.FileName).chopped(1))) + pcxBaseName_ + '/';
     }
-    const QString path = FindPath(fileName_).value_or(fileName_);
+    const QString path = FindPath(description_.FileName).value_or(description_.FileName);
     if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
-        const QString failed = fileName_;
+        const QString failed = description_.FileName;
         chart_ = 0;
         header_ = nullptr;
-        fileName_.clear();
+        description_.FileName.clear();
         loaded_ = false;
         throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + failed);
     }
-    if (const TDatum* datum = DatumRegistry().FindByChartCode(header_->DatumCode)) datum_ = *datum;
+    if (const TDatum* datum = DatumRegistry().FindByChartCode(header_->DatumCode)) description_.Datum = *datum;
     ReadPalettes();
     if (!SetReferenceMode()) {
         Close();
@@ -631,17 +596,15 @@ QImage TMapTech::RenderImageArea(const QRect& area, const QSize& size) const {
                         reinterpret_cast<std::uint32_t*>(image.bits())) != 0) {
         return {};
     }
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
-    }
+    MakeOpaque(image);
     return image;
 }
 
 QImage TMapTech::ReadTile(int column, int row) const {
     if (raster_ || ecw_) {
         const int side = raster_ ? RasterTileSide : EcwTileSide;
-        const QRect area = QRect((column - 1) * side, (row - 1) * side, side, side) & QRect(0, 0, width_, height_);
+        const QRect area = QRect((column - 1) * side, (row - 1) * side, side, side) &
+                           QRect(0, 0, description_.Width, description_.Height);
         return RenderImageArea(area, area.size());
     }
     const std::lock_guard lock(SdkLock());
@@ -668,28 +631,34 @@ QImage TMapTech::ReadTile(int column, int row) const {
 
 QByteArray TMapTech::SaveToString() const {
     ByteWriter out;
-    out.I32(EngineRecordVersion).I32(width_).I32(height_).F32(static_cast<float>(centralMeridian_)).I32(scale_);
-    out.F64(editionDate_).I32(static_cast<std::int32_t>(border_.size()));
-    for (const TRefPoint& point : border_) {
+    out.I32(EngineRecordVersion)
+        .I32(description_.Width)
+        .I32(description_.Height)
+        .F32(static_cast<float>(description_.CentralMeridian))
+        .I32(description_.Scale);
+    out.F64(description_.EditionDate).I32(static_cast<std::int32_t>(description_.Border.size()));
+    for (const TRefPoint& point : description_.Border) {
         out.F64(point.Location.Latitude).F64(point.Location.Longitude).F64(point.Pixel.Y).F64(point.Pixel.X);
     }
-    out.Text32(fileName_).Text32(title_);
-    const QByteArray calibration = calibration_ ? calibration_->SaveToString() : QByteArray();
+    out.Text32(description_.FileName).Text32(description_.Title);
+    const QByteArray calibration = description_.Calibration ? description_.Calibration->SaveToString() : QByteArray();
     out.U32(calibration.size()).Bytes(calibration);
     // A chart picture has no projection; Mercator stands in, which nothing converts through.
-    const TProjection projection =
-        projection_.value_or(TProjection(ProjectionType::Mercator, {.CentralMeridian = centralMeridian_}));
+    const TProjection projection = description_.Projection.value_or(
+        TProjection(ProjectionType::Mercator, {.CentralMeridian = description_.CentralMeridian}));
     const QByteArray params = projection.GetParams();
     out.I32(static_cast<std::int32_t>(params.size() + 4)).I32(static_cast<int>(projection.GetTypeCode()) & 0x7F);
     out.Bytes(params);
-    out.Text32(infoText_).Text32(soundingUnits_).Text32(datum_ ? datum_->GetName() : QString());
+    out.Text32(description_.InfoText)
+        .Text32(description_.SoundingUnits)
+        .Text32(description_.Datum ? description_.Datum->GetName() : QString());
     return out.Data();
 }
 
 void TMapTech::LoadFromString(const QByteArray& record) {
     if (record.size() <= ShortestRecord) return;
     ByteReader in(record);
-    TDescription d;
+    TMapTechDescription d;
     const std::int32_t version = in.I32();
     d.Width = in.I32();
     d.Height = in.I32();
@@ -742,13 +711,13 @@ void TMapTech::LoadFromString(const QByteArray& record) {
     Close();
     ecwPlace_.reset();
     ecwWorld_.reset();
-    Assign(std::move(d));
+    description_ = std::move(d);
     loaded_ = true;
     if (IsRasterImage()) {
         // Read at once, as the engine has it now. Without the engine the stored description stands, and the image
         // opens when it is drawn; an image that does not open is not loaded.
         try {
-            OpenRaster(fileName_);
+            OpenRaster(description_.FileName);
         } catch (const EMissingComponent&) {
             loaded_ = true;
         } catch (const ECorvane&) {
@@ -760,7 +729,7 @@ void TMapTech::LoadFromString(const QByteArray& record) {
     // The image is opened at once; one that is not placed is not loaded. Without the renderer the stored description
     // stands, and the image opens when it is drawn.
     try {
-        loaded_ = OpenEcwView(fileName_);
+        loaded_ = OpenEcwView(description_.FileName);
     } catch (const EMissingComponent&) {
         loaded_ = true;
     }
@@ -773,7 +742,7 @@ TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
     {
         const std::lock_guard lock(SdkLock());
         if (header_) {
-            const TLatLong onChart = datum_ ? datum_->FromWGS84(location) : location;
+            const TLatLong onChart = description_.Datum ? description_.Datum->FromWGS84(location) : location;
             MtBorderPoint point{onChart.Latitude, onChart.Longitude, 0, 0};
             if (!ChartSdk().LatLonToXY(&point, header_, 1)) return {-1, -1};
             return {point.PixelX, point.PixelY};
@@ -784,7 +753,7 @@ TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
     if (raster_) {
         if (!geoToPixelQuad_) {
             double left = 180, right = -180, top = 90, bottom = -90;
-            for (const TRefPoint& point : border_) {
+            for (const TRefPoint& point : description_.Border) {
                 left = std::min(left, point.Location.Longitude);
                 right = std::max(right, point.Location.Longitude);
                 top = std::min(top, point.Location.Latitude);
@@ -797,8 +766,8 @@ TDoublePoint TMapTech::LatLonToPixel(const TLatLong& location) const {
         const TDoublePoint pixel = geoToPixelQuad_->MapPoint(location.Longitude, location.Latitude);
         return {std::round(pixel.X), std::round(pixel.Y)};
     }
-    if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
-    return calibration_->XYToPixel(projection_->LatLonToXY(location));
+    if (!description_.Projection || !description_.Calibration) throw EMapTech("This map is not georeferenced");
+    return description_.Calibration->XYToPixel(description_.Projection->LatLonToXY(location));
 }
 
 TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
@@ -809,7 +778,7 @@ TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
             MtBorderPoint point{0, 0, pixel.Y, pixel.X};
             if (!ChartSdk().XYToLatLon(&point, header_, 1)) return {0, 0};
             const TLatLong onChart{point.Latitude, point.Longitude};
-            return datum_ ? datum_->ToWGS84(onChart) : onChart;
+            return description_.Datum ? description_.Datum->ToWGS84(onChart) : onChart;
         }
     }
     if (ecwPlace_) return ecwPlace_->FloatPixelToLatLon(pixel);
@@ -817,15 +786,15 @@ TLatLong TMapTech::PixelToLatLon(const TDoublePoint& pixel) const {
     if (raster_) {
         if (!pixelToGeoQuad_) {
             pixelToGeoQuad_ = std::make_unique<TQuadGeo>(
-                QRectF(0, 0, width_, height_), TQuadGeo::TOptions{.IntegerPixels = true},
+                QRectF(0, 0, description_.Width, description_.Height), TQuadGeo::TOptions{.IntegerPixels = true},
                 [this](const TDoublePoint& image) { return RasterImageToWorld(image.X, image.Y); });
         }
         const TDoublePoint world = pixelToGeoQuad_->MapIntPoint(
             QPoint(static_cast<int>(std::lround(pixel.X)), static_cast<int>(std::lround(pixel.Y))));
         return {world.Y, world.X};
     }
-    if (!projection_ || !calibration_) throw EMapTech("This map is not georeferenced");
-    return projection_->XYToLatLon(calibration_->PixelFToXY(pixel));
+    if (!description_.Projection || !description_.Calibration) throw EMapTech("This map is not georeferenced");
+    return description_.Projection->XYToLatLon(description_.Calibration->PixelFToXY(pixel));
 }
 
 bool TMapTech::ContainsLatLon(const TLatLong& location) const {
@@ -835,8 +804,8 @@ bool TMapTech::ContainsLatLon(const TLatLong& location) const {
 bool TMapTech::PixelInBorder(const TDoublePoint& pixel) const {
     const double X = pixel.X;
     const double Y = pixel.Y;
-    const int n = static_cast<int>(border_.size());
-    const auto at = [&](int i) { return border_[((i % n) + n) % n].Pixel; };
+    const int n = static_cast<int>(description_.Border.size());
+    const auto at = [&](int i) { return description_.Border[((i % n) + n) % n].Pixel; };
     const auto opposite = [Y](double a, double b) { return (a < Y && b > Y) || (a > Y && b < Y); };
     bool inside = false;
     for (int i = 0; i < n; ++i) {
@@ -862,9 +831,10 @@ bool TMapTech::PixelInBorder(const TDoublePoint& pixel) const {
 }
 
 QPoint TMapTech::GetCenterPixel() const {
-    if (border_.empty()) return {};
-    double left = border_.front().Pixel.X, right = left, top = border_.front().Pixel.Y, bottom = top;
-    for (const TRefPoint& point : border_) {
+    if (description_.Border.empty()) return {};
+    double left = description_.Border.front().Pixel.X, right = left, top = description_.Border.front().Pixel.Y,
+           bottom = top;
+    for (const TRefPoint& point : description_.Border) {
         left = std::min(left, point.Pixel.X);
         right = std::max(right, point.Pixel.X);
         top = std::min(top, point.Pixel.Y);
@@ -875,9 +845,9 @@ QPoint TMapTech::GetCenterPixel() const {
 
 TRefPoint TMapTech::GetBorderRecord(int index) const {
     if (index < 0 || index >= GetBorderPointCount()) return {};
-    return border_[index];
+    return description_.Border[index];
 }
 
 void TMapTech::SetBorderRecord(int index, const TRefPoint& point) {
-    if (index >= 0 && index < GetBorderPointCount()) border_[index] = point;
+    if (index >= 0 && index < GetBorderPointCount()) description_.Border[index] = point;
 }

@@ -28,6 +28,23 @@ enum class TEcwGeoMode { Undecided = 0, JprProjection = 1, ImageProjection = 2 }
 /// Chart kinds 8 and 9 are pictures of a chart, which have no calibration.
 inline constexpr int FirstPictureKind = 8;
 
+/// What the tiled map engine tells of its chart, and what its stored record holds.
+struct TMapTechDescription {
+    QString FileName;
+    QString Title;
+    QString InfoText;
+    QString SoundingUnits;
+    int Width = 0;
+    int Height = 0;
+    int Scale = 0;
+    double CentralMeridian = 0;
+    TDateTime EditionDate = 0;
+    std::vector<TRefPoint> Border;
+    std::optional<TDatum> Datum;
+    std::optional<TProjection> Projection;
+    std::optional<TCalibration> Calibration;
+};
+
 /// The tiled map engine: the description of one chart that the outside chart library "MTsdk" reads, and the chart
 /// itself while it is open. A PCX tile set is described by its ".HDR" file through the library and drawn from the PCX
 /// files of its folder. An ".ECW" image is drawn by the outside renderer and placed by its own coordinates or by the
@@ -62,7 +79,7 @@ public:
     bool CanDraw() const { return (header_ || ecw_ || raster_) && !TileSize().isEmpty(); }
     bool IsEcwImage() const;
     TEcwGeoMode EcwGeoMode() const { return ecwWorld_ ? ecwWorld_->Mode : TEcwGeoMode::Undecided; }
-    bool IsRasterImage() const { return IsRasterImageFile(fileName_); }
+    bool IsRasterImage() const { return IsRasterImageFile(description_.FileName); }
     /// ECW and raster images have no palette.
     bool IsTrueColour() const { return ecw_ || raster_; }
 
@@ -76,7 +93,7 @@ public:
     bool ContainsLatLon(const TLatLong& location) const override;
     bool PixelInBorder(const TDoublePoint& pixel) const override;
     QPoint GetCenterPixel() const override;
-    int GetBorderPointCount() const override { return static_cast<int>(border_.size()); }
+    int GetBorderPointCount() const override { return static_cast<int>(description_.Border.size()); }
     /// All zero outside the border's indexes.
     TRefPoint GetBorderRecord(int index) const override;
     /// Other indexes are ignored.
@@ -85,16 +102,16 @@ public:
     // The description.
 
     bool IsLoaded() const { return loaded_; }
-    const QString& FileName() const { return fileName_; }
-    const QString& Title() const { return title_; }
-    const QString& InfoText() const { return infoText_; }
-    const QString& SoundingUnits() const { return soundingUnits_; }
-    QSize ImageSize() const { return {width_, height_}; }
-    int Scale() const { return scale_; }
-    TDateTime EditionDate() const { return editionDate_; }
-    double GetCentralMeridian() const { return loaded_ ? centralMeridian_ : 0; }
-    const std::optional<TDatum>& Datum() const { return datum_; }
-    const TProjection* Projection() const { return projection_ ? &*projection_ : nullptr; }
+    const QString& FileName() const { return description_.FileName; }
+    const QString& Title() const { return description_.Title; }
+    const QString& InfoText() const { return description_.InfoText; }
+    const QString& SoundingUnits() const { return description_.SoundingUnits; }
+    QSize ImageSize() const { return {description_.Width, description_.Height}; }
+    int Scale() const { return description_.Scale; }
+    TDateTime EditionDate() const { return description_.EditionDate; }
+    double GetCentralMeridian() const { return loaded_ ? description_.CentralMeridian : 0; }
+    const std::optional<TDatum>& Datum() const { return description_.Datum; }
+    const TProjection* Projection() const { return description_.Projection ? &*description_.Projection : nullptr; }
     /// The note of a raster image's information record.
     const QString& RasterInfoNote() const { return rasterInfoNote_; }
 
@@ -124,7 +141,6 @@ protected:
     explicit TMapTech(TRasterImageEngine rasterEngine) : rasterEngine_(rasterEngine) {}
 
 private:
-    struct TDescription;
     /// The world coordinates of an ECW image: their projection (none for degrees), units and datum.
     struct TEcwWorld {
         TEcwGeoMode Mode = TEcwGeoMode::Undecided;
@@ -137,11 +153,9 @@ private:
     };
 
     void Release();
-    void OpenChart();
     void ReadPalettes();
     bool SetReferenceMode() const;
     void Describe(const QString& path);
-    void Assign(TDescription&& description);
     /// Opens the renderer's view of the image. False, with nothing open, for an image that is not placed.
     bool OpenEcwView(const QString& path);
     void OpenEcw(const QString& path);
@@ -161,20 +175,8 @@ private:
     void CloseRaster();
     TRasterImageLibrary& RasterLibrary() const { return RasterImageLibrary(rasterEngine_); }
 
-    QString fileName_;
-    QString title_;
-    QString infoText_;
-    QString soundingUnits_;
-    int width_ = 0;
-    int height_ = 0;
-    int scale_ = 0;
-    double centralMeridian_ = 0;
-    TDateTime editionDate_ = 0;
+    TMapTechDescription description_;
     bool loaded_ = false;
-    std::vector<TRefPoint> border_;
-    std::optional<TDatum> datum_;
-    std::optional<TProjection> projection_;
-    std::optional<TCalibration> calibration_;
 
     std::int32_t chart_ = 0;
     const MtChartHeader* header_ = nullptr;

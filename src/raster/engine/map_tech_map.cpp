@@ -142,8 +142,7 @@ QList<QRgb> TMapTechMap::DisplayPalette() const {
 }
 
 QImage TMapTechMap::DecodeReduced(int level, const QRect& rect) {
-    const QRect area(rect.topLeft() * (1 << level), rect.size() * (1 << level));
-    return RequireEngine().RenderImageArea(area & QRect({0, 0}, ImageSize()), rect.size());
+    return RequireEngine().RenderImageArea(ReducedArea(level, rect), rect.size());
 }
 
 void TMapTechMap::DecodeRect(const QRect& rect, QImage& target) {

@@ -13,6 +13,7 @@
 #include "platform/settings.h"
 #include "platform/stored_text.h"
 #include "platform/volumes.h"
+#include "raster/component_pixels.h"
 #include "raster/krenlow/krenlow_api.h"
 
 namespace {
@@ -340,10 +341,7 @@ void TKrenlowMap::DecodeRect(const QRect& rect, QImage& target) {
     auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits());
     while (engine.Show(handle, pixels, rect.width(), rect.height(), ShowMode, rect.left(), rect.top()) == KrShowAgain) {
     }
-    for (int y = 0; y < target.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-        for (int x = 0; x < target.width(); ++x) line[x] |= 0xFF000000u;
-    }
+    MakeOpaque(target);
 }
 
 TDoublePoint TKrenlowMap::LatLonToPixel(const TLatLong& location) const {

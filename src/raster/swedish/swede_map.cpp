@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/stored_text.h"
 #include "raster/bound_once.h"
+#include "raster/component_pixels.h"
 #include "raster/resample.h"
 #include "raster/swedish/rik_plugin.h"
 
@@ -52,16 +53,29 @@ const TProjection& GridOf(const QString& name) {
     throw ESwede("Unrecognized grid system: " + name);
 }
 
-/// A set opened for a while beside the map, as the overview is drawn from it.
-class TOtherSet {
+/// The "Oversikt" value of the section "Settings", a file name relative to the folder.
+std::optional<QString> OverviewOfInitFile(const QString& folder) {
+    const auto init = FindPath(folder + "INIT.KRT");
+    if (!init) return {};
+    const auto name = IniValue(FromAnsi(ReadWholeFile(*init)), u"Settings", u"Oversikt");
+    if (!name) return {};
+    if (const auto inside = JoinInside(folder, *name)) return FindPath(*inside);
+    return {};
+}
+
+}  // namespace
+
+/// A set open in the plug-in, with what the plug-in tells of it: the map's own, or another of its folder while the
+/// overview is drawn from it. Made and closed under the plug-in's lock.
+class TRikSet {
 public:
-    TOtherSet(const QString& path, const QString& format) {
+    TRikSet(const QString& path, const QString& format) {
         handle_ = Plugin().Open(QFile::encodeName(path).constData(), format.toUtf8().constData());
         if (handle_ > 0 && !Plugin().GetInfo(handle_, &Info)) Close();
     }
-    ~TOtherSet() { Close(); }
-    TOtherSet(const TOtherSet&) = delete;
-    TOtherSet& operator=(const TOtherSet&) = delete;
+    ~TRikSet() { Close(); }
+    TRikSet(const TRikSet&) = delete;
+    TRikSet& operator=(const TRikSet&) = delete;
 
     bool IsOpen() const { return handle_ > 0; }
     std::int32_t Handle() const { return handle_; }
@@ -78,18 +92,6 @@ private:
     std::int32_t handle_ = 0;
 };
 
-/// The "Oversikt" value of the section "Settings", a file name relative to the folder.
-std::optional<QString> OverviewOfInitFile(const QString& folder) {
-    const auto init = FindPath(folder + "INIT.KRT");
-    if (!init) return {};
-    const auto name = IniValue(FromAnsi(ReadWholeFile(*init)), u"Settings", u"Oversikt");
-    if (!name) return {};
-    if (const auto inside = JoinInside(folder, *name)) return FindPath(*inside);
-    return {};
-}
-
-}  // namespace
-
 QSize PrimaryScreenSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->size() : QSize(1024, 768);
@@ -98,6 +100,8 @@ QSize PrimaryScreenSize() {
 bool IsSwedeReaderInstalled() {
     return TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN);
 }
+
+TCvnSwedeMap::TCvnSwedeMap() = default;
 
 TCvnSwedeMap::~TCvnSwedeMap() {
     Close();
@@ -108,20 +112,15 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     if (!found || !QFile::exists(*found)) throw ESwede(fileName + Translate("G01710", ": File not found"));
     const QString path = *found;
     const std::lock_guard lock(PluginLock());
-    const TRikPlugin& plugin = Plugin();
-    handle_ = plugin.Open(QFile::encodeName(path).constData(), Format.toUtf8().constData());
-    CvnRikInfo info{};
-    if (handle_ <= 0 || !plugin.GetInfo(handle_, &info)) {
-        throw ECvnMapError(path + Translate("G06840", ": Unrecognized image file"));
-    }
+    auto set = std::make_unique<TRikSet>(path, Format);
+    if (!set->IsOpen()) throw ECvnMapError(path + Translate("G06840", ": Unrecognized image file"));
+    set_ = std::move(set);
+    const CvnRikInfo& info = set_->Info;
     const QString grid = QString::fromUtf8(info.GridName, static_cast<qsizetype>(strnlen(info.GridName, 64)));
     projection_ = GridOf(grid);
-    west_ = info.West;
-    north_ = info.North;
-    resolution_ = info.Resolution;
+    frame_ = {.West = info.West, .North = info.North, .MetresPerPixel = info.Resolution};
 
-    TRasterLayout layout{.Size = {info.Width, info.Height}};
-    for (int i = 0; i < std::clamp(info.ColourCount, 0, 256); ++i) layout.Palette << (info.Colours[i] | 0xFF000000u);
+    TRasterLayout layout{.Size = {info.Width, info.Height}, .Palette = OpaqueColours(info.Colours, info.ColourCount)};
 
     TCvnMapInfo record;
     record.FileName = path;
@@ -130,15 +129,8 @@ TRasterLayout TCvnSwedeMap::OpenFile(const QString& fileName) {
     record.Datum = projection_->GetDatum();
     record.Scale = std::max(0, info.Scale);
     record.InfoText = grid;
-    const QPoint corners[] = {{0, 0}, {info.Width, 0}, {info.Width, info.Height}, {0, info.Height}};
-    for (const QPoint& corner : corners) {
-        const TLatLong location = PixelToLatLon(PointToDoublePoint(corner));
-        record.RefPoints.push_back({location.Latitude, location.Longitude, corner.x(), corner.y()});
-        record.BorderPolygon.push_back({location.Latitude, location.Longitude, corner.x(), corner.y()});
-    }
     try {
-        record.CalibrateFromRefPoints();
-        record.ComputeResolution();
+        PlaceByReaderPixels(record, *this, CornerPixels(layout.Size));
         SetMapInfo(record);
     } catch (const ECorvane&) {
         // The set still shows, and converts through its grid.
@@ -154,7 +146,7 @@ QString TCvnSwedeMap::OverviewFile() const {
     double best = HUGE_VAL;
     const std::lock_guard lock(PluginLock());
     for (const QString& path : FindFiles(folder, '*' + ExtensionOf(FileName()))) {
-        const TOtherSet set(path, Format);
+        const TRikSet set(path, Format);
         if (!set.IsOpen() || set.PixelCount() <= 0 || !(set.Info.Resolution > 0)) continue;
         const double ratio = double(std::max(set.PixelCount(), screen)) / std::min(set.PixelCount(), screen);
         if (ratio < best) {
@@ -182,14 +174,15 @@ QImage TCvnSwedeMap::DrawOverview() {
                            : QSize(Round(double(screen.height()) / map.height() * map.width()), screen.height());
     const double scale = double(size.width()) / map.width();
     const std::lock_guard lock(PluginLock());
-    const TOtherSet set(OverviewFile(), Format);
+    const TRikSet set(OverviewFile(), Format);
     if (!set.IsOpen() || !(set.Info.Resolution > 0)) return {};
     QImage overview(size.expandedTo({1, 1}), QImage::Format_RGB32);
     overview.fill(Qt::white);
     // The overview set's pixels that lie over this set, and where they go in the picture.
-    const double ratio = resolution_ / set.Info.Resolution;
-    const QRectF wanted((west_ - set.Info.West) / set.Info.Resolution, (set.Info.North - north_) / set.Info.Resolution,
-                        map.width() * ratio, map.height() * ratio);
+    const TGridFrame setFrame{.West = set.Info.West, .North = set.Info.North, .MetresPerPixel = set.Info.Resolution};
+    const double ratio = frame_.MetresPerPixel / setFrame.MetresPerPixel;
+    const TDoublePoint corner = setFrame.ToPixel({frame_.West, frame_.North});
+    const QRectF wanted(corner.X, corner.Y, map.width() * ratio, map.height() * ratio);
     const QRect source = wanted.toAlignedRect() & QRect(0, 0, set.Info.Width, set.Info.Height);
     const QRect target =
         QRectF((QPointF(source.topLeft()) - wanted.topLeft()) / ratio * scale, QSizeF(source.size()) / ratio * scale)
@@ -216,20 +209,18 @@ QImage TCvnSwedeMap::DrawOverview() {
 void TCvnSwedeMap::CloseFile() {
     const std::lock_guard lock(PluginLock());
     overview_ = {};
-    if (handle_ > 0) Plugin().Close(handle_);
-    handle_ = 0;
+    set_.reset();
     projection_.reset();
 }
 
 TDoublePoint TCvnSwedeMap::LatLonToPixel(const TLatLong& location) const {
     if (!projection_) return {};
-    const TDoublePoint grid = projection_->Wgs84ToXY(location);
-    return {(grid.X - west_) / resolution_, (north_ - grid.Y) / resolution_};
+    return frame_.ToPixel(projection_->Wgs84ToXY(location));
 }
 
 TLatLong TCvnSwedeMap::PixelToLatLon(const TDoublePoint& pixel) const {
     if (!projection_) return {};
-    return projection_->XYToWgs84({west_ + pixel.X * resolution_, north_ - pixel.Y * resolution_});
+    return projection_->XYToWgs84(frame_.ToGrid(pixel));
 }
 
 void TCvnSwedeMap::Read(const QRect& area, QImage& target) const {
@@ -237,19 +228,14 @@ void TCvnSwedeMap::Read(const QRect& area, QImage& target) const {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(target.width()) * target.height() * bytes);
     {
         const std::lock_guard lock(PluginLock());
-        if (!Plugin().Read(handle_, area.left(), area.top(), area.width(), area.height(), target.width(),
-                           target.height(), pixels.data())) {
+        if (!set_ || !Plugin().Read(set_->Handle(), area.left(), area.top(), area.width(), area.height(),
+                                    target.width(), target.height(), pixels.data())) {
             throw ECvnMapError(FileName() + Translate("G06840", ": Unrecognized image file"));
         }
     }
     const qsizetype row = qsizetype{target.width()} * bytes;
     for (int y = 0; y < target.height(); ++y) std::memcpy(target.scanLine(y), pixels.data() + y * row, row);
-    if (target.format() == QImage::Format_RGB32) {
-        for (int y = 0; y < target.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(target.scanLine(y));
-            for (int x = 0; x < target.width(); ++x) line[x] |= 0xFF000000u;
-        }
-    }
+    if (target.format() == QImage::Format_RGB32) MakeOpaque(target);
 }
 
 void TCvnSwedeMap::DecodeRect(const QRect& rect, QImage& target) {
@@ -258,7 +244,7 @@ void TCvnSwedeMap::DecodeRect(const QRect& rect, QImage& target) {
 
 QImage TCvnSwedeMap::DecodeReduced(int level, const QRect& rect) {
     const int factor = 1 << level;
-    const QRect area = QRect(rect.topLeft() * factor, rect.size() * factor) & QRect({0, 0}, ImageSize());
+    const QRect area = ReducedArea(level, rect);
     if (area.isEmpty()) return {};
     // Every pixel is read and averaged with dark emphasis, so that one-pixel roads and contours stay as on every other
     // map however far the view is zoomed out. A strip of rows at a time keeps the memory small.

@@ -2,6 +2,9 @@
 
 #include "geodesy/projections/projection.h"
 #include "raster/base_map.h"
+#include "raster/grid_frame.h"
+
+class TRikSet;
 
 struct ESwede : ECorvane {
     using ECorvane::ECorvane;
@@ -21,10 +24,12 @@ public:
     /// The screen that the overview is chosen for and fitted into, as the overview window stretches it.
     QSize ScreenSize = PrimaryScreenSize();
 
+    // Made and destroyed beside the class of the open set, which the header only names.
+    TCvnSwedeMap();
     ~TCvnSwedeMap() override;
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Swedish; }
-    bool IsReferenced() const override { return handle_ > 0; }
+    bool IsReferenced() const override { return set_ != nullptr; }
     /// The set that the folder's INIT.KRT names as its overview, or else the one of the folder whose pixel count is
     /// nearest to the screen's, drawn over this set's area and fitted into `ScreenSize`. Made once.
     QImage GetBitmap() override;
@@ -43,10 +48,8 @@ private:
     void Read(const QRect& area, QImage& target) const;
     QImage DrawOverview();
 
-    std::int32_t handle_ = 0;
-    double west_ = 0;
-    double north_ = 0;
-    double resolution_ = 0;
+    std::unique_ptr<TRikSet> set_;
+    TGridFrame frame_;
     std::optional<TProjection> projection_;
     QImage overview_;
 };

@@ -70,17 +70,11 @@ TCvnMapInfo SwissRecord(const QString& file, const QString& name, int scale) {
     return record;
 }
 
-/// Places the record by the given pixels of the reader.
-void PlaceRecord(TCvnMapInfo& record, const TCvnBaseMap& reader, const std::vector<QPoint>& pixels) {
+/// The calibration that a Swiss record is fitted with, whether a database or the server places it.
+TCalibration SwissBlank() {
     TCalibration blank;
     blank.Method = TCalibrationMethod::ThreePoint;
-    for (const QPoint& pixel : pixels) {
-        const TLatLong location = reader.PixelToLatLon(PointToDoublePoint(pixel));
-        record.RefPoints.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
-        record.BorderPolygon.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
-    }
-    record.CalibrateFromRefPoints(blank);
-    record.ComputeResolution();
+    return blank;
 }
 
 }  // namespace
@@ -162,28 +156,25 @@ TRasterLayout TCvnSwissMap::OpenDatabase(const QString& path) {
     ByteReader profile(Chv3GetProfile(database_));
     tileMetres_ = profile.U16();
     scaleThousands_ = profile.Skip(2).I32();
-    metresPerPixel_ = profile.F64();
-    if (tileMetres_ == 0 || scaleThousands_ == 0 || !(metresPerPixel_ > 0)) throw ECvnSwiss(opening);
+    const double metresPerPixel = profile.F64();
+    if (tileMetres_ == 0 || scaleThousands_ == 0 || !(metresPerPixel > 0)) throw ECvnSwiss(opening);
 
     const auto polygon = ReadBorderPolygon(*FindCompanion(path, ".xol"));
     if (!polygon) throw ECvnSwiss(Translate("Swiss.Polygon", "Error reading polygon."));
     const auto [west, east] = std::ranges::minmax(*polygon | std::views::transform(&TDoublePoint::X));
     const auto [south, north] = std::ranges::minmax(*polygon | std::views::transform(&TDoublePoint::Y));
-    west_ = std::round(west);
-    east_ = std::round(east);
-    south_ = std::round(south);
-    north_ = std::round(north);
+    frame_ = {.West = std::round(west), .North = std::round(north), .MetresPerPixel = metresPerPixel};
     tilesPerRow_ = static_cast<int>(GridWidth / tileMetres_);
-    const QSize size(static_cast<int>(std::lround((east_ - west_) / metresPerPixel_)),
-                     static_cast<int>(std::lround((north_ - south_) / metresPerPixel_)));
+    const TDoublePoint southEast = frame_.ToPixel({std::round(east), std::round(south)});
+    const QSize size(static_cast<int>(std::lround(southEast.X)), static_cast<int>(std::lround(southEast.Y)));
 
     std::vector<QPoint> pixels;
     for (const TDoublePoint& point : *polygon) {
-        pixels.emplace_back(static_cast<int>(std::lround((point.X - west_) / metresPerPixel_)),
-                            static_cast<int>(std::lround((north_ - point.Y) / metresPerPixel_)));
+        const TDoublePoint pixel = frame_.ToPixel(point);
+        pixels.emplace_back(static_cast<int>(std::lround(pixel.X)), static_cast<int>(std::lround(pixel.Y)));
     }
     TCvnMapInfo record = SwissRecord(path, FormatVdbName(BaseNameOf(path), scaleThousands_), scaleThousands_ * 1000);
-    PlaceRecord(record, *this, pixels);
+    PlaceByReaderPixels(record, *this, pixels, SwissBlank());
     SetMapInfo(record);
     return {.Size = size, .BlockSize = {512, 512}};
 }
@@ -208,7 +199,7 @@ TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
     const QSize size(map.Width, map.Height);
     try {
         TCvnMapInfo record = SwissRecord(path, map.Name, map.Scale);
-        PlaceRecord(record, *this, {{0, 0}, {size.width(), 0}, {size.width(), size.height()}, {0, size.height()}});
+        PlaceByReaderPixels(record, *this, CornerPixels(size), SwissBlank());
         SetMapInfo(record);
     } catch (const ECorvane&) {
         // The map shows all the same; it converts through the server.
@@ -222,7 +213,7 @@ void TCvnSwissMap::CloseFile() {
     if (server_ && TSwissMap::Instance()) TSwissMap::Instance()->CloseMap();
     server_ = false;
     tileMetres_ = scaleThousands_ = tilesPerRow_ = 0;
-    metresPerPixel_ = north_ = south_ = east_ = west_ = 0;
+    frame_ = {};
 }
 
 QString TCvnSwissMap::GetInfoText() const {
@@ -235,8 +226,7 @@ TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
         const std::scoped_lock serverInUse(FormatLock());
         return TSwissMap::Instance()->LatLonToPixel(location);
     }
-    const TDoublePoint grid = SwissGridProjection().Wgs84ToXY(location);
-    return {(grid.X - west_) / metresPerPixel_, (north_ - grid.Y) / metresPerPixel_};
+    return frame_.ToPixel(SwissGridProjection().Wgs84ToXY(location));
 }
 
 TLatLong TCvnSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
@@ -245,7 +235,7 @@ TLatLong TCvnSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
         const std::scoped_lock serverInUse(FormatLock());
         return TSwissMap::Instance()->PixelToLatLon(pixel);
     }
-    return SwissGridProjection().XYToWgs84({pixel.X * metresPerPixel_ + west_, north_ - pixel.Y * metresPerPixel_});
+    return SwissGridProjection().XYToWgs84(frame_.ToGrid(pixel));
 }
 
 QImage TCvnSwissMap::LoadTile(int column, int row) const {
@@ -275,18 +265,18 @@ void TCvnSwissMap::DecodeRect(const QRect& rect, QImage& target) {
     }
     if (database_ < 0) return;
     // The rectangle's grid bounds, and the tiles that cover them.
-    const double m = metresPerPixel_;
+    const double m = frame_.MetresPerPixel;
     const double s = tileMetres_;
-    const double westGrid = rect.left() * m + west_;
-    const double eastGrid = (rect.right() + 1) * m + west_;
-    const double northGrid = north_ - rect.top() * m;
-    const double southGrid = north_ - (rect.bottom() + 1) * m;
+    const TDoublePoint northWest = frame_.ToGrid(PointToDoublePoint(rect.topLeft()));
+    const TDoublePoint southEast = frame_.ToGrid(PointToDoublePoint(rect.bottomRight() + QPoint(1, 1)));
     QPainter painter(&target);
-    for (int row = static_cast<int>(southGrid / s); row <= static_cast<int>((northGrid - 1) / s); ++row) {
-        for (int column = static_cast<int>(westGrid / s); column <= static_cast<int>((eastGrid - 1) / s); ++column) {
+    for (int row = static_cast<int>(southEast.Y / s); row <= static_cast<int>((northWest.Y - 1) / s); ++row) {
+        for (int column = static_cast<int>(northWest.X / s); column <= static_cast<int>((southEast.X - 1) / s);
+             ++column) {
             const QImage tile = LoadTile(column, row);
             if (tile.isNull()) continue;
-            const QPointF topLeft((column * s - west_) / m - rect.left(), (north_ - (row + 1) * s) / m - rect.top());
+            const TDoublePoint corner = frame_.ToPixel({column * s, (row + 1) * s});
+            const QPointF topLeft(corner.X - rect.left(), corner.Y - rect.top());
             painter.drawImage(QRectF(topLeft, QSizeF(s / m, s / m)), tile);
         }
     }

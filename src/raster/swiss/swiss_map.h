@@ -1,6 +1,7 @@
 #pragma once
 
 #include "raster/base_map.h"
+#include "raster/grid_frame.h"
 
 inline constexpr char SwissMapPrefix[] = "SWISSMAP:";
 
@@ -51,11 +52,7 @@ private:
     bool server_ = false;
     int tileMetres_ = 0;
     int scaleThousands_ = 0;
-    double metresPerPixel_ = 0;
-    /// Swiss grid metres.
-    double north_ = 0;
-    double south_ = 0;
-    double east_ = 0;
-    double west_ = 0;
+    /// In Swiss grid metres.
+    TGridFrame frame_;
     int tilesPerRow_ = 0;
 };

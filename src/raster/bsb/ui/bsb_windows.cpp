@@ -1,8 +1,12 @@
 #include "raster/bsb/ui/bsb_windows.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QSpinBox>
 
 #include "core/translate.h"
+#include "core/ui/help_button.h"
+#include "core/ui/message_box.h"
 #include "raster/bsb/chart_records.h"
 
 TBSBProgressForm::TBSBProgressForm(QWidget* owner) : TProgressForm(owner) {
@@ -33,4 +37,17 @@ TKappCalibrationSetupDlg::TKappCalibrationSetupDlg(QWidget* parent)
 
 void TKappCalibrationSetupDlg::Apply() {
     KappThresholds() = {linearEdit_->value(), quadraticEdit_->value(), cubicEdit_->value()};
+}
+
+TShowOnChartRow MakeShowOnChartRow(QWidget& window, const QString& caption, int helpContext) {
+    auto* show = Make<QCheckBox>(&window, "CheckBox1", caption);
+    show->setChecked(true);
+    auto* help =
+        MakeButton(&window, "HelpButton", Translate("G00140", "&Help..."), [helpContext] { ShowHelp(helpContext); });
+    SetHelpContext(window, helpContext);
+    auto* row = new QHBoxLayout;
+    row->addWidget(show);
+    row->addStretch();
+    row->addWidget(help);
+    return {show, row};
 }

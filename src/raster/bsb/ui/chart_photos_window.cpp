@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 #include "core/translate.h"
-#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
+#include "raster/bsb/ui/bsb_windows.h"
 
 namespace {
 
@@ -115,18 +115,13 @@ TMaptechPicturesForm::TMaptechPicturesForm(QWidget* parent)
     });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSelected(); });
 
-    showOnChart_ = Make<QCheckBox>(this, "CheckBox1", Translate("F0606730", "Display photograph locations on chart"));
-    showOnChart_->setChecked(true);
+    const TShowOnChartRow bottom =
+        MakeShowOnChartRow(*this, Translate("F0606730", "Display photograph locations on chart"), HelpContext);
+    showOnChart_ = bottom.Show;
     connect(showOnChart_, &QCheckBox::toggled, this, &TMaptechPicturesForm::ShowOnChartChanged);
-    auto* help = MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(HelpContext); });
-    SetHelpContext(*this, HelpContext);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(showOnChart_);
-    bottom->addStretch();
-    bottom->addWidget(help);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(bottom.Row);
     resize(460, 320);
 }
 

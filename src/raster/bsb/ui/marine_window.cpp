@@ -18,12 +18,12 @@
 #include <QVBoxLayout>
 
 #include "core/translate.h"
-#include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/text/bearing_text.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "raster/bsb/ui/bsb_windows.h"
 
 namespace {
 
@@ -106,14 +106,9 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
     filesList_ = Make<QTreeWidget>(this, "FilesListView");
     filesList_->hide();
 
-    showOnMap_ = Make<QCheckBox>(this, "CheckBox1", Translate("F0607940", "Display marine facilities on chart"));
-    showOnMap_->setChecked(true);
-    auto* help = MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(HelpContext); });
-    SetHelpContext(*this, HelpContext);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(showOnMap_);
-    bottom->addStretch();
-    bottom->addWidget(help);
+    const TShowOnChartRow bottom =
+        MakeShowOnChartRow(*this, Translate("F0607940", "Display marine facilities on chart"), HelpContext);
+    showOnMap_ = bottom.Show;
 
     status_ = Make<QStatusBar>(this, "StatusBar");
     countPanel_ = new QLabel;
@@ -123,7 +118,7 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(bottom.Row);
     layout->addWidget(status_);
     resize(680, 440);
 
