@@ -7,6 +7,7 @@
 
 #include "app/features/features.h"
 #include "app/features/raster_formats.h"
+#include "app/maps/map_imports.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -250,16 +251,8 @@ void AddOpenAndImport(AppContext& app, TCvnMap& view, TMapLibrary& library, cons
                               EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
             if (files.isEmpty()) return;
             EngineMapFolder.Set(FolderOf(files.front()));
-            QStringList failures;
-            for (const QString& file : files) {
-                try {
-                    library.ImportMapFile(file);
-                } catch (const ECancelled&) {
-                    break;
-                } catch (const ECorvane& error) {
-                    failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
-                }
-            }
+            const QStringList failures =
+                ImportEachFile(files, [&library](const QString& file) { library.ImportMapFile(file); });
             if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
         });
 }

@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "app/features/features.h"
+#include "app/maps/map_imports.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/library_folders_dialog.h"
 #include "charts/cards/chart_card_reader.h"
@@ -190,17 +191,12 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
         } catch (const ECorvane& error) {
             failures << error.Message();
         }
-        for (const QString& file : files) {
-            if (cancelled) break;
-            if (cells.contains(file)) continue;
-            try {
+        if (!cancelled) {
+            failures << ImportEachFile(files, [&](const QString& file) {
+                if (cells.contains(file)) return;
                 RefuseDamagedPicture(file);
                 if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
-            } catch (const ECancelled&) {
-                break;
-            } catch (const ECorvane& error) {
-                failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
-            }
+            });
         }
     }
     std::erase_if(added, [&](TItemId map) { return !library.FolderOf(map); });
