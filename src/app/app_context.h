@@ -12,6 +12,7 @@
 #include "platform/extension_registry.h"
 
 class TCorvane45Main;
+class TToolWindow;
 class TMapLibraryPanel;
 
 /// What the features of the program share. Each file of `features/` adds its models, windows and commands here and
@@ -82,3 +83,6 @@ private:
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> owned_;
     int failedActions_ = 0;
 };
+
+/// A command that shows `window`, or hides it when it is up, and is checked exactly while it is up, however it closes.
+TCommand& AddWindowSwitch(AppContext& app, Menu menu, const QString& id, const QString& caption, TToolWindow& window);

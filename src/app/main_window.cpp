@@ -22,6 +22,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/windows.h"
+#include "libraries/ui/browser_keys.h"
 #include "platform/format.h"
 #include "platform/settings.h"
 #include "platform/volumes.h"
@@ -204,10 +205,7 @@ void TCorvane45Main::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TCorvane45Main::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    }
+    const QStringList paths = DroppedFiles(*event->mimeData());
     event->acceptProposedAction();
     // Later, so that a question does not hold up the program that the files came from.
     QMetaObject::invokeMethod(

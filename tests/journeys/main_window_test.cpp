@@ -250,3 +250,22 @@ TEST_F(Journey, TheGpsTrackAndRouteWindowsSnapToTheScreenEdges) {
         window.hide();
     }
 }
+
+TEST_F(Journey, ALibraryWindowsSwitchIsOnExactlyWhileItsWindowIsUpHoweverTheWindowCloses) {
+    for (const auto& [command, name] :
+         {std::pair{"Waypoints", "CvnWPForm"}, {"Routes", "CvnRouteForm"}, {"Tracks", "GPSTrackForm"}}) {
+        const QAction& switch_ = *App().Commands.Find(command);
+        Run(command);
+        auto& window = Child<QWidget>(Window(), name);
+        ASSERT_TRUE(window.isVisible()) << name;
+        EXPECT_TRUE(switch_.isChecked()) << command;
+        window.close();
+        Settle();
+        EXPECT_FALSE(switch_.isChecked()) << command << ": closed by its own title bar, not by the command";
+        Run(command);
+        Run(command);
+        EXPECT_FALSE(window.isVisible()) << name;
+        EXPECT_FALSE(switch_.isChecked()) << command;
+    }
+    Screenshot(Window(), "library_switches_off");
+}

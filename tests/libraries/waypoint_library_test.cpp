@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMimeData>
 
 #include <csignal>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/profile/program_folders.h"
+#include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/photos/photo_import.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint_file.h"
@@ -78,6 +80,62 @@ TEST(Waypoint, TheRecordHasItsStoredLayout) {
         bare.LoadFromString(Record(record.Data()));
         EXPECT_EQ(bare.Location(), (TLatLong{10, 20})) << older;
         EXPECT_EQ(bare.Altitude, 5) << older;
+    }
+}
+
+TEST(DraggedWaypoints, ADragCutShortGivesTheWholeItemsBeforeTheCut) {
+    const std::vector<TDraggedWaypoint> marks = {
+        {.Name = "Buoy", .Location = {50, 8}, .Altitude = 3, .Comment = "red", .Description = "east", .Time = 45000},
+        {.Name = "Rock", .Location = {-33.5, 151.25}},
+        {.Name = "Off the earth", .Location = {91, 0}},
+        {.Name = "Pier", .Location = {0, -179.5}, .Time = 45001.5},
+    };
+    const std::vector<TDraggedRoute> trips = {{"Out", {marks[0], marks[1]}}, {"Back", {marks[3]}}, {"Empty", {}}};
+    const auto names = [](const auto& items) {
+        QStringList list;
+        for (const auto& item : items) list << item.Name;
+        return list;
+    };
+    QMimeData whole;
+    SetDraggedWaypoints(whole, marks);
+    SetDraggedRoutes(whole, trips);
+    const QByteArray waypointBytes = whole.data("application/x-corvane-waypoints");
+    const QByteArray routeBytes = whole.data("application/x-corvane-routes");
+
+    std::vector<TDraggedWaypoint> read = DraggedWaypoints(whole);
+    ASSERT_EQ(names(read), QStringList({"Buoy", "Rock", "Pier"})) << "a place off the earth is left out";
+    EXPECT_EQ(read[0].Comment, "red");
+    EXPECT_EQ(read[0].Description, "east");
+    EXPECT_EQ(read[0].Altitude, 3);
+    EXPECT_EQ(read[2].Time, 45001.5);
+    const std::vector<TDraggedRoute> routes = DraggedRoutes(whole);
+    ASSERT_EQ(names(routes), QStringList({"Out", "Back", "Empty"}));
+    EXPECT_EQ(names(routes[0].Points), QStringList({"Buoy", "Rock"}));
+    EXPECT_EQ(names(routes[1].Points), QStringList({"Pier"}));
+
+    std::size_t lastWaypoints = 0;
+    std::size_t lastRoutes = 0;
+    for (qsizetype cut = 0; cut < std::max(waypointBytes.size(), routeBytes.size()); ++cut) {
+        QMimeData data;
+        data.setData("application/x-corvane-waypoints", waypointBytes.left(cut));
+        data.setData("application/x-corvane-routes", routeBytes.left(cut));
+        read = DraggedWaypoints(data);
+        const std::vector<TDraggedRoute> cutRoutes = DraggedRoutes(data);
+        ASSERT_GE(read.size(), lastWaypoints) << cut;
+        ASSERT_GE(cutRoutes.size(), lastRoutes) << cut;
+        lastWaypoints = read.size();
+        lastRoutes = cutRoutes.size();
+        EXPECT_EQ(names(read), names(DraggedWaypoints(whole)).mid(0, qsizetype(read.size()))) << cut;
+        if (cut < waypointBytes.size()) {
+            EXPECT_LT(read.size(), 3u) << cut;
+        }
+        for (std::size_t i = 0; i < cutRoutes.size(); ++i) {
+            EXPECT_EQ(cutRoutes[i].Name, routes[i].Name) << cut;
+            EXPECT_EQ(names(cutRoutes[i].Points), names(routes[i].Points)) << cut << " " << i;
+        }
+        if (cut < routeBytes.size()) {
+            EXPECT_LT(cutRoutes.size(), 3u) << cut;
+        }
     }
 }
 

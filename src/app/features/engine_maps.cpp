@@ -7,6 +7,8 @@
 
 #include "app/features/features.h"
 #include "app/features/raster_formats.h"
+#include "app/maps/map_imports.h"
+#include "app/ui/remembered_folder.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -22,7 +24,6 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
-#include "platform/user_folders.h"
 #include "raster/engine/map_tech_map.h"
 #include "raster/krenlow/krenlow_maps.h"
 #include "raster/krenlow/ui/krenlow_dialogs.h"
@@ -234,32 +235,19 @@ QString FilterOf(const TEngineKind& kind) {
 
 void AddOpenAndImport(AppContext& app, TCvnMap& view, TMapLibrary& library, const TEngineKind& kind) {
     app.Commands.Add(Menu::Maps, QString("Open") + kind.Id, Translate(kind.OpenCaption), [&app, &view, kind] {
-        const auto file = ChooseFileToOpen(
-            &app.Window, {Translate(kind.OpenCaption).remove('&').remove("..."),
-                          {FilterOf(kind)},
-                          EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
+        const auto file = ChooseFileToOpenFrom(
+            EngineMapFolder, &app.Window, {Translate(kind.OpenCaption).remove('&').remove("..."), {FilterOf(kind)}});
         if (!file) return;
-        EngineMapFolder.Set(FolderOf(file->Path));
         view.OpenFile(file->Path);
     });
     app.Commands.Add(
         Menu::ImportMaps, QString("Import") + kind.Id, Translate(kind.ImportCaption), [&app, &library, kind] {
-            const QStringList files = ChooseFilesToOpen(
-                &app.Window, {Translate(kind.ImportCaption).remove('&').remove("..."),
-                              {FilterOf(kind)},
-                              EngineMapFolder.Get().isEmpty() ? GetMyDocumentsFolder() : EngineMapFolder.Get()});
+            const QStringList files =
+                ChooseFilesToOpenFrom(EngineMapFolder, &app.Window,
+                                      {Translate(kind.ImportCaption).remove('&').remove("..."), {FilterOf(kind)}});
             if (files.isEmpty()) return;
-            EngineMapFolder.Set(FolderOf(files.front()));
-            QStringList failures;
-            for (const QString& file : files) {
-                try {
-                    library.ImportMapFile(file);
-                } catch (const ECancelled&) {
-                    break;
-                } catch (const ECorvane& error) {
-                    failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
-                }
-            }
+            const QStringList failures =
+                ImportEachFile(files, [&library](const QString& file) { library.ImportMapFile(file); });
             if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
         });
 }

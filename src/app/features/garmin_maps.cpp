@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/features/features.h"
+#include "app/ui/remembered_folder.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
@@ -19,7 +20,6 @@
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
-#include "platform/user_folders.h"
 #include "vector/ui/img_map.h"
 #include "vector/ui/img_overlay.h"
 #include "vector/ui/img_upload_window.h"
@@ -37,12 +37,10 @@ std::vector<TCvnMapInfo> LibraryImgMaps(const TMapLibrary& library) {
 }
 
 void AddImgFiles(AppContext& app, TMapLibrary& library) {
-    const QStringList files = ChooseFilesToOpen(
-        &app.Window, {Translate("Img.AddTitle", "Add Garmin IMG Maps to the Library"),
-                      {Translate("Img.Files", "Garmin IMG Maps") + " (*.img)"},
-                      ImgImportFolder.Get().isEmpty() ? GetMyDocumentsFolder() : ImgImportFolder.Get()});
+    const QStringList files = ChooseFilesToOpenFrom(ImgImportFolder, &app.Window,
+                                                    {Translate("Img.AddTitle", "Add Garmin IMG Maps to the Library"),
+                                                     {Translate("Img.Files", "Garmin IMG Maps") + " (*.img)"}});
     if (files.isEmpty()) return;
-    ImgImportFolder.Set(FolderOf(files.front()));
     QStringList failures;
     {
         const TTreeUpdate update(library);

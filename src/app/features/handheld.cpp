@@ -199,11 +199,7 @@ void AddHandheld(AppContext& app) {
     OfferCopies(app, form);
 
     auto& view = app.Get<TCvnMap>();
-    app.Commands
-        .Add(Menu::Tools, "PalmLibrary", Translate("Palm.LibraryCommand", "&Palm Library"),
-             [&form] { form.isVisible() ? form.hide() : form.Present(); })
-        .CheckedWhen([&form] { return form.isVisible(); });
-    QObject::connect(&form, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
+    AddWindowSwitch(app, Menu::Tools, "PalmLibrary", Translate("Palm.LibraryCommand", "&Palm Library"), form);
     app.Commands
         .Add(Menu::Tools, "PalmMapExport", Translate("Palm.ExportCommand", "Export Selection to P&alm..."),
              [&view, &form] { ExportToPalm(view, form); })

@@ -5,8 +5,10 @@
 #include <QToolBar>
 
 #include "app/features/features.h"
+#include "app/maps/map_imports.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/library_folders_dialog.h"
+#include "app/ui/remembered_folder.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/engine/enc_record.h"
@@ -30,7 +32,6 @@
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/paths.h"
-#include "platform/user_folders.h"
 #include "raster/cx4/cx4_map.h"
 #include "raster/raster_readers.h"
 
@@ -190,17 +191,12 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
         } catch (const ECorvane& error) {
             failures << error.Message();
         }
-        for (const QString& file : files) {
-            if (cancelled) break;
-            if (cells.contains(file)) continue;
-            try {
+        if (!cancelled) {
+            failures << ImportEachFile(files, [&](const QString& file) {
+                if (cells.contains(file)) return;
                 RefuseDamagedPicture(file);
                 if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
-            } catch (const ECancelled&) {
-                break;
-            } catch (const ECorvane& error) {
-                failures << (error.Message().contains(FileNameOf(file)) ? "" : file + ": ") + error.Message();
-            }
+            });
         }
     }
     std::erase_if(added, [&](TItemId map) { return !library.FolderOf(map); });
@@ -216,12 +212,11 @@ void AddCx4Import(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
     const TAppProfile& profile = GetAppProfile();
     if (!profile.HasFeature(Feature::LegacyLibrary) && !profile.HasFeature(Feature::Cx4Import)) return;
     app.Commands.Add(Menu::Import, "ImportCx4Maps", profile.TranslateKey(TText{"F0100080", "&Corvane CX4..."}), [&] {
-        const QStringList files = ChooseFilesToOpen(
-            &app.Window, {Translate("MapLibrary.Cx4Title", "Add Corvane Maps to the Library"),
-                          {Translate("MapLibrary.Cx4Files", "Corvane maps") + " (*.cx4 *.cx3 *.cp2)"},
-                          ImportFolder.Get().isEmpty() ? GetMyDocumentsFolder() : ImportFolder.Get()});
+        const QStringList files =
+            ChooseFilesToOpenFrom(ImportFolder, &app.Window,
+                                  {Translate("MapLibrary.Cx4Title", "Add Corvane Maps to the Library"),
+                                   {Translate("MapLibrary.Cx4Files", "Corvane maps") + " (*.cx4 *.cx3 *.cp2)"}});
         if (files.isEmpty()) return;
-        ImportFolder.Set(FolderOf(files.front()));
         ImportFiles(window, library, files, {});
     });
 }
@@ -229,12 +224,11 @@ void AddCx4Import(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
 void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
     const auto choose = [&] {
         const QString masks = RecordLoaders().Files.Masks().replace(';', ' ') + " *.cx3";
-        const QStringList files = ChooseFilesToOpen(
-            &app.Window, {Translate("MapLibrary.AddTitle", "Add Maps to the Library"),
-                          {Translate("MapLibrary.Calibrated", "Calibrated Maps") + " (" + masks + ')'},
-                          ImportFolder.Get().isEmpty() ? GetMyDocumentsFolder() : ImportFolder.Get()});
+        const QStringList files =
+            ChooseFilesToOpenFrom(ImportFolder, &app.Window,
+                                  {Translate("MapLibrary.AddTitle", "Add Maps to the Library"),
+                                   {Translate("MapLibrary.Calibrated", "Calibrated Maps") + " (" + masks + ')'}});
         if (files.isEmpty()) return;
-        ImportFolder.Set(FolderOf(files.front()));
         ImportFiles(window, library, files, {});
     };
     auto& command =

@@ -4,6 +4,7 @@
 
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
+#include "app/ui/remembered_folder.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -23,10 +24,6 @@ namespace {
 
 const TSetting<QString> MapFileFolder{"Map", "Open Folder", {}};
 const TSetting<QString> DrawingFolder{"Draw", "Folder", {}};
-
-QString StartFolder(const TSetting<QString>& last) {
-    return last.Get().isEmpty() ? GetMyDocumentsFolder() : last.Get();
-}
 
 void AddZoomCommands(AppContext& app, TCvnMap& view) {
     const auto hasMap = [&view] { return view.HasMap(); };
@@ -69,10 +66,9 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {
-    const auto file = ChooseFileToOpen(&app.Window, {Translate("Map.OpenFileTitle", "Open Map File"),
-                                                     view.Kinds().Filters(), StartFolder(MapFileFolder)});
+    const auto file = ChooseFileToOpenFrom(MapFileFolder, &app.Window,
+                                           {Translate("Map.OpenFileTitle", "Open Map File"), view.Kinds().Filters()});
     if (!file) return;
-    MapFileFolder.Set(FolderOf(file->Path));
     view.OpenFile(file->Path);
 }
 
@@ -105,9 +101,9 @@ void OpenDrawing(TCvnMap& view, const QString& path) {
 void AddDrawingCommands(AppContext& app, TCvnMap& view) {
     const auto hasDrawing = [&view] { return !view.Paths().IsEmpty(); };
     app.Commands.Add(Menu::Drawing, "OpenDrawing", Translate("Drawing.Open", "&Open..."), [&app, &view] {
-        const auto file = ChooseFileToOpen(&app.Window, DrawingRequest(Translate("Drawing.OpenTitle", "Open Drawing")));
+        const auto file = ChooseFileToOpenFrom(DrawingFolder, &app.Window,
+                                               DrawingRequest(Translate("Drawing.OpenTitle", "Open Drawing")));
         if (!file) return;
-        DrawingFolder.Set(FolderOf(file->Path));
         OpenDrawing(view, file->Path);
     });
     const auto save = [&app, &view] {

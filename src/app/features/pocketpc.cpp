@@ -87,18 +87,31 @@ void AddPathAway(AppContext& app) {
 
 /// The view's selection, or its whole map, as a bitmap named `name` in `folder` with the calibration text beside it,
 /// which the PathAway converter reads.
-QString ExportPathAwayBitmap(TCvnMap& view, const QString& folder, const QString& name, TProgressForm& progress) {
-    const auto report = [&](int position, int maximum) {
-        progress.SetMax(maximum);
-        progress.SetPosition(position);
-    };
+QString ExportPathAwayBitmap(TCvnMap& view, const QString& folder, const QString& name,
+                             const TExportProgress& progress) {
     const QString container = folder + name + ".cx4";
-    ExportRasterArea(view, container, {.UseSelection = true, .Progress = report});
+    ExportRasterArea(view, container, {.UseSelection = true, .Progress = progress});
     const TCx4Map map(container);
     const QString bitmap = folder + name + ".bmp";
     ExportImage(map, bitmap);
     WritePathAwayCalibration(map, ChangeExtension(bitmap, ".JPR"), name);
     return bitmap;
+}
+
+/// Makes the PathAway bitmap of the view in a private folder, which goes afterwards, and hands it to `convert`, which
+/// runs the converter. One progress window follows the export and the conversion.
+void ConvertPathAwayMap(
+    TCvnMap& view, QWidget* parent, const QString& name,
+    const std::function<void(const QString& bitmap, const QString& folder, const TExportProgress& progress)>& convert) {
+    const QString folder = CreateTempFolder();
+    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    TProgressForm progressForm(parent);
+    progressForm.show();
+    const auto progress = [&progressForm](int position, int maximum) {
+        progressForm.SetMax(maximum);
+        progressForm.SetPosition(position);
+    };
+    convert(ExportPathAwayBitmap(view, folder, name, progress), folder, progress);
 }
 
 /// The view's selection, or its whole map, as a container in a private folder; the container's image as a bitmap with
@@ -113,14 +126,8 @@ void ExportMapToPathAway(TCvnMap& view, QWidget* parent) {
     dialog.SetMapName(view.MapName());
     if (!dialog.Execute()) return;
     const QString name = dialog.GetMapName().isEmpty() ? "Map" : dialog.GetMapName();
-    const QString folder = CreateTempFolder();
-    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
-    TProgressForm progress(parent);
-    progress.show();
-    const QString bitmap = ExportPathAwayBitmap(view, folder, name, progress);
-    SendPathAwayMap(bitmap, dialog.GetFolder(), [&](int position, int maximum) {
-        progress.SetMax(maximum);
-        progress.SetPosition(position);
+    ConvertPathAwayMap(view, parent, name, [&](const QString& bitmap, const QString&, const TExportProgress& progress) {
+        SendPathAwayMap(bitmap, dialog.GetFolder(), progress);
     });
 }
 
@@ -135,17 +142,12 @@ void ExportMapToPathAwayFile(TCvnMap& view, QWidget* parent) {
     const QString name = CleanPathAwayMapName(BaseNameOf(chosen->Path)).isEmpty()
                              ? QString("Map")
                              : CleanPathAwayMapName(BaseNameOf(chosen->Path));
-    const QString folder = CreateTempFolder();
-    const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
-    TProgressForm progress(parent);
-    progress.show();
-    const QString bitmap = ExportPathAwayBitmap(view, folder, name, progress);
-    const QString converted = folder + name + ".out.PRC";
-    SavePathAwayMap(bitmap, converted, [&](int position, int maximum) {
-        progress.SetMax(maximum);
-        progress.SetPosition(position);
-    });
-    SaveFile(chosen->Path, ReadWholeFile(converted));
+    ConvertPathAwayMap(view, parent, name,
+                       [&](const QString& bitmap, const QString& folder, const TExportProgress& progress) {
+                           const QString converted = folder + name + ".out.PRC";
+                           SavePathAwayMap(bitmap, converted, progress);
+                           SaveFile(chosen->Path, ReadWholeFile(converted));
+                       });
 }
 
 }  // namespace

@@ -24,12 +24,8 @@ void LoadRoutes(TRouteLibrary& library) {
 }
 
 void AddRouteCommands(AppContext& app, TCvnRouteForm& window, TRouteMapEditor& editor) {
-    app.Commands
-        .Add(Menu::Navigate, "Routes", Translate("Routes.Command", "&Routes"),
-             [&window] { window.isVisible() ? window.hide() : window.Present(); })
-        .WithIcon(ToolIcon("route"))
-        .CheckedWhen([&window] { return window.isVisible(); });
-    QObject::connect(&window, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
+    AddWindowSwitch(app, Menu::Navigate, "Routes", Translate("Routes.Command", "&Routes"), window)
+        .WithIcon(ToolIcon("route"));
     app.Commands
         .Add(Menu::None, "RouteMode", Translate("Routes.Mode", "Route Mode"), [&editor] { editor.EnterRouteMode(); })
         .WithIcon(ToolIcon("waypoints"))

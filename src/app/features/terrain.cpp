@@ -45,14 +45,14 @@ class TProfileWindows : public QObject {
 public:
     TProfileWindows(AppContext& app) : app_(app) {}
 
-    void ShowTrack(TCvn3Track& track) {
-        Show(&track,
-             [&] { return TCvnProfiler::CreateForTracks(&app_.Window, &track, track.Name, 0, 0, SettingsKey()); });
+    void Show(TCvn3Track& track) {
+        Present(&track,
+                [&] { return TCvnProfiler::CreateForTracks(&app_.Window, &track, track.Name, 0, 0, SettingsKey()); });
     }
 
-    void ShowRoute(TCvnRoute& route) {
-        Show(&route,
-             [&] { return TCvnProfiler::CreateForRoute(&app_.Window, &route, route.Name, 0, 0, SettingsKey()); });
+    void Show(TCvnRoute& route) {
+        Present(&route,
+                [&] { return TCvnProfiler::CreateForRoute(&app_.Window, &route, route.Name, 0, 0, SettingsKey()); });
     }
 
     void Refresh(const void* line) {
@@ -78,7 +78,7 @@ public:
 private:
     static QString SettingsKey() { return GetAppProfile().RegistryRoot + "\\TrailProfile"; }
 
-    void Show(const void* line, const std::function<TCvnProfiler*()>& create) {
+    void Present(const void* line, const std::function<TCvnProfiler*()>& create) {
         QPointer<TCvnProfiler>& window = windows_[line];
         if (!window) {
             window = create();
@@ -105,45 +105,69 @@ private:
     std::map<const void*, QPointer<TCvnProfiler>> windows_;
 };
 
-void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
-    auto* window = app.Find<TGPSTrackForm>();
-    auto* library = app.Find<TTrackLibrary>();
+/// What the profile command of one line library's window is called and where it joins that window.
+template <class TWindow, class TLibrary, class TLine, class TExplorer>
+struct TProfiledLines {
+    Menu Tools;
+    QString CommandName;
+    /// None leaves the caption as the tool tip.
+    QString ToolTip;
+    QString ExplorerCaption;
+    std::vector<TLine*> (TWindow::*Selected)() const;
+    void (TWindow::*FillingMenu)(QMenu& menu);
+    void (TWindow::*ExplorerOpened)(TExplorer& explorer);
+    TLine& (TExplorer::*LineOf)() const;
+};
+
+/// The profile of the one selected line, from the window's tools and list menu and from each of its explorers; a
+/// profile window follows its line's changes and closes with it.
+template <class TWindow, class TLibrary, class TLine, class TExplorer>
+void AddLineProfiles(AppContext& app, TProfileWindows& profiles,
+                     const TProfiledLines<TWindow, TLibrary, TLine, TExplorer>& lines) {
+    auto* window = app.Find<TWindow>();
+    auto* library = app.Find<TLibrary>();
     if (!window || !library) return;
+    const auto selected = lines.Selected;
     TCommand& command = app.Commands
-                            .Add(Menu::TracksWindow, "TrackProfile", Translate("F0302001", "Elevation Profile"),
-                                 [window, &profiles] { profiles.ShowTrack(*window->SelectedTracks().at(0)); })
+                            .Add(lines.Tools, lines.CommandName, Translate("F0302001", "Elevation Profile"),
+                                 [window, selected, &profiles] { profiles.Show(*(window->*selected)().at(0)); })
                             .WithIcon(ToolIcon("chart-area"))
-                            .WithToolTip(Translate("G05055", "Plot Profile"))
-                            .EnabledWhen([window] { return window->SelectedTracks().size() == 1; });
-    QObject::connect(window, &TGPSTrackForm::FillingTrackMenu, &command,
-                     [&command](QMenu& menu) { menu.addAction(&command); });
-    QObject::connect(window, &TGPSTrackForm::ExplorerOpened, &profiles, [&profiles](TTrackExplorer& explorer) {
-        explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("TrackTools.Profile", "Plot Profile"),
-                                            ToolIcon("chart-area"),
-                                            [&profiles, &explorer] { profiles.ShowTrack(explorer.Track()); }));
-    });
-    library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvn3Track& track) { profiles.Refresh(&track); });
-    library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvn3Track& track) { profiles.Close(&track); });
+                            .EnabledWhen([window, selected] { return (window->*selected)().size() == 1; });
+    if (!lines.ToolTip.isEmpty()) command.WithToolTip(lines.ToolTip);
+    QObject::connect(window, lines.FillingMenu, &command, [&command](QMenu& menu) { menu.addAction(&command); });
+    QObject::connect(window, lines.ExplorerOpened, &profiles,
+                     [&profiles, caption = lines.ExplorerCaption, lineOf = lines.LineOf](TExplorer& explorer) {
+                         explorer.AddAnalysisTool(
+                             MakeAction(&explorer, "ProfileButton", caption, ToolIcon("chart-area"),
+                                        [&profiles, &explorer, lineOf] { profiles.Show((explorer.*lineOf)()); }));
+                     });
+    library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TLine& line) { profiles.Refresh(&line); });
+    library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TLine& line) { profiles.Close(&line); });
+}
+
+void AddTrackProfiles(AppContext& app, TProfileWindows& profiles) {
+    AddLineProfiles(app, profiles,
+                    TProfiledLines<TGPSTrackForm, TTrackLibrary, TCvn3Track, TTrackExplorer>{
+                        .Tools = Menu::TracksWindow,
+                        .CommandName = "TrackProfile",
+                        .ToolTip = Translate("G05055", "Plot Profile"),
+                        .ExplorerCaption = Translate("TrackTools.Profile", "Plot Profile"),
+                        .Selected = &TGPSTrackForm::SelectedTracks,
+                        .FillingMenu = &TGPSTrackForm::FillingTrackMenu,
+                        .ExplorerOpened = &TGPSTrackForm::ExplorerOpened,
+                        .LineOf = &TTrackExplorer::Track});
 }
 
 void AddRouteProfiles(AppContext& app, TProfileWindows& profiles) {
-    auto* window = app.Find<TCvnRouteForm>();
-    auto* library = app.Find<TRouteLibrary>();
-    if (!window || !library) return;
-    TCommand& command = app.Commands
-                            .Add(Menu::RoutesWindow, "RouteProfile", Translate("F0302001", "Elevation Profile"),
-                                 [window, &profiles] { profiles.ShowRoute(*window->SelectedRoutes().at(0)); })
-                            .WithIcon(ToolIcon("chart-area"))
-                            .EnabledWhen([window] { return window->SelectedRoutes().size() == 1; });
-    QObject::connect(window, &TCvnRouteForm::FillingRouteMenu, &command,
-                     [&command](QMenu& menu) { menu.addAction(&command); });
-    QObject::connect(window, &TCvnRouteForm::ExplorerOpened, &profiles, [&profiles](TRouteExplorer& explorer) {
-        explorer.AddAnalysisTool(MakeAction(&explorer, "ProfileButton", Translate("F0302001", "Elevation Profile"),
-                                            ToolIcon("chart-area"),
-                                            [&profiles, &explorer] { profiles.ShowRoute(explorer.Route()); }));
-    });
-    library->On(&TFolderTree::ItemChanged, &profiles, [&profiles](TCvnRoute& route) { profiles.Refresh(&route); });
-    library->On(&TFolderTree::ItemRemoving, &profiles, [&profiles](TCvnRoute& route) { profiles.Close(&route); });
+    AddLineProfiles(app, profiles,
+                    TProfiledLines<TCvnRouteForm, TRouteLibrary, TCvnRoute, TRouteExplorer>{
+                        .Tools = Menu::RoutesWindow,
+                        .CommandName = "RouteProfile",
+                        .ExplorerCaption = Translate("F0302001", "Elevation Profile"),
+                        .Selected = &TCvnRouteForm::SelectedRoutes,
+                        .FillingMenu = &TCvnRouteForm::FillingRouteMenu,
+                        .ExplorerOpened = &TCvnRouteForm::ExplorerOpened,
+                        .LineOf = &TRouteExplorer::Route});
 }
 
 /// The tracks and routes that are not hidden and whose bounds meet the area, as tubes over the terrain.

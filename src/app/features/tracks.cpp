@@ -68,10 +68,8 @@ void AddTrackCommands(AppContext& app) {
     auto& window = app.Get<TGPSTrackForm>();
     auto& editor = app.Get<TTrackMapEditor>();
     auto& modes = app.Get<TMapModes>();
-    const auto toggleWindow = [&window] { window.isVisible() ? window.hide() : window.Present(); };
-    app.Commands.Add(Menu::Navigate, "Tracks", Translate("Tracks.Command", "&Tracks"), toggleWindow)
-        .WithIcon(ToolIcon("footprints"))
-        .CheckedWhen([&window] { return window.isVisible(); });
+    AddWindowSwitch(app, Menu::Navigate, "Tracks", Translate("Tracks.Command", "&Tracks"), window)
+        .WithIcon(ToolIcon("footprints"));
     app.Commands
         .Add(Menu::Navigate, "TrackRecord", Translate("Tracks.Record", "Track Record"),
              [] { TrackDefaults::Record.Set(!TrackDefaults::Record.Get()); })

@@ -3,6 +3,7 @@
 #include "app/features/features.h"
 #include "app/frame/typed_words.h"
 #include "app/maps/map_opener.h"
+#include "app/ui/remembered_folder.h"
 #include "charts/ui/gmf_chart.h"
 #include "charts/ui/s57_map.h"
 #include "core/profile/app_profile.h"
@@ -18,7 +19,6 @@
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/paths.h"
-#include "platform/user_folders.h"
 #include "vector/vmi/ui/address_search_window.h"
 #include "vector/vmi/ui/map_layers_window.h"
 #include "vector/vmi/ui/select_overlay_dialog.h"
@@ -69,22 +69,19 @@ std::vector<const TCvnMapInfo*> LibraryGmfMaps(const TMapLibrary& library) {
 }
 
 void OpenGmfFile(AppContext& app, TCvnMap& view) {
-    const auto file = ChooseFileToOpen(
-        &app.Window, {Translate("F0300440", "Open Vector Map"),
-                      {Translate("F0300430", "VMI Vector Files (*.GMF)"), Translate("Gmf.AllFiles", "All Files (*)")},
-                      GmfOpenFolder.Get().isEmpty() ? GetMyDocumentsFolder() : GmfOpenFolder.Get()});
+    const auto file = ChooseFileToOpenFrom(
+        GmfOpenFolder, &app.Window,
+        {Translate("F0300440", "Open Vector Map"),
+         {Translate("F0300430", "VMI Vector Files (*.GMF)"), Translate("Gmf.AllFiles", "All Files (*)")}});
     if (!file) return;
-    GmfOpenFolder.Set(FolderOf(file->Path));
     view.OpenFile(file->Path);
 }
 
 void ImportGmfFiles(AppContext& app, TMapLibrary& library) {
-    const QStringList files =
-        ChooseFilesToOpen(&app.Window, {Translate("Gmf.AddTitle", "Add GMF Vector Maps to the Library"),
-                                        {Translate("F0300430", "VMI Vector Files (*.GMF)")},
-                                        GmfOpenFolder.Get().isEmpty() ? GetMyDocumentsFolder() : GmfOpenFolder.Get()});
+    const QStringList files = ChooseFilesToOpenFrom(GmfOpenFolder, &app.Window,
+                                                    {Translate("Gmf.AddTitle", "Add GMF Vector Maps to the Library"),
+                                                     {Translate("F0300430", "VMI Vector Files (*.GMF)")}});
     if (files.isEmpty()) return;
-    GmfOpenFolder.Set(FolderOf(files.front()));
     const TTreeUpdate update(library);
     for (const QString& file : files) {
         if (!ReportErrors([&] { library.ImportMapFile(file, GmfFolder); })) break;

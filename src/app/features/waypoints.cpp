@@ -52,12 +52,8 @@ private:
 };
 
 void AddCommands(AppContext& app, TCvnWPForm& window) {
-    app.Commands
-        .Add(Menu::Navigate, "Waypoints", Translate("Waypoints.Command", "&Waypoints"),
-             [&window] { window.isVisible() ? window.hide() : window.Present(); })
-        .WithIcon(ToolIcon("map-pin"))
-        .CheckedWhen([&window] { return window.isVisible(); });
-    QObject::connect(&window, &TToolWindow::VisibilityChanged, &app.Commands, &TCommandRegistry::Refresh);
+    AddWindowSwitch(app, Menu::Navigate, "Waypoints", Translate("Waypoints.Command", "&Waypoints"), window)
+        .WithIcon(ToolIcon("map-pin"));
     // A waypoint made at the boat's position: editions without a receiver make theirs in the waypoints window.
     if (GetAppProfile().GpsEnabled) {
         app.Commands

@@ -47,17 +47,15 @@ std::vector<const TDataFormat*> TDataFormats::For(Use use, DataKinds kinds) cons
     return found;
 }
 
-TExchangeData TDataFormats::Read(const TReadRequest& request) const try {
-    TExchangeData data = ReaderOf(request).Read(request);
-    ResolvePositions(data);
-    NameAfterFile(data.Routes, request.Path);
-    NameAfterFile(data.Tracks, request.Path);
+TExchangeData TDataFormats::Read(const TReadRequest& request) const {
+    TExchangeData data;
+    NamingFileOnError(request.Path, [&] {
+        data = ReaderOf(request).Read(request);
+        ResolvePositions(data);
+        NameAfterFile(data.Routes, request.Path);
+        NameAfterFile(data.Tracks, request.Path);
+    });
     return data;
-} catch (const ECancelled&) {
-    throw;
-} catch (const ECorvane& error) {
-    if (error.Message().contains(request.Path)) throw;
-    throw EBadData(request.Path + ": " + error.Message());
 }
 
 const TDataFormat& TDataFormats::WriterOf(const QString& path, DataKind kind, const TDataFormat* preferred) const {
@@ -85,4 +83,13 @@ const TDataFormat& TDataFormats::FormatOfExtension(const QString& path, Use use,
     throw ECorvane(Format(use == Use::Reading ? Translate("Formats.NoReader", "%s files cannot be imported here.")
                                               : Translate("Formats.NoWriter", "%s files cannot be exported here."),
                           ExtensionOf(path).toUpper()));
+}
+
+void NamingFileOnError(const QString& path, const std::function<void()>& work) try {
+    work();
+} catch (const ECancelled&) {
+    throw;
+} catch (const ECorvane& error) {
+    if (error.Message().contains(path)) throw;
+    throw EBadData(path + ": " + error.Message());
 }

@@ -115,3 +115,7 @@ private:
 
     std::deque<TDataFormat> formats_;
 };
+
+/// Runs `work` on the file at `path`. An error that does not name the file comes out as bad data that does, so that
+/// the user learns which file failed; the user backing out passes as it is.
+void NamingFileOnError(const QString& path, const std::function<void()>& work);

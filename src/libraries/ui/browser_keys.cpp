@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDragMoveEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include "core/ui/library_browser.h"
 
@@ -61,4 +63,12 @@ void KeepCurrentCellOnName(TLibraryBrowser& browser) {
 
 void RefuseFolderDrags(TLibraryBrowser& browser, std::function<bool(const TFolder& target)> refused) {
     browser.FolderView().viewport()->installEventFilter(new TFolderDragFilter(browser, std::move(refused)));
+}
+
+QStringList DroppedFiles(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
 }

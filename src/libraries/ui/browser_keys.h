@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 
+class QMimeData;
 class QWidget;
 class TFolder;
 class TLibraryBrowser;
@@ -18,3 +21,6 @@ void KeepCurrentCellOnName(TLibraryBrowser& browser);
 /// A folder dragged over one that `refused` names, such as a folder kept in step with a handheld, is refused while
 /// it is dragged, not only when it is dropped.
 void RefuseFolderDrags(TLibraryBrowser& browser, std::function<bool(const TFolder& target)> refused);
+
+/// The local files among the addresses that a drop carries, in their order; what is not a local file is left out.
+QStringList DroppedFiles(const QMimeData& data);

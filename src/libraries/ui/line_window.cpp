@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QToolBar>
-#include <QUrl>
 
 #include "core/objects/observers.h"
 #include "core/translate.h"
@@ -21,14 +20,6 @@ constexpr const char* TreeWidthName = "Dir Width";
 
 QString ColumnWidthName(int column) {
     return FormatInvariant("Column %d", column);
-}
-
-QStringList LocalFiles(const QMimeData& data) {
-    QStringList paths;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    }
-    return paths;
 }
 
 }  // namespace
@@ -54,10 +45,10 @@ TLineLibraryWindow::TLineLibraryWindow(TKind kind, TFolderTree& library, TComman
 }
 
 void TLineLibraryWindow::SetUpBrowser(const QString& folderMenuName) {
-    browser_->AcceptsDrop = [](const QMimeData& data) { return !LocalFiles(data).isEmpty(); };
+    browser_->AcceptsDrop = [](const QMimeData& data) { return !DroppedFiles(data).isEmpty(); };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) {
         browser_->Tree().SetCurrentFolder(target);
-        emit FilesDropped(LocalFiles(data));
+        emit FilesDropped(DroppedFiles(data));
     };
     browser_->MoveFolder = [this](TFolder& folder, TFolder& target) {
         if (IsKept(target))

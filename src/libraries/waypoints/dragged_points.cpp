@@ -33,6 +33,47 @@ void ReadWaypoints(ByteReader& in, std::vector<TDraggedWaypoint>& waypoints) {
     }
 }
 
+void WriteRoutes(ByteWriter& out, const std::vector<TDraggedRoute>& routes) {
+    out.U32(static_cast<std::uint32_t>(routes.size()));
+    for (const TDraggedRoute& route : routes) {
+        out.Text32(route.Name);
+        WriteWaypoints(out, route.Points);
+    }
+}
+
+/// Appends each whole route.
+void ReadRoutes(ByteReader& in, std::vector<TDraggedRoute>& routes) {
+    for (std::uint32_t count = in.U32(); count > 0; --count) {
+        TDraggedRoute route;
+        route.Name = in.Text32();
+        ReadWaypoints(in, route.Points);
+        routes.push_back(std::move(route));
+    }
+}
+
+template <class TItem>
+void SetDragged(QMimeData& data, const char* format, const std::vector<TItem>& items,
+                void (*write)(ByteWriter&, const std::vector<TItem>&)) {
+    ByteWriter out;
+    write(out, items);
+    data.setData(format, out.Data());
+}
+
+/// The items that `read` appends from the drag's bytes in `format`.
+template <class TItem>
+std::vector<TItem> Dragged(const QMimeData& data, const char* format, void (*read)(ByteReader&, std::vector<TItem>&)) {
+    std::vector<TItem> items;
+    const QByteArray bytes = data.data(format);
+    if (bytes.isEmpty()) return items;
+    try {
+        ByteReader in(bytes);
+        read(in, items);
+    } catch (const EBadData&) {
+        // A drag of another build: the whole items read stay.
+    }
+    return items;
+}
+
 }  // namespace
 
 void SetDraggedPoints(QMimeData& data, const std::vector<TDraggedPoint>& points) {
@@ -51,48 +92,17 @@ std::vector<TDraggedPoint> DraggedPoints(const QMimeData& data) {
 }
 
 void SetDraggedWaypoints(QMimeData& data, const std::vector<TDraggedWaypoint>& waypoints) {
-    ByteWriter out;
-    WriteWaypoints(out, waypoints);
-    data.setData(WaypointsFormat, out.Data());
+    SetDragged(data, WaypointsFormat, waypoints, WriteWaypoints);
 }
 
 std::vector<TDraggedWaypoint> DraggedWaypoints(const QMimeData& data) {
-    std::vector<TDraggedWaypoint> waypoints;
-    const QByteArray bytes = data.data(WaypointsFormat);
-    if (bytes.isEmpty()) return waypoints;
-    try {
-        ByteReader in(bytes);
-        ReadWaypoints(in, waypoints);
-    } catch (const EBadData&) {
-        // A drag of another build: what was read stays.
-    }
-    return waypoints;
+    return Dragged(data, WaypointsFormat, ReadWaypoints);
 }
 
 void SetDraggedRoutes(QMimeData& data, const std::vector<TDraggedRoute>& routes) {
-    ByteWriter out;
-    out.U32(static_cast<std::uint32_t>(routes.size()));
-    for (const TDraggedRoute& route : routes) {
-        out.Text32(route.Name);
-        WriteWaypoints(out, route.Points);
-    }
-    data.setData(RoutesFormat, out.Data());
+    SetDragged(data, RoutesFormat, routes, WriteRoutes);
 }
 
 std::vector<TDraggedRoute> DraggedRoutes(const QMimeData& data) {
-    std::vector<TDraggedRoute> routes;
-    const QByteArray bytes = data.data(RoutesFormat);
-    if (bytes.isEmpty()) return routes;
-    try {
-        ByteReader in(bytes);
-        for (std::uint32_t count = in.U32(); count > 0; --count) {
-            TDraggedRoute route;
-            route.Name = in.Text32();
-            ReadWaypoints(in, route.Points);
-            routes.push_back(std::move(route));
-        }
-    } catch (const EBadData&) {
-        // A drag of another build: the whole routes read stay.
-    }
-    return routes;
+    return Dragged(data, RoutesFormat, ReadRoutes);
 }

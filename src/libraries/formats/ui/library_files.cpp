@@ -151,14 +151,8 @@ const TDataFormat* ExchangingFormat(const TDataFormats& formats, const TReadRequ
     }
 }
 
-/// An error names the file.
-void RunExchange(const std::function<void(const TExchangeRequest&)>& exchange, const TExchangeRequest& request) try {
-    exchange(request);
-} catch (const ECancelled&) {
-    throw;
-} catch (const ECorvane& error) {
-    if (error.Message().contains(request.Path)) throw;
-    throw EBadData(request.Path + ": " + error.Message());
+void RunExchange(const std::function<void(const TExchangeRequest&)>& exchange, const TExchangeRequest& request) {
+    NamingFileOnError(request.Path, [&] { exchange(request); });
 }
 
 QString ItemsText(const TImportedItems& items) {

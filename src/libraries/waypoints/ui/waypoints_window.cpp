@@ -52,14 +52,6 @@ QString WindowTitle() {
     return Translate("Waypoints.Title", "Waypoint Library");
 }
 
-QStringList FilesOf(const QMimeData& data) {
-    QStringList paths;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    }
-    return paths;
-}
-
 }  // namespace
 
 TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TCommandRegistry& commands, QWidget* parent)
@@ -225,7 +217,7 @@ void TCvnWPForm::SetUpBrowser() {
         if (!items.empty()) SetDraggedWaypoint(data, TWaypointLibrary::ItemOf(items.front()));
     };
     browser_->AcceptsDrop = [](const QMimeData& data) {
-        return !FilesOf(data).isEmpty() || !DraggedPoints(data).empty() || !DraggedWaypoints(data).empty();
+        return !DroppedFiles(data).isEmpty() || !DraggedPoints(data).empty() || !DraggedWaypoints(data).empty();
     };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) { TakeDrop(data, target); };
 
@@ -532,7 +524,7 @@ void TCvnWPForm::ImportFiles(const QStringList& paths) {
 
 void TCvnWPForm::TakeDrop(const QMimeData& data, TFolder& target) {
     library_.SetCurrentFolder(target);
-    ImportFiles(FilesOf(data));
+    ImportFiles(DroppedFiles(data));
     const TTreeUpdate update(library_);
     for (const auto& [location, altitude] : DraggedPoints(data)) library_.AddWaypointAt(location, altitude);
     for (const TDraggedWaypoint& dragged : DraggedWaypoints(data)) {
