@@ -11,7 +11,9 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/backup/library_backup.h"
 #include "app/features/features.h"
@@ -129,7 +131,14 @@ TCorvane45Main::~TCorvane45Main() {
 }
 
 void TCorvane45Main::Start() {
+    // A platform that maximises a window by itself has given it its size before it is shown, but the window learns
+    // that size only after its first frame, which would be drawn in vain at the size that it had before: the window
+    // waits for its size, or a moment if that does not come.
+    const QWindow* handle = windowHandle();
+    const bool sizeComing = isMaximized() && handle && handle->geometry().size() != size();
+    if (sizeComing) setUpdatesEnabled(false);
     show();
+    if (sizeComing) QTimer::singleShot(1s, this, [this] { setUpdatesEnabled(true); });
     emit app_->Started();
     app_->Commands.Refresh();
     secondTimer_.Start(1s);
@@ -197,6 +206,12 @@ void TCorvane45Main::closeEvent(QCloseEvent* event) {
     SavePlacement();
     for (TToolWindow* window : findChildren<TToolWindow*>()) window->hide();
     ReportErrors(Settings::Flush);
+}
+
+void TCorvane45Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const QWindow* handle = windowHandle();
+    if (!updatesEnabled() && isVisible() && handle && size() == handle->geometry().size()) setUpdatesEnabled(true);
 }
 
 void TCorvane45Main::dragEnterEvent(QDragEnterEvent* event) {
