@@ -138,7 +138,7 @@ void TCorvane45Main::Start() {
     const bool sizeComing = isMaximized() && handle && handle->geometry().size() != size();
     if (sizeComing) setUpdatesEnabled(false);
     show();
-    if (sizeComing) QTimer::singleShot(1s, this, [this] { setUpdatesEnabled(true); });
+    if (sizeComing) QTimer::singleShot(3s, this, [this] { setUpdatesEnabled(true); });
     emit app_->Started();
     app_->Commands.Refresh();
     secondTimer_.Start(1s);
