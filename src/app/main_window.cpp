@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -27,6 +27,7 @@
 #include "platform/format.h"
 #include "platform/settings.h"
 #include "platform/volumes.h"
+#include "vector/world_outline.h"
 
 using namespace std::chrono_literals;
 
@@ -107,6 +108,8 @@ bool CloseDespiteUnsavedData() {
 }  // namespace
 
 TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
+    // The world map's outline is read while the window is built, for the first frame.
+    ReadWorldAhead();
     setObjectName("Corvane45Main");
     setWindowTitle(GetAppProfile().GetProductName());
     setAcceptDrops(true);
