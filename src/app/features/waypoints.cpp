@@ -40,7 +40,8 @@ private:
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, [this, failure] { Finish(failure); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, failure] { Finish(failure); }, Qt::QueuedConnection);
     }
 
     /// A failure is said once; the next start tries again.
