@@ -10,8 +10,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/backup/library_backup.h"
 #include "app/features/features.h"
@@ -26,6 +28,7 @@
 #include "platform/format.h"
 #include "platform/settings.h"
 #include "platform/volumes.h"
+#include "vector/world_outline.h"
 
 using namespace std::chrono_literals;
 
@@ -106,6 +109,8 @@ bool CloseDespiteUnsavedData() {
 }  // namespace
 
 TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
+    // The world map's outline is read while the window is built, for the first frame.
+    ReadWorldAhead();
     setObjectName("Corvane45Main");
     setWindowTitle(GetAppProfile().GetProductName());
     setAcceptDrops(true);
@@ -130,7 +135,14 @@ TCorvane45Main::~TCorvane45Main() {
 }
 
 void TCorvane45Main::Start() {
+    // A platform that maximises a window by itself has given it its size before it is shown, but the window learns
+    // that size only after its first frame, which would be drawn in vain at the size that it had before: the window
+    // waits for its size, or a moment if that does not come.
+    const QWindow* handle = windowHandle();
+    const bool sizeComing = isMaximized() && handle && handle->geometry().size() != size();
+    if (sizeComing) setUpdatesEnabled(false);
     show();
+    if (sizeComing) QTimer::singleShot(3s, this, [this] { setUpdatesEnabled(true); });
     emit app_->Started();
     app_->Commands.Refresh();
     secondTimer_.Start(1s);
@@ -198,6 +210,12 @@ void TCorvane45Main::closeEvent(QCloseEvent* event) {
     SavePlacement();
     for (TToolWindow* window : findChildren<TToolWindow*>()) window->hide();
     ReportErrors(Settings::Flush);
+}
+
+void TCorvane45Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const QWindow* handle = windowHandle();
+    if (!updatesEnabled() && isVisible() && handle && size() == handle->geometry().size()) setUpdatesEnabled(true);
 }
 
 void TCorvane45Main::dragEnterEvent(QDragEnterEvent* event) {

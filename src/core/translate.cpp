@@ -14,11 +14,11 @@ namespace {
 /// By `Language`.
 const QStringList LanguageCodes = {"EN", "FR", "DE", "SV", "ES", "HU", "NO", "IT", "PT", "HR", "FI", "EL"};
 
-QString UnescapeTranslation(QStringView cell) {
-    if (!cell.contains(u'\\')) return cell.toString();
+QString UnescapeTranslation(QString cell) {
+    if (!cell.contains(u'\\')) return cell;
     QString text;
     bool escaped = false;
-    for (const QChar c : cell) {
+    for (const QChar c : std::as_const(cell)) {
         if (escaped && c.toLower() == u'n') {
             text += '\n';
         } else if (escaped && c.toLower() == u'r') {
@@ -65,33 +65,59 @@ private:
     }
 
     /// Every process that says a text reads the tables, so each line is read where it lies; a line ends in CR, LF or
-    /// both, and empty ones are passed over.
+    /// both, and empty ones are passed over. A table in UTF-8, as the program's own are, is decoded only in the key and
+    /// the cells of the language and of English, which spares decoding the other ten languages. The program's own
+    /// tables are UTF-8 by making, so only another file is checked for it.
     void LoadTranslationTable(const QString& path) {
-        const QString text = DecodeTextFile(ReadWholeFile(path));
-        const QStringView all(text);
-        for (qsizetype start = 0, end = 0; start < all.size(); start = end + 1) {
-            for (end = start; end < all.size() && all[end] != u'\r' && all[end] != u'\n';) ++end;
-            if (end > start) ParseTranslationLine(all.sliced(start, end - start));
+        const QByteArray bytes = ReadWholeFile(path);
+        QByteArrayView all(bytes);
+        const auto marked = QStringConverter::encodingForData(all);
+        if (marked == QStringConverter::Utf8) all = all.sliced(3);
+        if ((!marked || marked == QStringConverter::Utf8) && (path.startsWith(u":/") || all.isValidUtf8())) {
+            ParseTranslationLines(all);
+        } else {
+            const QString text = DecodeTextFile(bytes);
+            ParseTranslationLines(QStringView(text));
+        }
+    }
+
+    template <typename TView>
+    void ParseTranslationLines(TView all) {
+        for (qsizetype start = 0; start < all.size();) {
+            qsizetype end = all.indexOf('\n', start);
+            if (end < 0) end = all.size();
+            // A CR ends a line too, alone or before the LF.
+            for (TView rest = all.sliced(start, end - start); !rest.isEmpty();) {
+                const qsizetype cr = rest.indexOf('\r');
+                if (cr != 0) ParseTranslationLine(cr < 0 ? rest : rest.first(cr));
+                rest = cr < 0 ? TView() : rest.sliced(cr + 1);
+            }
+            start = end + 1;
         }
     }
 
     /// The tab-separated cell of that number, or nothing.
-    static QStringView Cell(QStringView line, int number) {
+    template <typename TView>
+    static TView Cell(TView line, int number) {
         qsizetype start = 0;
         for (int i = 0; i < number; ++i) {
-            const qsizetype tab = line.indexOf(u'\t', start);
+            const qsizetype tab = line.indexOf('\t', start);
             if (tab < 0) return {};
             start = tab + 1;
         }
-        const qsizetype end = line.indexOf(u'\t', start);
+        const qsizetype end = line.indexOf('\t', start);
         return end < 0 ? line.sliced(start) : line.sliced(start, end - start);
     }
 
-    void ParseTranslationLine(QStringView line) {
-        const QString key = Cell(line, 0).toString().toUpper();
+    static QString Decoded(QStringView cell) { return cell.toString(); }
+    static QString Decoded(QByteArrayView cell) { return QString::fromUtf8(cell); }
+
+    template <typename TView>
+    void ParseTranslationLine(TView line) {
+        QString key = Decoded(Cell(line, 0)).toUpper();
         if (texts_.contains(key)) return;
-        const QStringView wanted = Cell(line, 1 + static_cast<int>(language_.load()));
-        texts_.insert(key, UnescapeTranslation(wanted.isEmpty() ? Cell(line, 1) : wanted));
+        const TView wanted = Cell(line, 1 + static_cast<int>(language_.load()));
+        texts_.insert(std::move(key), UnescapeTranslation(Decoded(wanted.isEmpty() ? Cell(line, 1) : wanted)));
     }
 
     std::mutex mutex_;

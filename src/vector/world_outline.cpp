@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <future>
+
 #include "core/graphics/display_mode.h"
 #include "mapview/paint/map_projection.h"
 #include "platform/files.h"
@@ -46,6 +48,14 @@ TCvnShape LoadWorldLayer(const QString& path) {
 const TCvnShape& WorldOutline() {
     static const TCvnShape outline = LoadWorldLayer(":/world/WORLD_CSH");
     return outline;
+}
+
+void ReadWorldAhead() {
+    // Kept, so that the program waits for the reading when it ends.
+    static const std::future<void> reading = std::async(std::launch::async, [] {
+        WorldOutline();
+        WorldLakes();
+    });
 }
 
 QColor WorldSeaColour(const TMapProjection& projection) {

@@ -40,3 +40,23 @@ TEST(Translate, AFailedTemporaryFileIsReportedInTheProgramsWords) {
         EXPECT_TRUE(error.Message().contains("no such folder"));
     }
 }
+
+TEST(Translate, AnEditionTableIsReadInItsOwnEncoding) {
+    // German is the fourth cell, and an empty one gives English.
+    const QString row = QString::fromUtf8("Lake\tLake\tLac \u00e0\tSee \u00e4\u03a3\r\nSea\tSea\tMer\t\n");
+    const QString german = QString::fromUtf8("See \u00e4\u03a3");
+    const QByteArray utf16 = "\xff\xfe" + QByteArray(reinterpret_cast<const char*>(row.utf16()), row.size() * 2);
+    const std::tuple<const char*, QByteArray, QString> tables[] = {
+        {"UTF-8", row.toUtf8(), german},
+        {"UTF-8 marked", "\xef\xbb\xbf" + row.toUtf8(), german},
+        {"UTF-16 marked", utf16, german},
+        {"ANSI", "Lake\tLake\tLac \xe0\tSee \xe4\r\nSea\tSea\tMer\t\n", QString::fromUtf8("See \u00e4")}};
+    SetLanguage(Language::German);
+    for (const auto& [name, bytes, expected] : tables) {
+        SetEditionTranslationTable(WriteHomeFile("edition.tsv", bytes));
+        EXPECT_EQ(Translate("LAKE"), expected) << name;
+        EXPECT_EQ(Translate("sea", "unused"), "Sea") << name;
+    }
+    SetLanguage(Language::English);
+    SetEditionTranslationTable(HomePath("missing.tsv"));
+}

@@ -1,5 +1,6 @@
 #include <QMenu>
-#include <QTimer>
+
+#include <thread>
 
 #include "app/features/features.h"
 #include "core/profile/app_profile.h"
@@ -18,37 +19,44 @@
 
 namespace {
 
-/// Installs the waypoint icons between the first frames rather than before them.
+/// Installs the waypoint icons beside the program's start rather than in it: each file is made safe on the disk
+/// before the next, which takes longer than the first frames, so a thread of their own draws and writes them, and the
+/// markers take them up once all are there. Closing the program stops it after the icons that it is writing.
 class TIconInstallation : public QObject {
 public:
-    explicit TIconInstallation(TWaypointMarkers& markers) : markers_(markers) {
-        connect(&timer_, &QTimer::timeout, this, &TIconInstallation::Step);
+    explicit TIconInstallation(TWaypointMarkers& markers) : markers_(markers) {}
+
+    void Start() {
+        if (!ReportErrors([&] { installer_.emplace(); })) return;
+        worker_ = std::jthread([this](const std::stop_token& stop) { Install(stop); });
     }
 
-    void Start() { timer_.start(0); }
-
 private:
-    void Step() {
-        bool more = false;
-        if (!ReportErrors([&] {
-                if (!installer_) installer_.emplace();
-                more = installer_->Step();
-            })) {
-            // Said once; the next start tries again.
-            timer_.stop();
-            installer_.reset();
-            return;
+    void Install(const std::stop_token& stop) {
+        std::exception_ptr failure;
+        try {
+            while (!stop.stop_requested() && installer_->Step()) {
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
-        if (more) return;
-        timer_.stop();
+        QMetaObject::invokeMethod(
+            this, [this, failure] { Finish(failure); }, Qt::QueuedConnection);
+    }
+
+    /// A failure is said once; the next start tries again.
+    void Finish(const std::exception_ptr& failure) {
+        worker_.join();
+        if (failure) ReportErrors([&] { std::rethrow_exception(failure); });
         // Pictures taken before the icons were there are taken again.
         if (installer_->HasWritten()) markers_.RefreshIcons();
         installer_.reset();
     }
 
     TWaypointMarkers& markers_;
-    QTimer timer_;
     std::optional<TWaypointIconInstaller> installer_;
+    /// Last, so that it ends before what it uses goes.
+    std::jthread worker_;
 };
 
 void AddCommands(AppContext& app, TCvnWPForm& window) {
