@@ -69,4 +69,35 @@ TEST(LowranceUploadQuestion, WaypointsDeletedWhileMergeOrReplaceIsAskedAreSentAs
     EXPECT_EQ(names, (QList<QByteArray>{"DOCK", "BUOY"}));
 }
 
+TEST(LowranceUploadQuestion, ATrailTransferThatTheCableEndsWhileTheTrailIsAskedSendsNothingMore) {
+    struct TCase {
+        const char* Name;
+        std::uint16_t Request;
+        bool Upload;
+    };
+    for (const TCase& each : {TCase{"download", 0x0312, false}, TCase{"upload", 0x0314, true}}) {
+        SCOPED_TRACE(each.Name);
+        TSimulatedLowrance device(10, 2, 2);
+        TReceiverBench bench;
+        auto& driver = bench.Use<TLowrance>(device);
+        for (auto& trail : device.Trails) trail.Steps = {{10, 10}, {20, 20}};
+        const TCvn3Track& track = bench.AddTrack("T", 5);
+        driver.AskRouteNumber = [&](const TRouteNumberRequest& request) {
+            device.Unplug();
+            EXPECT_TRUE(WaitUntil([&] { return !bench.Transfer().IsRunning(); }));
+            device.Plug();
+            EXPECT_TRUE(WaitUntil([&] {
+                bench.Clock.Advance(std::chrono::seconds(1));
+                return bench.Driver().Comm()->IsOpen();
+            }));
+            return std::optional(request.Number);
+        };
+        const auto start = [&](TCvnGPS& gps) { each.Upload ? gps.UploadTrack("T", track) : gps.DownloadTracks(); };
+        EXPECT_EQ(bench.Run(start, TLowrance::Tick, 200), TransferState::Failed);
+        bench.Pass(TLowrance::Tick, 20);
+        EXPECT_EQ(device.Requests[each.Request], 0);
+        EXPECT_EQ(bench.AllTracks().size(), 1u);
+    }
+}
+
 }  // namespace

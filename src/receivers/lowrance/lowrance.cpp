@@ -407,6 +407,8 @@ void TLowrance::ChooseTrail(const QString& label, const std::function<void(int)>
         return;
     }
     const auto chosen = AskRouteNumber({caption, 1, 1, trailCount_, label});
+    // The line may have ended the transfer while the user chose; nothing more goes to the receiver then.
+    if (!Transfer().IsRunning()) return;
     if (!chosen) {
         Transfer().Cancel();
         return;
