@@ -623,6 +623,22 @@ TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsWhileARouteUploadAsksForT
     EXPECT_EQ(receiver.Model().Number, NmeaModel) << "after the upload, the receiver heard is taken";
 }
 
+TEST_F(ReceiverWindows, ARouteDeletedWhileItsUploadAsksForTheRouteNumberReachesTheReceiverAsItWas) {
+    TSimulatedBrunton device;
+    Choose("Silva / Brunton", device);
+    auto& routes = Routes();
+    TCvnRoute& route = AddRoute("TOUR", {"T1", "T2"}, {44, 5});
+    routes.SelectRoute(route);
+    User.Accept("GarRouteNoDlg", [&](QDialog&) {
+        RouteLibrary().DeleteRoute(&route);
+        for (TCvnWP* waypoint : WaypointLibrary().AllItems()) WaypointLibrary().DeleteWaypoint(*waypoint);
+    });
+    Transfer(routes, "UploadButton");
+    EXPECT_EQ(LastTransfer().State(), TransferState::Done);
+    EXPECT_FALSE(device.RouteRecords.empty());
+    EXPECT_TRUE(RouteLibrary().AllItems().empty());
+}
+
 /// A receiver that speaks sentences and does not answer them.
 struct TSentenceProtocol {
     QString Model;

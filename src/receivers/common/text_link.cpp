@@ -109,15 +109,15 @@ std::vector<QByteArray> RouteNameSentences(QByteArrayView head, QByteArrayView r
     return sentences;
 }
 
-std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnWP*>& points,
+std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnBaseWaypoint>& points,
                                              const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
                                              const std::function<QByteArray(const QString&)>& nameOf,
                                              const TRouteSentenceLayout& layout, QByteArrayView route) {
     std::vector<QByteArray> sentences;
     std::vector<QByteArray> names;
-    for (const TCvnWP* waypoint : points) {
-        sentences.push_back(format(*waypoint));
-        names.push_back(nameOf(waypoint->Name()));
+    for (const TCvnBaseWaypoint& waypoint : points) {
+        sentences.push_back(format(waypoint));
+        names.push_back(nameOf(waypoint.Name()));
     }
     std::ranges::move(RouteNameSentences(layout.Head, route, names, layout.NamesPerSentence, layout.EvenEmpty),
                       std::back_inserter(sentences));
@@ -136,6 +136,12 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
         linked.push_back(waypoint);
     }
     return linked;
+}
+
+std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
+    std::vector<TCvnBaseWaypoint> copies;
+    for (const TCvnWP* waypoint : RouteWaypoints(route, waypoints)) copies.emplace_back(*waypoint);
+    return copies;
 }
 
 void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints) {

@@ -66,6 +66,9 @@ QByteArray CompleteSentence(const QByteArray& sentence);
 /// The library waypoints of a route's points, in order: the one a point is linked to, else one at its position,
 /// else a new hidden route waypoint, as a route does when it links its points.
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
+/// Copies of `RouteWaypoints`, for an upload that asks the user something first: while the question is up another
+/// window may change or delete the route and its waypoints, and the receiver gets them as they were when chosen.
+std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
 /// Appends the library waypoints to a received route as its points, in order; those who watch the route hear of it
 /// once.
 void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints);
@@ -86,7 +89,7 @@ struct TRouteSentenceLayout {
 
 /// The upload of a route's points: each as a waypoint sentence as `format` writes it, then the numbered route
 /// sentences with `route` as their kind and name or number fields, which call each point as `nameOf` does.
-std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnWP*>& points,
+std::vector<QByteArray> RouteUploadSentences(const std::vector<TCvnBaseWaypoint>& points,
                                              const std::function<QByteArray(const TCvnBaseWaypoint&)>& format,
                                              const std::function<QByteArray(const QString&)>& nameOf,
                                              const TRouteSentenceLayout& layout, QByteArrayView route);

@@ -99,15 +99,16 @@ void TFuruno::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
+    const std::vector<TCvnBaseWaypoint> points = RouteWaypointCopies(route, libraries_.Waypoints);
+    const QString comment = CleanComment(name);
     const auto number = AskRouteNumber({Translate("Furuno.RouteNumber", "Furuno Route Number"), 1, 1, 51});
     if (!number) return;
     const QByteArray routeNumber = FormatRouteNumber(*number);
     const QByteArray skipCode = ToAnsi(BlankSeparators(FurunoSkipCode.Get()));
     std::vector<QByteArray> sentences = RouteUploadSentences(
-        RouteWaypoints(route, libraries_.Waypoints), FormatWaypoint,
-        [&skipCode](const QString& point) { return skipCode + ToAnsi(CleanName(point)); }, RouteSentences,
-        "C," + routeNumber);
-    sentences.push_back("$PFEC,GPrtc," + routeNumber + ',' + ToAnsi(CleanComment(name)));
+        points, FormatWaypoint, [&skipCode](const QString& point) { return skipCode + ToAnsi(CleanName(point)); },
+        RouteSentences, "C," + routeNumber);
+    sentences.push_back("$PFEC,GPrtc," + routeNumber + ',' + ToAnsi(comment));
     sentences.push_back("$PFEC,GPxfr,CTL,E");
     BeginUpload(sentences);
 }

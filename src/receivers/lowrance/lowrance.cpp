@@ -407,6 +407,8 @@ void TLowrance::ChooseTrail(const QString& label, const std::function<void(int)>
         return;
     }
     const auto chosen = AskRouteNumber({caption, 1, 1, trailCount_, label});
+    // The line may have ended the transfer while the user chose; nothing more goes to the receiver then.
+    if (!Transfer().IsRunning()) return;
     if (!chosen) {
         Transfer().Cancel();
         return;
@@ -482,15 +484,13 @@ void TLowrance::TakeTrailPoints(ByteReader& reply) {
 
 void TLowrance::UploadWaypoints(const TWaypointSelection& waypoints) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
+    // Copied before the question: while it is up, another window may change or delete them.
+    std::vector<TCvnBaseWaypoint> copies;
+    copies.reserve(waypoints.size());
+    for (const TCvnBaseWaypoint* waypoint : waypoints) copies.emplace_back(*waypoint);
     const auto replace = AskReplace();
     if (!replace) return;
-    std::vector<TCvnWP> copies;
-    copies.reserve(waypoints.size());
-    for (const TCvnBaseWaypoint* waypoint : waypoints) {
-        TCvnWP& copy = copies.emplace_back();
-        copy.TCvnBaseWaypoint::Assign(*waypoint);
-    }
-    const auto fillAndWrite = [this, copies = std::make_shared<std::vector<TCvnWP>>(std::move(copies))] {
+    const auto fillAndWrite = [this, copies = std::make_shared<std::vector<TCvnBaseWaypoint>>(std::move(copies))] {
         std::size_t next = 0;
         for (std::size_t slot = 0; slot < table_.size() && next < copies->size(); ++slot) {
             if (!table_[slot].Used) FillSlot(static_cast<int>(slot), (*copies)[next++]);
@@ -526,19 +526,17 @@ void TLowrance::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
             MessageKind::Error);
         return;
     }
+    auto points =
+        std::make_shared<const std::vector<TCvnBaseWaypoint>>(RouteWaypointCopies(route, libraries_.Waypoints));
+    const QString routeName = name;
     const auto number = AskRouteNumber({Translate("Lowrance.RouteNumber", "Upload Route Number"), 1, 1, 20});
     if (!number) return;
-    auto points = std::make_shared<std::vector<TCvnWP>>();
-    for (const TCvnWP* waypoint : RouteWaypoints(route, libraries_.Waypoints)) {
-        points->emplace_back().TCvnBaseWaypoint::Assign(*waypoint);
-    }
-    const QString routeName = name;
     Begin([this, points, routeName, number] {
         // The receiver's table is read anew: waypoints may have been made on it since the last transfer.
         ReadTable([this, points, routeName, routeNumber = *number - 1] {
             std::vector<int> slotNumbers;
             std::vector<int> toWrite;
-            for (const TCvnWP& point : *points) {
+            for (const TCvnBaseWaypoint& point : *points) {
                 int found = -1;
                 for (std::size_t slot = 0; slot < table_.size() && found < 0; ++slot) {
                     if (table_[slot].Used && IsSameSpot(table_[slot].Location, point.Location())) {

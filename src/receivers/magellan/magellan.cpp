@@ -265,11 +265,11 @@ void TMagellan::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TMagellan::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
+    const std::vector<TCvnBaseWaypoint> points = RouteWaypointCopies(route, libraries_.Waypoints);
     const auto number = AskRouteNumber({Translate("Magellan.RouteNumber", "Magellan Route Number"), 1, 0, 1000});
     if (!number) return;
     uploadSentences_ = RouteUploadSentences(
-        RouteWaypoints(route, libraries_.Waypoints),
-        [](const TCvnBaseWaypoint& point) { return FormatWaypoint(point); },
+        points, [](const TCvnBaseWaypoint& point) { return FormatWaypoint(point); },
         [](const QString& point) { return ToAnsi(CleanReceiverName(point)); }, RouteSentences,
         "c," + QByteArray::number(*number));
     Start(Pending::UploadRoute);

@@ -68,7 +68,7 @@ void TRayChart::UploadWaypoints(const TWaypointSelection& waypoints) {
 void TRayChart::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     BeginUpload(RouteUploadSentences(
-        RouteWaypoints(route, libraries_.Waypoints), FormatWaypoint,
+        RouteWaypointCopies(route, libraries_.Waypoints), FormatWaypoint,
         [](const QString& point) { return ToAnsi(CleanReceiverName(point)); }, RouteSentences,
         "c," + ToAnsi(BlankSeparators(name))));
 }

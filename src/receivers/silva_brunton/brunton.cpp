@@ -578,14 +578,15 @@ void TBrunton::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) 
         return;
     }
     if (route.Count() == 0) return;
+    const std::vector<TCvnBaseWaypoint> points = RouteWaypointCopies(route, libraries_.Waypoints);
     const auto number = AskRouteNumber({Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
     if (!number) return;
     std::vector<TLatLong> positions;
     Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     waiting_.clear();
-    for (const TCvnWP* waypoint : RouteWaypoints(route, libraries_.Waypoints)) {
-        waiting_.push_back(MakeRecord(*waypoint));
-        positions.push_back(waypoint->Location());
+    for (const TCvnBaseWaypoint& waypoint : points) {
+        waiting_.push_back(MakeRecord(waypoint));
+        positions.push_back(waypoint.Location());
     }
     dumpForTransfer_ = true;
     RequestWaypointDump([this, positions, routeIndex = *number - 1] {
