@@ -3,8 +3,11 @@
 #include <QDragMoveEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 
@@ -15,6 +18,7 @@
 #include "geodesy/entry/number_edits.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
+#include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/ui/palm_library_window.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -31,6 +35,7 @@
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
+#include "support/handheld/docked_handheld.h"
 #include "support/handheld/palm_pictures.h"
 #include "support/mapview/map_view_test.h"
 
@@ -137,6 +142,44 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     Restart();
     EXPECT_EQ(Palm().GetWaypointCount(), 3);
     EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Jetty"), nullptr);
+}
+
+TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedOver) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    WindowsMobileSupport.Set(true);
+    TFolder* folder = Waypoints().FindFolder("Palm");
+    ASSERT_NE(folder, nullptr);
+    TCvnWP& jetty = Waypoints().AddWaypoint(folder, "Jetty", {51.5, -0.1});
+    TCvnWP& quay = Waypoints().AddWaypoint(folder, "Quay", {51.6, -0.2});
+    Waypoints().SetCurrentFolder(*folder);
+    const auto upload = [&](std::vector<TItemId> ids) {
+        User.Handle("PocketPCExchangeForm", [ids](QDialog& window) {
+            Child<QTabWidget>(window, "PageControl1").setCurrentWidget(&Child<QWidget>(window, "WaypointsTabSheet"));
+            auto& browser = *Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+            browser.List().CatchUp();
+            browser.Select(ids);
+            Press(window, "UploadWaypointButton");
+            window.reject();
+        });
+    };
+    upload({&jetty});
+    Run("PocketPcExchange");
+    ASSERT_TRUE(User.Finished());
+
+    // While the handheld's Jetty waits to be replaced, another program takes the Quay from the organiser.
+    upload({&jetty, &quay});
+    User.Handle("MessageBox", [this](QDialog& box) {
+        TPalmLib(Palm().DataFolder()).DeleteWaypoint("Quay");
+        EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"); }));
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    Run("PocketPcExchange");
+    EXPECT_TRUE(User.Finished());
+    const TWM5Info device;
+    EXPECT_GE(device.FindWaypoint("Jetty"), 0);
+    EXPECT_LT(device.FindWaypoint("Quay"), 0);
 }
 
 TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {

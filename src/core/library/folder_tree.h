@@ -212,6 +212,17 @@ public:
 
     static std::vector<Item*> ItemsOf(const TFolder& folder) { return Typed(folder.ItemIds()); }
 
+    /// The items of `ids` that are in the tree, each kept in memory while the list lives. A loop that asks the user
+    /// between items passes over one that `Holds` no longer: another window or program may delete it meanwhile.
+    std::vector<std::shared_ptr<Item>> Hold(const std::vector<TItemId>& ids) const {
+        std::vector<std::shared_ptr<Item>> items;
+        for (TItemId id : ids) {
+            if (auto item = std::static_pointer_cast<Item>(ShareItem(id))) items.push_back(std::move(item));
+        }
+        return items;
+    }
+    bool Holds(const Item& item) const { return FolderOf(&item) != nullptr; }
+
     /// The items of `from` and all below it, or of the whole tree, in the order of `Folders`.
     std::vector<Item*> AllItems(TFolder* from = nullptr) const {
         std::vector<Item*> items;
