@@ -9,12 +9,14 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTreeView>
 
 #include <map>
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
+#include "exchange/usr/usr_file.h"
 #include "geodesy/entry/number_edits.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
@@ -180,6 +182,28 @@ TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedO
     const TWM5Info device;
     EXPECT_GE(device.FindWaypoint("Jetty"), 0);
     EXPECT_LT(device.FindWaypoint("Quay"), 0);
+
+    // The same in the window of a Lowrance file that has a Jetty of its own.
+    TCvnWP& wharf = Waypoints().AddWaypoint(folder, "Wharf", {51.7, -0.3});
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Jetty", .Location = {51.5, -0.1}}};
+    const QString path = WriteHomeFile("harbour.usr", WriteUsrFile(contents));
+    User.File(path).Handle("LowranceExchangeForm", [&](QDialog& window) {
+        auto& browser = *Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        browser.Select({&jetty, &wharf});
+        Press(window, "UploadWaypointsButton");
+        EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 1);
+        window.reject();
+    });
+    User.Handle("MessageBox", [this](QDialog& box) {
+        TPalmLib(Palm().DataFolder()).DeleteWaypoint("Wharf");
+        EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Wharf"); }));
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    User.Message("has been modified");
+    Run("LowranceExchange");
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
