@@ -9,8 +9,8 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTreeWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <map>
 
@@ -146,7 +146,7 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Jetty"), nullptr);
 }
 
-TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedOver) {
+TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedOverInEveryExchange) {
     TDockedHandheld handheld;
     handheld.InstallLibrary(true);
     handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
@@ -203,6 +203,30 @@ TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedO
     });
     User.Message("has been modified");
     Run("LowranceExchange");
+    EXPECT_TRUE(User.Finished());
+
+    // And in the window of a GPX file.
+    TCvnWP& yard = Waypoints().AddWaypoint(folder, "Yard", {51.8, -0.4});
+    const QString gpx = WriteHomeFile("harbour.gpx", R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="51.5" lon="-0.1"><name>Jetty</name></wpt>
+</gpx>
+)");
+    User.File(gpx).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& library = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+        library.List().CatchUp();
+        library.Select({&jetty, &yard});
+        Press(dialog, "UploadWaypointButton");
+        EXPECT_EQ(Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").Tree().ItemCount(), 1);
+        dialog.reject();
+    });
+    User.Handle("MessageBox", [this](QDialog& box) {
+        TPalmLib(Palm().DataFolder()).DeleteWaypoint("Yard");
+        EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Yard"); }));
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    User.Message("Save Changes?", QMessageBox::No);
+    Run("GpxExchange");
     EXPECT_TRUE(User.Finished());
 }
 

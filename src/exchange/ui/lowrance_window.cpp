@@ -275,7 +275,7 @@ void TLowranceExchangeForm::UploadWaypoints() {
     auto& list = contents_.Waypoints;
     for (const auto& held : waypoints_.Hold(pageControls_[0]->Library->SelectedIds())) {
         // The questions below let the library change between waypoints.
-        if (!waypoints_.Holds(*held)) continue;
+        if (!waypoints_.FolderOf(held.get())) continue;
         const TCvnWP* waypoint = held.get();
         const QString name = waypoint->Name();
         if (IsNameUsedByRoute(name)) {
@@ -339,7 +339,7 @@ void TLowranceExchangeForm::DeleteWaypoints() {
 void TLowranceExchangeForm::UploadRoutes() {
     auto& list = contents_.Routes;
     for (const auto& held : routes_->Hold(pageControls_[1]->Library->SelectedIds())) {
-        if (!routes_->Holds(*held)) continue;
+        if (!routes_->FolderOf(held.get())) continue;
         TCvnRoute* route = held.get();
         const UploadStep step =
             MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
@@ -436,7 +436,7 @@ void TLowranceExchangeForm::DeleteRoutes() {
 void TLowranceExchangeForm::UploadTracks() {
     auto& list = contents_.Tracks;
     for (const auto& held : tracks_->Hold(pageControls_.back()->Library->SelectedIds())) {
-        if (!tracks_->Holds(*held)) continue;
+        if (!tracks_->FolderOf(held.get())) continue;
         const TCvn3Track* track = held.get();
         const UploadStep step =
             MakeRoomFor(list, track->Name, Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n"),

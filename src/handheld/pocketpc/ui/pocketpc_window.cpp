@@ -321,7 +321,7 @@ void TPocketPCExchangeForm::UploadWaypoints() {
         const TDeviceUpdate update(*device_, {DeviceList::Waypoints}, [this] { FillDeviceLists(); });
         for (const auto& held : waypoints_.Hold(dataPages_[0]->Library->SelectedIds())) {
             // The questions below let the library change between waypoints.
-            if (!waypoints_.Holds(*held)) continue;
+            if (!waypoints_.FolderOf(held.get())) continue;
             const TCvnWP* waypoint = held.get();
             const QString name = waypoint->Name();
             bool replace = false;
@@ -389,7 +389,7 @@ void TPocketPCExchangeForm::UploadRoutes() {
             FillDeviceLists();
         });
         for (const auto& held : routes_.Hold(dataPages_[1]->Library->SelectedIds())) {
-            if (!routes_.Holds(*held)) continue;
+            if (!routes_.FolderOf(held.get())) continue;
             TCvnRoute* route = held.get();
             const QString deviceName = route->Name.left(DeviceRouteNameLength);
             const auto existing = std::ranges::find_if(
@@ -483,7 +483,7 @@ void TPocketPCExchangeForm::UploadTracks() {
     {
         const TDeviceUpdate update(*device_, {DeviceList::Tracks}, [this] { FillDeviceLists(); });
         for (const auto& held : tracks_.Hold(dataPages_[2]->Library->SelectedIds())) {
-            if (!tracks_.Holds(*held)) continue;
+            if (!tracks_.FolderOf(held.get())) continue;
             const TCvn3Track* track = held.get();
             // The handheld keeps a track under its plain file name, so that is the name to find there.
             const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
