@@ -156,6 +156,14 @@ TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedO
     TCvnWP& jetty = Waypoints().AddWaypoint(folder, "Jetty", {51.5, -0.1});
     TCvnWP& quay = Waypoints().AddWaypoint(folder, "Quay", {51.6, -0.2});
     Waypoints().SetCurrentFolder(*folder);
+    // The question whether to replace the Jetty: meanwhile another program takes `name` from the organiser.
+    const auto dropWhileAsked = [this](const QString& name) {
+        User.Handle("MessageBox", [this, name](QDialog& box) {
+            TPalmLib(Palm().DataFolder()).DeleteWaypoint(name);
+            EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), name); }));
+            static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        });
+    };
     const auto upload = [&](std::vector<TItemId> ids) {
         User.Handle("PocketPCExchangeForm", [ids](QDialog& window) {
             Child<QTabWidget>(window, "PageControl1").setCurrentWidget(&Child<QWidget>(window, "WaypointsTabSheet"));
@@ -170,13 +178,9 @@ TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedO
     Run("PocketPcExchange");
     ASSERT_TRUE(User.Finished());
 
-    // While the handheld's Jetty waits to be replaced, another program takes the Quay from the organiser.
+    // The Pocket PC has a Jetty now.
     upload({&jetty, &quay});
-    User.Handle("MessageBox", [this](QDialog& box) {
-        TPalmLib(Palm().DataFolder()).DeleteWaypoint("Quay");
-        EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"); }));
-        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
-    });
+    dropWhileAsked("Quay");
     Run("PocketPcExchange");
     EXPECT_TRUE(User.Finished());
     const TWM5Info device;
@@ -196,11 +200,7 @@ TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedO
         EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 1);
         window.reject();
     });
-    User.Handle("MessageBox", [this](QDialog& box) {
-        TPalmLib(Palm().DataFolder()).DeleteWaypoint("Wharf");
-        EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Wharf"); }));
-        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
-    });
+    dropWhileAsked("Wharf");
     User.Message("has been modified");
     Run("LowranceExchange");
     EXPECT_TRUE(User.Finished());
@@ -220,11 +220,7 @@ TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedO
         EXPECT_EQ(Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").Tree().ItemCount(), 1);
         dialog.reject();
     });
-    User.Handle("MessageBox", [this](QDialog& box) {
-        TPalmLib(Palm().DataFolder()).DeleteWaypoint("Yard");
-        EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Yard"); }));
-        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
-    });
+    dropWhileAsked("Yard");
     User.Message("Save Changes?", QMessageBox::No);
     Run("GpxExchange");
     EXPECT_TRUE(User.Finished());

@@ -145,13 +145,14 @@ TEST_F(Journey, AnotherProgramThatClosesTheProgramWaitsForItsModalWindow) {
     if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
     OpenIsland<TTestMap>(App().Get<TCvnMap>());
     Run("GoogleEarth");
-    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
-    ASSERT_TRUE(overlay);
+    // The globe answers later; then the map goes to it as its first layer.
+    auto* layers = App().Commands.findChild<TCommand*>("GoogleEarthLayers");
+    ASSERT_TRUE(layers);
     ASSERT_TRUE(WaitUntil([&] {
-        overlay->Refresh();
-        return overlay->isEnabled();
+        Run("GoogleEarthOverlay");
+        layers->Refresh();
+        return layers->isEnabled();
     }));
-    Run("GoogleEarthOverlay");
 
     QLocalSocket control;
     control.connectToServer(RuntimePath(SharedViewChannelName));
