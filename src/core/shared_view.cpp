@@ -2,11 +2,12 @@
 
 #include <sys/file.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/byte_stream.h"
 #include "platform/single_instance.h"
@@ -16,6 +17,13 @@ namespace {
 constexpr int MemorySize = 4096;
 /// The record has 200 bytes; the rest of them mean nothing.
 constexpr int UsedRecordSize = 164;
+/// How often a close request looks again whether the modal window it waits for has gone.
+constexpr int ModalWaitMs = 100;
+
+/// A popup menu runs an event loop of its own as a modal window does, though Qt does not count it as one.
+bool ModalWindowOrMenuUp() {
+    return QApplication::activeModalWidget() || QGuiApplication::modalWindow() || QApplication::activePopupWidget();
+}
 
 /// Holds the lock from a successful `Acquire` until it is destroyed.
 class TViewLock {
@@ -102,8 +110,8 @@ void TMapView::UpdateChannel() {
     }
 }
 
-void TMapView::Enqueue(SharedViewRequest request) {
-    if (waiting_.empty()) QTimer::singleShot(0, channel_.get(), [this] { HandleWaiting(); });
+void TMapView::Enqueue(SharedViewRequest request, int delayMs) {
+    if (waiting_.empty()) QTimer::singleShot(delayMs, channel_.get(), [this] { HandleWaiting(); });
     if (std::ranges::find(waiting_, request) == waiting_.end()) waiting_.push_back(request);
 }
 
@@ -112,6 +120,11 @@ void TMapView::HandleWaiting() {
     for (const SharedViewRequest request : std::exchange(waiting_, {})) {
         // A handler may replace itself, or destroy this object and the channel with it.
         if (!channel || QCoreApplication::closingDown() || (IsClosing && IsClosing())) return;
+        if (request == SharedViewRequest::Close && ModalWindowOrMenuUp()) {
+            // A modal window works on what closing frees, so the program closes once that window has gone.
+            Enqueue(request, ModalWaitMs);
+            continue;
+        }
         if (const auto close = onCloseRequest_; close && request == SharedViewRequest::Close) close();
         if (!channel) return;
         if (const auto changed = onViewChanged_) changed();

@@ -51,7 +51,8 @@ public:
 
 private:
     void UpdateChannel();
-    void Enqueue(SharedViewRequest request);
+    /// Handled after `delayMs`, with whatever else is waiting by then.
+    void Enqueue(SharedViewRequest request, int delayMs = 0);
     void HandleWaiting();
 
     std::function<void()> onViewChanged_;

@@ -337,6 +337,21 @@ TEST(EarthLink, TalksToTheGlobe) {
     EXPECT_TRUE(WaitUntil([&] { return log.Take().contains("LoadKMLData " + faded); }, std::chrono::seconds(10)));
 }
 
+TEST(EarthLink, AnAnswerOfTheGlobeAfterItsLinkHasGoneIsDropped) {
+    // The globe answers from a thread of its own: the program may close, and free the link, in between.
+    TEarthLog log;
+    QWidget panel;
+    panel.show();
+    auto link = std::make_unique<TCvnGE>();
+    bool answered = false;
+    link->OnLoaded = [&answered](bool) { answered = true; };
+    ASSERT_TRUE(link->LoadGE(&panel));
+    link.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered);
+    EXPECT_THAT(log.Take(), ElementsAre("LoadGE"));
+}
+
 TEST(EarthLink, AGlobeThatCannotStartIsClosed) {
     TEarthLog log;
     qputenv("CVN_EARTH_FAIL", "1");

@@ -3,18 +3,24 @@
 #include <QDragMoveEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <map>
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
+#include "exchange/usr/usr_file.h"
 #include "geodesy/entry/number_edits.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
+#include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/ui/palm_library_window.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -31,6 +37,7 @@
 #include "platform/settings.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
+#include "support/handheld/docked_handheld.h"
 #include "support/handheld/palm_pictures.h"
 #include "support/mapview/map_view_test.h"
 
@@ -137,6 +144,86 @@ TEST_F(HandheldJourney, PalmFolderMirrorsTheOrganiserBothWays) {
     Restart();
     EXPECT_EQ(Palm().GetWaypointCount(), 3);
     EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Jetty"), nullptr);
+}
+
+TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileAnUploadAsksIsPassedOverInEveryExchange) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    WindowsMobileSupport.Set(true);
+    TFolder* folder = Waypoints().FindFolder("Palm");
+    ASSERT_NE(folder, nullptr);
+    TCvnWP& jetty = Waypoints().AddWaypoint(folder, "Jetty", {51.5, -0.1});
+    TCvnWP& quay = Waypoints().AddWaypoint(folder, "Quay", {51.6, -0.2});
+    Waypoints().SetCurrentFolder(*folder);
+    // The question whether to replace the Jetty: meanwhile another program takes `name` from the organiser.
+    const auto dropWhileAsked = [this](const QString& name) {
+        User.Handle("MessageBox", [this, name](QDialog& box) {
+            TPalmLib(Palm().DataFolder()).DeleteWaypoint(name);
+            EXPECT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), name); }));
+            static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        });
+    };
+    const auto upload = [&](std::vector<TItemId> ids) {
+        User.Handle("PocketPCExchangeForm", [ids](QDialog& window) {
+            Child<QTabWidget>(window, "PageControl1").setCurrentWidget(&Child<QWidget>(window, "WaypointsTabSheet"));
+            auto& browser = *Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+            browser.List().CatchUp();
+            browser.Select(ids);
+            Press(window, "UploadWaypointButton");
+            window.reject();
+        });
+    };
+    upload({&jetty});
+    Run("PocketPcExchange");
+    ASSERT_TRUE(User.Finished());
+
+    // The Pocket PC has a Jetty now.
+    upload({&jetty, &quay});
+    dropWhileAsked("Quay");
+    Run("PocketPcExchange");
+    EXPECT_TRUE(User.Finished());
+    const TWM5Info device;
+    EXPECT_GE(device.FindWaypoint("Jetty"), 0);
+    EXPECT_LT(device.FindWaypoint("Quay"), 0);
+
+    // The same in the window of a Lowrance file that has a Jetty of its own.
+    TCvnWP& wharf = Waypoints().AddWaypoint(folder, "Wharf", {51.7, -0.3});
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Jetty", .Location = {51.5, -0.1}}};
+    const QString path = WriteHomeFile("harbour.usr", WriteUsrFile(contents));
+    User.File(path).Handle("LowranceExchangeForm", [&](QDialog& window) {
+        auto& browser = *Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        browser.Select({&jetty, &wharf});
+        Press(window, "UploadWaypointsButton");
+        EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 1);
+        window.reject();
+    });
+    dropWhileAsked("Wharf");
+    User.Message("has been modified");
+    Run("LowranceExchange");
+    EXPECT_TRUE(User.Finished());
+
+    // And in the window of a GPX file.
+    TCvnWP& yard = Waypoints().AddWaypoint(folder, "Yard", {51.8, -0.4});
+    const QString gpx = WriteHomeFile("harbour.gpx", R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+<wpt lat="51.5" lon="-0.1"><name>Jetty</name></wpt>
+</gpx>
+)");
+    User.File(gpx).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        auto& library = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+        library.List().CatchUp();
+        library.Select({&jetty, &yard});
+        Press(dialog, "UploadWaypointButton");
+        EXPECT_EQ(Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").Tree().ItemCount(), 1);
+        dialog.reject();
+    });
+    dropWhileAsked("Yard");
+    User.Message("Save Changes?", QMessageBox::No);
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {

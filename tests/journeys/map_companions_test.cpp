@@ -2,6 +2,7 @@
 #include <QLocalSocket>
 #include <QMenu>
 
+#include "core/commands.h"
 #include "core/geo/great_circle.h"
 #include "core/shared_view.h"
 #include "core/ui/dialog.h"
@@ -9,6 +10,7 @@
 #include "mapview/map_modes.h"
 #include "mapview/ui/dashboard_frame.h"
 #include "platform/byte_stream.h"
+#include "platform/component_library.h"
 #include "platform/single_instance.h"
 #include "support/app/journey.h"
 #include "support/mapview/test_maps.h"
@@ -134,6 +136,37 @@ TEST_F(Journey, AnotherProgramDrawsOnTheMapAndClosesIt) {
     Screenshot(Window(), "shared_view");
 
     control.write(ByteWriter().I32(2).U32(0).Data());
+    EXPECT_TRUE(WaitUntil([&] { return Window().isHidden(); }));
+}
+
+TEST_F(Journey, AnotherProgramThatClosesTheProgramWaitsForItsModalWindow) {
+    // The window of the globe's layers works on the link to the globe, which goes when the program closes.
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    OpenIsland<TTestMap>(App().Get<TCvnMap>());
+    Run("GoogleEarth");
+    // The globe answers later; then the map goes to it as its first layer.
+    auto* layers = App().Commands.findChild<TCommand*>("GoogleEarthLayers");
+    ASSERT_TRUE(layers);
+    ASSERT_TRUE(WaitUntil([&] {
+        Run("GoogleEarthOverlay");
+        layers->Refresh();
+        return layers->isEnabled();
+    }));
+
+    QLocalSocket control;
+    control.connectToServer(RuntimePath(SharedViewChannelName));
+    ASSERT_TRUE(control.waitForConnected());
+    bool stillOpen = false;
+    User.Handle("FormShowTransparency", [&](QDialog& window) {
+        control.write(ByteWriter().I32(2).U32(0).Data());
+        control.flush();
+        for (int round = 0; round < 10; ++round) Settle();
+        stillOpen = Window().isVisible();
+        window.reject();
+    });
+    Run("GoogleEarthLayers");
+    EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(WaitUntil([&] { return Window().isHidden(); }));
 }
 

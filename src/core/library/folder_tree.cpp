@@ -180,6 +180,14 @@ void TFolderTree::AddItem(TFolder& folder, std::shared_ptr<void> item) {
     emit ItemAdded(id);
 }
 
+std::vector<std::shared_ptr<void>> TFolderTree::Hold(const std::vector<TItemId>& ids) const {
+    std::vector<std::shared_ptr<void>> items;
+    for (TItemId id : ids) {
+        if (auto item = ShareItem(id)) items.push_back(std::move(item));
+    }
+    return items;
+}
+
 std::shared_ptr<void> TFolderTree::ShareItem(const void* item) const {
     const auto entry = entries_.find(item);
     return entry == entries_.end() ? nullptr : entry->second.Item;

@@ -90,6 +90,9 @@ public:
     std::size_t ItemCount() const { return entries_.size(); }
     /// Null for what is not in the tree, so an id that may have gone can be tested.
     TFolder* FolderOf(const void* item) const;
+    /// The items of `ids` that are in the tree, each kept in memory while the list lives. A loop that asks the user
+    /// between items passes over one that has no `FolderOf` any more: another window or program may delete it then.
+    std::vector<std::shared_ptr<void>> Hold(const std::vector<TItemId>& ids) const;
     const QString& NameOf(const void* item) const;
     /// The folder's path, a backslash and the name.
     QString PathOf(const void* item) const;
@@ -211,6 +214,14 @@ public:
     }
 
     static std::vector<Item*> ItemsOf(const TFolder& folder) { return Typed(folder.ItemIds()); }
+
+    /// `TFolderTree::Hold`, typed.
+    std::vector<std::shared_ptr<Item>> Hold(const std::vector<TItemId>& ids) const {
+        std::vector<std::shared_ptr<Item>> items;
+        for (const std::shared_ptr<void>& item : TFolderTree::Hold(ids))
+            items.push_back(std::static_pointer_cast<Item>(item));
+        return items;
+    }
 
     /// The items of `from` and all below it, or of the whole tree, in the order of `Folders`.
     std::vector<Item*> AllItems(TFolder* from = nullptr) const {

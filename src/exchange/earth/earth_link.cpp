@@ -110,7 +110,10 @@ bool TCvnGE::LoadPackage(bool silent) {
 bool TCvnGE::LoadGE(QWidget* panel) {
     panel_ = panel;
     if (!panel || !LoadPackage(false)) return false;
-    return component_->Load(panel->winId(), [this](bool loaded) { OnGELoaded(loaded); });
+    // The globe answers from a thread of its own, and the answer may arrive after the program has closed the link.
+    return component_->Load(panel->winId(), [this, linked = QPointer<QObject>(guard_.get())](bool loaded) {
+        if (linked) OnGELoaded(loaded);
+    });
 }
 
 void TCvnGE::OnGELoaded(bool loaded) {

@@ -273,7 +273,10 @@ bool TLowranceExchangeForm::IsNameUsedByRoute(const QString& name) const {
 
 void TLowranceExchangeForm::UploadWaypoints() {
     auto& list = contents_.Waypoints;
-    for (const TCvnWP* waypoint : TWaypointLibrary::Typed(pageControls_[0]->Library->SelectedIds())) {
+    for (const auto& held : waypoints_.Hold(pageControls_[0]->Library->SelectedIds())) {
+        // The questions below let the library change between waypoints.
+        if (!waypoints_.FolderOf(held.get())) continue;
+        const TCvnWP* waypoint = held.get();
         const QString name = waypoint->Name();
         if (IsNameUsedByRoute(name)) {
             if (!ErrorGoesOn(name +
@@ -335,7 +338,9 @@ void TLowranceExchangeForm::DeleteWaypoints() {
 
 void TLowranceExchangeForm::UploadRoutes() {
     auto& list = contents_.Routes;
-    for (TCvnRoute* route : TRouteLibrary::Typed(pageControls_[1]->Library->SelectedIds())) {
+    for (const auto& held : routes_->Hold(pageControls_[1]->Library->SelectedIds())) {
+        if (!routes_->FolderOf(held.get())) continue;
+        TCvnRoute* route = held.get();
         const UploadStep step =
             MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
                         Translate("Lowrance.ReplaceRoute", "Replace the existing route?"));
@@ -430,7 +435,9 @@ void TLowranceExchangeForm::DeleteRoutes() {
 
 void TLowranceExchangeForm::UploadTracks() {
     auto& list = contents_.Tracks;
-    for (const TCvn3Track* track : TTrackLibrary::Typed(pageControls_.back()->Library->SelectedIds())) {
+    for (const auto& held : tracks_->Hold(pageControls_.back()->Library->SelectedIds())) {
+        if (!tracks_->FolderOf(held.get())) continue;
+        const TCvn3Track* track = held.get();
         const UploadStep step =
             MakeRoomFor(list, track->Name, Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n"),
                         Translate("Lowrance.ReplaceTrack", "Replace the existing track?"));

@@ -73,7 +73,12 @@ void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
         if (const auto full = device_->CheckWaypointRoom(waypoints_.ItemCount() + rows.size())) throw ECvn4Dev(*full);
     }
     const TTreeUpdate update(DeviceTree(page));
-    for (TItemId row : rows) {
+    // The questions below let the library change between items: each stays in memory until the copy ends, and one
+    // that has left the library meanwhile is passed over.
+    const TFolderTree& library = LibraryTree(page);
+    for (const std::shared_ptr<void>& held : library.Hold(rows)) {
+        if (!library.FolderOf(held.get())) continue;
+        const TItemId row = held.get();
         const bool goOn = page == ExchangePage::Waypoints ? CopyWaypointToDevice(TWaypointLibrary::ItemOf(row))
                           : page == ExchangePage::Routes  ? CopyRouteToDevice(TRouteLibrary::ItemOf(row))
                                                           : CopyTrackToDevice(TTrackLibrary::ItemOf(row));

@@ -319,7 +319,10 @@ void TPocketPCExchangeForm::UploadWaypoints() {
     QStringList failed;
     {
         const TDeviceUpdate update(*device_, {DeviceList::Waypoints}, [this] { FillDeviceLists(); });
-        for (const TCvnWP* waypoint : TWaypointLibrary::Typed(dataPages_[0]->Library->SelectedIds())) {
+        for (const auto& held : waypoints_.Hold(dataPages_[0]->Library->SelectedIds())) {
+            // The questions below let the library change between waypoints.
+            if (!waypoints_.FolderOf(held.get())) continue;
+            const TCvnWP* waypoint = held.get();
             const QString name = waypoint->Name();
             bool replace = false;
             if (IsWaypointInDeviceRoute(name)) {
@@ -385,7 +388,9 @@ void TPocketPCExchangeForm::UploadRoutes() {
             device_->ReadRoutes();
             FillDeviceLists();
         });
-        for (TCvnRoute* route : TRouteLibrary::Typed(dataPages_[1]->Library->SelectedIds())) {
+        for (const auto& held : routes_.Hold(dataPages_[1]->Library->SelectedIds())) {
+            if (!routes_.FolderOf(held.get())) continue;
+            TCvnRoute* route = held.get();
             const QString deviceName = route->Name.left(DeviceRouteNameLength);
             const auto existing = std::ranges::find_if(
                 device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
@@ -477,7 +482,9 @@ void TPocketPCExchangeForm::UploadTracks() {
     QStringList failed;
     {
         const TDeviceUpdate update(*device_, {DeviceList::Tracks}, [this] { FillDeviceLists(); });
-        for (const TCvn3Track* track : TTrackLibrary::Typed(dataPages_[2]->Library->SelectedIds())) {
+        for (const auto& held : tracks_.Hold(dataPages_[2]->Library->SelectedIds())) {
+            if (!tracks_.FolderOf(held.get())) continue;
+            const TCvn3Track* track = held.get();
             // The handheld keeps a track under its plain file name, so that is the name to find there.
             const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
             if (std::ranges::any_of(device_->Tracks(),
