@@ -310,6 +310,41 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     EXPECT_TRUE(Window().windowTitle().contains(" - Bern25")) << Window().windowTitle().toStdString();
 }
 
+TEST_F(EngineJourney, ASwissServerMapOpenedAfterAnotherIsDrawn) {
+    WriteHomeFile("swiss_server.txt",
+                  "Bern25 1000 800 25000 600000 200000 254\nThun25 1000 800 25000 610000 180000 254\n");
+    WriteHomeFile("Bern25.cd", {});
+    WriteHomeFile("Thun25.cd", {});
+    emit App().DevicesChanged();
+    TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
+    ASSERT_NE(folder, nullptr);
+    const auto maps = TMapLibrary::ItemsOf(*folder);
+    ASSERT_EQ(maps.size(), 2u);
+    auto& view = App().Get<TCvnMap>();
+    TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
+    for (auto* map : maps) {
+        SCOPED_TRACE(map->Name.toStdString());
+        emit browser.ItemActivated(map);
+        ASSERT_TRUE(view.HasMap());
+        ASSERT_TRUE(Window().windowTitle().contains(" - " + map->Name));
+        // The map shown before is freed once the event that opened this one is over, before this one is painted.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QImage frame =
+            Screenshot(view, "swiss_server_map_" + map->Name.toLower()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(frame.isNull());
+        // The ground of the map fills the middle of the view; without its map the view shows only its background,
+        // as in the corner, and the server's complaint.
+        const QRect middle(frame.width() / 4, frame.height() / 4, frame.width() / 2, frame.height() / 2);
+        const QRgb background = frame.pixel(2, 2);
+        int bare = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y) {
+            for (int x = middle.left(); x <= middle.right(); ++x) bare += frame.pixel(x, y) == background;
+        }
+        EXPECT_LT(bare, middle.width() * middle.height() / 10);
+    }
+    EXPECT_TRUE(User.Finished());
+}
+
 TEST_F(EngineJourney, TheLibraryWindowAsksTheSwissServerAgainHalfAMinuteAfterItOpens) {
     auto& library = App().Get<TMapLibrary>();
     auto& form = App().Get<TCvnLibForm>();

@@ -265,15 +265,21 @@ QString TSwissMap::GetRequiredCdFile(int index) const {
     return QString::fromUtf8(file, static_cast<qsizetype>(strnlen(file, CdFileSize)));
 }
 
-void TSwissMap::OpenMap(int index) {
+int TSwissMap::OpenMap(int index) {
     const std::lock_guard lock(ServerLock());
     CloseMap();
-    if (index < 0) return;
+    if (index < 0) return 0;
     if (!Server().OpenMap(index)) {
         throw ECvnSwiss("mpPixSrv.dll:OpenMap: " + QString::number(Server().LastError()));
     }
     info_ = GetMapInfo(index);
     active_ = index;
+    return ++opening_;
+}
+
+void TSwissMap::CloseMapOpened(int opening) {
+    const std::lock_guard lock(ServerLock());
+    if (opening == opening_) CloseMap();
 }
 
 void TSwissMap::CloseMap() {

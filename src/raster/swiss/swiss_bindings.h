@@ -58,9 +58,11 @@ public:
     TSwissMapInfo GetMapInfo(int index) const;
     /// The file that the server needs from the product's disc for the map; empty when it names none.
     QString GetRequiredCdFile(int index) const;
-    /// A negative index only closes the open map.
-    void OpenMap(int index);
+    /// A negative index only closes the open map. Gives the number of this opening, which no other opening has.
+    int OpenMap(int index);
     void CloseMap();
+    /// Closes the open map only while it is still the opening numbered so: a map opened since has taken its place.
+    void CloseMapOpened(int opening);
     const TSwissMapInfo& ActiveMap() const;
 
     /// The pixels of `rect` of the open map, cut at its edges; null where the server gives none.
@@ -73,6 +75,8 @@ private:
     QString StartServer();
 
     int active_ = -1;
+    /// The number of the last opening, counted over the run.
+    int opening_ = 0;
     TSwissMapInfo info_;
     /// Whether this instance started the server, and so stops it.
     bool started_ = false;

@@ -193,7 +193,7 @@ TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
         if (server->GetMapInfo(i).Name.compare(name, Qt::CaseInsensitive) == 0) found = i;
     }
     if (found < 0) throw ECvnSwiss(Translate("Swiss.NotFound", "Map not found."));
-    server->OpenMap(found);
+    serverOpening_ = server->OpenMap(found);
     server_ = true;
     const TSwissMapInfo& map = server->ActiveMap();
     const QSize size(map.Width, map.Height);
@@ -210,8 +210,9 @@ TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
 void TCvnSwissMap::CloseFile() {
     if (database_ >= 0) Chv3Close(database_);
     database_ = -1;
-    if (server_ && TSwissMap::Instance()) TSwissMap::Instance()->CloseMap();
+    if (server_ && TSwissMap::Instance()) TSwissMap::Instance()->CloseMapOpened(serverOpening_);
     server_ = false;
+    serverOpening_ = 0;
     tileMetres_ = scaleThousands_ = tilesPerRow_ = 0;
     frame_ = {};
 }

@@ -50,6 +50,9 @@ private:
     int database_ = -1;
     bool libraryLoaded_ = false;
     bool server_ = false;
+    /// The server's number for this map's opening: the server shows one map at a time, and another reader may have
+    /// opened its own since.
+    int serverOpening_ = 0;
     int tileMetres_ = 0;
     int scaleThousands_ = 0;
     /// In Swiss grid metres.

@@ -157,6 +157,28 @@ TEST_F(SwissMaps, OpensMapsOfTheServer) {
     EXPECT_TRUE(map.GetBitmap().isNull());
 }
 
+// The server shows one map at a time. The view opens the next map before it lets go of the one shown, and that one
+// must not close the map that took its place, neither when it is another nor when it is the same once more.
+TEST_F(SwissMaps, AServerMapLetGoOfLeavesTheOneThatTookItsPlaceOpen) {
+    WriteHomeFile("swiss_server.txt",
+                  "Bern25 1000 800 25000 600000 200000 254\nThun25 1000 800 25000 610000 180000 254\n");
+    for (const QString& next : {QString("swissmap:bern25"), QString("swissmap:thun25")}) {
+        SCOPED_TRACE(next.toStdString());
+        auto shown = std::make_unique<TCvnSwissMap>();
+        shown->Open("swissmap:bern25");
+        TCvnSwissMap taking;
+        taking.Open(next);
+        shown.reset();
+        const double left = next.contains("thun") ? 610000 : 600000;
+        const double top = next.contains("thun") ? 180000 : 200000;
+        QImage pixel;
+        EXPECT_NO_THROW(pixel = taking.DrawRect({700, 500, 1, 1}));
+        ASSERT_FALSE(pixel.isNull());
+        EXPECT_EQ(pixel.pixel(0, 0), Ground(left + 700 * 2.5, top - 500 * 2.5, 2.5));
+        EXPECT_NO_THROW(taking.LatLonToPixel(taking.PixelToLatLon({123, 456})));
+    }
+}
+
 TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerFromTheSouthUp) {
     // 2 km square at 5 m a pixel: two bands of the worker, the southern one first.
     TCvnSwissMap map;
