@@ -51,3 +51,21 @@ QFunctionPointer TComponentLibrary::Resolve(const char* entryPoint) {
     }
     return function;
 }
+
+bool TCountedComponent::Load() {
+    if (library_) {
+        ++loads_;
+        return false;
+    }
+    library_ = std::make_unique<TComponentLibrary>(name_);
+    loads_ = 1;
+    return true;
+}
+
+bool TCountedComponent::Unload() {
+    if (!library_) return false;
+    if (loads_ > 0) --loads_;
+    if (loads_ > 0) return false;
+    library_.reset();
+    return true;
+}

@@ -2,6 +2,8 @@
 
 #include <QLibrary>
 
+#include <memory>
+
 #include "platform/errors.h"
 
 /// An outside component or one of its entry points is not there. The message names it.
@@ -49,4 +51,23 @@ private:
 
     QString name_;
     QLibrary library_;
+};
+
+/// A component that several users load and unload: the first load opens it, the last unload frees it. The caller
+/// holds its own lock round both.
+class TCountedComponent {
+public:
+    explicit TCountedComponent(QString name) : name_(std::move(name)) {}
+
+    /// True when this call opened the library; one that finds it open only counts. Throws as TComponentLibrary does.
+    bool Load();
+    /// True when this was the last load and the library is now freed; its entry points must no longer be called.
+    bool Unload();
+    /// Null while it is not loaded.
+    TComponentLibrary* Library() const { return library_.get(); }
+
+private:
+    QString name_;
+    std::unique_ptr<TComponentLibrary> library_;
+    int loads_ = 0;
 };

@@ -51,8 +51,7 @@ struct TChartFile {
 
 struct TBinding {
     std::recursive_mutex Lock;
-    std::unique_ptr<TComponentLibrary> Library;
-    int LoadCount = 0;
+    TCountedComponent Library{ChartCardComponent};
     TEntryPoints Entries;
     int UncalledBound = 0;
     std::uint32_t VersionMs = 0;
@@ -105,7 +104,7 @@ CvnSv2Surface SurfaceOf(QImage& image) {
 }
 
 void BindAll(TBinding& binding) {
-    TComponentLibrary& library = *binding.Library;
+    TComponentLibrary& library = *binding.Library.Library();
     const auto bind = [&library](auto& function, const char* name) {
         try {
             library.Bind(function, name);
@@ -156,19 +155,14 @@ TChartCardLock::~TChartCardLock() {
 bool LoadChartCardLibrary() {
     TBinding& binding = Binding();
     const std::scoped_lock lock(binding.Lock);
-    if (binding.Library) {
-        ++binding.LoadCount;
-        return false;
-    }
     try {
-        binding.Library = std::make_unique<TComponentLibrary>(ChartCardComponent);
+        if (!binding.Library.Load()) return false;
     } catch (const EComponentNotLoaded& error) {
         throw ECvnSV2(error.Path + " : 001 - Error loading library\r\n" + error.Reason);
     } catch (const EMissingComponent& error) {
         throw ECvnSV2(error.Message());
     }
     BindAll(binding);
-    binding.LoadCount = 1;
     if (!AllChartCardEntryPointsBound()) {
         UnloadChartCardLibrary();
         return false;
@@ -181,18 +175,15 @@ void UnloadChartCardLibrary() {
     const std::scoped_lock lock(binding.Lock);
     binding.Chart.Close();
     binding.CardPresent = true;
-    if (!binding.Library) return;
-    if (binding.LoadCount > 0) --binding.LoadCount;
-    if (binding.LoadCount > 0) return;
+    if (!binding.Library.Unload()) return;
     binding.Entries = {};
     binding.UncalledBound = 0;
-    binding.Library.reset();
 }
 
 bool AllChartCardEntryPointsBound() {
     TBinding& binding = Binding();
     const std::scoped_lock lock(binding.Lock);
-    if (!binding.Library) return false;
+    if (!binding.Library.Library()) return false;
     bool all = binding.UncalledBound == std::size(UncalledEntryPoints);
 #define CVN_ENTRY_CHECK(entry, text, result, parameters) all = all && binding.Entries.entry;
     CVN_SV2_ENTRY_POINTS(CVN_ENTRY_CHECK)

@@ -100,3 +100,30 @@ TLibraryBrowser* MakeExchangeBrowser(TFolderTree& tree, std::vector<TItemColumn>
     browser->MoveFolder = {};
     return browser;
 }
+
+TCopyStep AskReplace(const QString& text) {
+    switch (ShowMessageBox(text, MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Cancel: return TCopyStep::Stop;
+        case QMessageBox::No: return TCopyStep::Skip;
+        default: return TCopyStep::Copy;
+    }
+}
+
+bool ConfirmDeletion(const QString& question) {
+    return ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
+void RemoveLastFirst(std::size_t count, const std::function<QString(std::size_t item)>& heldBack,
+                     const std::function<void(std::size_t item)>& remove) {
+    for (std::size_t item = count; item-- > 0;) {
+        if (const QString reason = heldBack(item); !reason.isEmpty()) {
+            if (ShowMessageBox(reason, MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) !=
+                QMessageBox::Ok) {
+                break;
+            }
+            continue;
+        }
+        remove(item);
+    }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ui/library_browser.h"
+#include "core/ui/transfer_errors.h"
 
 class QPushButton;
 class QTreeWidget;
@@ -56,3 +57,34 @@ std::vector<int> SelectedRowIndices(const QTreeWidget& list);
 
 /// A browser of the library for an exchange, in which nothing is renamed or moved.
 TLibraryBrowser* MakeExchangeBrowser(TFolderTree& tree, std::vector<TItemColumn> columns);
+
+/// What a copy to the other side does with one item.
+enum class TCopyStep { Copy, Skip, Stop };
+
+/// Asks whether the item that `text` names replaces the one of its name there: Yes copies, No passes over it, Cancel
+/// ends the run.
+TCopyStep AskReplace(const QString& text);
+
+/// Brings the records at `rows` into the library through `copy`, passing over each whose name `held` finds there: the
+/// user is told so with `refusal`, and Cancel ends the run.
+template <class Record>
+void CopyNewRecords(const std::vector<int>& rows, const std::function<const Record&(int row)>& recordAt,
+                    const std::function<bool(const QString& name)>& held, const QString& refusal,
+                    const std::function<void(const Record&)>& copy) {
+    for (const int row : rows) {
+        const Record& record = recordAt(row);
+        if (!held(record.Name)) {
+            copy(record);
+        } else if (!ErrorGoesOn(record.Name + refusal)) {
+            break;
+        }
+    }
+}
+
+/// Asks `question` before a deletion on the other side; true when the user agrees.
+bool ConfirmDeletion(const QString& question);
+
+/// Calls `remove` on each of `count` items from the last one up, so that those before it keep their places. An item
+/// for which `heldBack` gives a reason stays, and the user is told it: Cancel there keeps the rest too.
+void RemoveLastFirst(std::size_t count, const std::function<QString(std::size_t item)>& heldBack,
+                     const std::function<void(std::size_t item)>& remove);

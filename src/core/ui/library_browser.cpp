@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <QUrl>
 #include <QValidator>
 
 #include "core/translate.h"
@@ -345,4 +346,12 @@ void TLibraryBrowser::Drop(const QMimeData& data, TFolder& target) {
             MoveItems(drag->Items(), target);
         }
     });
+}
+
+QStringList DroppedFiles(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
 }

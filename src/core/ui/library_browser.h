@@ -94,3 +94,6 @@ private:
     TView* folderView_;
     TView* itemView_;
 };
+
+/// The local files among the addresses that a drop carries, in their order; what is not a local file is left out.
+QStringList DroppedFiles(const QMimeData& data);

@@ -45,8 +45,7 @@ struct TTile {
 
 struct TLibraryState {
     std::recursive_mutex Lock;
-    std::unique_ptr<TComponentLibrary> Library;
-    int Loads = 0;
+    TCountedComponent Library{"TrennikLib"};
     TEntryPoints Calls;
 
     QString DatasetPath;
@@ -118,17 +117,12 @@ bool IsComplete(const TEntryPoints& c) {
 bool LoadTrennikLib() {
     TLibraryState& state = State();
     const std::scoped_lock lock(state.Lock);
-    if (state.Library) {
-        ++state.Loads;
-        return false;
-    }
     try {
-        state.Library = std::make_unique<TComponentLibrary>("TrennikLib");
+        if (!state.Library.Load()) return false;
     } catch (const EMissingComponent& error) {
         throw ECvnTrennik(error.Message());
     }
-    state.Loads = 1;
-    BindAll(*state.Library, state.Calls);
+    BindAll(*state.Library.Library(), state.Calls);
     if (IsComplete(state.Calls)) return true;
     UnloadTrennikLib();
     return false;
@@ -137,11 +131,8 @@ bool LoadTrennikLib() {
 void UnloadTrennikLib() {
     TLibraryState& state = State();
     const std::scoped_lock lock(state.Lock);
-    if (!state.Library) return;
-    if (state.Loads > 0) --state.Loads;
-    if (state.Loads > 0) return;
+    if (!state.Library.Unload()) return;
     state.Calls = {};
-    state.Library.reset();
 }
 
 void WaitForTrennikBuilds() {

@@ -34,20 +34,14 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-/// What an upload does with one item.
-enum class UploadStep { Copy, Skip, Stop };
-
 /// Makes room in the file's list for an item named `name`: one of that name goes when the user would replace it.
 template <class Record>
-UploadStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QString& exists, const QString& replace) {
+TCopyStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QString& exists, const QString& replace) {
     const auto same = std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
-    if (same == list.end()) return UploadStep::Copy;
-    const auto answer = ShowMessageBox(name + exists + replace, MessageKind::Error,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) return UploadStep::Stop;
-    if (answer == QMessageBox::No) return UploadStep::Skip;
-    list.erase(same);
-    return UploadStep::Copy;
+    if (same == list.end()) return TCopyStep::Copy;
+    const TCopyStep step = AskReplace(name + exists + replace);
+    if (step == TCopyStep::Copy) list.erase(same);
+    return step;
 }
 
 /// Takes the rows out of the file's list, from the last one up, once the user confirms `question`; true when any went.
@@ -55,38 +49,21 @@ UploadStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QSt
 template <class Record>
 bool DeleteConfirmed(std::vector<Record>& list, const std::vector<int>& rows, const QString& question,
                      const std::function<QString(const Record&)>& heldBack = {}) {
-    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return false;
-    }
+    if (!ConfirmDeletion(question)) return false;
     bool any = false;
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if (const QString reason = heldBack ? heldBack(list[*row]) : QString(); !reason.isEmpty()) {
-            if (ShowMessageBox(reason, MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) !=
-                QMessageBox::Ok) {
-                break;
-            }
-            continue;
-        }
-        list.erase(list.begin() + *row);
-        any = true;
-    }
+    RemoveLastFirst(
+        rows.size(), [&](std::size_t item) { return heldBack ? heldBack(list[rows[item]]) : QString(); },
+        [&](std::size_t item) {
+            list.erase(list.begin() + rows[item]);
+            any = true;
+        });
     return any;
 }
 
-/// Brings the selected records of the file into the library through `copy`, passing over each whose name `held`
-/// finds there: the user is told so with `refusal`, and Cancel ends the run.
+/// The file's record at a row of its list.
 template <class Record>
-void CopyNewRecords(const std::vector<int>& rows, const std::vector<Record>& records,
-                    const std::function<bool(const QString& name)>& held, const QString& refusal,
-                    const std::function<void(const Record&)>& copy) {
-    for (const int row : rows) {
-        const Record& record = records[row];
-        if (!held(record.Name)) {
-            copy(record);
-        } else if (!ErrorGoesOn(record.Name + refusal)) {
-            break;
-        }
-    }
+std::function<const Record&(int row)> RecordAt(const std::vector<Record>& records) {
+    return [&records](int row) -> const Record& { return records[row]; };
 }
 
 std::vector<TItemColumn> WaypointColumns() {
@@ -288,11 +265,11 @@ void TLowranceExchangeForm::UploadWaypoints() {
             }
             continue;
         }
-        const UploadStep step =
+        const TCopyStep step =
             MakeRoomFor(list, name, Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n"),
                         Translate("Lowrance.Replace", "Replace the existing waypoint?"));
-        if (step == UploadStep::Stop) break;
-        if (step == UploadStep::Skip) continue;
+        if (step == TCopyStep::Stop) break;
+        if (step == TCopyStep::Skip) continue;
         TCvnExchangeWaypoint record = ToExchangeRecord(*waypoint);
         record.Depth = 0;
         list.push_back(std::move(record));
@@ -305,7 +282,7 @@ void TLowranceExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!folder) return;
     CopyNewRecords<TCvnExchangeWaypoint>(
-        pageControls_[0]->SelectedRows(), contents_.Waypoints,
+        pageControls_[0]->SelectedRows(), RecordAt(contents_.Waypoints),
         [&](const QString& name) { return waypoints_.FindWaypointInFolder(folder, name) != nullptr; },
         Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
             Translate("Lowrance.NotCopied", "The waypoint will not be copied."),
@@ -341,11 +318,11 @@ void TLowranceExchangeForm::UploadRoutes() {
     for (const auto& held : routes_->Hold(pageControls_[1]->Library->SelectedIds())) {
         if (!routes_->FolderOf(held.get())) continue;
         TCvnRoute* route = held.get();
-        const UploadStep step =
+        const TCopyStep step =
             MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
                         Translate("Lowrance.ReplaceRoute", "Replace the existing route?"));
-        if (step == UploadStep::Stop) break;
-        if (step == UploadStep::Skip) continue;
+        if (step == TCopyStep::Stop) break;
+        if (step == TCopyStep::Skip) continue;
         std::optional<TCvnExchangeRoute> record = RouteOfFileWaypoints(*route);
         if (!record) {
             // The waypoints that came before for it stay in the list.
@@ -404,7 +381,7 @@ void TLowranceExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_->CurrentFolder();
     if (!folder) return;
     CopyNewRecords<TCvnExchangeRoute>(
-        pageControls_[1]->SelectedRows(), contents_.Routes,
+        pageControls_[1]->SelectedRows(), RecordAt(contents_.Routes),
         [&](const QString& name) { return routes_->FindItem(*folder, name) != nullptr; },
         Translate("Lowrance.RouteThere", ": A route with this name already exists.\r\n\r\n") +
             Translate("Lowrance.RouteNotCopied", "The route will not be copied."),
@@ -438,11 +415,11 @@ void TLowranceExchangeForm::UploadTracks() {
     for (const auto& held : tracks_->Hold(pageControls_.back()->Library->SelectedIds())) {
         if (!tracks_->FolderOf(held.get())) continue;
         const TCvn3Track* track = held.get();
-        const UploadStep step =
+        const TCopyStep step =
             MakeRoomFor(list, track->Name, Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n"),
                         Translate("Lowrance.ReplaceTrack", "Replace the existing track?"));
-        if (step == UploadStep::Stop) break;
-        if (step == UploadStep::Skip) continue;
+        if (step == TCopyStep::Stop) break;
+        if (step == TCopyStep::Skip) continue;
         list.push_back(ToExchangeRecord(*track));
         modified_ = true;
     }
@@ -453,7 +430,7 @@ void TLowranceExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_->CurrentFolder();
     if (!folder) return;
     CopyNewRecords<TCvnExchangeTrack>(
-        pageControls_.back()->SelectedRows(), contents_.Tracks,
+        pageControls_.back()->SelectedRows(), RecordAt(contents_.Tracks),
         [&](const QString& name) { return tracks_->FindItem(*folder, name) != nullptr; },
         Translate("Lowrance.TrackThere", ": A track with this name already exists.\r\n\r\n") +
             Translate("Lowrance.TrackNotCopied", "The track will not be copied."),

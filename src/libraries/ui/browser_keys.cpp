@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDragMoveEvent>
 #include <QMimeData>
-#include <QUrl>
 
 #include "core/ui/library_browser.h"
 
@@ -63,12 +62,4 @@ void KeepCurrentCellOnName(TLibraryBrowser& browser) {
 
 void RefuseFolderDrags(TLibraryBrowser& browser, std::function<bool(const TFolder& target)> refused) {
     browser.FolderView().viewport()->installEventFilter(new TFolderDragFilter(browser, std::move(refused)));
-}
-
-QStringList DroppedFiles(const QMimeData& data) {
-    QStringList paths;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    }
-    return paths;
 }

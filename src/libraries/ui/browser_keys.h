@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class QMimeData;
 class QWidget;
 class TFolder;
 class TLibraryBrowser;
@@ -21,6 +20,3 @@ void KeepCurrentCellOnName(TLibraryBrowser& browser);
 /// A folder dragged over one that `refused` names, such as a folder kept in step with a handheld, is refused while
 /// it is dragged, not only when it is dropped.
 void RefuseFolderDrags(TLibraryBrowser& browser, std::function<bool(const TFolder& target)> refused);
-
-/// The local files among the addresses that a drop carries, in their order; what is not a local file is left out.
-QStringList DroppedFiles(const QMimeData& data);

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QToolBar>
-#include <QUrl>
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -86,14 +85,6 @@ std::vector<TItemColumn> Columns(bool withDates) {
                            .Precedes = OrderBy(date)});
     }
     return columns;
-}
-
-QStringList LocalFiles(const QMimeData& data) {
-    QStringList files;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) files << url.toLocalFile();
-    }
-    return files;
 }
 
 bool Agrees(const QString& question) {
@@ -252,9 +243,9 @@ std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedGarminMaps() const {
 void TMapLibraryPanel::ConnectBrowser() {
     // Files are dropped on a folder of the tree; the list of maps takes none.
     browser_->ListTakesDrops = false;
-    browser_->AcceptsDrop = [](const QMimeData& data) { return !LocalFiles(data).isEmpty(); };
+    browser_->AcceptsDrop = [](const QMimeData& data) { return !DroppedFiles(data).isEmpty(); };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) {
-        emit FilesDropped(LocalFiles(data), target.Path());
+        emit FilesDropped(DroppedFiles(data), target.Path());
     };
     connect(browser_, &TLibraryBrowser::ItemActivated, this,
             [this](TItemId map) { ReportErrors([&] { emit MapActivated(TMapTree::ItemOf(map)); }); });

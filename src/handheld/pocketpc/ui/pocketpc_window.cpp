@@ -294,23 +294,6 @@ QString FirstLink(const TCvnWP& waypoint) {
     return waypoint.Links().isEmpty() ? QString() : waypoint.Links().front();
 }
 
-/// Brings the handheld's records at the selected rows into the library through `copy`, passing over each whose name
-/// `held` finds there: the user is told so with `refusal`, and Cancel ends the run.
-template <class Record>
-void CopyNewRecords(const TExchangePage& page, const std::function<const Record&(int row)>& recordAt,
-                    const std::function<bool(const QString& name)>& held, const QString& refusal,
-                    const std::function<void(const Record&)>& copy) {
-    const THourglass hourglass;
-    for (const int row : page.SelectedRows()) {
-        const Record& record = recordAt(row);
-        if (!held(record.Name)) {
-            copy(record);
-        } else if (!ErrorGoesOn(record.Name + refusal)) {
-            break;
-        }
-    }
-}
-
 }  // namespace
 
 void TPocketPCExchangeForm::UploadWaypoints() {
@@ -335,12 +318,11 @@ void TPocketPCExchangeForm::UploadWaypoints() {
                 continue;
             }
             if (FindDeviceWaypoint(name) >= 0) {
-                const auto answer =
-                    ShowMessageBox(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
-                                       Translate("PocketPc.Replace", "Replace the existing waypoint?"),
-                                   MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                if (answer == QMessageBox::Cancel) break;
-                if (answer == QMessageBox::No) continue;
+                const TCopyStep step =
+                    AskReplace(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
+                               Translate("PocketPc.Replace", "Replace the existing waypoint?"));
+                if (step == TCopyStep::Stop) break;
+                if (step == TCopyStep::Skip) continue;
                 replace = true;
             }
             TCEWaypoint record = DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), true);
@@ -356,8 +338,9 @@ void TPocketPCExchangeForm::UploadWaypoints() {
 void TPocketPCExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!device_ || !folder) return;
+    const THourglass hourglass;
     CopyNewRecords<TCEWaypoint>(
-        *dataPages_[0], [this](int row) -> const TCEWaypoint& { return device_->GetWaypoint(row); },
+        dataPages_[0]->SelectedRows(), [this](int row) -> const TCEWaypoint& { return device_->GetWaypoint(row); },
         [&](const QString& name) { return waypoints_.FindWaypointInFolder(folder, name) != nullptr; },
         Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
             Translate("PocketPc.NotCopied", "The waypoint will not be copied."),
@@ -396,12 +379,11 @@ void TPocketPCExchangeForm::UploadRoutes() {
                 device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
             QString replaced;
             if (existing != device_->Routes().end()) {
-                const auto answer = ShowMessageBox(
-                    deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
-                        Translate("PocketPc.ReplaceRoute", "Replace the existing route?"),
-                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                if (answer == QMessageBox::Cancel) break;
-                if (answer == QMessageBox::No) continue;
+                const TCopyStep step =
+                    AskReplace(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
+                               Translate("PocketPc.ReplaceRoute", "Replace the existing route?"));
+                if (step == TCopyStep::Stop) break;
+                if (step == TCopyStep::Skip) continue;
                 replaced = existing->Name;
             }
             route->LinkPointsToLibrary(waypoints_);
@@ -449,8 +431,9 @@ void TPocketPCExchangeForm::UploadRoutes() {
 void TPocketPCExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_.CurrentFolder();
     if (!device_ || !folder) return;
+    const THourglass hourglass;
     CopyNewRecords<TCERoute>(
-        *dataPages_[1], [this](int row) -> const TCERoute& { return device_->GetRoute(row); },
+        dataPages_[1]->SelectedRows(), [this](int row) -> const TCERoute& { return device_->GetRoute(row); },
         [&](const QString& name) { return routes_.FindItem(*folder, name) != nullptr; },
         Translate("PocketPc.RouteThere", ": A route with this name already exists.\r\n\r\n") +
             Translate("PocketPc.RouteNotCopied", "The route will not be copied."),
@@ -489,12 +472,11 @@ void TPocketPCExchangeForm::UploadTracks() {
             const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
             if (std::ranges::any_of(device_->Tracks(),
                                     [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
-                const auto answer = ShowMessageBox(
-                    track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
-                        Translate("PocketPc.ReplaceTrack", "Replace the existing track?"),
-                    MessageKind::Error, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-                if (answer == QMessageBox::Cancel) break;
-                if (answer == QMessageBox::No) continue;
+                const TCopyStep step =
+                    AskReplace(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
+                               Translate("PocketPc.ReplaceTrack", "Replace the existing track?"));
+                if (step == TCopyStep::Stop) break;
+                if (step == TCopyStep::Skip) continue;
             }
             TCETrack sent{.Name = track->Name};
             for (int index = 0; const TCvnTrackPoint& point : track->Points()) {
@@ -516,8 +498,9 @@ void TPocketPCExchangeForm::UploadTracks() {
 void TPocketPCExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_.CurrentFolder();
     if (!device_ || !folder) return;
+    const THourglass hourglass;
     CopyNewRecords<TCETrack>(
-        *dataPages_[2], [this](int row) -> const TCETrack& { return device_->GetTrack(row); },
+        dataPages_[2]->SelectedRows(), [this](int row) -> const TCETrack& { return device_->GetTrack(row); },
         [&](const QString& name) { return tracks_.FindItem(*folder, name) != nullptr; },
         Translate("PocketPc.TrackThere", ": A track with this name already exists.\r\n\r\n") +
             Translate("PocketPc.TrackNotCopied", "The track will not be copied."),
@@ -547,26 +530,23 @@ void TPocketPCExchangeForm::DeleteTracks() {
 void TPocketPCExchangeForm::DeleteSelected(DeviceList list, const TExchangePage& page, const QString& question,
                                            const std::function<QString(int row)>& nameOf,
                                            const std::function<bool(const QString& name)>& remove) {
-    if (!device_ ||
-        ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-        return;
-    }
+    if (!device_ || !ConfirmDeletion(question)) return;
     const THourglass hourglass;
     QStringList failed;
     std::vector<QString> names;
     for (const int row : page.SelectedRows()) names.push_back(nameOf(row));
     device_->BeginUpdate(list);
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        if (list == DeviceList::Waypoints && IsWaypointInDeviceRoute(*name)) {
-            if (ShowMessageBox(*name + Translate("PocketPc.PartOfRoute",
-                                                 ": This waypoint is part of a route, and cannot be deleted."),
-                               MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-                break;
-            }
-            continue;
-        }
-        if (!remove(*name)) failed << *name;
-    }
+    RemoveLastFirst(
+        names.size(),
+        [&](std::size_t item) {
+            return list == DeviceList::Waypoints && IsWaypointInDeviceRoute(names[item])
+                       ? names[item] + Translate("PocketPc.PartOfRoute",
+                                                 ": This waypoint is part of a route, and cannot be deleted.")
+                       : QString();
+        },
+        [&](std::size_t item) {
+            if (!remove(names[item])) failed << names[item];
+        });
     device_->EndUpdate(list);
     FillDeviceLists();
     ReportFailures(failed);
