@@ -462,8 +462,9 @@ protected:
 TEST_F(FirstStartOnAFullDisk, TheIconsThatCannotBeWrittenAreSaidOnceAndComeAtTheNextStart) {
     {
         const TFullDisk full(16);
-        // The map library is saved by its own timer, once its generated entries are made.
-        User.MessageInAnyOrder("MapIndex").Message("applications").Message("Icons");
+        // The map library is saved by its own timer, once its generated entries are made, and the icons are written
+        // by a thread of their own.
+        User.MessageInAnyOrder("Icons").MessageInAnyOrder("MapIndex").Message("applications");
         Start();
         ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
         Settle();
