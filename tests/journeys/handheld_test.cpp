@@ -3,6 +3,7 @@
 #include <QDragMoveEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTableView>
@@ -353,6 +354,36 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
     EXPECT_EQ(keptTrack("Hike")->Count(), 3);
     EXPECT_NEAR(keptTrack("Hike")->GetPoint(2).Location.Latitude, 46.22, 1e-9);
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Plan"), nullptr);
+}
+
+TEST_F(HandheldJourney, ATrackDeletedWhileTheCopyToThePalmAsksIsNotSent) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmTrack hike;
+        hike.Name = "Hike";
+        hike.AddPoint({.Latitude = 462000000, .Longitude = 76000000, .Time = 1000000000});
+        other.AddTrack(hike);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Hike"); }));
+    TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
+    TCvnTrackPoint point;
+    point.Location = {46.3, 7.7};
+    plan.SetPoints({point, point});
+    auto& trackWindow = App().Get<TGPSTrackForm>();
+    trackWindow.Present();
+    trackWindow.Browser().Select({&plan});
+    QMenu menu;
+    emit trackWindow.FillingTrackMenu(menu);
+    User.Handle("MessageBox", [&](QDialog& box) {
+        Tracks().DeleteTrack(&plan);
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Child<QAction>(menu, "CopyTrackToPalm").trigger();
+    EXPECT_TRUE(User.Finished());
+    QCoreApplication::processEvents();
+    TPalmLib reader(Palm().DataFolder());
+    ASSERT_EQ(reader.GetTrackCount(), 1);
+    EXPECT_EQ(reader.GetTrack(0).Name, "Hike");
 }
 
 TEST_F(HandheldJourney, AWaypointCopiedToThePalmNeverReplacesTheOneWhoseShortNameItHas) {
