@@ -226,3 +226,25 @@ TEST_F(RoutesJourney, RoutesAndTracksThatCannotBeSavedSaySoAndTheirFilesStayWhol
     EXPECT_EQ(loaded->Count(), 3);
     EXPECT_EQ(App().Get<TTrackLibrary>().AllItems().size(), tracks + 1);
 }
+
+// Routes dragged onto a folder that holds a namesake: one deleted while the question about another waits is passed
+// over, and the rest still move.
+TEST_F(RoutesJourney, ARouteDeletedWhileAMoveAsksAboutANamesakeIsPassedOver) {
+    auto& library = App().Get<TRouteLibrary>();
+    library.NewRouteInFolderPath("North", "Routes\\Bay");
+    TFolder& bay = *library.FolderOf(library.AllItems().front());
+    library.SetCurrentFolder(library.RootFolder());
+    TCvnRoute& north = library.NewRouteInSelectedFolder("North");
+    TCvnRoute& south = library.NewRouteInSelectedFolder("South");
+    TCvnRoute& west = library.NewRouteInSelectedFolder("West");
+    Run("Routes");
+    User.Handle("MessageBox", [&](QDialog& box) {
+        library.DeleteRoute(&south);
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    App().Get<TCvnRouteForm>().Browser().Drop(TLibraryDrag(library, {&north, &south, &west}), bay);
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(library.FolderOf(&north), &bay);
+    EXPECT_EQ(library.FolderOf(&west), &bay);
+    EXPECT_EQ(library.FindItem(bay, "South"), nullptr);
+}

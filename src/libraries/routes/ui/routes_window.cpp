@@ -1,6 +1,7 @@
 #include "libraries/routes/ui/routes_window.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
 #include "core/profile/app_profile.h"
@@ -191,7 +192,10 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
         return;
     }
     bool replaceAll = false;
-    for (TCvnRoute* route : routes) {
+    // A question's loop may let another window delete the routes that wait their turn.
+    const std::vector<QPointer<TCvnRoute>> kept(routes.begin(), routes.end());
+    for (TCvnRoute* route : kept) {
+        if (!route) continue;
         if (!replaceAll && target.HasItemNamed(route->Name)) {
             const auto answer =
                 ShowMessageBox(route->Name + Translate("G01920", " already exists. Replace it?"),
