@@ -56,6 +56,17 @@ protected:
     TWaypointLibrary& Waypoints() { return App().Get<TWaypointLibrary>(); }
     TRouteLibrary& Routes() { return App().Get<TRouteLibrary>(); }
     TTrackLibrary& Tracks() { return App().Get<TTrackLibrary>(); }
+    /// Makes the track "Plan" of two points in the library's own folder, and selects it in the tracks window.
+    TCvn3Track& SelectNewPlan() {
+        TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
+        TCvnTrackPoint point;
+        point.Location = {46.3, 7.7};
+        plan.SetPoints({point, point});
+        auto& window = App().Get<TGPSTrackForm>();
+        window.Present();
+        window.Browser().Select({&plan});
+        return plan;
+    }
     /// Selects a box of 200 by 120 window pixels about the middle of the map's window, and gives the window.
     TCvnMap& SelectMiddleBox() {
         auto& view = App().Get<TCvnMap>();
@@ -298,13 +309,8 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
         return Tracks().FindTrackInFolder(&Tracks().RootFolder(), name);
     };
     ASSERT_TRUE(WaitUntil([&] { return palmTrack("Hike"); }));
-    TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
-    TCvnTrackPoint point;
-    point.Location = {46.3, 7.7};
-    plan.SetPoints({point, point});
+    TCvn3Track& plan = SelectNewPlan();
     auto& trackWindow = App().Get<TGPSTrackForm>();
-    trackWindow.Present();
-    trackWindow.Browser().Select({&plan});
     const auto copyToPalm = [&] {
         QMenu menu;
         emit trackWindow.FillingTrackMenu(menu);
@@ -365,13 +371,8 @@ TEST_F(HandheldJourney, ATrackDeletedWhileTheCopyToThePalmAsksIsNotSent) {
         other.AddTrack(hike);
     }
     ASSERT_TRUE(WaitUntil([&] { return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Hike"); }));
-    TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
-    TCvnTrackPoint point;
-    point.Location = {46.3, 7.7};
-    plan.SetPoints({point, point});
+    TCvn3Track& plan = SelectNewPlan();
     auto& trackWindow = App().Get<TGPSTrackForm>();
-    trackWindow.Present();
-    trackWindow.Browser().Select({&plan});
     QMenu menu;
     emit trackWindow.FillingTrackMenu(menu);
     User.Handle("MessageBox", [&](QDialog& box) {
