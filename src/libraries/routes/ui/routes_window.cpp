@@ -166,9 +166,11 @@ void TCvnRouteForm::NewFolder() {
 }
 
 void TCvnRouteForm::DeleteFolder() {
-    TFolder& folder = *library_.CurrentFolder();
-    if (folder.Parent() && !Confirm(Translate("G01840", "Delete folder and all subfolders?"))) return;
-    library_.DeleteFolder(folder);
+    const TFolder& current = *library_.CurrentFolder();
+    const QString path = current.Path();
+    if (current.Parent() && !Confirm(Translate("G01840", "Delete folder and all subfolders?"))) return;
+    // Another window or the handheld's folder may have taken it meanwhile.
+    if (TFolder* folder = library_.FindFolder(path)) library_.DeleteFolder(*folder);
 }
 
 void TCvnRouteForm::DeleteSelected() {
