@@ -62,6 +62,17 @@ protected:
     TWaypointLibrary& Waypoints() { return App().Get<TWaypointLibrary>(); }
     TRouteLibrary& Routes() { return App().Get<TRouteLibrary>(); }
     TTrackLibrary& Tracks() { return App().Get<TTrackLibrary>(); }
+    /// Makes the track "Plan" of two points in the library's own folder, and selects it in the tracks window.
+    TCvn3Track& SelectNewPlan() {
+        TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
+        TCvnTrackPoint point;
+        point.Location = {46.3, 7.7};
+        plan.SetPoints({point, point});
+        auto& window = App().Get<TGPSTrackForm>();
+        window.Present();
+        window.Browser().Select({&plan});
+        return plan;
+    }
     /// Selects a box of 200 by 120 window pixels about the middle of the map's window, and gives the window.
     TCvnMap& SelectMiddleBox() {
         auto& view = App().Get<TCvnMap>();
@@ -384,13 +395,8 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
         return Tracks().FindTrackInFolder(&Tracks().RootFolder(), name);
     };
     ASSERT_TRUE(WaitUntil([&] { return palmTrack("Hike"); }));
-    TCvn3Track& plan = Tracks().NewTrackInFolderPath("Plan", "\\Tracks");
-    TCvnTrackPoint point;
-    point.Location = {46.3, 7.7};
-    plan.SetPoints({point, point});
+    TCvn3Track& plan = SelectNewPlan();
     auto& trackWindow = App().Get<TGPSTrackForm>();
-    trackWindow.Present();
-    trackWindow.Browser().Select({&plan});
     const auto copyToPalm = [&] {
         QMenu menu;
         emit trackWindow.FillingTrackMenu(menu);
@@ -440,6 +446,31 @@ TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganis
     EXPECT_EQ(keptTrack("Hike")->Count(), 3);
     EXPECT_NEAR(keptTrack("Hike")->GetPoint(2).Location.Latitude, 46.22, 1e-9);
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Plan"), nullptr);
+}
+
+TEST_F(HandheldJourney, ATrackDeletedWhileTheCopyToThePalmAsksIsNotSent) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmTrack hike;
+        hike.Name = "Hike";
+        hike.AddPoint({.Latitude = 462000000, .Longitude = 76000000, .Time = 1000000000});
+        other.AddTrack(hike);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Hike"); }));
+    TCvn3Track& plan = SelectNewPlan();
+    auto& trackWindow = App().Get<TGPSTrackForm>();
+    QMenu menu;
+    emit trackWindow.FillingTrackMenu(menu);
+    User.Handle("MessageBox", [&](QDialog& box) {
+        Tracks().DeleteTrack(&plan);
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Child<QAction>(menu, "CopyTrackToPalm").trigger();
+    EXPECT_TRUE(User.Finished());
+    QCoreApplication::processEvents();
+    TPalmLib reader(Palm().DataFolder());
+    ASSERT_EQ(reader.GetTrackCount(), 1);
+    EXPECT_EQ(reader.GetTrack(0).Name, "Hike");
 }
 
 TEST_F(HandheldJourney, AWaypointCopiedToThePalmNeverReplacesTheOneWhoseShortNameItHas) {

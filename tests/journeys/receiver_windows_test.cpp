@@ -321,6 +321,41 @@ TEST_F(ReceiverWindows, MagellanTakesAndGivesWaypointsRoutesAndTracks) {
     EXPECT_EQ(trackSentences, 2);
 }
 
+TEST_F(ReceiverWindows, AWaypointDeletedWhileTheUploadAsksWhichGoesIsNotSent) {
+    TSimulatedMagellan device;
+    Choose("Magellan", device);
+    auto& waypoints = Waypoints();
+    WaypointLibrary().AddWaypoint(nullptr, "HOME", {51.5, -0.1});
+    WaypointLibrary().AddWaypoint(nullptr, "FAR", {51.6, -0.3});
+    TCvnWP& mooring = WaypointLibrary().AddWaypoint(nullptr, "MOORING", {52.4, 5.1});
+    // Whichever answer comes, the waypoint that went while the question was open stays behind.
+    for (const auto answer : {QMessageBox::YesToAll, QMessageBox::Ok}) {
+        SCOPED_TRACE(answer == QMessageBox::Ok ? "the selected" : "all");
+        TCvnWP& gone =
+            answer == QMessageBox::Ok ? WaypointLibrary().AddWaypoint(nullptr, "BUOY", {52.5, 5.2}) : mooring;
+        waypoints.SelectWaypoint(gone);
+        device.Taken.clear();
+        User.Handle("MessageBox", [&, answer](QDialog& box) {
+            WaypointLibrary().DeleteWaypoint(gone);
+            static_cast<QMessageBox&>(box).button(answer)->click();
+        });
+        if (answer == QMessageBox::Ok) {
+            Press(waypoints, "UploadAction");
+            Settle();
+            EXPECT_TRUE(User.Finished());
+        } else {
+            Transfer(waypoints, "UploadAction");
+        }
+        QStringList sent;
+        for (const QByteArray& taken : device.Taken) {
+            if (taken.startsWith("$PMGNWPL")) sent << QString::fromLatin1(taken.split(',').value(7));
+        }
+        sent.sort();
+        EXPECT_EQ(sent, answer == QMessageBox::Ok ? QStringList{} : (QStringList{"FAR", "HOME"}))
+            << sent.join(',').toStdString();
+    }
+}
+
 TEST_F(ReceiverWindows, AnExploristTradesRoutesAndTracksThroughTheCardInIt) {
     WriteHomeFile("CARD/Routes/Out.rte",
                   "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"

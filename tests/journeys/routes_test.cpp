@@ -9,6 +9,7 @@
 #include "libraries/line_defaults.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_modes.h"
 #include "platform/files.h"
@@ -225,4 +226,50 @@ TEST_F(RoutesJourney, RoutesAndTracksThatCannotBeSavedSaySoAndTheirFilesStayWhol
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Count(), 3);
     EXPECT_EQ(App().Get<TTrackLibrary>().AllItems().size(), tracks + 1);
+}
+
+// Routes dragged onto a folder that holds a namesake: one deleted while the question about another waits is passed
+// over, and the rest still move.
+TEST_F(RoutesJourney, ARouteDeletedWhileAMoveAsksAboutANamesakeIsPassedOver) {
+    auto& library = App().Get<TRouteLibrary>();
+    library.NewRouteInFolderPath("North", "Routes\\Bay");
+    TFolder& bay = *library.FolderOf(library.AllItems().front());
+    library.SetCurrentFolder(library.RootFolder());
+    TCvnRoute& north = library.NewRouteInSelectedFolder("North");
+    TCvnRoute& south = library.NewRouteInSelectedFolder("South");
+    TCvnRoute& west = library.NewRouteInSelectedFolder("West");
+    Run("Routes");
+    User.Handle("MessageBox", [&](QDialog& box) {
+        library.DeleteRoute(&south);
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    App().Get<TCvnRouteForm>().Browser().Drop(TLibraryDrag(library, {&north, &south, &west}), bay);
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(library.FolderOf(&north), &bay);
+    EXPECT_EQ(library.FolderOf(&west), &bay);
+    EXPECT_EQ(library.FindItem(bay, "South"), nullptr);
+}
+
+// A folder of routes or tracks that goes while the question whether to delete it waits is not deleted twice, and
+// the folder that is current after the answer stays.
+TEST_F(RoutesJourney, AFolderDeletedWhileItsDeletionAsksIsLeftAlone) {
+    auto& routes = App().Get<TRouteLibrary>();
+    auto& tracks = App().Get<TTrackLibrary>();
+    for (const bool ofRoutes : {true, false}) {
+        SCOPED_TRACE(ofRoutes ? "routes" : "tracks");
+        TFolderTree& library = ofRoutes ? static_cast<TFolderTree&>(routes) : tracks;
+        TFolder& old = library.FolderOfPath(ofRoutes ? "Routes\\Old" : "Tracks\\Old");
+        library.SetCurrentFolder(old);
+        Run(ofRoutes ? "Routes" : "Tracks");
+        User.Handle("MessageBox", [&](QDialog& box) {
+            if (ofRoutes) routes.DeleteFolder(old);
+            if (!ofRoutes) tracks.DeleteFolder(old);
+            static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        });
+        auto& window = ofRoutes ? static_cast<QWidget&>(App().Get<TCvnRouteForm>()) : App().Get<TGPSTrackForm>();
+        emit window.findChild<TLibraryBrowser*>()->DeleteFolderRequested();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(library.FindFolder(ofRoutes ? "Routes\\Old" : "Tracks\\Old"), nullptr);
+        EXPECT_NE(library.CurrentFolder(), nullptr);
+    }
 }

@@ -1,12 +1,17 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "core/ui/library_browser.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/route_explorer.h"
+#include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_modes.h"
 #include "support/app/journey.h"
@@ -229,4 +234,45 @@ TEST_F(TracksJourney, TheFolderMenuOffersHideAllAndShowAllAlwaysAndEnablesWhatWo
     EXPECT_TRUE(walk.Hidden() && ride.Hidden());
     EXPECT_EQ(folderMenu("ShowAll1"), (QStringList{"disabled", "enabled"}));
     EXPECT_FALSE(walk.Hidden() || ride.Hidden());
+}
+
+// A route or track that goes while its explorer asks whether to delete points (as the handheld's folder may take it
+// meanwhile) is left alone after the answer, and its explorer goes with it.
+TEST_F(TracksJourney, ALineDeletedWhileItsExplorerAsksIsLeftAloneAndItsExplorerGoes) {
+    auto& tracks = App().Get<TTrackLibrary>();
+    auto& routes = App().Get<TRouteLibrary>();
+    for (const bool route : {false, true}) {
+        for (const bool fromMenu : {false, true}) {
+            SCOPED_TRACE(std::string(route ? "route" : "track") + (fromMenu ? ", point menu" : ", tool bar"));
+            QPointer<QWidget> explorer;
+            std::function<void()> remove;
+            if (route) {
+                TCvnRoute& bay = routes.NewRouteInSelectedFolder("Bay");
+                for (int i = 0; i < 4; ++i) bay.AddPoint({50 + i * 0.1, 1});
+                TRouteExplorer& shown = App().Get<TCvnRouteForm>().ShowRouteExplorer(bay);
+                shown.Grid().SelectPoint(1);
+                explorer = &shown;
+                remove = [&routes, &bay] { routes.DeleteRoute(&bay); };
+            } else {
+                TCvn3Track& walk = tracks.NewTrackInSelectedFolder("Walk");
+                for (int i = 0; i < 4; ++i) walk.Add(TrackPointAt({47 + i * 0.1, 8}));
+                TTrackExplorer& shown = App().Get<TGPSTrackForm>().ShowTrackExplorer(walk);
+                shown.Grid().SelectPoint(1);
+                if (fromMenu)
+                    emit shown.Grid().customContextMenuRequested({5, shown.Grid().rowViewportPosition(1) + 1});
+                explorer = &shown;
+                remove = [&tracks, &walk] { tracks.DeleteTrack(&walk); };
+            }
+            const std::size_t lines = tracks.AllItems().size() + routes.AllItems().size();
+            User.Handle("MessageBox", [&](QDialog& box) {
+                remove();
+                static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+            });
+            Press(*explorer, fromMenu ? "DeletePoint" : "TrashButton");
+            Settle();
+            EXPECT_TRUE(User.Finished());
+            EXPECT_EQ(tracks.AllItems().size() + routes.AllItems().size(), lines - 1);
+            EXPECT_TRUE(explorer.isNull());
+        }
+    }
 }

@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QPointer>
 
 #include "app/features/features.h"
 #include "core/companions.h"
@@ -72,6 +73,8 @@ void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibr
         if (held.Status != TPalmStatus::Deleted) replaced << "\"" + held.Name + "\"";
     }
     const QString names = replaced.join(", ");
+    // While the question waits, another window or the organiser's own changes may take the track.
+    const QPointer<const TCvn3Track> kept = &track;
     if (!replaced.isEmpty() &&
         ShowMessageBox(Format(Translate("Palm.ReplaceTrack",
                                         "The Palm keeps one track: \"%s\" replaces %s there.\n"
@@ -80,6 +83,7 @@ void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibr
                        MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
+    if (!kept) return;
     const TPalmUpdate update(palm);
     mirror.KeepReplacedTracks(&track);
     form.AddTrack(track);

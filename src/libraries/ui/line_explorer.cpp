@@ -19,14 +19,16 @@ void TLineExplorer::AddAnalysisTool(QAction* action) {
 
 QAction* TLineExplorer::MakeTool(const QString& objectName, const QString& caption, const QIcon& icon,
                                  std::function<void()> run) {
-    return MakeAction(this, objectName, caption, icon, [this, run = std::move(run)] {
-        ++running_;
-        // Posted from here, below any loop of the tool's own windows, the deletion waits for the tool to return.
-        const auto over = qScopeGuard([this] {
-            if (--running_ == 0 && dismissed_) deleteLater();
-        });
-        run();
+    return MakeAction(this, objectName, caption, icon, [this, run = std::move(run)] { RunAsTool(run); });
+}
+
+void TLineExplorer::RunAsTool(const std::function<void()>& run) {
+    ++running_;
+    // Posted from here, below any loop of the tool's own windows, the deletion waits for the tool to return.
+    const auto over = qScopeGuard([this] {
+        if (--running_ == 0 && dismissed_) deleteLater();
     });
+    run();
 }
 
 bool TLineExplorer::DismissAfterTool() {

@@ -41,6 +41,11 @@ protected:
     static bool NarrowSelection(QKeyEvent& event, TPointGrid& grid);
     /// Tells the selection's first point, or -1.
     void ReportFirstSelected(const TPointGrid& grid);
+    /// Runs one of its own commands as a tool, so that a line that goes while the command's windows wait for the
+    /// user leaves the explorer in place until the command returns.
+    void RunAsTool(const std::function<void()>& run);
+    /// The line went while a tool waited for the user: the tool leaves it alone from then on.
+    bool LineGone() const { return dismissed_; }
 
     void closeEvent(QCloseEvent* event) override;
 

@@ -79,7 +79,7 @@ void TRouteExplorer::BuildToolBar() {
 
 void TRouteExplorer::BuildGridMenu() {
     const auto add = [this](const QString& objectName, const QString& caption, std::function<void()> run) {
-        grid_->addAction(MakeAction(this, objectName, caption, {}, std::move(run)));
+        grid_->addAction(MakeAction(this, objectName, caption, {}, [this, run = std::move(run)] { RunAsTool(run); }));
         return grid_->actions().back();
     };
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -111,7 +111,7 @@ void TRouteExplorer::keyPressEvent(QKeyEvent* event) {
 
 void TRouteExplorer::EditDisplay() {
     TCvnTrackDisplayDlg dialog(this, Translate("G04820", "Route Display"), route_.Style());
-    if (dialog.Execute()) route_.SetStyle(dialog.Style());
+    if (dialog.Execute() && !LineGone()) route_.SetStyle(dialog.Style());
 }
 
 void TRouteExplorer::DeleteSelected() {
@@ -119,7 +119,8 @@ void TRouteExplorer::DeleteSelected() {
     const QString question = run.Count() == 1
                                  ? Format(Translate("G04830", "Delete point %d?"), run.First + 1)
                                  : Format(Translate("G04840", "Delete points %d to %d?"), run.First + 1, run.Last + 1);
-    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
+        LineGone()) {
         return;
     }
     grid_->clearSelection();
@@ -143,5 +144,5 @@ void TRouteExplorer::Invert() {
 void TRouteExplorer::EditPoint() {
     const int index = grid_->Selection().value().First;
     TRPEditDlg dialog(this, route_.GetPoint(index));
-    if (dialog.Execute()) dialog.ApplyTo(route_, index);
+    if (dialog.Execute() && !LineGone()) dialog.ApplyTo(route_, index);
 }

@@ -1,6 +1,7 @@
 #include "libraries/routes/ui/routes_window.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 
 #include "core/profile/app_profile.h"
@@ -165,9 +166,11 @@ void TCvnRouteForm::NewFolder() {
 }
 
 void TCvnRouteForm::DeleteFolder() {
-    TFolder& folder = *library_.CurrentFolder();
-    if (folder.Parent() && !Confirm(Translate("G01840", "Delete folder and all subfolders?"))) return;
-    library_.DeleteFolder(folder);
+    const TFolder& current = *library_.CurrentFolder();
+    const QString path = current.Path();
+    if (current.Parent() && !Confirm(Translate("G01840", "Delete folder and all subfolders?"))) return;
+    // Another window or the handheld's folder may have taken it meanwhile.
+    if (TFolder* folder = library_.FindFolder(path)) library_.DeleteFolder(*folder);
 }
 
 void TCvnRouteForm::DeleteSelected() {
@@ -191,7 +194,10 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
         return;
     }
     bool replaceAll = false;
-    for (TCvnRoute* route : routes) {
+    // A question's loop may let another window delete the routes that wait their turn.
+    const std::vector<QPointer<TCvnRoute>> kept(routes.begin(), routes.end());
+    for (TCvnRoute* route : kept) {
+        if (!route) continue;
         if (!replaceAll && target.HasItemNamed(route->Name)) {
             const auto answer =
                 ShowMessageBox(route->Name + Translate("G01920", " already exists. Replace it?"),

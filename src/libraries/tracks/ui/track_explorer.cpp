@@ -115,7 +115,7 @@ void TTrackExplorer::ShowGridMenu(const QPoint& point) {
         menu->addAction(MakeAction(menu, objectName, caption, {}, [this, action = std::move(action)] {
             // After the menu has gone, since a dialog's event loop would delete it under its own feet.
             QMetaObject::invokeMethod(
-                this, [action] { ReportErrors(action); }, Qt::QueuedConnection);
+                this, [this, action] { RunAsTool([&action] { ReportErrors(action); }); }, Qt::QueuedConnection);
         }));
     };
     add("SelectAll", Translate("G01960", "Select &All"), [this] { grid_->selectAll(); });
@@ -146,7 +146,7 @@ void TTrackExplorer::ToggleSegment(int index) {
 
 void TTrackExplorer::EditDisplay() {
     TCvnTrackDisplayDlg dialog(this, Translate("TrackTools.DisplayTitle", "Track Display"), track_.Style());
-    if (dialog.Execute()) track_.SetStyle(dialog.Style());
+    if (dialog.Execute() && !LineGone()) track_.SetStyle(dialog.Style());
 }
 
 void TTrackExplorer::DeleteSelected() {
@@ -156,8 +156,10 @@ void TTrackExplorer::DeleteSelected() {
         run->First == run->Last
             ? Format(Translate("TrackTools.ConfirmPoint", "Delete point %d?"), run->First + 1)
             : Format(Translate("TrackTools.ConfirmPoints", "Delete points %d to %d?"), run->First + 1, run->Last + 1);
-    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
+        LineGone()) {
         return;
+    }
     {
         // A segment that loses its first point must not become joined to the one before.
         const TUpdateLock lock(track_);
@@ -172,7 +174,8 @@ void TTrackExplorer::DeleteSelected() {
 void TTrackExplorer::ShowAverage() {
     const TLatLong position = AveragePosition(track_.Points());
     std::function<void()> create;
-    if (services_.CreateWaypoint) create = [&] { services_.CreateWaypoint(track_.Name, position); };
+    if (services_.CreateWaypoint)
+        create = [this, name = track_.Name, position] { services_.CreateWaypoint(name, position); };
     TAverageDlg(this, track_.Name, position, create).Execute();
 }
 
@@ -186,6 +189,7 @@ void TTrackExplorer::FillElevations() {
             ? QMessageBox::No
             : ShowMessageBox(Translate("TrackTools.UseElevations", "Fill in data from elevation library?"),
                              MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (LineGone()) return;
     if (answer == QMessageBox::Yes) FillAltitudes(track_, services_.QueryElevation);
     if (answer == QMessageBox::No) InterpolateAltitudes(track_);
 }
@@ -214,7 +218,7 @@ void TTrackExplorer::Reduce() {
     ForgetUndo();
     TTrackReduceDlg dialog(this, track_, TrackDefaults::CrossTrackError.Get());
     // Worked out anew, for the track may have been recording meanwhile.
-    if (dialog.Execute()) ReplaceWithUndo(ReducedPoints(track_.Points(), dialog.MaximumError()));
+    if (dialog.Execute() && !LineGone()) ReplaceWithUndo(ReducedPoints(track_.Points(), dialog.MaximumError()));
 }
 
 void TTrackExplorer::Invert() {
@@ -226,7 +230,7 @@ void TTrackExplorer::EditPoint() {
     if (!run) return;
     ForgetUndo();
     TTrackPointEditDlg dialog(this, track_.GetPoint(run->First));
-    if (!dialog.Execute()) return;
+    if (!dialog.Execute() || LineGone()) return;
     TTrackPoints points(track_.Points().begin(), track_.Points().end());
     points.at(run->First) = dialog.Point();
     ReplaceWithUndo(std::move(points));

@@ -157,17 +157,19 @@ void TGPSTrackForm::NewFolder() {
 }
 
 void TGPSTrackForm::DeleteFolder() {
-    TFolder& folder = *library_.CurrentFolder();
-    if (folder.Parent()) {
-        if (!Confirm(Translate("G01840", "Delete folder and all subfolders?"))) return;
+    const QString path = library_.CurrentFolder()->Path();
+    // Looked up again after each question, for another window or the handheld's folder may take it meanwhile.
+    const auto folder = [this, &path] { return library_.FindFolder(path); };
+    if (folder()->Parent()) {
+        if (!Confirm(Translate("G01840", "Delete folder and all subfolders?")) || !folder()) return;
         const TFolder* logging = library_.FolderOf(library_.ActiveTrack());
-        if (logging && folder.Contains(*logging) &&
+        if (logging && folder()->Contains(*logging) &&
             ShowMessageBox(Translate("G05150", "Delete Active Track"), MessageKind::Confirmation,
                            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
             return;
         }
     }
-    library_.DeleteFolder(folder);
+    if (TFolder* gone = folder()) library_.DeleteFolder(*gone);
 }
 
 void TGPSTrackForm::DeleteSelected() {

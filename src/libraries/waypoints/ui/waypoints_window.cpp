@@ -157,17 +157,20 @@ void TCvnWPForm::UploadWaypoints() {
     if (!Transfers.BeginUpload()) return;
     std::vector<TCvnWP*> waypoints = ListedWaypoints();
     if (waypoints.empty()) return;
-    if (const std::vector<TCvnWP*> selected = SelectedWaypoints();
-        !selected.empty() && selected.size() < waypoints.size()) {
+    if (std::vector<TCvnWP*> selected = SelectedWaypoints(); !selected.empty() && selected.size() < waypoints.size()) {
+        // Held while the question waits, since another window or the handheld's folder may delete some meanwhile.
+        std::vector<std::shared_ptr<TCvnWP>> kept;
+        for (const TCvnWP* waypoint : selected) kept.push_back(library_.Share(waypoint));
         const auto answer =
             ShowMessageBox(Translate("Waypoints.UploadSelected", "Upload selected waypoints?") + "\n\n" +
                                Translate("Waypoints.UploadAllHint", "Click on All to upload all waypoints in folder."),
                            MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::YesToAll,
                            {{QMessageBox::YesToAll, Translate("Formats.All", "&All")}});
         if (answer == QMessageBox::Cancel) return;
-        if (answer == QMessageBox::Ok) waypoints = selected;
+        std::erase_if(selected, [this](const TCvnWP* waypoint) { return !library_.FolderOf(waypoint); });
+        waypoints = answer == QMessageBox::Ok ? selected : ListedWaypoints();
     }
-    Transfers.Upload(waypoints);
+    if (!waypoints.empty()) Transfers.Upload(waypoints);
 }
 
 void TCvnWPForm::DownloadWaypoints() {
