@@ -82,7 +82,41 @@ protected:
         files.SetVolumeSource([this] { return std::vector<TVolume>{Card}; });
     }
 
+    /// A card in FIRST/ that no scan has seen yet and one in SECOND/ that is still to come.
+    void StartPelworthBesideTwoCards() {
+        WriteChartCard(First + "Selvaric/Charts/NQ001.SV2");
+        WriteChartCard(LateChart);
+        User.Reject("SelvarinPelworthLakesDialog");
+        Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
+        ASSERT_TRUE(WaitUntil([&] { return !App().Get<TSv2Files>().IsScanning(); }));
+    }
+
+    /// A scan of FIRST/ starts, SECOND/ comes while it runs, and a refresh is asked for: the scan after it imports
+    /// the chart of SECOND/. Each scan that finds new charts indexes them.
+    void ExpectTheSecondCardImportedAfterARefreshDuringAScanOfTheFirst() {
+        auto& files = App().Get<TSv2Files>();
+        User.Accept("IndexSelvarinDialog").Accept("IndexSelvarinDialog");
+        files.SetVolumeSource([this] { return std::vector<TVolume>{{First, "FIRST", true}}; });
+        files.StartScan();
+        ASSERT_TRUE(files.IsScanning());
+        // The second card comes, and the chooser's look at the drives asks for a refresh while the first scan runs.
+        files.SetVolumeSource([this] {
+            return std::vector<TVolume>{{First, "FIRST", true}, {Second, "SECOND", true}};
+        });
+        EditionServices().RefreshChartCards();
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::ranges::any_of(files.Files(),
+                                       [](const TSv2FileInfo& file) { return file.FileName.endsWith("NQ002.SV2"); });
+        }));
+        ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(LateChart));
+    }
+
     const TVolume Card{HomePath("CARD/"), "CARD", true};
+    const QString First = HomePath("FIRST/"), Second = HomePath("SECOND/");
+    const QString LateChart = Second + "Selvaric/Charts/NQ002.SV2";
 
     QMenu* TopMenu(const QString& objectName) {
         for (QAction* top : window_->menuBar()->actions()) {
@@ -645,30 +679,20 @@ TEST_F(EditionJourney, PelworthsChooserListsTheCopiesOfKnownCardsAndFollowsEachS
 
 TEST_F(EditionJourney, ACardThatComesWhileAScanRunsIsImportedByTheNextScan) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
-    const QString first = HomePath("FIRST/"), second = HomePath("SECOND/");
-    WriteChartCard(first + "Selvaric/Charts/NQ001.SV2");
-    const QString late = WriteChartCard(second + "Selvaric/Charts/NQ002.SV2");
-    User.Reject("SelvarinPelworthLakesDialog");
-    Start({Executable("Corvane45"), "/AppSelvarinPelworth"});
-    auto& files = App().Get<TSv2Files>();
-    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+    ASSERT_NO_FATAL_FAILURE(StartPelworthBesideTwoCards());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSecondCardImportedAfterARefreshDuringAScanOfTheFirst());
+}
 
-    // Each scan that finds new charts indexes them.
-    User.Accept("IndexSelvarinDialog").Accept("IndexSelvarinDialog");
-    files.SetVolumeSource([first] { return std::vector<TVolume>{{first, "FIRST", true}}; });
-    files.StartScan();
-    ASSERT_TRUE(files.IsScanning());
-    // The second card comes, and the chooser's look at the drives asks for a refresh while the first scan runs.
-    files.SetVolumeSource([first, second] {
-        return std::vector<TVolume>{{first, "FIRST", true}, {second, "SECOND", true}};
-    });
-    EditionServices().RefreshChartCards();
-    ASSERT_TRUE(WaitUntil([&] {
-        return std::ranges::any_of(files.Files(),
-                                   [](const TSv2FileInfo& file) { return file.FileName.endsWith("NQ002.SV2"); });
-    }));
-    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+TEST_F(EditionJourney, ARefreshAskedForDuringAScanIsKeptForAScanThatStartsBeforeItsTurn) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    ASSERT_NO_FATAL_FAILURE(StartPelworthBesideTwoCards());
     Settle();
-    EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(late));
+    // A refresh while a scan of no drives runs; the scan ends, and the refresh waits its turn.
+    auto& files = App().Get<TSv2Files>();
+    files.SetVolumeSource({});
+    files.StartScan();
+    EditionServices().RefreshChartCards();
+    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+    // Another scan starts before that turn comes.
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSecondCardImportedAfterARefreshDuringAScanOfTheFirst());
 }

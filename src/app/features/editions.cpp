@@ -54,12 +54,17 @@ void LendServices(AppContext& app, TCvnMap& view) {
         if (auto* heights = app.Find<TCelLibrary>()) heights->AddCelFile(path, true);
     };
     if (auto* cards = app.Find<TSv2Files>()) {
-        // A scan takes its drives when it starts, so a card that comes while one runs needs the next.
+        // A scan takes its drives when it starts, so a card that comes while one runs needs the next. Another scan
+        // may have started between the end of the one that was asked for and this queued call, perhaps before the
+        // card came: the request then waits for that scan's end instead of being lost.
         auto again = std::make_shared<bool>(false);
         QObject::connect(
             cards, &TSv2Files::ScanFinished, cards,
             [cards, again] {
-                if (std::exchange(*again, false)) cards->StartScan();
+                if (*again && !cards->IsScanning()) {
+                    *again = false;
+                    cards->StartScan();
+                }
             },
             Qt::QueuedConnection);
         services.RefreshChartCards = [cards, again] {
