@@ -1,8 +1,12 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "core/profile/app_profile.h"
@@ -152,6 +156,47 @@ TEST_F(Journey, TheDataWarningsComeBackWhenTheWindowIsActivatedOnANewDay) {
     activate();
     EXPECT_TRUE(User.Finished());
     activate();
+}
+
+}  // namespace
+
+namespace {
+
+// What is removed is what the user chose before the question: a transfer whose conversion ends while the question is
+// open is not taken for the failed row the user chose, nor is its converted copy deleted.
+TEST_F(Journey, ATransferThatArrivesWhileTheRemovalIsAskedIsNotRemoved) {
+    REQUIRE_SAMPLES();
+    const QString broken = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
+    const QString packed = HomePath("1107834_tar.gz");
+    RunTool("tar", {"czf", packed, "-C", SamplePath("elevation/sdts_1107834"), "."});
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    auto& list = Child<QTreeView>(window, "FilesListView");
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(0);
+    User.File(broken);
+    Press(window, "ImportButton");
+    ASSERT_TRUE(WaitUntil([] { return !SharedSourceList().Converting(); }));
+    Settle();
+    User.File(packed);
+    Press(window, "ImportButton");
+    // Chosen while the good transfer is still on its way: the failed row and the pending one.
+    const QModelIndexList failed = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "broken_tar.gz");
+    ASSERT_EQ(failed.size(), 1);
+    ASSERT_TRUE(SharedSourceList().Sources().empty()) << "the transfer arrived before the row was chosen";
+    list.selectionModel()->select(failed.front(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    User.Handle("MessageBox", [](QDialog& dialog) {
+        EXPECT_TRUE(WaitUntil([] { return !SharedSourceList().Sources().empty(); }));
+        static_cast<QMessageBox&>(dialog).button(QMessageBox::Yes)->click();
+    });
+    Press(window, "DeleteButton");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(WaitUntil([] { return !SharedSourceList().Converting(); }));
+    Settle();
+    EXPECT_TRUE(QFileInfo::exists(ElevationFolder() + "1107834.ced")) << "its converted copy was deleted";
+    ASSERT_EQ(SharedSourceList().Sources().size(), 1u) << "the arrived transfer was removed";
+    EXPECT_EQ(SharedSourceList().Sources().front()->FileName, "1107834_tar.gz");
+    EXPECT_TRUE(HeightAt(ExpectedPosts("sdts_1107834/1107CATD.DDF").front().Position));
+    Screenshot(window, "elevation_library_transfer_kept");
 }
 
 }  // namespace

@@ -559,11 +559,25 @@ void TElevLibForm::DeleteSelectedSources() {
             ? Translate("F0300561", "Remove file from elevation library?")
             : Translate("F0300571", "%d files will be removed from the library.\r\n\r\nRemove files from library?")
                   .replace("%d", QString::number(rows.size()));
+    // The sources chosen, by identity: a conversion that ends while the question is open adds a source in the place
+    // of a pending row, so the row numbers may then point elsewhere.
+    struct TChosen {
+        const TElevHeader* Source;
+        QString FileName;
+    };
+    std::vector<TChosen> chosen;
+    for (const int row : rows) {
+        if (const TElevHeader* source = sourceModel_->SourceAt(row)) chosen.push_back({source, source->FileName});
+    }
     if (ShowTitledMessageBox(Translate("F0300580", "Confirmation"), question, MessageKind::Confirmation,
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+        // Only those still listed go; one that went meanwhile is not taken for whatever now has its address.
         std::vector<TElevHeader*> doomed;
-        for (const int row : rows) {
-            if (TElevHeader* source = sourceModel_->SourceAt(row)) doomed.push_back(source);
+        for (const auto& held : sources_.Sources()) {
+            if (std::ranges::any_of(chosen, [&](const TChosen& one) {
+                    return one.Source == held.get() && one.FileName == held->FileName;
+                }))
+                doomed.push_back(held.get());
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
         SaveChangedSources();
