@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -292,6 +294,39 @@ TEST_F(OnlineService, AKmzOfTheAccountWithoutItsExtensionOpensAndSavedBackKeepsI
     EXPECT_EQ(names, (QStringList{"doc.kml", "images/harbour.jpg", "images/chart.png"}));
     const QString saved = QString::fromUtf8(archive.Read(*archive.Find("doc.kml")));
     EXPECT_EQ(saved, QString(document).replace("<name>Lookout</name>", "<name>View</name>"));
+}
+
+TEST_F(OnlineService, CancelPressedWhileTheChosenFileBeginsToDownloadOpensNoExchange) {
+    service.AddFile("Coast.gpx", "<gpx>coast</gpx>", "application/gpx+xml");
+    service.Server.Route("/GetData", [](const THttpRequest&) {
+        return THttpReply{.ContentType = "application/xml", .Body = "<gpx>coast</gpx>", .StallMs = 700};
+    });
+    bool cancelTaken = false;
+    bool progressShown = false;
+    bool exchangeShown = false;
+    User.Handle("QuenlinkDialog",
+                [&](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    list.setCurrentItem(list.topLevelItem(0));
+                    QObject::connect(&dialog, &QDialog::rejected, [&] { cancelTaken = true; });
+                    auto& buttons = Child<QDialogButtonBox>(dialog, {});
+                    QPushButton* cancel = buttons.button(QDialogButtonBox::Cancel);
+                    // Before the progress window shows, then while it is up.
+                    QTimer::singleShot(50, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+                    QTimer::singleShot(500, &dialog, [&] {
+                        auto* progress = dialog.findChild<QWidget*>("RequestProgress");
+                        progressShown = progress && progress->isVisible();
+                        if (progressShown) Screenshot(*progress, "online_download_progress");
+                    });
+                    buttons.button(QDialogButtonBox::Ok)->click();
+                })
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            exchangeShown = true;
+            dialog.reject();
+        });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(cancelTaken && exchangeShown) << "Cancel closed the file window, yet the exchange opened";
 }
 
 TEST_F(OnlineService, AShareCancelledAtItsCommentLeavesSaveAsAPrivateSave) {

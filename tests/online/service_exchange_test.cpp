@@ -160,6 +160,68 @@ TEST_F(ExchangeServiceTest, TheExchangeWindowDownloadsTheChosenFileWithTheRememb
     EXPECT_EQ(window.Data, "<gpx>coast</gpx>");
 }
 
+/// Asking the program to end, as a signal to end it does, ends every event loop that runs, and every later one at
+/// once until the program's own loop has run again.
+void EndTheProgramIn(int ms) {
+    QTimer::singleShot(ms, [] { QCoreApplication::exit(); });
+}
+
+void RunTheProgramLoopOnce() {
+    EndTheProgramIn(0);
+    QCoreApplication::exec();
+}
+
+TEST_F(ExchangeServiceTest, AnEndOfTheProgramDuringAWaitIsNeverTakenForAnAnswer) {
+    service.AddFile("Coast.gpx", "<gpx>coast</gpx>", GpxMimeType);
+    // Every reply is slow, so that the end comes while it is awaited.
+    service.Server.SetHandler(
+        [](const THttpRequest&) { return THttpReply{.Body = QByteArray(64, 'x'), .StallMs = 800}; });
+    const std::vector<std::pair<std::string, std::function<void()>>> waits{
+        {"upload", [this] { files.Upload("<gpx/>", "Trip.gpx", {.MimeType = GpxMimeType}); }},
+        {"download", [this] { files.Download("Coast.gpx"); }},
+        {"delete", [this] { files.Delete("Coast.gpx"); }},
+        {"login", [this] { HttpPostForm(service.BaseUrl() + "GetAccount.xml", {"email=a"}, nullptr, "wait").Check(); }},
+    };
+    for (const auto& [name, wait] : waits) {
+        EndTheProgramIn(50);
+        EXPECT_THROW(wait(), ECorvane) << name << " passed for done";
+        RunTheProgramLoopOnce();
+    }
+    EXPECT_EQ(service.Files().value("Coast.gpx"), "<gpx>coast</gpx>");
+}
+
+TEST_F(ExchangeServiceTest, CancelPressedBeforeTheDownloadShowsItsProgressIsNeverFollowedByOk) {
+    RememberAccount();
+    service.AddFile("Coast.gpx", "<gpx>coast</gpx>", GpxMimeType);
+    service.Server.Route("/GetData", [](const THttpRequest&) {
+        return THttpReply{.ContentType = "application/xml", .Body = "<gpx>coast</gpx>", .StallMs = 700};
+    });
+    bool cancelTaken = false;
+    bool progressShown = false;
+    TDialogScript script;
+    script.Handle("QuenlinkDialog", [&](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "ListView");
+        list.setCurrentItem(list.topLevelItem(0));
+        auto& buttons = Child<QDialogButtonBox>(dialog, {});
+        QObject::connect(&dialog, &QDialog::rejected, [&] { cancelTaken = true; });
+        QPushButton* cancel = buttons.button(QDialogButtonBox::Cancel);
+        QTimer::singleShot(50, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+        QTimer::singleShot(500, &dialog, [&] {
+            auto* progress = dialog.findChild<QWidget*>("RequestProgress");
+            progressShown = progress && progress->isVisible();
+        });
+        buttons.button(QDialogButtonBox::Ok)->click();
+    });
+    TQuenlinkDialog window(nullptr);
+    const bool accepted = window.Execute();
+    EXPECT_FALSE(cancelTaken && accepted) << "Cancel closed the window, yet it ended with OK";
+    if (accepted) {
+        EXPECT_EQ(window.Data, "<gpx>coast</gpx>");
+    }
+    // The download outlasts the moment after which its progress shows.
+    EXPECT_TRUE(progressShown);
+}
+
 TEST_F(ExchangeServiceTest, AFailedDownloadKeepsTheWindowOpen) {
     RememberAccount();
     service.AddFile("Coast.gpx", "<gpx/>", GpxMimeType);

@@ -8,6 +8,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <optional>
+
 #include "core/translate.h"
 #include "platform/format.h"
 
@@ -66,9 +68,10 @@ HttpFailure FailureOf(QNetworkReply::NetworkError error) {
 }
 
 /// Runs the events until the request tells its result, then frees it: on a worker thread no event loop is left to
-/// run its deferred deletion.
+/// run its deferred deletion. The loop also ends when the program or its thread is asked to end; the request is then
+/// cancelled, and its result says so rather than passing for an empty answer.
 THttpResult RunUntilFinished(TWebRequest* request) {
-    THttpResult result;
+    std::optional<THttpResult> result;
     QEventLoop loop;
     QObject::connect(request, &TWebRequest::Finished, &loop, [&](const THttpResult& done) {
         result = done;
@@ -76,9 +79,40 @@ THttpResult RunUntilFinished(TWebRequest* request) {
     });
     const QPointer<TWebRequest> alive = request;
     loop.exec();
+    if (!result && alive) alive->Abort();
     delete alive.data();
-    return result;
+    if (!result) return {.Failure = HttpFailure::Cancelled, .Message = FailureText(HttpFailure::Cancelled, {}, 0)};
+    return *result;
 }
+
+/// Until the progress window shows, the input meant for the other windows is dropped, as it is while the window is
+/// up: a Cancel pressed in the window that started the request would otherwise close it while its work goes on.
+class THeldInput : public QObject {
+public:
+    explicit THeldInput(const QWidget& progress) : progress_(progress) {}
+
+    bool eventFilter(QObject* /*target*/, QEvent* event) override {
+        if (!event->spontaneous() || progress_.isVisible()) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::ContextMenu: return true;
+            default: return false;
+        }
+    }
+
+private:
+    const QWidget& progress_;
+};
 
 }  // namespace
 
@@ -176,6 +210,10 @@ THttpResult AwaitReply(TWebRequest* request, QWidget* parent, const QString& tex
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(ProgressDelayMs);
     QObject::connect(&progress, &QProgressDialog::canceled, request, &TWebRequest::Abort);
+    // Shown by the wait itself, since the input stays held until it is.
+    QTimer::singleShot(ProgressDelayMs, &progress, &QWidget::show);
+    THeldInput held(progress);
+    QCoreApplication::instance()->installEventFilter(&held);
     return RunUntilFinished(request);
 }
 
