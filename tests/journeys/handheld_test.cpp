@@ -519,6 +519,33 @@ TEST_F(HandheldJourney, AWaypointCopiedToThePalmNeverReplacesTheOneWhoseShortNam
     EXPECT_EQ(Palm().FindWaypoint("WPT00012")->Latitude, 515000000);
 }
 
+TEST_F(HandheldJourney, AWaypointThatTheOrganiserDropsWhileTheMenuIsOpenIsNotCopiedBack) {
+    TFolder* folder = Waypoints().FindFolder("Palm");
+    ASSERT_NE(folder, nullptr);
+    TCvnWP& jetty = Waypoints().AddWaypoint(folder, "Jetty", {51.5, -0.1});
+    TCvnWP& quay = Waypoints().AddWaypoint(folder, "Quay", {51.6, -0.2});
+    Waypoints().SetCurrentFolder(*folder);
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    window.Browser().Select({&jetty, &quay});
+    QMenu menu;
+    emit window.FillingItemMenu(menu);
+    QAction* copy = menu.findChild<QAction*>("CopyToPalm");
+    ASSERT_NE(copy, nullptr);
+
+    // While the menu is open, another program takes the Quay from the organiser, and the folder follows.
+    TPalmLib(Palm().DataFolder()).DeleteWaypoint("Quay");
+    ASSERT_TRUE(WaitUntil([&] { return !Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"); }));
+    copy->trigger();
+    QCoreApplication::processEvents();
+
+    const TPalmWaypoint* dropped = Palm().FindWaypoint("Quay");
+    EXPECT_TRUE(!dropped || dropped->Status == TPalmStatus::Deleted) << "the dropped waypoint came back";
+    ASSERT_NE(Palm().FindWaypoint("Jetty"), nullptr);
+    EXPECT_NE(Palm().FindWaypoint("Jetty")->Status, TPalmStatus::Deleted);
+    EXPECT_EQ(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Quay"), nullptr);
+}
+
 TEST_F(HandheldJourney, ThePalmFolderTakesNoFoldersAndKeepsItsNameAndPlace) {
     TFolder& palm = *Waypoints().FindFolder("Palm");
     auto& window = App().Get<TCvnWPForm>();

@@ -97,6 +97,20 @@ TEST_F(TracksWindow, ReducesUndoesSplitsAndInverts) {
     EXPECT_TRUE(Track.IsSegmentStart(6));
 }
 
+TEST_F(TracksWindow, TheReduceWindowOfATrackDeletedWhileItIsOpenReducesNothing) {
+    TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    User.Handle("TrackReduceDlg", [this](QDialog& dialog) {
+        Library.DeleteTrack(&Track);
+        Settle();
+        EXPECT_FALSE(dialog.isVisible()) << "closed with its track";
+        if (dialog.isVisible()) Press(dialog, "ReduceButton");
+        dialog.reject();
+    });
+    Press(explorer, "ReduceButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Library.ItemCount(), 0);
+}
+
 TEST_F(TracksWindow, EditsAPointAndTakesDroppedRows) {
     TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
     TCvnTrackPoint expected = Track.GetPoint(2);

@@ -94,14 +94,19 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
     auto& waypoints = app.Get<TCvnWPForm>();
     QObject::connect(&waypoints, &TCvnWPForm::FillingItemMenu, &form, [&app, &waypoints, &form, caption](QMenu& menu) {
         const std::vector<TCvnWP*> selected = waypoints.SelectedWaypoints();
-        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&app, &waypoints, &form, selected] {
+        // While the menu is open the organiser's changes may take waypoints of the "Palm" folder: those are held
+        // here, and passed over when they have left the library.
+        auto& library = app.Get<TWaypointLibrary>();
+        const auto held = library.Hold({selected.begin(), selected.end()});
+        QAction* copy = MakeAction(&menu, "CopyToPalm", caption, {}, [&library, &waypoints, &form, held] {
             const TPalmUpdate update(form.Library());
             QStringList refused;
-            for (const TCvnWP* waypoint : selected) {
+            for (const auto& waypoint : held) {
                 // One of the "Palm" folder is the organiser's already, under the name that it keeps there.
-                const TFolder* folder = app.Get<TWaypointLibrary>().FolderOf(waypoint);
+                const TFolder* folder = library.FolderOf(waypoint.get());
+                if (!folder) continue;
                 try {
-                    if (folder && waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder)) {
+                    if (waypoints.IsKeptFolder && waypoints.IsKeptFolder(*folder)) {
                         AddPcWaypoint(form.Library(), *waypoint);
                     } else {
                         form.AddWaypoint(*waypoint);

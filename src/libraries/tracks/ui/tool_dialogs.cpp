@@ -62,6 +62,9 @@ TTrackReduceDlg::TTrackReduceDlg(QWidget* parent, const TCvnBaseTrack& track, do
     };
     Buttons()->addButton(MakeButton(this, "ReduceButton", Translate("TrackTools.ReduceNow", "Reduce"), reduce),
                          QDialogButtonBox::ActionRole);
+    // Another window or the organiser's changes may delete the track while the window is open: it closes then, as
+    // cancelled, before "Reduce" could read the points.
+    connect(&track, &QObject::destroyed, this, &QDialog::reject);
 }
 
 TAverageDlg::TAverageDlg(QWidget* parent, const QString& trackName, const TLatLong& position,
