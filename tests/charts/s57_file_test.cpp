@@ -145,7 +145,8 @@ TEST(S57Feature, AttributeValuesEndAtEitherTerminatorOrWithTheirField) {
         // Values of up to ten characters are held in place, longer ones apart.
         {"\x74\x00Harbour ab\x1F\x75\x00Harbour abc\x1F"sv,
          {{OBJNAM, "Harbour ab"}, {static_cast<S57Attr>(0x75), "Harbour abc"}}},
-        {"\x74\x00Inner harbour, south\xE9 basin\x1E"sv, {{OBJNAM, QString::fromLatin1("Inner harbour, south\xE9 basin")}}},
+        {"\x74\x00Inner harbour, south\xE9 basin\x1E"sv,
+         {{OBJNAM, QString::fromLatin1("Inner harbour, south\xE9 basin")}}},
     };
     for (const auto& [data, attributes] : cases) {
         EXPECT_EQ(DecodeAttributes(data, S57Encoding::Latin1), attributes)

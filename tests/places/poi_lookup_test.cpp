@@ -215,11 +215,9 @@ TEST(PoiLookup, SortsNamesAsTheLanguageDoesIgnoringCase) {
 
 TEST(PoiLookup, BreaksTiesByTheOtherKeyInTheSameDirection) {
     // Two of a name at different distances, and two names at one place.
-    const TTestPoiDatabase written = Marked("Ties", qRgb(0, 0, 255),
-                                            {{"Quay", {50.2, 0}},
-                                             {"Buoy", {50.3, 0}},
-                                             {"Quay", {50.1, 0}},
-                                             {"Anchorage", {50.3, 0}}});
+    const TTestPoiDatabase written =
+        Marked("Ties", qRgb(0, 0, 255),
+               {{"Quay", {50.2, 0}}, {"Buoy", {50.3, 0}}, {"Quay", {50.1, 0}}, {"Anchorage", {50.3, 0}}});
     const TScopedLocale british(QLocale(QLocale::English, QLocale::UnitedKingdom));
     TPoiLookup lookup;
     Open(lookup, written, "ties.cpi");

@@ -1,11 +1,11 @@
 #include "charts/iso8211/iso8211.h"
 
-#include <QStringList>
-
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
+
+#include <QStringList>
 
 #include <atomic>
 #include <exception>
@@ -544,7 +544,8 @@ void TIso8211::Load(const QByteArray& bytes, const std::shared_ptr<const void>& 
     Loaded();
     ByteReader in(bytes);
     TIso8211DDR description;
-    const std::size_t describedFields = bytes.size() >= qsizetype(Iso8211LeaderSize) ? FieldsListed(bytes.constData()) : 0;
+    const std::size_t describedFields =
+        bytes.size() >= qsizetype(Iso8211LeaderSize) ? FieldsListed(bytes.constData()) : 0;
     description.ReadFromStream(in, std::make_shared<TFieldStore>(keeper, describedFields));
     const TRecordStarts found = FindRecordStarts(bytes, in.Position());
     const std::vector<std::size_t>& starts = found.Starts;

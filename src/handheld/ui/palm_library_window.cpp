@@ -141,10 +141,12 @@ QWidget* TCvnPalmLibForm::MakeOptionsPage() {
 
     auto* maps = Make<QGroupBox>(page, "MapGroupBox", Translate("F0306180", "Maps"));
     auto* mapForm = new QFormLayout(maps);
-    mapOptions_ = AddMapOptionRows(maps, *mapForm, "Map", CompressionItems, [this] { OptionChanged(); }, [&] {
-        allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
-        mapForm->addRow(allMaps_);
-    });
+    mapOptions_ = AddMapOptionRows(
+        maps, *mapForm, "Map", CompressionItems, [this] { OptionChanged(); },
+        [&] {
+            allMaps_ = Make<QCheckBox>(maps, "AllMapsCheckBox", Translate("F0306210", "Update all maps"));
+            mapForm->addRow(allMaps_);
+        });
     applyButton_ = MakeButton(maps, "ApplyButton", Translate("Palm.Apply", "Apply"), [this] { ApplyOptions(); });
     mapForm->addRow(applyButton_);
     layout->addWidget(maps);

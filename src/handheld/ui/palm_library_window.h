@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "core/ui/dialog.h"
-#include "handheld/ui/palm_map_options.h"
 #include "handheld/palm/palm_library.h"
+#include "handheld/ui/palm_map_options.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ui/dialog.h"
-#include "handheld/ui/palm_map_options.h"
 #include "handheld/palm/palm_bitmap.h"
+#include "handheld/ui/palm_map_options.h"
 
 class QComboBox;
 class QCheckBox;

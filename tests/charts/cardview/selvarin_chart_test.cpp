@@ -590,9 +590,10 @@ TEST_F(ChartCardView, ADoubleClickOnAPortOfEitherPageShowsItAndPlotsIt) {
     } pages[] = {
         {"PortPlotButton",
          [&] {
-             const QModelIndex quay = dashboard.Ports().match(dashboard.Ports().index(0, 0), Qt::DisplayRole,
-                                                              "North Quay", 1, Qt::MatchExactly)
-                                          .value(0);
+             const QModelIndex quay =
+                 dashboard.Ports()
+                     .match(dashboard.Ports().index(0, 0), Qt::DisplayRole, "North Quay", 1, Qt::MatchExactly)
+                     .value(0);
              ASSERT_TRUE(quay.isValid());
              ports.setCurrentIndex(quay);
              emit ports.doubleClicked(quay);

@@ -170,7 +170,8 @@ void TSelvarinDashFrame::GoToPort(const TCvnSlvPort* port, QToolButton& plotButt
     PlotPort(port, plotButton);
 }
 
-void TSelvarinDashFrame::ConnectPortButtons(TPortOfPage selected, QToolButton& plotButton, QToolButton& waypointButton) {
+void TSelvarinDashFrame::ConnectPortButtons(TPortOfPage selected, QToolButton& plotButton,
+                                            QToolButton& waypointButton) {
     connect(&plotButton, &QToolButton::toggled, this,
             [this, selected, &plotButton] { PlotPort((this->*selected)(), plotButton); });
     connect(&waypointButton, &QToolButton::clicked, this, [this, selected] { CreateWaypointOf((this->*selected)()); });
