@@ -78,6 +78,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (const QByteArray program(argv[0]); program.endsWith("journeys_tests") || program.endsWith("endurance_tests"))
         UsePrivateDisplay();
+    // Without a session bus, the bus library starts one by forking a helper from the thread that first asks for it
+    // (the accessibility bridge, as the first window shows). Under the address sanitizer a child forked while another
+    // thread holds the allocator's lock never reaches its exec, and the test waits for it for ever. There is no helper
+    // to start here anyway, so the bus fails at once; tests that need a bus start one of their own.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    }
     qInstallMessageHandler(DropOffscreenChatter);
 
     QApplication application(argc, argv);
