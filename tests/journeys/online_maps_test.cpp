@@ -59,6 +59,16 @@ protected:
     }
 
     TCvnMap& View() { return App().Get<TCvnMap>(); }
+    /// From the Maps menu, once its first view has loaded.
+    TMarrowbyMap* OpenUsMap() {
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        Run("OnlineMaps");
+        auto* map = View().HostAs<TMarrowbyMap>();
+        EXPECT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
+        Settle();
+        return map;
+    }
 
     THttpsServer server;
 };
@@ -101,13 +111,8 @@ TEST_F(OnlineMaps, TheSettingsHelpOpensTheGuideAtTheOnlineMaps) {
 }
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
-    User.Accept("OnlineProductDialog",
-                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-    Run("OnlineMaps");
-    auto* map = View().HostAs<TMarrowbyMap>();
+    TMarrowbyMap* map = OpenUsMap();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
-    Settle();
     EXPECT_EQ(View().GetMapFileName(), "MARROWBY:US");
     EXPECT_GT(server.RequestCount(), 1);
     EXPECT_TRUE(server.Requests().back().Target.startsWith("/us/50000/14/")) << "round the home position in Kansas";
@@ -150,21 +155,12 @@ TEST(OnlineCacheChild, DISABLED_IsKilledHalfwayThroughTheCompaction) {
 }
 
 TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWasKilled) {
-    const auto openUsMap = [this] {
-        User.Accept("OnlineProductDialog",
-                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-        Run("OnlineMaps");
-        auto* map = View().HostAs<TMarrowbyMap>();
-        EXPECT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
-        Settle();
-        return map;
-    };
     const auto viewOf = [this](const QImage& window) {
         return window.copy(QRect(View().mapTo(&Window(), QPoint()) * window.devicePixelRatio(),
                                  View().size() * window.devicePixelRatio()));
     };
     // At home the skipper looks at the coast once, and the tiles go into the cache.
-    ASSERT_TRUE(openUsMap());
+    ASSERT_TRUE(OpenUsMap());
     const QImage atHome = viewOf(Screenshot(Window(), "online_cache_at_home"));
     ASSERT_GT(server.RequestCount(), 1);
     Quit();
@@ -256,13 +252,8 @@ TEST_F(OnlineMaps, InTheOfflineModeOpeningTheMapAsksWhetherToGoOnline) {
 }
 
 TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {
-    User.Accept("OnlineProductDialog",
-                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-    Run("OnlineMaps");
-    auto* map = View().HostAs<TMarrowbyMap>();
+    TMarrowbyMap* map = OpenUsMap();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
-    Settle();
 
     Run("GridLines");
     const QString pdf = HomePath("online.pdf");
@@ -411,13 +402,8 @@ TEST_F(OnlineMaps, TheTilesOfAMapThatTheServiceEnciphersAreShownDeciphered) {
     Restart();
     ASSERT_TRUE(WaitUntil([] { return TMarrowbyLink::Instance().HasLinks("US"); }));
 
-    User.Accept("OnlineProductDialog",
-                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-    Run("OnlineMaps");
-    auto* map = View().HostAs<TMarrowbyMap>();
+    TMarrowbyMap* map = OpenUsMap();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
-    Settle();
     ASSERT_GT(server.RequestCount(), 1);
     EXPECT_TRUE(server.Requests().back().Target.startsWith("/sealed/50000/14/"));
     const QImage shown = Screenshot(Window(), "online_us_map_enciphered");
