@@ -111,6 +111,32 @@ TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
     EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
 }
 
+TEST(EncCell, IsRefusedWhereItsOwnDescriptionOfTheCoordinatesSaysTheyAreNotFourByteIntegers) {
+    TS57Builder builder;
+    builder.AddPoint(1, S57Class::BOYLAT, 5, 5);
+    struct TCase {
+        const char* Tag;
+        const char* Subfields;
+        const char* Formats;
+        bool Read;
+    };
+    const TCase cases[] = {
+        {"SG2D", "*YCOO!XCOO", "(2b24)", true},
+        {"SG3D", "*YCOO!XCOO!VE3D", "(3b24)", true},
+        {"SG2D", "*YCOO!XCOO", "(2R(12))", false},
+        {"SG3D", "*YCOO!XCOO!VE3D", "(2b24,b14)", false},
+    };
+    for (const TCase& c : cases) {
+        TS57File file = builder.File();
+        file.DDR.AddField(c.Tag, std::string("1600;&COORDINATES\x1F") + c.Subfields + '\x1F' + c.Formats + '\x1E');
+        if (c.Read) {
+            EXPECT_EQ(TEncCell::Decode(file).Features.size(), 1u) << c.Formats;
+        } else {
+            EXPECT_THROW(TEncCell::Decode(file), ES57File) << c.Formats;
+        }
+    }
+}
+
 // The edges are read ahead of the features and joined after them, but the cell holds those that its features use, in
 // the order of their first use, and its flaw is the first that a feature meets: one of an edge counts only once a
 // feature uses it, and an area left open after the flaws of its own edges.

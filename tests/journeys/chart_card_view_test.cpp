@@ -559,3 +559,52 @@ TEST_F(Journey, AChartHandedOverByASecondStartWaitsForTheMenuOfTheChartCardsLaye
     Settle();
     EXPECT_EQ(view.GetMapFileName(), other) << "the chart opens once the menu is closed";
 }
+
+namespace {
+
+/// The notice of a card that was taken out is framed by a red line across the middle of the chart.
+bool ShowsCardOutNotice(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = image.pixel(x, y) == qRgb(255, 0, 0) ? run + 1 : 0;
+            if (run >= 150) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Journey, AChartCardTakenOutIsNoticedOnTheChartWhichComesBackWithTheCard) {
+    using namespace std::chrono_literals;
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    TManualClock clock;
+    auto& view = App().Get<TCvnMap>();
+    const QString path = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
+    view.OpenFile(path);
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded());
+    const QImage in = Screenshot(Window(), "chart_card_in");
+    ASSERT_FALSE(ShowsCardOutNotice(in));
+
+    // Out of its slot the card's chart file can no longer be read; the next picture of the chart says so.
+    ASSERT_TRUE(QFile(path).resize(100));
+    clock.Advance(1s);
+    Settle();
+    QTest::keyClick(&view.Host(), Qt::Key_Right);
+    Settle();
+    EXPECT_TRUE(ShowsCardOutNotice(Screenshot(Window(), "chart_card_out")));
+    clock.Advance(1s);
+    Settle();
+    EXPECT_TRUE(ShowsCardOutNotice(view.grab().toImage())) << "still out a second later";
+
+    // Back in: the chart is drawn again at the next look, without the user doing anything.
+    WriteChartCard(path);
+    clock.Advance(1s);
+    Settle();
+    EXPECT_FALSE(ShowsCardOutNotice(view.grab().toImage()));
+    EXPECT_TRUE(chart->IsLoaded());
+}

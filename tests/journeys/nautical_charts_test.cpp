@@ -9,6 +9,7 @@
 #include "app/maps/map_opener.h"
 #include "charts/engine/cell_opening.h"
 #include "charts/engine/enc_query.h"
+#include "charts/iso8211/iso8211.h"
 #include "charts/s57/s57_codes.h"
 #include "charts/ui/s57_map.h"
 #include "geodesy/entry/measurement_edits.h"
@@ -265,6 +266,29 @@ TEST_F(NauticalCharts, ACollectionOpensWhereItWasLeft) {
     EXPECT_EQ(View().GetVectorScale(), 25'000);
     EXPECT_NEAR(View().GetCenter().Latitude, moved.Latitude, 1e-4);
     EXPECT_NEAR(View().GetCenter().Longitude, moved.Longitude, 1e-4);
+}
+
+TEST_F(NauticalCharts, ACellWhoseDescriptionGivesItsCoordinatesInAnotherFormIsRefusedByName) {
+    REQUIRE_SAMPLES();
+    TIso8211 cell;
+    cell.LoadFromFile(SamplePath(TacomaCell));
+    ASSERT_THAT(cell.DDR.GetVariables("SG2D"), testing::Each(testing::Field(&TIso8211Variable::Format, "b24")))
+        << "as S-57 stores them";
+    TIso8211Field* coordinates = cell.DDR.FindField("SG2D");
+    ASSERT_TRUE(coordinates);
+    // The same records, with a description that would have their coordinates read as text.
+    const std::string_view description = coordinates->Data;
+    const std::size_t formats = description.rfind(UnitTerminator) + 1;
+    coordinates->Data.replace(formats, description.size() - formats, "(2R(12))\x1E");
+    const QString changed = HomePath("US5WA22M.000");
+    cell.SaveToFile(changed);
+
+    const QString before = View().GetMapFileName();
+    User.Message("US5WA22M.000: The cell stores its coordinates in a form that cannot be read");
+    Window().OpenFiles({changed});
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(View().GetMapFileName(), before);
 }
 
 TEST_F(NauticalCharts, ACellThatEndedTheLastRunCanBePassedOver) {

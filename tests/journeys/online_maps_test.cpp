@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "core/commands.h"
+#include "core/crypto/blowfish.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/datums/grid_datums.h"
 #include "gps/gps_receiver.h"
@@ -58,6 +59,16 @@ protected:
     }
 
     TCvnMap& View() { return App().Get<TCvnMap>(); }
+    /// From the Maps menu, once its first view has loaded.
+    TMarrowbyMap* OpenUsMap() {
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        Run("OnlineMaps");
+        auto* map = View().HostAs<TMarrowbyMap>();
+        EXPECT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
+        Settle();
+        return map;
+    }
 
     THttpsServer server;
 };
@@ -100,13 +111,8 @@ TEST_F(OnlineMaps, TheSettingsHelpOpensTheGuideAtTheOnlineMaps) {
 }
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
-    User.Accept("OnlineProductDialog",
-                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-    Run("OnlineMaps");
-    auto* map = View().HostAs<TMarrowbyMap>();
+    TMarrowbyMap* map = OpenUsMap();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
-    Settle();
     EXPECT_EQ(View().GetMapFileName(), "MARROWBY:US");
     EXPECT_GT(server.RequestCount(), 1);
     EXPECT_TRUE(server.Requests().back().Target.startsWith("/us/50000/14/")) << "round the home position in Kansas";
@@ -149,21 +155,12 @@ TEST(OnlineCacheChild, DISABLED_IsKilledHalfwayThroughTheCompaction) {
 }
 
 TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWasKilled) {
-    const auto openUsMap = [this] {
-        User.Accept("OnlineProductDialog",
-                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-        Run("OnlineMaps");
-        auto* map = View().HostAs<TMarrowbyMap>();
-        EXPECT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
-        Settle();
-        return map;
-    };
     const auto viewOf = [this](const QImage& window) {
         return window.copy(QRect(View().mapTo(&Window(), QPoint()) * window.devicePixelRatio(),
                                  View().size() * window.devicePixelRatio()));
     };
     // At home the skipper looks at the coast once, and the tiles go into the cache.
-    ASSERT_TRUE(openUsMap());
+    ASSERT_TRUE(OpenUsMap());
     const QImage atHome = viewOf(Screenshot(Window(), "online_cache_at_home"));
     ASSERT_GT(server.RequestCount(), 1);
     Quit();
@@ -255,13 +252,8 @@ TEST_F(OnlineMaps, InTheOfflineModeOpeningTheMapAsksWhetherToGoOnline) {
 }
 
 TEST_F(OnlineMaps, APrintedUsMapHasTheGridOfScannedMapsAndTheZoneWarning) {
-    User.Accept("OnlineProductDialog",
-                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
-    Run("OnlineMaps");
-    auto* map = View().HostAs<TMarrowbyMap>();
+    TMarrowbyMap* map = OpenUsMap();
     ASSERT_NE(map, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
-    Settle();
 
     Run("GridLines");
     const QString pdf = HomePath("online.pdf");
@@ -389,4 +381,32 @@ TEST_F(OnlineMaps, TheUsMapTellsWgs84AndItsPixelSizeAndZoomInStopsAtItsFinestLev
     EXPECT_EQ(qRound(map->GetScale()), 12500);
     Run("ZoomOut");
     EXPECT_TRUE(zoomIn.isEnabled());
+}
+
+TEST_F(OnlineMaps, TheTilesOfAMapThatTheServiceEnciphersAreShownDeciphered) {
+    const QString key = "Kansas-2090";
+    server.Route("/sealed/", [key](const THttpRequest& request) {
+        TBlowfishVector chain{};
+        return THttpReply{200, "application/octet-stream",
+                          BlowfishEncrypt(THttpsServer::TilePicture(request.Target), key.toUtf8(), true, chain)};
+    });
+    server.Route("/links.xml", [this, key](const THttpRequest&) {
+        return THttpReply{200, "application/xml",
+                          ("<marrowby><map code='US' name='USA Topo Map' key='" + key + "'><links><source pattern='" +
+                           server.BaseUrl() +
+                           "/sealed/%S2/%Z1/%X1/%Y1.png' encrypted='1' expires='2090-01-01'/>"
+                           "</links></map></marrowby>")
+                              .toUtf8()};
+    });
+    TMarrowbyLink::Instance().Clear();
+    Restart();
+    ASSERT_TRUE(WaitUntil([] { return TMarrowbyLink::Instance().HasLinks("US"); }));
+
+    TMarrowbyMap* map = OpenUsMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_GT(server.RequestCount(), 1);
+    EXPECT_TRUE(server.Requests().back().Target.startsWith("/sealed/50000/14/"));
+    const QImage shown = Screenshot(Window(), "online_us_map_enciphered");
+    const QPoint middle = View().mapTo(&Window(), QPoint(View().width() / 2, View().height() / 2));
+    EXPECT_NE(shown.pixel(middle * shown.devicePixelRatio()), qRgb(255, 255, 255)) << "the tiles are drawn";
 }

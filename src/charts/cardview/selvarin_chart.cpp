@@ -26,6 +26,8 @@ constexpr int MostInfillFactor = 4;
 /// Zoom loops end here whatever the library says.
 constexpr int MostZoomSteps = 64;
 constexpr int PrintBand = 128;
+/// The presence check reads the card at most this often.
+constexpr std::chrono::seconds CardWatchInterval{1};
 
 QColor ReadArgb(const QString& key, const QString& section, const std::array<int, 4>& fallback) {
     const Settings values = Settings(key).Sub(section);
@@ -270,6 +272,8 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
     view_ = {size, 0, 0, reader_->GetViewCentre()};
     keeper_->Applied(view_);
     loaded_ = true;
+    cardInWhenDrawn_ = true;
+    cardWatch_.Start(CardWatchInterval);
     const TLatLongBox bounds = GetMapBounds();
     if (!(bounds.South < bounds.North && bounds.West < bounds.East)) {
         loaded_ = false;
@@ -818,6 +822,8 @@ void TCvnSelvarinChart::PaintAfterMap(QPainter& painter, const TMapProjection& p
                 markerImage_);
         }
     }
+    cardInWhenDrawn_ = GetChartCardPresent();
+    if (!cardInWhenDrawn_) DrawCardOutNotice(painter, projection.Viewport());
     keeper_->Apply(view_);
     if (!reader_->IsOverzoomed()) return;
     QFont font("Arial", 8, QFont::Bold);
@@ -826,4 +832,30 @@ void TCvnSelvarinChart::PaintAfterMap(QPainter& painter, const TMapProjection& p
     const QString warning = Translate("SEL01040", "Warning: Chart is Overzoomed");
     const int height = QFontMetrics(font).height();
     painter.drawText(QPointF(8, projection.Viewport().height() - 8 - height + QFontMetrics(font).ascent()), warning);
+}
+
+// The card.
+
+void TCvnSelvarinChart::WatchCard() {
+    if (loaded_ && (!GetChartCardPresent() || !cardInWhenDrawn_)) Redraw();
+}
+
+void TCvnSelvarinChart::DrawCardOutNotice(QPainter& painter, const QRectF& viewport) const {
+    const QString text = Translate("Selvarin.CardOut",
+                                   "The chart card has been taken out. The chart comes back when "
+                                   "the card is in again.");
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.save();
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int margin = metrics.height() / 2;
+    QRect box = metrics.boundingRect(viewport.toRect().adjusted(4 * margin, 0, -4 * margin, 0), Qt::TextWordWrap, text);
+    box.moveCenter(viewport.center().toPoint());
+    const QRect frame = box.adjusted(-margin, -margin, margin, margin);
+    painter.fillRect(frame, QColor(255, 255, 255, 230));
+    painter.setPen(Qt::red);
+    painter.drawRect(frame);
+    painter.drawText(box, Qt::TextWordWrap | Qt::AlignCenter, text);
+    painter.restore();
 }

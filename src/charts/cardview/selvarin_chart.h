@@ -7,6 +7,7 @@
 #include "charts/cards/chart_card_reader.h"
 #include "core/graphics/display_mode.h"
 #include "mapview/vector/vector_map.h"
+#include "platform/clock.h"
 
 class TSelvarinDashFrame;
 class TSelvarinViewKeeper;
@@ -131,6 +132,9 @@ private:
     void FitArea(TSelvarinView& view, const TLatLong& corner1, const TLatLong& corner2, bool zoomBox = false);
     void Changed(bool zoomed);
     void ReportZoom();
+    /// The chart is drawn again while its card is out, which looks at the card again, and once more when it is back.
+    void WatchCard();
+    void DrawCardOutNotice(QPainter& painter, const QRectF& viewport) const;
     QPoint ToScreen(const TLatLong& position) const;
     TLatLong ToLatLon(const QPoint& pixel) const;
 
@@ -155,4 +159,7 @@ private:
     std::optional<TLatLong> dragStart_;
     QImage markerImage_;
     QColor dayShading_, nightShading_, reducedDataColour_, noDataColour_;
+    /// Whether the card was in when the view was last drawn.
+    bool cardInWhenDrawn_ = true;
+    TClockTimer cardWatch_{[this] { WatchCard(); }};
 };

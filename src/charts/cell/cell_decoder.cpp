@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -22,6 +23,8 @@ constexpr std::size_t SoundingSize = 12;
 constexpr std::size_t NodePointerSize = 9;
 constexpr std::size_t SpatialPointerSize = 8;
 constexpr std::size_t FeaturePointerSize = 9;
+/// The subfield format of every coordinate in SG2D and SG3D: a signed binary integer of four bytes.
+constexpr QStringView CoordinateFormat = u"b24";
 
 // Values in the pointer fields.
 constexpr int BeginningNode = 1;
@@ -207,6 +210,7 @@ public:
 
     TEncCell Decode() {
         cell_.Info = file_.Info;
+        CheckCoordinateFormats();
         ReadDatasetParameters();
         IndexVectors();
         pointUsesLeft_ = LeastPointUses + UsesOfEachPoint * storedPoints_;
@@ -238,6 +242,17 @@ private:
         if (!cell_.Flaw.isEmpty()) return;
         cell_.Flaw = flaw;
         flawOf_ = current_;
+    }
+
+    /// The coordinates are read as four-byte integers. A cell whose own description of its coordinate fields says
+    /// otherwise would be drawn in the wrong place; one that does not describe them is taken to store them so.
+    void CheckCoordinateFormats() const {
+        for (const std::string_view tag : {"SG2D", "SG3D"}) {
+            const std::vector<TIso8211Variable> subfields = file_.DDR.GetVariables(tag);
+            if (!std::ranges::all_of(subfields,
+                                     [](const auto& subfield) { return subfield.Format == CoordinateFormat; }))
+                throw ES57File("The cell stores its coordinates in a form that cannot be read");
+        }
     }
 
     void ReadDatasetParameters() {

@@ -91,6 +91,7 @@ void TMarrowbyLink::ReadMap(QXmlStreamReader& xml) {
     TMapLink& map = maps_[code];
     map.Code = code;
     map.Name = xml.attributes().value("name").toString();
+    const QString keyText = xml.attributes().value("key").toString();
     const int today = DayNumber(QDate::currentDate());
     while (xml.readNextStartElement()) {
         if (xml.name() == u"description") {
@@ -104,7 +105,7 @@ void TMarrowbyLink::ReadMap(QXmlStreamReader& xml) {
                     const auto attributes = xml.attributes();
                     const TLinkAttribute link{attributes.value("pattern").toString(),
                                               attributes.value("encrypted").toInt(),
-                                              ReadExpiryText(attributes.value("expires").toString(), today)};
+                                              ReadExpiryText(attributes.value("expires").toString(), today), keyText};
                     // A pattern that is not plain http or https is never followed.
                     if (IsFetchableTileUrl(link.Pattern)) (isSource ? sources : links).push_back(link);
                 }

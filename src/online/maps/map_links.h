@@ -19,10 +19,12 @@ class QNetworkReply;
 struct TLinkAttribute {
     /// With the placeholders of `MakeTileUrl`.
     QString Pattern;
-    /// Non-zero: the tiles are enciphered, and count as missing.
+    /// Non-zero: the tiles are enciphered, and without a key text they count as missing.
     int Encrypted = 0;
     /// Days since 30 December 1899 on which access ends; 0 when unknown.
     int ExpiryDay = 0;
+    /// Deciphers the tiles of an enciphered link: the map's, as the service gives it with the links of the account.
+    QString KeyText;
 
     bool IsEmpty() const { return Pattern.isEmpty() && Encrypted == 0 && ExpiryDay == 0; }
 };
@@ -43,9 +45,9 @@ int ReadExpiryText(const QString& text, int today);
 bool IsFetchableTileUrl(const QString& url);
 
 /// The map links of the run, read from link documents:
-/// `<marrowby><map code="US" name="..."><description>...</description><links><source pattern="https://..."
-/// encrypted="0" expires="2027-06-30"/></links></map></marrowby>`. When the service cannot be reached it watches for
-/// it to answer again.
+/// `<marrowby><map code="US" name="..." key="..."><description>...</description><links><source pattern="https://..."
+/// encrypted="0" expires="2027-06-30"/></links></map></marrowby>`, the key only for enciphered tiles. When the service
+/// cannot be reached it watches for it to answer again.
 class TMarrowbyLink : public QObject {
     Q_OBJECT
 public:

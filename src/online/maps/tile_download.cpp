@@ -1,11 +1,14 @@
 #include "online/maps/tile_download.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
 #include <utility>
 
+#include "core/crypto/blowfish.h"
 #include "core/translate.h"
 #include "online/maps/map_links.h"
 
@@ -41,6 +44,23 @@ TOutcome OutcomeOf(QNetworkReply& reply, const QByteArray& data) {
     return TOutcome::Lost;
 }
 
+/// An enciphered tile is its picture in whole blocks, padded as the cipher pads. Empty when the bytes are no picture
+/// under that key text.
+QByteArray DecipherTile(const QByteArray& data, const QString& keyText) {
+    QByteArray picture;
+    try {
+        picture = BlowfishDecryptTextKey(data, keyText.toUtf8());
+    } catch (const EBlowfish&) {
+        return {};
+    }
+    const int pad = picture.isEmpty() ? 0 : static_cast<unsigned char>(picture.back());
+    if (pad >= 1 && pad <= BlowfishBlockSize && picture.endsWith(QByteArray(pad, static_cast<char>(pad))))
+        picture.chop(pad);
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).canRead() ? picture : QByteArray();
+}
+
 }  // namespace
 
 QString ConnectionFaultText(TConnectionFault fault) {
@@ -66,8 +86,8 @@ TMarrowbyTiles::~TMarrowbyTiles() {
     }
 }
 
-void TMarrowbyTiles::Queue(int index, bool encrypted, const QString& url) {
-    pending_.push_back({index, encrypted, url, {}});
+void TMarrowbyTiles::Queue(int index, bool encrypted, const QString& url, const QString& keyText) {
+    pending_.push_back({index, encrypted, url, {}, keyText});
     if (!reply_ && !starting_) {
         // Started from the event loop, so that a caller that queues a whole view gets the newest first.
         starting_ = true;
@@ -86,7 +106,7 @@ void TMarrowbyTiles::StartNext() {
     while (!reply_ && !pending_.empty()) {
         current_ = std::move(pending_.back());
         pending_.pop_back();
-        if (current_.Encrypted || !IsFetchableTileUrl(current_.Url)) {
+        if ((current_.Encrypted && current_.KeyText.isEmpty()) || !IsFetchableTileUrl(current_.Url)) {
             emit OnTileMissing(current_);
             continue;
         }
@@ -111,8 +131,12 @@ void TMarrowbyTiles::Finished() {
     const QByteArray data = reply->readAll().left(MaxTileBytes);
     switch (OutcomeOf(*reply, data)) {
         case TOutcome::Arrived:
-            current_.Data = data;
-            emit OnTileArrived(current_);
+            current_.Data = current_.Encrypted ? DecipherTile(data, current_.KeyText) : data;
+            if (current_.Data.isEmpty()) {
+                emit OnTileMissing(current_);
+            } else {
+                emit OnTileArrived(current_);
+            }
             break;
         case TOutcome::Missing: emit OnTileMissing(current_); break;
         case TOutcome::Lost:

@@ -24,7 +24,10 @@ struct TMarrowbyTile {
     int Index = -1;
     bool Encrypted = false;
     QString Url;
+    /// The picture, deciphered when it came enciphered.
     QByteArray Data;
+    /// Deciphers an enciphered tile.
+    QString KeyText;
 };
 
 /// The tile downloads, one at a time and newest first, so that after a move the tiles of the newest view come before
@@ -36,13 +39,15 @@ public:
     /// Aborts the download in flight without a report.
     ~TMarrowbyTiles() override;
 
-    void Queue(int index, bool encrypted, const QString& url);
+    /// An enciphered tile is fetched only with a key text to decipher it.
+    void Queue(int index, bool encrypted, const QString& url, const QString& keyText);
     /// Forgets what waits; the download in flight still reports.
     void ClearQueue();
 
 signals:
     void OnTileArrived(const TMarrowbyTile& tile);
-    /// The server has no such tile (404 and the like, an empty reply, an enciphered tile).
+    /// The server has no such tile (404 and the like, an empty reply), or an enciphered one is not a picture under its
+    /// key text or has none.
     void OnTileMissing(const TMarrowbyTile& tile);
     /// Anything else: the queue is cleared first.
     void OnConnectionLost(TConnectionFault fault);

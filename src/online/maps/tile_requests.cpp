@@ -131,7 +131,7 @@ void TReqTileArray::LoadView() {
         if (cached) {
             Arrive(i, *cached, true, false);
         } else if (download) {
-            downloads_.Queue(i, request.Link.Encrypted != 0, url);
+            downloads_.Queue(i, request.Link.Encrypted != 0, url, request.Link.KeyText);
         } else {
             Arrive(i, EmptyTile(), true, false);
         }

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QSet>
 
+#include "core/crypto/blowfish.h"
 #include "support/online/https_server.h"
 #include "support/test_support.h"
 
@@ -224,6 +225,36 @@ TEST_F(TileRequestsTest, EncipheredTilesCountAsMissingWithoutARequest) {
     EXPECT_EQ(server.RequestCount(), 0);
     EXPECT_FALSE(list.IsOffline());
     EXPECT_EQ(AddressShown(0), "");
+}
+
+TEST_F(TileRequestsTest, EncipheredTilesAreShownDecipheredWithTheKeyTextOfTheirMap) {
+    const QByteArray key = "North-Quay-7";
+    // The service enciphers each picture whole, from a zero chain, padded to whole blocks; one tile is cut short.
+    server.Route("/sealed/", [key](const THttpRequest& request) {
+        TBlowfishVector chain{};
+        const QByteArray sealed = BlowfishEncrypt(THttpsServer::TilePicture(request.Path()), key, true, chain);
+        return THttpReply{200, "application/octet-stream",
+                          request.Path().contains("/101.") ? sealed.chopped(3) : sealed};
+    });
+    struct TCase {
+        const char* KeyText;
+        const char* FirstShown;
+    };
+    for (const TCase c : {TCase{"North-Quay-7", "/sealed/100.png"}, TCase{"South-Quay-7", ""}}) {
+        TMarrowbyLink::Instance().Clear();
+        ASSERT_TRUE(TMarrowbyLink::Instance().LoadLinks(
+            "1", ("<marrowby><map code='US' key='" + QString(c.KeyText) + "'><links><source pattern='" +
+                  server.BaseUrl() + "/sealed/%X1.png' encrypted='1'/></links></map></marrowby>")
+                     .toUtf8()));
+        cache->Clear();
+        completions.clear();
+        LayOut(2);
+        list.LoadView();
+        ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); })) << c.KeyText;
+        EXPECT_EQ(AddressShown(0), c.FirstShown) << c.KeyText;
+        EXPECT_EQ(AddressShown(1), "") << "whole blocks or none";
+        EXPECT_FALSE(list.IsOffline());
+    }
 }
 
 TEST_F(TileRequestsTest, BlankCellsCountWithoutAnyRequest) {
