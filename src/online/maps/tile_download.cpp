@@ -17,6 +17,7 @@ namespace {
 /// A tile is a few tens of kilobytes; a reply this large is not one.
 constexpr qint64 MaxTileBytes = 8 * 1024 * 1024;
 constexpr int TransferTimeoutMs = 20'000;
+constexpr int NotFound = 404;
 
 enum class TOutcome { Arrived, Missing, Lost };
 
@@ -24,10 +25,11 @@ TConnectionFault FaultOf(const QNetworkReply& reply) {
     switch (reply.error()) {
         case QNetworkReply::SslHandshakeFailedError: return TConnectionFault::Untrusted;
         case QNetworkReply::RemoteHostClosedError: return TConnectionFault::CutShort;
-        default:
-            return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 500
-                       ? TConnectionFault::ServerError
-                       : TConnectionFault::Unreachable;
+        default: {
+            const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 500) return TConnectionFault::ServerError;
+            return status >= 300 ? TConnectionFault::Refused : TConnectionFault::Unreachable;
+        }
     }
 }
 
@@ -35,9 +37,11 @@ TOutcome OutcomeOf(QNetworkReply& reply, const QByteArray& data) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         const int code = status.toInt();
-        // The server answered: a tile it cannot give is missing, whatever the link. Only its own failure is not.
-        if (code >= 500) return TOutcome::Lost;
-        if (code >= 300) return TOutcome::Missing;
+        // A tile the server does not have is missing, whatever the link. Any other refusal (no access, too many
+        // requests, a redirect that could not be followed) or its own failure is a lost connection: its answer would
+        // be the same for every tile, and a blank tile for it must not be kept.
+        if (code == NotFound) return TOutcome::Missing;
+        if (code >= 300) return TOutcome::Lost;
         if (reply.error() != QNetworkReply::NoError) return TOutcome::Lost;
         return data.isEmpty() ? TOutcome::Missing : TOutcome::Arrived;
     }
@@ -71,6 +75,7 @@ QString ConnectionFaultText(TConnectionFault fault) {
             return Translate("OnlineMaps.CutShort", "The map server's reply was cut short.");
         case TConnectionFault::ServerError:
             return Translate("OnlineMaps.ServerError", "The map server reported an error of its own.");
+        case TConnectionFault::Refused: return Translate("OnlineMaps.Refused", "The map server refused the request.");
         case TConnectionFault::Unreachable: break;
     }
     return Translate("OnlineMaps.Unreachable", "The map server did not answer.");

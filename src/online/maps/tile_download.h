@@ -13,7 +13,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 /// Why the service could not be reached.
-enum class TConnectionFault { Unreachable, Untrusted, CutShort, ServerError };
+enum class TConnectionFault { Unreachable, Untrusted, CutShort, ServerError, Refused };
 
 /// A sentence for the user; it names no address.
 QString ConnectionFaultText(TConnectionFault fault);

@@ -144,6 +144,23 @@ TEST_F(TileRequestsTest, ACutReplyAndAnUntrustedServerLoseTheConnection) {
     EXPECT_EQ(faults, (std::vector{TConnectionFault::CutShort, TConnectionFault::Untrusted}));
 }
 
+TEST_F(TileRequestsTest, AServerThatRefusesEveryTileLosesTheConnectionAndKeepsNoBlankTile) {
+    std::vector<TConnectionFault> faults;
+    QObject::connect(&list, &TReqTileArray::ConnectionLost, [&](TConnectionFault fault) { faults.push_back(fault); });
+    for (const int status : {401, 403, 429}) {
+        server.Route("/tiles/", [status](const THttpRequest&) { return THttpReply{status, "text/plain", "no"}; });
+        list.SetOffline(false);
+        completions.clear();
+        LayOut(2, status / 10);
+        list.LoadView();
+        ASSERT_TRUE(WaitUntil([&] { return !completions.empty(); })) << status;
+        EXPECT_TRUE(list.IsOffline()) << status;
+        EXPECT_EQ(cache->Count(), 0) << status << ": a refusal is no tile to keep";
+    }
+    EXPECT_EQ(faults, std::vector(3, TConnectionFault::Refused));
+    EXPECT_EQ(ConnectionFaultText(TConnectionFault::Refused), "The map server refused the request.");
+}
+
 /// Counts the network replies freed while they still emit finished(), which Qt forbids: the reply goes on after the
 /// signal, as an abort does, which emits it from within.
 class TReplyWatch : public QObject {
