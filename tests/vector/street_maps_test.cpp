@@ -376,13 +376,17 @@ TEST_F(StreetMaps, LibraryRecordNamesTheDataSetAndItsCoverage) {
     const auto record = LoadStreetMapRecord(data + "/States/72.zpx", TCvnSAMap::Description);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->FileName, data + "/States/72.zpx");
+    EXPECT_EQ(record->Name, "SA Streets (" + QDir(data).dirName() + ")");
     ASSERT_TRUE(record->Bounds);
     EXPECT_LT(record->Bounds->North, -20);
     EXPECT_GT(record->Bounds->East, 30);
 
     auto map = OpenMap<TCvnSAMap>({.Path = record->FileName});
     EXPECT_EQ(map->DataPath(), data);
-    EXPECT_EQ(MakeStreetMapRecord(*map).FileName, record->FileName);
+    EXPECT_EQ(map->GetMapName(), "SA Streets");
+    const TCvnMapInfo reopened = MakeStreetMapRecord(*map);
+    EXPECT_EQ(reopened.FileName, record->FileName);
+    EXPECT_EQ(reopened.Name, "SA Streets");
 }
 
 class StreetMapsInView : public MapViewTest {

@@ -132,7 +132,7 @@ void TCvnChicagoMap::Open(const TMapSource& source) {
     const Settings section = AppSettings(kind_.Section);
     const TLatLongBox stored{ReadHexDouble(section, "North", whole.North), ReadHexDouble(section, "West", whole.West),
                              ReadHexDouble(section, "South", whole.South), ReadHexDouble(section, "East", whole.East)};
-    Title = kind_.HasDatum ? Translate("Streets.SaTitle", "SA Streets") : Translate("Streets.UsTitle", "USA Streets");
+    Title = Translate(kind_.Title);
     ShowArea(stored);
     if (source.Position && IsOnMap(*source.Position)) CenterOn(*source.Position);
     AppSettings("Map").WriteString(kind_.PathSetting, DataPath());
@@ -429,6 +429,8 @@ const TStreetMapKind TCvnUSAMap::Description{
     .QueryRadius = 3000,
     .CoverageLimits = {73.0, -170.0, 17.0, Unchanged},
     .HasDatum = false,
+    .Title = TText{"Streets.UsTitle", "USA Streets"},
+    .PseudoPath = PseudoPath,
 };
 
 TCvnUSAMap::TCvnUSAMap(QWidget* parent) : TCvnChicagoMap(Description, parent) {}
@@ -445,6 +447,8 @@ const TStreetMapKind TCvnSAMap::Description{
     .QueryRadius = 1000,
     .CoverageLimits = {Unchanged, Unchanged, Unchanged, Unchanged},
     .HasDatum = true,
+    .Title = TText{"Streets.SaTitle", "SA Streets"},
+    .PseudoPath = PseudoPath,
 };
 
 TCvnSAMap::TCvnSAMap(QWidget* parent) : TCvnChicagoMap(Description, parent) {}

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/translate.h"
 #include "geodesy/datums/datum.h"
 #include "mapview/vector/vector_map.h"
 #include "vector/streets/street_control.h"
@@ -36,6 +37,10 @@ struct TStreetMapKind {
     TLatLongBox CoverageLimits;
     /// The control works in a datum of the user's choice.
     bool HasDatum;
+    /// The map's title; in English it also names the kind in the library's records, which keep it untranslated.
+    TText Title;
+    /// What a library record names when the data folder is not known.
+    const char* PseudoPath;
 };
 
 /// The base of the street maps that a hidden control draws for an extent: it keeps the extent in the control's degrees,

@@ -11,7 +11,7 @@
 namespace {
 
 QString KindName(const TStreetMapKind& kind) {
-    return &kind == &TCvnSAMap::Description ? QStringLiteral("SA Streets") : QStringLiteral("USA Streets");
+    return kind.Title.English;
 }
 
 std::optional<TMapBounds> AskCoverage(const TStreetMapKind& kind) {
@@ -66,9 +66,7 @@ TCvnMapInfo MakeStreetMapRecord(const TMapHost& map) {
         const auto marker = streets->DataPath().isEmpty()
                                 ? std::nullopt
                                 : FindPath(WithTrailingSlash(streets->DataPath()) + kind.MarkerFile);
-        record.FileName =
-            marker ? *marker
-                   : QString(&kind == &TCvnSAMap::Description ? TCvnSAMap::PseudoPath : TCvnUSAMap::PseudoPath);
+        record.FileName = marker ? *marker : QString(kind.PseudoPath);
         record.Name = KindName(kind);
         record.InfoText = streets->DataPath();
     } else {
