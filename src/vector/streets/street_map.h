@@ -43,6 +43,11 @@ struct TStreetMapKind {
     const char* PseudoPath;
 };
 
+/// The datum that the kind's control works in: the one the user chose, where the kind has a choice, else WGS84.
+TDatum StoredStreetDatum(const TStreetMapKind& kind);
+/// The control's whole coverage within the kind's limits, in the control's datum.
+TLatLongBox LimitedCoverage(const TStreetMapKind& kind, const TLatLongBox& whole);
+
 /// The base of the street maps that a hidden control draws for an extent: it keeps the extent in the control's degrees,
 /// fitted to the control's proportions and inside the coverage, and lets the control render whatever a window, page or
 /// picture asks for. Positions that pass through it are WGS84.
