@@ -153,13 +153,13 @@ TFolder& FolderShownAfter(const TFolder& folder) {
 TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
     : TDialog(parent, "ExchangeDialog", Translate("Exchange.Title", "Exchange"), QDialogButtonBox::Close),
       libraries_(libraries) {
-    previousFolders_ = {libraries.Waypoints.CurrentFolder()->Path(), libraries.Routes.CurrentFolder()->Path(),
-                        libraries.Tracks.CurrentFolder()->Path()};
     tabs_ = Make<QTabWidget>(this, "PageControl");
-    pages_[0] = BuildPage(ExchangePage::Waypoints, libraries.Waypoints, waypoints_);
-    pages_[1] = BuildPage(ExchangePage::Routes, libraries.Routes, routes_);
-    pages_[2] = BuildPage(ExchangePage::Tracks, libraries.Tracks, tracks_);
-    for (std::size_t i = 0; i < pages_.size(); ++i) tabs_->addTab(pages_[i].Tab, Translate(PageKinds[i].TabCaption));
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        const auto page = static_cast<ExchangePage>(i);
+        previousFolders_[i] = LibraryTree(page).CurrentFolder()->Path();
+        pages_[i] = BuildPage(page, LibraryTree(page), DeviceTree(page));
+        tabs_->addTab(pages_[i].Tab, Translate(PageKinds[i].TabCaption));
+    }
     Body()->addWidget(tabs_, 1);
 
     open_ = MakeButton(this, "OpenButton", Translate("Exchange.Open", "Open GPX File"), [this] { Open(); });
@@ -180,9 +180,9 @@ TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
 }
 
 TCvn4ExchangeDlg::~TCvn4ExchangeDlg() {
-    const std::array<TFolderTree*, 3> trees{&libraries_.Waypoints, &libraries_.Routes, &libraries_.Tracks};
-    for (std::size_t i = 0; i < trees.size(); ++i) {
-        if (TFolder* folder = trees[i]->FindFolder(previousFolders_[i])) trees[i]->SetCurrentFolder(*folder);
+    for (std::size_t i = 0; i < previousFolders_.size(); ++i) {
+        TFolderTree& tree = LibraryTree(static_cast<ExchangePage>(i));
+        if (TFolder* folder = tree.FindFolder(previousFolders_[i])) tree.SetCurrentFolder(*folder);
     }
 }
 
