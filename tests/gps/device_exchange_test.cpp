@@ -99,6 +99,27 @@ TEST_F(DeviceExchange, GroupsOfTheCardComeBackAsTheyWere) {
     EXPECT_EQ(Groups(Card), (std::vector<QString>{"First@", "Inn@Trip\\Day 1"}));
 }
 
+TEST_F(DeviceExchange, EachLibraryBrowsesFromItsTopAndGetsItsOwnFolderBackOnClosing) {
+    TFolder& tracks = TrackLibrary.FolderOfPath("\\Tracks\\Sailing");
+    TrackLibrary.SetCurrentFolder(tracks);
+    TFolder& routes = RouteLibrary.FolderOfPath("\\Routes\\Trips");
+    RouteLibrary.SetCurrentFolder(routes);
+    {
+        TCvn4ExchangeDlg dialog(Libraries, nullptr);
+        dialog.SetDevice(std::make_unique<TFakeCard>(Card));
+        TDialogScript script;
+        script.Handle("ExchangeDialog", [&](QDialog&) {
+            EXPECT_NE(TrackLibrary.CurrentFolder(), &tracks);
+            EXPECT_NE(RouteLibrary.CurrentFolder(), &routes);
+            dialog.reject();
+        });
+        dialog.Execute();
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(TrackLibrary.CurrentFolder(), &tracks);
+    EXPECT_EQ(RouteLibrary.CurrentFolder(), &routes);
+}
+
 TEST_F(DeviceExchange, PhotosComeAlongWhetherOneOrAllAreCopied) {
     Card.Waypoints = {Mark("Home", ""), Mark("Inn", "")};
     TCvn4ExchangeDlg dialog(Libraries, nullptr);

@@ -376,13 +376,27 @@ TEST_F(StreetMaps, LibraryRecordNamesTheDataSetAndItsCoverage) {
     const auto record = LoadStreetMapRecord(data + "/States/72.zpx", TCvnSAMap::Description);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->FileName, data + "/States/72.zpx");
+    EXPECT_EQ(record->Name, "SA Streets (" + QDir(data).dirName() + ")");
     ASSERT_TRUE(record->Bounds);
     EXPECT_LT(record->Bounds->North, -20);
     EXPECT_GT(record->Bounds->East, 30);
 
     auto map = OpenMap<TCvnSAMap>({.Path = record->FileName});
     EXPECT_EQ(map->DataPath(), data);
-    EXPECT_EQ(MakeStreetMapRecord(*map).FileName, record->FileName);
+    EXPECT_EQ(map->GetMapName(), "SA Streets");
+    const TCvnMapInfo reopened = MakeStreetMapRecord(*map);
+    EXPECT_EQ(reopened.FileName, record->FileName);
+    EXPECT_EQ(reopened.Name, "SA Streets");
+
+    // A set in a datum of the user's choice gives its coverage in WGS84.
+    const TDatum cape = TDatum::ThreeParameter("Cape", -112.145, -0.54750714e-4, {-136, -108, -292});
+    AppSettings("SouthAfrica").WriteString("Datum", HexEncodeScrambled(cape.SaveToString(), ScrambleKind::ReverseBits));
+    const auto inCape = LoadStreetMapRecord(data + "/States/72.zpx", TCvnSAMap::Description);
+    ASSERT_TRUE(inCape && inCape->Bounds);
+    const TLatLong northWest = cape.ToWGS84({record->Bounds->North, record->Bounds->West});
+    EXPECT_NEAR(inCape->Bounds->North, northWest.Latitude, 1e-9);
+    EXPECT_NEAR(inCape->Bounds->West, northWest.Longitude, 1e-9);
+    EXPECT_GT(std::abs(inCape->Bounds->West - record->Bounds->West), 1e-4);
 }
 
 class StreetMapsInView : public MapViewTest {

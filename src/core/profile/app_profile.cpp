@@ -45,6 +45,21 @@ QString SplashResource(const QString& name) {
     return ":/splash/" + name.toLower() + ".svg";
 }
 
+/// What the base profile is called and how it looks, as the marine program or the general one.
+struct TBaseIdentity {
+    const char* ProductId;
+    const char* ProductName;
+    QColor Theme;
+    const char* SplashBaseName;
+};
+
+const TBaseIdentity TidelaneIdentity{"CVNMAR-4", "Corvane Tidelane Ver. 4.5", QColor(122, 164, 180), "CVN_ENC_SPLASH"};
+const TBaseIdentity OrbiscaIdentity{"CORVANE-OB", "Corvane Orbisca 4.5", QColor(139, 178, 151), "CVN_OB_SPLASH"};
+
+const TBaseIdentity& BaseIdentity(const TAppProfile& profile) {
+    return profile.IsTidelane() ? TidelaneIdentity : OrbiscaIdentity;
+}
+
 }  // namespace
 
 bool TAppProfile::IsTidelane() const {
@@ -52,19 +67,19 @@ bool TAppProfile::IsTidelane() const {
 }
 
 QString TAppProfile::GetProductId() const {
-    return IsTidelane() ? "CVNMAR-4" : "CORVANE-OB";
+    return BaseIdentity(*this).ProductId;
 }
 
 QString TAppProfile::GetProductName() const {
-    return IsTidelane() ? "Corvane Tidelane Ver. 4.5" : "Corvane Orbisca 4.5";
+    return BaseIdentity(*this).ProductName;
 }
 
 QColor TAppProfile::ThemeColour() const {
-    return IsTidelane() ? QColor(122, 164, 180) : QColor(139, 178, 151);
+    return BaseIdentity(*this).Theme;
 }
 
 QString TAppProfile::SplashBaseName() const {
-    return IsTidelane() ? "CVN_ENC_SPLASH" : "CVN_OB_SPLASH";
+    return BaseIdentity(*this).SplashBaseName;
 }
 
 QString TAppProfile::GetSplashResourceName() const {

@@ -267,7 +267,7 @@ bool TElevHeader::BoxContains(const TLatLong& position) const {
            position.Longitude <= east;
 }
 
-QStringList TElevHeader::ProjectedInfo() const {
+QStringList TElevHeader::GetInfo() const {
     const auto corner = [this](int index) { return FormatLatLong(SourceXYToLatLong(Corners[index])); };
     return QStringList{InfoLine(TText{"F0300750", "Quad Name:"}, QuadName),
                        InfoLine(TText{"F0300760", "File Name:"}, FileName),
@@ -279,10 +279,6 @@ QStringList TElevHeader::ProjectedInfo() const {
                        InfoLine(TText{"F0300850", "Horz. Datum:"}, Datum().Name),
                        InfoLine(TText{"F0300860", "Vert. Datum:"}, VerticalDatumName(VertDatum)),
                        InfoLine(TText{"F0300870", "Source Units:"}, UnitName(Units))};
-}
-
-QStringList TElevHeader::GetInfo() const {
-    return ProjectedInfo();
 }
 
 // SDTS.

@@ -81,13 +81,14 @@ public:
     virtual bool Contains(const TLatLong& position) const;
     /// In the source's `Units`; below -31999 where it has none.
     virtual double GetElevation(const TLatLong& position) = 0;
+    /// The lines of the source's information window; those of a source in projected coordinates unless it says
+    /// otherwise.
     virtual QStringList GetInfo() const;
     bool IsOpen() const { return Handle >= 0; }
 
 protected:
     bool OutlineContains(const TLatLong& position) const;
     bool BoxContains(const TLatLong& position) const;
-    QStringList ProjectedInfo() const;
 
     std::unique_ptr<TProjection> projection_;
 };
@@ -102,7 +103,6 @@ public:
     /// Reads a transfer, or a library copy (".ced").
     bool ReadHeader(const QString& path) override;
     double GetElevation(const TLatLong& position) override;
-    QStringList GetInfo() const override { return ProjectedInfo(); }
 };
 
 class TDemElevHeader : public TElevHeader {
@@ -119,7 +119,6 @@ public:
     void Close() override;
     bool ReadHeader(const QString& path) override;
     double GetElevation(const TLatLong& position) override;
-    QStringList GetInfo() const override { return ProjectedInfo(); }
 };
 
 class TDtedElevHeader : public TElevHeader {

@@ -24,6 +24,66 @@ namespace {
 
 constexpr int ExchangeHelp = 1040;
 
+/// What sets the waypoint, route and track pages apart, in the order of `ExchangePage`.
+struct TPageKind {
+    /// Begins the object names of the page's widgets.
+    const char* Name;
+    TText TabCaption;
+    DeviceCapability Put;
+    DeviceCapability Take;
+    DeviceCapability Delete;
+    /// Copy the selected items to the device, all items to it, the selected items from it, all items from it.
+    std::array<TText, 4> CopyCaptions;
+    /// Delete one item of a GPX file, several of them, one item of a device or library, several of them.
+    std::array<TText, 4> DeleteHints;
+};
+
+constexpr std::array<TPageKind, 3> PageKinds{{
+    {"Waypoint",
+     TText{"Exchange.Waypoints", "Waypoints"},
+     DeviceCapability::PutWaypoints,
+     DeviceCapability::TakeWaypoints,
+     DeviceCapability::DeleteWaypoints,
+     {TText{"Exchange.UploadWaypoints", "Copy Selected Waypoints To %s"},
+      TText{"Exchange.UploadAllWaypoints", "Copy All Waypoints To %s"},
+      TText{"Exchange.DownloadWaypoints", "Copy Selected Waypoints From %s"},
+      TText{"Exchange.DownloadAllWaypoints", "Copy All Waypoints From %s"}},
+     {TText{"Exchange.DeleteGpxWaypoint", "Delete Selected GPX Waypoint"},
+      TText{"Exchange.DeleteGpxWaypoints", "Delete Selected GPX Waypoints"},
+      TText{"Exchange.DeleteWaypoint", "Delete Selected Waypoint"},
+      TText{"Exchange.DeleteWaypoints", "Delete Selected Waypoints"}}},
+    {"Route",
+     TText{"Exchange.Routes", "Routes"},
+     DeviceCapability::PutRoutes,
+     DeviceCapability::TakeRoutes,
+     DeviceCapability::DeleteRoutes,
+     {TText{"Exchange.UploadRoutes", "Copy Selected Routes To %s"},
+      TText{"Exchange.UploadAllRoutes", "Copy All Routes To %s"},
+      TText{"Exchange.DownloadRoutes", "Copy Selected Routes From %s"},
+      TText{"Exchange.DownloadAllRoutes", "Copy All Routes From %s"}},
+     {TText{"Exchange.DeleteGpxRoute", "Delete Selected GPX Route"},
+      TText{"Exchange.DeleteGpxRoutes", "Delete Selected GPX Routes"},
+      TText{"Exchange.DeleteRoute", "Delete Selected Route"},
+      TText{"Exchange.DeleteRoutes", "Delete Selected Routes"}}},
+    {"Track",
+     TText{"Exchange.Tracks", "Tracks"},
+     DeviceCapability::PutTracks,
+     DeviceCapability::TakeTracks,
+     DeviceCapability::DeleteTracks,
+     {TText{"Exchange.UploadTracks", "Copy Selected Tracks To %s"},
+      TText{"Exchange.UploadAllTracks", "Copy All Tracks To %s"},
+      TText{"Exchange.DownloadTracks", "Copy Selected Tracks From %s"},
+      TText{"Exchange.DownloadAllTracks", "Copy All Tracks From %s"}},
+     {TText{"Exchange.DeleteGpxTrack", "Delete Selected GPX Track"},
+      TText{"Exchange.DeleteGpxTracks", "Delete Selected GPX Tracks"},
+      TText{"Exchange.DeleteTrack", "Delete Selected Track"},
+      TText{"Exchange.DeleteTracks", "Delete Selected Tracks"}}},
+}};
+
+const TPageKind& KindOf(ExchangePage page) {
+    return PageKinds[static_cast<std::size_t>(page)];
+}
+
 std::vector<TItemColumn> DeviceWaypointColumns() {
     const auto of = [](auto function) { return OfItem<TCvnExchangeWaypoint>(function); };
     return {{.Title = Translate("G00880", "Name"),
@@ -93,15 +153,13 @@ TFolder& FolderShownAfter(const TFolder& folder) {
 TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
     : TDialog(parent, "ExchangeDialog", Translate("Exchange.Title", "Exchange"), QDialogButtonBox::Close),
       libraries_(libraries) {
-    previousFolders_ = {libraries.Waypoints.CurrentFolder()->Path(), libraries.Routes.CurrentFolder()->Path(),
-                        libraries.Tracks.CurrentFolder()->Path()};
     tabs_ = Make<QTabWidget>(this, "PageControl");
-    pages_[0] = BuildPage(ExchangePage::Waypoints, libraries.Waypoints, waypoints_);
-    pages_[1] = BuildPage(ExchangePage::Routes, libraries.Routes, routes_);
-    pages_[2] = BuildPage(ExchangePage::Tracks, libraries.Tracks, tracks_);
-    tabs_->addTab(pages_[0].Tab, Translate("Exchange.Waypoints", "Waypoints"));
-    tabs_->addTab(pages_[1].Tab, Translate("Exchange.Routes", "Routes"));
-    tabs_->addTab(pages_[2].Tab, Translate("Exchange.Tracks", "Tracks"));
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        const auto page = static_cast<ExchangePage>(i);
+        previousFolders_[i] = LibraryTree(page).CurrentFolder()->Path();
+        pages_[i] = BuildPage(page, LibraryTree(page), DeviceTree(page));
+        tabs_->addTab(pages_[i].Tab, Translate(PageKinds[i].TabCaption));
+    }
     Body()->addWidget(tabs_, 1);
 
     open_ = MakeButton(this, "OpenButton", Translate("Exchange.Open", "Open GPX File"), [this] { Open(); });
@@ -122,15 +180,14 @@ TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
 }
 
 TCvn4ExchangeDlg::~TCvn4ExchangeDlg() {
-    const std::array<TFolderTree*, 3> trees{&libraries_.Waypoints, &libraries_.Routes, &libraries_.Tracks};
-    for (std::size_t i = 0; i < trees.size(); ++i) {
-        if (TFolder* folder = trees[i]->FindFolder(previousFolders_[i])) trees[i]->SetCurrentFolder(*folder);
+    for (std::size_t i = 0; i < previousFolders_.size(); ++i) {
+        TFolderTree& tree = LibraryTree(static_cast<ExchangePage>(i));
+        if (TFolder* folder = tree.FindFolder(previousFolders_[i])) tree.SetCurrentFolder(*folder);
     }
 }
 
 TCvn4ExchangeDlg::TPage TCvn4ExchangeDlg::BuildPage(ExchangePage page, TFolderTree& library, TFolderTree& device) {
-    static const char* const Names[] = {"Waypoint", "Route", "Track"};
-    const QString name = Names[static_cast<int>(page)];
+    const QString name = KindOf(page).Name;
     TPage built;
     built.Tab = Make<QWidget>(this, name + "sTabSheet");
     std::vector<TItemColumn> libraryColumns;
@@ -178,8 +235,7 @@ TCvn4ExchangeDlg::TPage TCvn4ExchangeDlg::BuildPage(ExchangePage page, TFolderTr
 }
 
 QWidget* TCvn4ExchangeDlg::BuildCopyButtons(ExchangePage page, TPage& built) {
-    static const char* const Names[] = {"Waypoint", "Route", "Track"};
-    const QString name = Names[static_cast<int>(page)];
+    const QString name = KindOf(page).Name;
     auto* panel = Make<QWidget>(built.Tab, name + "CopyPanel");
     auto* column = new QVBoxLayout(panel);
     column->addStretch(1);
@@ -280,11 +336,9 @@ void TCvn4ExchangeDlg::SetDevice(std::unique_ptr<TCvnDevice> device) {
         progress_->SetMessage(progress.Text);
         progress_->show();
     };
-    const DeviceCapabilities can = device_->Capabilities;
-    const std::array<bool, 3> shown{can.testAnyFlags(DeviceCapability::PutWaypoints | DeviceCapability::TakeWaypoints),
-                                    can.testAnyFlags(DeviceCapability::PutRoutes | DeviceCapability::TakeRoutes),
-                                    can.testAnyFlags(DeviceCapability::PutTracks | DeviceCapability::TakeTracks)};
-    for (int i = 0; i < 3; ++i) tabs_->setTabVisible(i, shown[i]);
+    // A page shows where the device can take or give its kind of item.
+    for (std::size_t i = 0; i < PageKinds.size(); ++i)
+        tabs_->setTabVisible(static_cast<int>(i), device_->Has(PageKinds[i].Put) || device_->Has(PageKinds[i].Take));
     open_->setVisible(device_->IsFile());
     saveAs_->setVisible(device_->IsFile());
     share_->setVisible(OnlineDevice() != nullptr);
@@ -383,25 +437,11 @@ void TCvn4ExchangeDlg::UpdateCaptions() {
     setWindowTitle(!own.isEmpty()      ? own
                    : device_->IsFile() ? Translate("Exchange.GpxTitle", "GPX Exchange")
                                        : Format(Translate("Exchange.DeviceTitle", "%s Exchange"), side));
-    static const std::array<std::array<TText, 4>, 3> Captions{{
-        {TText{"Exchange.UploadWaypoints", "Copy Selected Waypoints To %s"},
-         TText{"Exchange.UploadAllWaypoints", "Copy All Waypoints To %s"},
-         TText{"Exchange.DownloadWaypoints", "Copy Selected Waypoints From %s"},
-         TText{"Exchange.DownloadAllWaypoints", "Copy All Waypoints From %s"}},
-        {TText{"Exchange.UploadRoutes", "Copy Selected Routes To %s"},
-         TText{"Exchange.UploadAllRoutes", "Copy All Routes To %s"},
-         TText{"Exchange.DownloadRoutes", "Copy Selected Routes From %s"},
-         TText{"Exchange.DownloadAllRoutes", "Copy All Routes From %s"}},
-        {TText{"Exchange.UploadTracks", "Copy Selected Tracks To %s"},
-         TText{"Exchange.UploadAllTracks", "Copy All Tracks To %s"},
-         TText{"Exchange.DownloadTracks", "Copy Selected Tracks From %s"},
-         TText{"Exchange.DownloadAllTracks", "Copy All Tracks From %s"}},
-    }};
     for (int i = 0; i < 3; ++i) {
         const TPage& page = pages_[i];
         const std::array buttons{page.ToDevice[0], page.ToDevice[1], page.ToLibrary[0], page.ToLibrary[1]};
         for (std::size_t k = 0; k < buttons.size(); ++k) {
-            buttons[k]->setText(Format(Translate(Captions[i][k]), side));
+            buttons[k]->setText(Format(Translate(PageKinds[i].CopyCaptions[k]), side));
             // Some styles give the longest caption no room to breathe.
             buttons[k]->setMinimumWidth(buttons[k]->fontMetrics().horizontalAdvance(buttons[k]->text()) + 24);
         }
@@ -415,25 +455,6 @@ void TCvn4ExchangeDlg::UpdateCaptions() {
 
 void TCvn4ExchangeDlg::UpdateButtons() {
     if (!device_) return;
-    static constexpr std::array<std::array<DeviceCapability, 3>, 3> Needs{{
-        {DeviceCapability::PutWaypoints, DeviceCapability::TakeWaypoints, DeviceCapability::DeleteWaypoints},
-        {DeviceCapability::PutRoutes, DeviceCapability::TakeRoutes, DeviceCapability::DeleteRoutes},
-        {DeviceCapability::PutTracks, DeviceCapability::TakeTracks, DeviceCapability::DeleteTracks},
-    }};
-    static constexpr std::array<std::array<TText, 4>, 3> Hints{{
-        {TText{"Exchange.DeleteGpxWaypoint", "Delete Selected GPX Waypoint"},
-         TText{"Exchange.DeleteGpxWaypoints", "Delete Selected GPX Waypoints"},
-         TText{"Exchange.DeleteWaypoint", "Delete Selected Waypoint"},
-         TText{"Exchange.DeleteWaypoints", "Delete Selected Waypoints"}},
-        {TText{"Exchange.DeleteGpxRoute", "Delete Selected GPX Route"},
-         TText{"Exchange.DeleteGpxRoutes", "Delete Selected GPX Routes"},
-         TText{"Exchange.DeleteRoute", "Delete Selected Route"},
-         TText{"Exchange.DeleteRoutes", "Delete Selected Routes"}},
-        {TText{"Exchange.DeleteGpxTrack", "Delete Selected GPX Track"},
-         TText{"Exchange.DeleteGpxTracks", "Delete Selected GPX Tracks"},
-         TText{"Exchange.DeleteTrack", "Delete Selected Track"},
-         TText{"Exchange.DeleteTracks", "Delete Selected Tracks"}},
-    }};
     for (int i = 0; i < 3; ++i) {
         const TPage& page = pages_[i];
         const bool hasLibraryRows = page.Library->List().rowCount() > 0;
@@ -441,17 +462,19 @@ void TCvn4ExchangeDlg::UpdateButtons() {
         const int librarySelected = page.Library->SelectedCount();
         const int deviceSelected = page.Device->SelectedCount();
         const bool hasFolder = LibraryTree(static_cast<ExchangePage>(i)).CurrentFolder() != nullptr;
-        const bool canPut = device_->Has(Needs[i][0]);
-        const bool canTake = device_->Has(Needs[i][1]);
+        const TPageKind& kind = PageKinds[i];
+        const bool canPut = device_->Has(kind.Put);
+        const bool canTake = device_->Has(kind.Take);
         page.ToDevice[0]->setEnabled(canPut && librarySelected > 0);
         page.ToDevice[1]->setEnabled(canPut && hasLibraryRows);
         page.ToLibrary[0]->setEnabled(canTake && hasFolder && deviceSelected > 0);
         page.ToLibrary[1]->setEnabled(canTake && hasFolder && hasDeviceRows);
         page.DeleteInLibrary->setEnabled(librarySelected > 0);
-        page.DeleteOnDevice->setEnabled(device_->Has(Needs[i][2]) && deviceSelected > 0);
+        page.DeleteOnDevice->setEnabled(device_->Has(kind.Delete) && deviceSelected > 0);
         const bool one = deviceSelected < 2;
-        page.DeleteOnDevice->setToolTip(Translate(device_->IsFile() ? Hints[i][one ? 0 : 1] : Hints[i][one ? 2 : 3]));
-        page.DeleteInLibrary->setToolTip(Translate(Hints[i][librarySelected < 2 ? 2 : 3]));
+        page.DeleteOnDevice->setToolTip(
+            Translate(device_->IsFile() ? kind.DeleteHints[one ? 0 : 1] : kind.DeleteHints[one ? 2 : 3]));
+        page.DeleteInLibrary->setToolTip(Translate(kind.DeleteHints[librarySelected < 2 ? 2 : 3]));
     }
     save_->setEnabled(modified_);
     if (const TOnlineFileDevice* online = OnlineDevice()) {

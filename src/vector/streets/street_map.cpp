@@ -91,12 +91,25 @@ double ReadHexDouble(const Settings& section, const char* name, double fallback)
     return text ? HexToDouble(*text) : fallback;
 }
 
-/// Where `edge` is not NaN, it replaces the control's.
+/// Where `limit` is not NaN, it replaces the control's edge.
 double Limited(double limit, double edge) {
     return std::isnan(limit) ? edge : limit;
 }
 
 }  // namespace
+
+TDatum StoredStreetDatum(const TStreetMapKind& kind) {
+    TDatum datum;
+    const QString stored = kind.HasDatum ? AppSettings(kind.Section).ReadString("Datum") : QString();
+    if (!stored.isEmpty()) datum.LoadFromString(HexDecodeScrambled(stored, ScrambleKind::ReverseBits));
+    return datum;
+}
+
+TLatLongBox LimitedCoverage(const TStreetMapKind& kind, const TLatLongBox& whole) {
+    const TLatLongBox& limits = kind.CoverageLimits;
+    return {Limited(limits.North, whole.North), Limited(limits.West, whole.West), Limited(limits.South, whole.South),
+            Limited(limits.East, whole.East)};
+}
 
 TCvnChicagoMap::TCvnChicagoMap(const TStreetMapKind& kind, QWidget* parent)
     : TCvnVectorMap(parent), kind_(kind), plane_(std::make_shared<TStreetPlane>(datum_, Coverage)) {
@@ -115,24 +128,19 @@ TCvnChicagoMap::~TCvnChicagoMap() {
 void TCvnChicagoMap::Open(const TMapSource& source) {
     control_ = std::make_unique<TStreetControl>(kind_.Component);
     SetUpControl();
-    if (kind_.HasDatum) {
-        const QString stored = AppSettings(kind_.Section).ReadString("Datum");
-        if (!stored.isEmpty()) datum_.LoadFromString(HexDecodeScrambled(stored, ScrambleKind::ReverseBits));
-    }
+    datum_ = StoredStreetDatum(kind_);
     FindData(source);
 
     control_->ShowWhole();
     const TLatLongBox whole = control_->GetView();
-    const TLatLongBox& limits = kind_.CoverageLimits;
-    Coverage = {Limited(limits.North, whole.North), Limited(limits.West, whole.West),
-                Limited(limits.South, whole.South), Limited(limits.East, whole.East)};
+    Coverage = LimitedCoverage(kind_, whole);
     plane_ = std::make_shared<TStreetPlane>(datum_, Coverage);
     LoadSettings();
 
     const Settings section = AppSettings(kind_.Section);
     const TLatLongBox stored{ReadHexDouble(section, "North", whole.North), ReadHexDouble(section, "West", whole.West),
                              ReadHexDouble(section, "South", whole.South), ReadHexDouble(section, "East", whole.East)};
-    Title = kind_.HasDatum ? Translate("Streets.SaTitle", "SA Streets") : Translate("Streets.UsTitle", "USA Streets");
+    Title = Translate(kind_.Title);
     ShowArea(stored);
     if (source.Position && IsOnMap(*source.Position)) CenterOn(*source.Position);
     AppSettings("Map").WriteString(kind_.PathSetting, DataPath());
@@ -429,6 +437,8 @@ const TStreetMapKind TCvnUSAMap::Description{
     .QueryRadius = 3000,
     .CoverageLimits = {73.0, -170.0, 17.0, Unchanged},
     .HasDatum = false,
+    .Title = TText{"Streets.UsTitle", "USA Streets"},
+    .PseudoPath = PseudoPath,
 };
 
 TCvnUSAMap::TCvnUSAMap(QWidget* parent) : TCvnChicagoMap(Description, parent) {}
@@ -445,6 +455,8 @@ const TStreetMapKind TCvnSAMap::Description{
     .QueryRadius = 1000,
     .CoverageLimits = {Unchanged, Unchanged, Unchanged, Unchanged},
     .HasDatum = true,
+    .Title = TText{"Streets.SaTitle", "SA Streets"},
+    .PseudoPath = PseudoPath,
 };
 
 TCvnSAMap::TCvnSAMap(QWidget* parent) : TCvnChicagoMap(Description, parent) {}

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/translate.h"
 #include "geodesy/datums/datum.h"
 #include "mapview/vector/vector_map.h"
 #include "vector/streets/street_control.h"
@@ -36,7 +37,16 @@ struct TStreetMapKind {
     TLatLongBox CoverageLimits;
     /// The control works in a datum of the user's choice.
     bool HasDatum;
+    /// The map's title; in English it also names the kind in the library's records, which keep it untranslated.
+    TText Title;
+    /// What a library record names when the data folder is not known.
+    const char* PseudoPath;
 };
+
+/// The datum that the kind's control works in: the one the user chose, where the kind has a choice, else WGS84.
+TDatum StoredStreetDatum(const TStreetMapKind& kind);
+/// The control's whole coverage within the kind's limits, in the control's datum.
+TLatLongBox LimitedCoverage(const TStreetMapKind& kind, const TLatLongBox& whole);
 
 /// The base of the street maps that a hidden control draws for an extent: it keeps the extent in the control's degrees,
 /// fitted to the control's proportions and inside the coverage, and lets the control render whatever a window, page or

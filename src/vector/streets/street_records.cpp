@@ -3,35 +3,27 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/crypto/scramble.h"
 #include "platform/paths.h"
-#include "platform/settings.h"
 #include "vector/streets/softmap.h"
 
 namespace {
 
 QString KindName(const TStreetMapKind& kind) {
-    return &kind == &TCvnSAMap::Description ? QStringLiteral("SA Streets") : QStringLiteral("USA Streets");
+    return kind.Title.English;
+}
+
+/// The bounds of a coverage in the control's datum.
+TMapBounds Wgs84Bounds(const TDatum& datum, const TLatLongBox& coverage) {
+    const TLatLong northWest = datum.ToWGS84({coverage.North, coverage.West});
+    const TLatLong southEast = datum.ToWGS84({coverage.South, coverage.East});
+    return {northWest.Latitude, northWest.Longitude, southEast.Latitude, southEast.Longitude};
 }
 
 std::optional<TMapBounds> AskCoverage(const TStreetMapKind& kind) {
     try {
         TStreetControl control(kind.Component);
         control.ShowWhole();
-        const TLatLongBox whole = control.GetView();
-        const auto limited = [](double limit, double edge) { return std::isnan(limit) ? edge : limit; };
-        TLatLong northWest{limited(kind.CoverageLimits.North, whole.North),
-                           limited(kind.CoverageLimits.West, whole.West)};
-        TLatLong southEast{limited(kind.CoverageLimits.South, whole.South),
-                           limited(kind.CoverageLimits.East, whole.East)};
-        const QString stored = kind.HasDatum ? AppSettings(kind.Section).ReadString("Datum") : QString();
-        if (!stored.isEmpty()) {
-            TDatum datum;
-            datum.LoadFromString(HexDecodeScrambled(stored, ScrambleKind::ReverseBits));
-            northWest = datum.ToWGS84(northWest);
-            southEast = datum.ToWGS84(southEast);
-        }
-        return TMapBounds{northWest.Latitude, northWest.Longitude, southEast.Latitude, southEast.Longitude};
+        return Wgs84Bounds(StoredStreetDatum(kind), LimitedCoverage(kind, control.GetView()));
     } catch (const ECorvane&) {
         // Without the control the record is kept all the same; it opens once the control is installed.
         return std::nullopt;
@@ -66,9 +58,7 @@ TCvnMapInfo MakeStreetMapRecord(const TMapHost& map) {
         const auto marker = streets->DataPath().isEmpty()
                                 ? std::nullopt
                                 : FindPath(WithTrailingSlash(streets->DataPath()) + kind.MarkerFile);
-        record.FileName =
-            marker ? *marker
-                   : QString(&kind == &TCvnSAMap::Description ? TCvnSAMap::PseudoPath : TCvnUSAMap::PseudoPath);
+        record.FileName = marker ? *marker : QString(kind.PseudoPath);
         record.Name = KindName(kind);
         record.InfoText = streets->DataPath();
     } else {
@@ -77,10 +67,7 @@ TCvnMapInfo MakeStreetMapRecord(const TMapHost& map) {
     }
     const TLatLongBox box = map.GetMapBounds();
     if (const auto* streets = dynamic_cast<const TCvnChicagoMap*>(&map)) {
-        const TLatLongBox& coverage = streets->GetCoverage();
-        const TLatLong northWest = streets->GetDatum().ToWGS84({coverage.North, coverage.West});
-        const TLatLong southEast = streets->GetDatum().ToWGS84({coverage.South, coverage.East});
-        record.Bounds = TMapBounds{northWest.Latitude, northWest.Longitude, southEast.Latitude, southEast.Longitude};
+        record.Bounds = Wgs84Bounds(streets->GetDatum(), streets->GetCoverage());
     } else {
         record.Bounds = TMapBounds{box.North, box.West, box.South, box.East};
     }

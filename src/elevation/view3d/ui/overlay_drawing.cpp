@@ -141,6 +141,30 @@ void EndTexturedMesh() {
     glDisable(GL_TEXTURE_2D);
 }
 
+void TGridMesh::Clear() {
+    Vertices.clear();
+    Normals.clear();
+    Texels.clear();
+    Indices.clear();
+}
+
+void TGridMesh::AddCells(int columns, int rows) {
+    Indices.reserve(Indices.size() + static_cast<std::size_t>(std::max(columns - 1, 0)) * std::max(rows - 1, 0) * 6);
+    for (int row = 0; row + 1 < rows; ++row) {
+        for (int column = 0; column + 1 < columns; ++column) {
+            const unsigned a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
+            Indices.insert(Indices.end(), {a, b, d, a, d, c});
+        }
+    }
+}
+
+void TGridMesh::Draw() const {
+    glVertexPointer(3, GL_FLOAT, 0, Vertices.data());
+    glNormalPointer(GL_FLOAT, 0, Normals.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, Texels.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(Indices.size()), GL_UNSIGNED_INT, Indices.data());
+}
+
 unsigned TOverlayDrawing::TextureOf(const QImage& picture) {
     if (const auto known = textures_.constFind(picture.cacheKey()); known != textures_.cend()) return *known;
     const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
@@ -235,10 +259,7 @@ void TOverlayDrawing::BuildOverview(const TTerrainScene& scene) {
     const int columns = overview.Columns(), rows = overview.Rows();
     const double toScene = scene.GetVerticalExaggeration() / scene.MetresPerUnit();
     const QSizeF picture = overview.Picture().size();
-    overviewVertices_.clear();
-    overviewNormals_.clear();
-    overviewTexels_.clear();
-    overviewIndices_.clear();
+    overview_.Clear();
     const auto at = [&](int column, int row) {
         column = std::clamp(column, 0, columns - 1);
         row = std::clamp(row, 0, rows - 1);
@@ -247,23 +268,18 @@ void TOverlayDrawing::BuildOverview(const TTerrainScene& scene) {
     };
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            Append(overviewVertices_, at(column, row));
+            Append(overview_.Vertices, at(column, row));
             QVector3D normal = QVector3D::crossProduct(at(column + 1, row) - at(column - 1, row),
                                                        at(column, row - 1) - at(column, row + 1));
             // The map's rows run south, so the normal faces up whichever way the pixels turn.
             if (normal.z() < 0) normal = -normal;
-            Append(overviewNormals_, normal.normalized());
+            Append(overview_.Normals, normal.normalized());
             const QPointF texel = overview.PicturePixelOf(column, row);
-            overviewTexels_.insert(overviewTexels_.end(),
-                                   {float(texel.x() / picture.width()), float(texel.y() / picture.height())});
+            overview_.Texels.insert(overview_.Texels.end(),
+                                    {float(texel.x() / picture.width()), float(texel.y() / picture.height())});
         }
     }
-    for (int row = 0; row + 1 < rows; ++row) {
-        for (int column = 0; column + 1 < columns; ++column) {
-            const unsigned a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
-            overviewIndices_.insert(overviewIndices_.end(), {a, b, d, a, d, c});
-        }
-    }
+    overview_.AddCells(columns, rows);
     // The picture, cut away under the detail terrain while that is shown; without it the landscape has no hole.
     QImage image = overview.Picture().convertToFormat(QImage::Format_RGBA8888);
     const QRect hole = scene.ShowDetail ? overview.Hole().intersected(image.rect()) : QRect();
@@ -285,10 +301,7 @@ void TOverlayDrawing::DrawOverview(const TTerrainScene& scene) {
     // Under the detail terrain the picture is cut away.
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0.5f);
-    glVertexPointer(3, GL_FLOAT, 0, overviewVertices_.data());
-    glNormalPointer(GL_FLOAT, 0, overviewNormals_.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, overviewTexels_.data());
-    glDrawElements(GL_TRIANGLES, GLsizei(overviewIndices_.size()), GL_UNSIGNED_INT, overviewIndices_.data());
+    overview_.Draw();
     glDisable(GL_ALPHA_TEST);
     EndTexturedMesh();
 }

@@ -13,6 +13,21 @@ void LoadRgbaTexture(unsigned texture, const QImage& image);
 void BeginTexturedMesh(unsigned texture);
 void EndTexturedMesh();
 
+/// A lit, textured grid of nodes, row after row: three floats of position and of normal and two of texel a node, and
+/// two triangles a cell.
+struct TGridMesh {
+    std::vector<float> Vertices;
+    std::vector<float> Normals;
+    std::vector<float> Texels;
+    std::vector<unsigned> Indices;
+
+    void Clear();
+    /// The triangles of the cells of `columns` by `rows` nodes.
+    void AddCells(int columns, int rows);
+    /// With the arrays that `BeginTexturedMesh` readied.
+    void Draw() const;
+};
+
 /// Draws the overlays of a scene with fixed-function OpenGL: tracks and routes as lit tubes with a ball at every
 /// point, and waypoints as cards with their symbol and label pictures. Every call needs the viewer's context current.
 class TOverlayDrawing {
@@ -42,8 +57,5 @@ private:
     /// What the landscape's arrays were made for.
     /// The overview's revision, the exaggeration, the units and whether the detail was shown in its hole.
     std::tuple<int, double, double, bool> overviewMadeFor_{-1, 0, 0, false};
-    std::vector<float> overviewVertices_;
-    std::vector<float> overviewNormals_;
-    std::vector<float> overviewTexels_;
-    std::vector<unsigned> overviewIndices_;
+    TGridMesh overview_;
 };

@@ -80,38 +80,30 @@ void TTerrainViewer::BuildMesh() {
     const double exaggeration = scene_.GetVerticalExaggeration();
     const QSizeF extent = scene_.DetailExtent();
     const std::vector<float>& heights = scene_.GridHeights();
-    vertices_.clear();
-    normals_.clear();
-    texels_.clear();
-    indices_.clear();
+    mesh_.Clear();
     if (columns < 2 || rows < 2) return;
     const auto z = [&](int column, int row) {
         column = std::clamp(column, 0, columns - 1);
         row = std::clamp(row, 0, rows - 1);
         return heights[static_cast<std::size_t>(row) * columns + column] * exaggeration;
     };
-    vertices_.reserve(static_cast<std::size_t>(columns) * rows * 3);
-    normals_.reserve(vertices_.capacity());
-    texels_.reserve(static_cast<std::size_t>(columns) * rows * 2);
+    mesh_.Vertices.reserve(static_cast<std::size_t>(columns) * rows * 3);
+    mesh_.Normals.reserve(mesh_.Vertices.capacity());
+    mesh_.Texels.reserve(static_cast<std::size_t>(columns) * rows * 2);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const double x = std::min(column * step, extent.width()), y = std::min(row * step, extent.height());
-            vertices_.insert(vertices_.end(), {float(x), float(y), float(z(column, row))});
+            mesh_.Vertices.insert(mesh_.Vertices.end(), {float(x), float(y), float(z(column, row))});
             const QVector3D normal = QVector3D(float(z(column - 1, row) - z(column + 1, row)),
                                                float(z(column, row - 1) - z(column, row + 1)), float(2 * step))
                                          .normalized();
-            normals_.insert(normals_.end(), {normal.x(), normal.y(), normal.z()});
+            mesh_.Normals.insert(mesh_.Normals.end(), {normal.x(), normal.y(), normal.z()});
             // Texture rows run down the picture, scene Y up it.
-            texels_.insert(texels_.end(), {float(x / extent.width()), float((extent.height() - y) / extent.height())});
+            mesh_.Texels.insert(mesh_.Texels.end(),
+                                {float(x / extent.width()), float((extent.height() - y) / extent.height())});
         }
     }
-    indices_.reserve(static_cast<std::size_t>(columns - 1) * (rows - 1) * 6);
-    for (int row = 0; row + 1 < rows; ++row) {
-        for (int column = 0; column + 1 < columns; ++column) {
-            const unsigned a = row * columns + column, b = a + 1, c = a + columns, d = c + 1;
-            indices_.insert(indices_.end(), {a, b, d, a, d, c});
-        }
-    }
+    mesh_.AddCells(columns, rows);
     meshRevision_ = scene_.DetailRevision();
     meshExaggeration_ = exaggeration;
 }
@@ -169,24 +161,21 @@ void TTerrainViewer::paintGL() {
 
 void TTerrainViewer::DrawTerrain() {
     if (meshRevision_ != scene_.DetailRevision() || meshExaggeration_ != scene_.GetVerticalExaggeration() ||
-        vertices_.empty())
+        mesh_.Vertices.empty())
         BuildMesh();
     if (textureRevision_ != scene_.TextureRevision() || textureMode_ != GetDisplayMode()) UploadTexture();
     // The chart's own terrain mesh is shown whatever the detail terrain does: it is the chart's elevation data, not
     // the elevation library's.
-    const bool detail = !indices_.empty() && scene_.ShowDetail;
+    const bool detail = !mesh_.Indices.empty() && scene_.ShowDetail;
     if (!detail && (!scene_.ShowChartMesh || scene_.ChartMesh().Vertices.empty())) return;
     BeginTexturedMesh(texture_);
     if (detail) {
-        glVertexPointer(3, GL_FLOAT, 0, vertices_.data());
-        glNormalPointer(GL_FLOAT, 0, normals_.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, texels_.data());
         // Where a chart's terrain mesh lies the drape is cut away, so that the finer mesh shows through.
         if (scene_.DrapeHasHoles()) {
             glAlphaFunc(GL_GREATER, 0.5f);
             glEnable(GL_ALPHA_TEST);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+        mesh_.Draw();
         glDisable(GL_ALPHA_TEST);
     }
     DrawChartMesh();

@@ -64,8 +64,5 @@ private:
     DisplayMode textureMode_ = DisplayMode::Day;
     int meshRevision_ = -1;
     double meshExaggeration_ = 0;
-    std::vector<float> vertices_;
-    std::vector<float> normals_;
-    std::vector<float> texels_;
-    std::vector<unsigned> indices_;
+    TGridMesh mesh_;
 };
