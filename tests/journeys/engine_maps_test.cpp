@@ -66,6 +66,20 @@ protected:
         AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
         Journey::SetUp();
     }
+
+    /// The maps Bern25 and Thun25 of the server, of that size at 2.5 m a pixel, with their discs there, as the
+    /// library lists them.
+    std::vector<TCvnMapInfo*> ServeBernAndThun(QSize size) {
+        const QString extent = QString("%1 %2").arg(size.width()).arg(size.height());
+        WriteHomeFile("swiss_server.txt",
+                      ("Bern25 " + extent + " 25000 600000 200000 254\nThun25 " + extent + " 25000 610000 180000 254\n")
+                          .toUtf8());
+        WriteHomeFile("Bern25.cd", {});
+        WriteHomeFile("Thun25.cd", {});
+        emit App().DevicesChanged();
+        const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
+        return folder ? TMapLibrary::ItemsOf(*folder) : std::vector<TCvnMapInfo*>();
+    }
 };
 
 TEST_F(EngineJourney, EcwImagesOfAFolderAreImportedUnderEcw) {
@@ -317,14 +331,7 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
 }
 
 TEST_F(EngineJourney, ASwissServerMapOpenedAfterAnotherIsDrawn) {
-    WriteHomeFile("swiss_server.txt",
-                  "Bern25 1000 800 25000 600000 200000 254\nThun25 1000 800 25000 610000 180000 254\n");
-    WriteHomeFile("Bern25.cd", {});
-    WriteHomeFile("Thun25.cd", {});
-    emit App().DevicesChanged();
-    TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
-    ASSERT_NE(folder, nullptr);
-    const auto maps = TMapLibrary::ItemsOf(*folder);
+    const auto maps = ServeBernAndThun({1000, 800});
     ASSERT_EQ(maps.size(), 2u);
     auto& view = App().Get<TCvnMap>();
     TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
@@ -356,15 +363,8 @@ TEST_F(EngineJourney, ASwissServerMapOpenedAfterAnotherIsDrawn) {
 // other's drawn.
 TEST_F(EngineJourney, TwoViewsOfSwissServerMapsEachDrawAndPlaceTheirOwn) {
     const TOutsideAllocations openGl;
-    // 10 km by 8 km at 2.5 m a pixel: many blocks, so that each look below reads the server anew.
-    WriteHomeFile("swiss_server.txt",
-                  "Bern25 4000 3200 25000 600000 200000 254\nThun25 4000 3200 25000 610000 180000 254\n");
-    WriteHomeFile("Bern25.cd", {});
-    WriteHomeFile("Thun25.cd", {});
-    emit App().DevicesChanged();
-    TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
-    ASSERT_NE(folder, nullptr);
-    const auto maps = TMapLibrary::ItemsOf(*folder);
+    // 10 km by 8 km: many blocks, so that each look below reads the server anew.
+    const auto maps = ServeBernAndThun({4000, 3200});
     ASSERT_EQ(maps.size(), 2u);
     auto& view = App().Get<TCvnMap>();
     TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
