@@ -10,6 +10,15 @@ TMapOutlines::TMapOutlines(const TMapLibrary& library, TMapSearch& search, const
         outlines_.clear();
         emit OnChange();
     });
+    // A map is drawn as it is now even while a long change of the library, such as an installation, holds back the
+    // word that it changed.
+    for (const auto signal :
+         {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
+        connect(&library, signal, this, [this](TItemId item) {
+            outlines_.erase(static_cast<const TCvnMapInfo*>(item));
+            emit OnChange();
+        });
+    }
 }
 
 void TMapOutlines::Paint(QPainter& painter, const TMapProjection& projection) {

@@ -61,7 +61,11 @@ TLatLongArray OutlineOf(const TCvnMapInfo& map, int steps) {
 TMapSearch::TMapSearch(const TMapLibrary& library) : library_(library) {
     const auto forget = [this] { index_.reset(); };
     connect(&library, &TMapLibrary::OnLibraryChanged, this, forget);
-    connect(&library, &TFolderTree::ItemRemoving, this, forget);
+    // At once, as a long change of the library, such as an installation, holds back the word that it changed.
+    for (const auto signal :
+         {&TFolderTree::ItemAdded, &TFolderTree::ItemRemoving, &TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
+        connect(&library, signal, this, forget);
+    }
 }
 
 const std::vector<TMapSearch::TEntry>& TMapSearch::Index() {

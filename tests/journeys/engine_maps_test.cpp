@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,9 @@
 #include <QTreeWidget>
 
 #include "core/ui/library_browser.h"
+#include "elevation/view3d/ui/drape_map_pane.h"
+#include "elevation/view3d/ui/view3d_window.h"
+#include "geodesy/projections/shared_grids.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
@@ -19,6 +23,8 @@
 #include "raster/krenlow/krenlow_maps.h"
 #include "raster/swiss/swiss_bindings.h"
 #include "support/app/journey.h"
+#include "support/outside_allocations.h"
+#include "support/raster/doubles/swiss_colours.h"
 #include "support/vector/gmf_fixtures.h"
 
 namespace {
@@ -59,6 +65,20 @@ protected:
     void SetUp() override {
         AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
         Journey::SetUp();
+    }
+
+    /// The maps Bern25 and Thun25 of the server, of that size at 2.5 m a pixel, with their discs there, as the
+    /// library lists them.
+    std::vector<TCvnMapInfo*> ServeBernAndThun(QSize size) {
+        const QString extent = QString("%1 %2").arg(size.width()).arg(size.height());
+        WriteHomeFile("swiss_server.txt",
+                      ("Bern25 " + extent + " 25000 600000 200000 254\nThun25 " + extent + " 25000 610000 180000 254\n")
+                          .toUtf8());
+        WriteHomeFile("Bern25.cd", {});
+        WriteHomeFile("Thun25.cd", {});
+        emit App().DevicesChanged();
+        const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
+        return folder ? TMapLibrary::ItemsOf(*folder) : std::vector<TCvnMapInfo*>();
     }
 };
 
@@ -311,14 +331,7 @@ TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
 }
 
 TEST_F(EngineJourney, ASwissServerMapOpenedAfterAnotherIsDrawn) {
-    WriteHomeFile("swiss_server.txt",
-                  "Bern25 1000 800 25000 600000 200000 254\nThun25 1000 800 25000 610000 180000 254\n");
-    WriteHomeFile("Bern25.cd", {});
-    WriteHomeFile("Thun25.cd", {});
-    emit App().DevicesChanged();
-    TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
-    ASSERT_NE(folder, nullptr);
-    const auto maps = TMapLibrary::ItemsOf(*folder);
+    const auto maps = ServeBernAndThun({1000, 800});
     ASSERT_EQ(maps.size(), 2u);
     auto& view = App().Get<TCvnMap>();
     TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
@@ -342,6 +355,60 @@ TEST_F(EngineJourney, ASwissServerMapOpenedAfterAnotherIsDrawn) {
         }
         EXPECT_LT(bare, middle.width() * middle.height() / 10);
     }
+    EXPECT_TRUE(User.Finished());
+}
+
+// The server has one map open at a time, and the 3D window's own view reads the map that the main view showed when
+// the window opened. Each view draws and places its own map, whichever opened last, and one's closing leaves the
+// other's drawn.
+TEST_F(EngineJourney, TwoViewsOfSwissServerMapsEachDrawAndPlaceTheirOwn) {
+    const TOutsideAllocations openGl;
+    // 10 km by 8 km: many blocks, so that each look below reads the server anew.
+    const auto maps = ServeBernAndThun({4000, 3200});
+    ASSERT_EQ(maps.size(), 2u);
+    auto& view = App().Get<TCvnMap>();
+    TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
+    // Whether the view, centred on that Swiss grid place, shows its ground there.
+    const auto showsGround = [](TCvnMap& shown, double easting, double northing) -> testing::AssertionResult {
+        shown.CenterOn(SwissGridProjection().XYToWgs84({easting, northing}));
+        const QImage frame = shown.grab().toImage();
+        const QRgb seen = frame.pixel(frame.rect().center());
+        const QRgb wanted = SwissGroundColour(easting, northing, 2.5);
+        // Within 80 m, as the record places the map by its corners; at the same pixel, the other map's colours differ
+        // by 24 and more.
+        constexpr int Near = 8;
+        if (std::abs(qRed(seen) - qRed(wanted)) <= Near && std::abs(qGreen(seen) - qGreen(wanted)) <= Near &&
+            qBlue(seen) == 128) {
+            return testing::AssertionSuccess();
+        }
+        return testing::AssertionFailure()
+               << QColor(seen).name().toStdString() << " where the ground is " << QColor(wanted).name().toStdString();
+    };
+
+    emit browser.ItemActivated(maps[0]);
+    ASSERT_TRUE(Window().windowTitle().contains(" - Bern25"));
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    Settle();
+    TDrapeMapPane* pane = form.DrapeMap();
+    ASSERT_TRUE(pane && pane->isVisible()) << "Bern in the window's own view";
+    TCvnMap& drape = pane->View();
+    const TLatLong drapeCentre = drape.GetCenter();
+
+    emit browser.ItemActivated(maps[1]);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Window().windowTitle().contains(" - Thun25"));
+    EXPECT_NEAR(drape.GetCenter().Latitude, drapeCentre.Latitude, 1e-7) << "the 3D window's map stays where it was";
+    EXPECT_NEAR(drape.GetCenter().Longitude, drapeCentre.Longitude, 1e-7);
+    EXPECT_TRUE(showsGround(drape, 609000, 193000)) << "the 3D window's view draws Bern";
+    EXPECT_TRUE(showsGround(view, 611500, 178750)) << "the main view draws Thun";
+
+    // The main view lets go of the map that it drew last; the 3D window's stays drawn.
+    Run("CloseMap");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(showsGround(drape, 601000, 199000)) << "Bern after Thun was closed";
+    Screenshot(form, "swiss_server_maps_side_by_side");
     EXPECT_TRUE(User.Finished());
 }
 

@@ -203,6 +203,76 @@ TEST_F(Install, CancelStopsTheInstallation) {
     EXPECT_LE(all.size(), 1u);
 }
 
+// A map installed again over the library's own, here with its file placed anew, shows its new outline while the
+// installation goes on: here in the question about the next map.
+TEST_F(Install, AMapInstalledAgainShowsItsNewOutlineWhileTheInstallationGoesOn) {
+    REQUIRE_SAMPLES();
+    // A tenth of a degree square, and where it lies by the corners of its pixels.
+    const auto placeAt = [this](const QString& name, double north, double west) {
+        QImage picture(100, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        ASSERT_TRUE(picture.save(Disc + "Topo/" + name + ".png"));
+        WriteHomeFile("disc/Topo/" + name + ".jpr",
+                      QString("pr=Mercator\nrp1=%1,%2,0,0\nrp2=%1,%3,100,0\nrp3=%4,%2,0,100\n")
+                          .arg(north)
+                          .arg(west)
+                          .arg(west + 0.1)
+                          .arg(north - 0.1)
+                          .toUtf8());
+    };
+    placeAt("moved", 50, 10);
+    placeAt("next", 49.5, 10);
+    auto& library = App().Get<TMapLibrary>();
+    for (const char* name : {"moved", "next"}) library.ImportMapFile(Disc + "Topo/" + name + ".png", "\\Topo");
+    auto& view = App().Get<TCvnMap>();
+    Run("MapOutlines");
+    view.CenterOn({49.8, 10.5});
+    view.SetVectorScale(1'000'000);
+    // Whether the outline runs through the middle of the western edge of a square whose north-west corner is there.
+    const auto outlinedAt = [&view](double north, double west) {
+        const QImage frame = view.grab().toImage();
+        const QPoint edge = view.LatLonToScreen({north - 0.05, west})->toPoint();
+        for (int y = -3; y <= 3; ++y) {
+            for (int x = -3; x <= 3; ++x) {
+                const QColor seen = frame.pixelColor(edge + QPoint(x, y));
+                if (seen.red() > 100 && seen.green() < 40 && seen.blue() < 40) return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(outlinedAt(50, 10));
+    // 70 km east, further than the view shows at 1:250 000.
+    placeAt("moved", 50, 11);
+
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        auto& list = Child<QTreeWidget>(wizard, "InstallList");
+        for (int i = 0; i < list.topLevelItemCount(); ++i) {
+            QTreeWidgetItem& item = *list.topLevelItem(i);
+            item.setCheckState(0, item.text(0).endsWith(".png") ? Qt::Checked : Qt::Unchecked);
+        }
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    User.Message("Replace existing map named: moved", QMessageBox::Yes);
+    User.Handle("MessageBox", [&](QDialog& question) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(question).text().endsWith(": next"));
+        Screenshot(Window(), "install_moved_outline");
+        EXPECT_TRUE(outlinedAt(50, 11)) << "where the map lies now";
+        EXPECT_FALSE(outlinedAt(50, 10)) << "where it lay";
+        // Found there too when where it lay is out of sight.
+        view.CenterOn({49.95, 11.05});
+        view.SetVectorScale(250'000);
+        EXPECT_TRUE(outlinedAt(50, 11)) << "where the map lies now, seen from near";
+        view.SetVectorScale(1'000'000);
+        static_cast<QMessageBox&>(question).button(QMessageBox::Yes)->click();
+    });
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(outlinedAt(50, 11));
+}
+
 }  // namespace
 
 namespace {

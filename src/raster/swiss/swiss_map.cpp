@@ -77,6 +77,49 @@ TCalibration SwissBlank() {
     return blank;
 }
 
+TSwissMap& RequireServer() {
+    if (TSwissMap* server = TSwissMap::Instance()) return *server;
+    if (const QString failure = SwissServerLoadFailure(); !failure.isEmpty()) throw ECvnSwiss(failure);
+    throw EMissingComponent(
+        Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), QString("mpPixSrv")));
+}
+
+/// The server's map of that name, or -1.
+int FindServerMap(const TSwissMap& server, const QString& name) {
+    for (int i = 0; i < server.GetMapCount(); ++i) {
+        if (server.GetMapInfo(i).Name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+/// Opens the server's map of that name, and gives the number of the opening.
+int OpenServerMapNamed(TSwissMap& server, const QString& name) {
+    const int index = FindServerMap(server, name);
+    if (index < 0) throw ECvnSwiss(Translate("Swiss.NotFound", "Map not found."));
+    return server.OpenMap(index);
+}
+
+bool ServerShows(const TSwissMap& server, const QString& name) {
+    try {
+        return server.ActiveMap().Name.compare(name, Qt::CaseInsensitive) == 0;
+    } catch (const ECvnSwiss&) {
+        // It has none open.
+        return false;
+    }
+}
+
+/// The server with the map of that name open. It has one map open at a time, so another reader may have opened its
+/// own since this one's, or closed the map that both read: then it is opened again, and `opening` is the new number.
+TSwissMap& ServerShowing(const QString& name, int& opening) {
+    TSwissMap& server = RequireServer();
+    if (!ServerShows(server, name)) opening = OpenServerMapNamed(server, name);
+    return server;
+}
+
+QString ServerMapName(const QString& path) {
+    return path.mid(QString(SwissMapPrefix).size());
+}
+
 }  // namespace
 
 bool IsSwissMapFile(const QString& path) {
@@ -181,21 +224,12 @@ TRasterLayout TCvnSwissMap::OpenDatabase(const QString& path) {
 
 TRasterLayout TCvnSwissMap::OpenServerMap(const QString& path) {
     if (TSwissMap::IsDisabled()) throw ECvnSwiss(TSwissMap::SwitchedOffText());
-    TSwissMap* server = TSwissMap::Instance();
-    if (!server) {
-        if (const QString failure = SwissServerLoadFailure(); !failure.isEmpty()) throw ECvnSwiss(failure);
-        throw EMissingComponent(
-            Format(Translate("Swiss.ServerMissing", "The Swiss map server %s is not installed."), QString("mpPixSrv")));
-    }
-    const QString name = path.mid(QString(SwissMapPrefix).size());
-    int found = -1;
-    for (int i = 0; i < server->GetMapCount() && found < 0; ++i) {
-        if (server->GetMapInfo(i).Name.compare(name, Qt::CaseInsensitive) == 0) found = i;
-    }
-    if (found < 0) throw ECvnSwiss(Translate("Swiss.NotFound", "Map not found."));
-    serverOpening_ = server->OpenMap(found);
+    TSwissMap& server = RequireServer();
+    serverOpening_ = OpenServerMapNamed(server, ServerMapName(path));
     server_ = true;
-    const TSwissMapInfo& map = server->ActiveMap();
+    const TSwissMapInfo map = server.ActiveMap();
+    // The map's own frame, as the server's open map may be another reader's by the time this one converts.
+    frame_ = {.West = map.Left, .North = map.Top, .MetresPerPixel = map.MetresPerPixel};
     const QSize size(map.Width, map.Height);
     try {
         TCvnMapInfo record = SwissRecord(path, map.Name, map.Scale);
@@ -222,20 +256,12 @@ QString TCvnSwissMap::GetInfoText() const {
 }
 
 TDoublePoint TCvnSwissMap::LatLonToPixel(const TLatLong& location) const {
-    if (database_ < 0) {
-        if (!server_) throw ECvnSwiss("No Active Map Selected.");
-        const std::scoped_lock serverInUse(FormatLock());
-        return TSwissMap::Instance()->LatLonToPixel(location);
-    }
+    if (!IsReferenced()) throw ECvnSwiss("No Active Map Selected.");
     return frame_.ToPixel(SwissGridProjection().Wgs84ToXY(location));
 }
 
 TLatLong TCvnSwissMap::PixelToLatLon(const TDoublePoint& pixel) const {
-    if (database_ < 0) {
-        if (!server_) throw ECvnSwiss("No Active Map Selected.");
-        const std::scoped_lock serverInUse(FormatLock());
-        return TSwissMap::Instance()->PixelToLatLon(pixel);
-    }
+    if (!IsReferenced()) throw ECvnSwiss("No Active Map Selected.");
     return SwissGridProjection().XYToWgs84(frame_.ToGrid(pixel));
 }
 
@@ -260,7 +286,7 @@ QImage TCvnSwissMap::LoadTile(int column, int row) const {
 void TCvnSwissMap::DecodeRect(const QRect& rect, QImage& target) {
     target.fill(Qt::white);
     if (server_) {
-        const QImage pixels = TSwissMap::Instance()->Draw(rect);
+        const QImage pixels = ServerShowing(ServerMapName(FileName()), serverOpening_).Draw(rect);
         QPainter(&target).drawImage(0, 0, pixels);
         return;
     }

@@ -179,6 +179,28 @@ TEST_F(SwissMaps, AServerMapLetGoOfLeavesTheOneThatTookItsPlaceOpen) {
     }
 }
 
+// Two readers of server maps alive at once, as the main view and the 3D window's view: each draws and places its own
+// map whichever opened last, and the closing of one leaves the other's map to it.
+TEST_F(SwissMaps, TwoServerMapsReadAtOnceEachShowTheirOwn) {
+    WriteHomeFile("swiss_server.txt",
+                  "Bern25 1000 800 25000 600000 200000 254\nThun25 1000 800 25000 610000 180000 254\n");
+    const auto showsOwn = [](TCvnSwissMap& map, double left, double top, QPoint pixel) {
+        EXPECT_EQ(map.DrawRect({pixel, QSize(1, 1)}).pixel(0, 0),
+                  Ground(left + pixel.x() * 2.5, top - pixel.y() * 2.5, 2.5));
+        const TDoublePoint grid = SwissGridProjection().Wgs84ToXY(map.PixelToLatLon({100, 200}));
+        EXPECT_NEAR(grid.X, left + 250, 0.01);
+        EXPECT_NEAR(grid.Y, top - 500, 0.01);
+    };
+    TCvnSwissMap bern;
+    bern.Open("swissmap:bern25");
+    auto thun = std::make_unique<TCvnSwissMap>();
+    thun->Open("swissmap:thun25");
+    showsOwn(bern, 600000, 200000, {700, 500});
+    showsOwn(*thun, 610000, 180000, {10, 20});
+    thun.reset();
+    showsOwn(bern, 600000, 200000, {100, 700});
+}
+
 TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerFromTheSouthUp) {
     // 2 km square at 5 m a pixel: two bands of the worker, the southern one first.
     TCvnSwissMap map;
