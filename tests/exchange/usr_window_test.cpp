@@ -268,6 +268,23 @@ TEST_F(LowranceWindow, TheLibraryOpensAtItsFirstFolderWithTrackLengthsInFineUnit
     EXPECT_EQ(Tracks.CurrentFolder()->Path(), "\\Tracks\\Walks");
 }
 
+// Without the route and track libraries only the waypoint page is there, and the other kinds' commands do nothing,
+// however the file's routes and tracks are selected.
+TEST_F(LowranceWindow, AWindowWithoutALibraryLeavesItsPageOutAndItsCommandsAlone) {
+    TLowranceExchangeForm window(nullptr, Waypoints, nullptr, nullptr);
+    window.LoadUsrFile(Path);
+    EXPECT_EQ(Child<QTabWidget>(window, "PageControl").count(), 1);
+    EXPECT_EQ(window.Pages().Find(DataKind::Routes), nullptr);
+    const std::size_t routes = window.Contents().Routes.size();
+    for (const DataKind kind : {DataKind::Routes, DataKind::Tracks}) {
+        window.Pages().Upload(kind);
+        window.Pages().Download(kind);
+        window.Pages().Delete(kind);
+    }
+    EXPECT_EQ(window.Contents().Routes.size(), routes);
+    EXPECT_FALSE(window.Modified());
+}
+
 TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {
     TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
     window.LoadUsrFile(Path);
