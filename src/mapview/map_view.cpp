@@ -132,6 +132,7 @@ void TCvnMap::Install(std::unique_ptr<TMapHost> host) {
     host_->setGeometry(rect());
     host_->SetLayers(&layers_);
     host_->SetMouseTool(tool_);
+    host_->SetView(this);
     ConnectHost();
     host_->lower();
     host_->show();
@@ -140,6 +141,7 @@ void TCvnMap::Install(std::unique_ptr<TMapHost> host) {
     if (!old) return;
     // It may be in the middle of the event that led here.
     old->disconnect(this);
+    old->SetView(nullptr);
     old->SetLayers(nullptr);
     old->setObjectName({});
     old->hide();
@@ -148,11 +150,6 @@ void TCvnMap::Install(std::unique_ptr<TMapHost> host) {
 
 void TCvnMap::ConnectHost() {
     const auto pass = [this](auto from, auto to) { connect(host_, from, this, to); };
-    pass(&TMapHost::OnMouseDown, &TCvnMap::OnMouseDown);
-    pass(&TMapHost::OnMouseMove, &TCvnMap::OnMouseMove);
-    pass(&TMapHost::OnMouseUp, &TCvnMap::OnMouseUp);
-    pass(&TMapHost::OnClick, &TCvnMap::OnClick);
-    pass(&TMapHost::OnDblClick, &TCvnMap::OnDblClick);
     pass(&TMapHost::OnViewChanged, &TCvnMap::HostViewChanged);
     pass(&TMapHost::OnCoverageChange, &TCvnMap::OnCoverageChange);
     pass(&TMapHost::OnPaintAfter, &TCvnMap::OnPaintAfter);

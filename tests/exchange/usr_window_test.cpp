@@ -54,7 +54,7 @@ TEST_F(LowranceWindow, RoutePointsGoDownAtTheirOwnPlaces) {
     ASSERT_EQ(window.Contents().Routes.size(), 1u);
     auto& list = Child<QTreeWidget>(window, "LowranceRoutesListView");
     list.topLevelItem(0)->setSelected(true);
-    window.DownloadRoutes();
+    window.Pages().Download(DataKind::Routes);
     const auto routes = Routes.AllItems();
     ASSERT_EQ(routes.size(), 1u);
     EXPECT_NEAR(routes[0]->GetPoint(0).Location().Latitude, 45.5, 1e-5);
@@ -74,7 +74,7 @@ TEST_F(LowranceWindow, DownloadedWaypointsKeepTheirSymbolAndAnIconThatExists) {
         TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
         window.LoadUsrFile(Path);
         Child<QTreeWidget>(window, "LowranceWaypointsListView").selectAll();
-        window.DownloadWaypoints();
+        window.Pages().Download(DataKind::Waypoints);
         const TCvnWP* light = Waypoints.FindWaypointInFolder(Waypoints.CurrentFolder(), "Light");
         const TCvnWP* rock = Waypoints.FindWaypointInFolder(Waypoints.CurrentFolder(), "Rock");
         ASSERT_TRUE(light && rock);
@@ -96,13 +96,13 @@ TEST_F(LowranceWindow, UploadsAskAboutNamesAndSaveAsCancelledStaysOpen) {
     {
         TDialogScript script;
         script.Message("A waypoint with this name already exists in a route.");
-        window.UploadWaypoints();
+        window.Pages().Upload(DataKind::Waypoints);
     }
     ASSERT_EQ(window.Contents().Waypoints.size(), 3u);
     EXPECT_EQ(window.Contents().Waypoints.back().Name, "Λιμάνι");
 
     SelectAll(window, "Routes");
-    window.UploadRoutes();
+    window.Pages().Upload(DataKind::Routes);
     ASSERT_EQ(window.Contents().Routes.size(), 2u);
     const TCvnExchangeRoute& home = window.Contents().Routes.back();
     ASSERT_EQ(home.Points.size(), 2u);
@@ -158,7 +158,7 @@ TEST_F(LowranceWindow, DeleteKeepsWaypointsOfARouteAndDownloadPassesOverNamesThe
         TDialogScript script;
         script.Message("Delete selected Lowrance waypoints?")
             .Message("Buoy: This waypoint is part of a route", QMessageBox::Cancel);
-        window.DeleteWaypoints();
+        window.Pages().Delete(DataKind::Waypoints);
         EXPECT_TRUE(script.Finished());
     }
     EXPECT_EQ(names(), (QStringList{"Anchor", "Buoy"}));
@@ -169,7 +169,7 @@ TEST_F(LowranceWindow, DeleteKeepsWaypointsOfARouteAndDownloadPassesOverNamesThe
     {
         TDialogScript script;
         script.Message("Anchor: This waypoint already exists.", QMessageBox::Cancel);
-        window.DownloadWaypoints();
+        window.Pages().Download(DataKind::Waypoints);
         EXPECT_TRUE(script.Finished());
     }
     EXPECT_EQ(Waypoints.CurrentFolder()->ItemIds().size(), 1u) << "Cancel ends the run before Buoy";
@@ -181,7 +181,7 @@ TEST_F(LowranceWindow, ASaveThatCannotBeWrittenLeavesTheOldFileUnderItsName) {
     TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
     window.LoadUsrFile(Path);
     SelectAll(window, "Waypoints");
-    window.UploadWaypoints();
+    window.Pages().Upload(DataKind::Waypoints);
     ASSERT_GT(WriteUsrFile(window.Contents()).size(), old.size() + 1);
     // A card with room for the old file and not for the new one.
     rlimit before{};
@@ -227,14 +227,14 @@ TEST_F(LowranceWindow, ARoutePointNamesTheNearestFileWaypointOrEndsTheUploadWhen
     TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
     window.LoadUsrFile(Path);
     Child<QWidget>(window, "WaypointsTabSheet").findChild<TLibraryBrowser*>()->Select({&aft, &bow});
-    window.UploadWaypoints();
+    window.Pages().Upload(DataKind::Waypoints);
     ASSERT_EQ(window.Contents().Waypoints.size(), 3u);
     ASSERT_EQ(window.Contents().Waypoints[1].Name, "Aft");
 
     SelectAll(window, "Routes");
     TDialogScript script;
     script.Message("Hclash: Some waypoints from this route could not be created.", QMessageBox::Ok);
-    window.UploadRoutes();
+    window.Pages().Upload(DataKind::Routes);
     EXPECT_TRUE(script.Finished());
     const auto& routes = window.Contents().Routes;
     ASSERT_EQ(routes.size(), 1u);
@@ -268,6 +268,23 @@ TEST_F(LowranceWindow, TheLibraryOpensAtItsFirstFolderWithTrackLengthsInFineUnit
     EXPECT_EQ(Tracks.CurrentFolder()->Path(), "\\Tracks\\Walks");
 }
 
+// Without the route and track libraries only the waypoint page is there, and the other kinds' commands do nothing,
+// however the file's routes and tracks are selected.
+TEST_F(LowranceWindow, AWindowWithoutALibraryLeavesItsPageOutAndItsCommandsAlone) {
+    TLowranceExchangeForm window(nullptr, Waypoints, nullptr, nullptr);
+    window.LoadUsrFile(Path);
+    EXPECT_EQ(Child<QTabWidget>(window, "PageControl").count(), 1);
+    EXPECT_EQ(window.Pages().Find(DataKind::Routes), nullptr);
+    const std::size_t routes = window.Contents().Routes.size();
+    for (const DataKind kind : {DataKind::Routes, DataKind::Tracks}) {
+        window.Pages().Upload(kind);
+        window.Pages().Download(kind);
+        window.Pages().Delete(kind);
+    }
+    EXPECT_EQ(window.Contents().Routes.size(), routes);
+    EXPECT_FALSE(window.Modified());
+}
+
 TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {
     TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
     window.LoadUsrFile(Path);
@@ -275,7 +292,7 @@ TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {
     {
         TDialogScript script;
         script.Message("Delete selected Lowrance routes?");
-        window.DeleteRoutes();
+        window.Pages().Delete(DataKind::Routes);
     }
     EXPECT_TRUE(window.Contents().Routes.empty());
     window.show();

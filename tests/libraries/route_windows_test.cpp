@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QUrl>
 
@@ -37,6 +38,26 @@ protected:
     TCvnRoute& Route = Library.NewRouteInSelectedFolder("Passage");
     TRouteExplorer& Explorer = Window.ShowRouteExplorer(Route);
 };
+
+// Wherever the user left the last one, an explorer opens beside the window, with the size it kept.
+TEST_F(RouteWindows, AnExplorerOpensBelowTheWindowWithTheSizeItKept) {
+    const QRect screen = Window.screen()->availableGeometry();
+    Window.Present();
+    Window.resize(300, 120);
+    Window.move(screen.left() + 20, screen.top() + 20);
+    Explorer.resize(420, 180);
+    Explorer.move(screen.right() - 500, screen.bottom() - 250);
+    Settle();
+    Explorer.close();
+    Settle();
+    ASSERT_EQ(Window.ExplorerOf(&Route), nullptr);
+
+    const TRouteExplorer& reopened = Window.ShowRouteExplorer(Route);
+    Settle();
+    const QRect window = Window.frameGeometry(), placed = reopened.frameGeometry();
+    EXPECT_EQ(placed.topLeft(), QPoint(window.left(), window.bottom() + 1));
+    EXPECT_EQ(reopened.size(), QSize(420, 180));
+}
 
 TEST_F(RouteWindows, TheSelectionFollowsMovedAndInvertedPoints) {
     Explorer.Grid().SelectRun({0, 1});

@@ -102,11 +102,18 @@ TEST_F(ViewTest, AnnouncesChangesOfTypeButNotBetweenRasterMapsOrOnFailure) {
 }
 
 TEST_F(ViewTest, AnotherMapMayBeOpenedFromAMouseSignal) {
-    QObject::connect(&View, &TCvnMap::OnMouseUp, [&] { View.OpenFile(TTestSheet::Path); });
+    const auto opening = QObject::connect(&View, &TCvnMap::OnMouseUp, [&] { View.OpenFile(TTestSheet::Path); });
+    int clicks = 0;
+    QObject::connect(&View, &TCvnMap::OnClick, [&] { ++clicks; });
     DragMouse(View, {{10, 10}});
     Settle();
     EXPECT_EQ(View.MapKind(), TMapKind::Raster);
     EXPECT_EQ(View.findChildren<TMapHost*>().size(), 1);
+    // The click belonged to the map that went.
+    EXPECT_EQ(clicks, 0);
+    QObject::disconnect(opening);
+    DragMouse(View, {{10, 10}});
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ViewTest, GrabAndWheelKeepThePlaceUnderThePointer) {

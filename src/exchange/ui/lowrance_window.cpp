@@ -105,31 +105,33 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
       tracks_(tracks) {
     pages_ = Make<QTabWidget>(this, "PageControl");
     Body()->addWidget(pages_, 1);
-    const auto addPage = [this](TFolderTree& tree, std::vector<TItemColumn> columns, const QString& title,
-                                std::function<void()> up, std::function<void()> down, std::function<void()> remove) {
+    const auto addPage = [this](DataKind kind, TFolderTree& tree, std::vector<TItemColumn> columns,
+                                const QString& title, std::function<void()> up, std::function<void()> down,
+                                std::function<void()> remove) {
         if (const TFolder* current = tree.CurrentFolder()) previousFolders_.emplace_back(nullptr, current->Path());
         // The window opens at the first folder; closing gives the library windows their own back.
         if (!tree.TopFolders().empty()) tree.SetCurrentFolder(*tree.TopFolders().front());
         auto* browser = MakeExchangeBrowser(tree, std::move(columns));
         if (!previousFolders_.empty() && !previousFolders_.back().first) previousFolders_.back().first = browser;
-        auto& page = *pageControls_.emplace_back(std::make_unique<TExchangePage>());
+        TExchangePage& page = libraryPages_.Add(kind);
         page.UploadItems = std::move(up);
         page.DownloadItems = std::move(down);
         page.DeleteItems = std::move(remove);
-        BuildPage(page, browser, title);
+        BuildPage(kind, page, browser, title);
     };
     addPage(
-        waypoints_, WaypointColumns(), Translate("Lowrance.Waypoints", "Waypoints"), [this] { UploadWaypoints(); },
-        [this] { DownloadWaypoints(); }, [this] { DeleteWaypoints(); });
+        DataKind::Waypoints, waypoints_, WaypointColumns(), Translate("Lowrance.Waypoints", "Waypoints"),
+        [this] { UploadWaypoints(); }, [this] { DownloadWaypoints(); }, [this] { DeleteWaypoints(); });
     if (routes_) {
         addPage(
-            *routes_, LineColumns<TCvnRoute>([](const TCvnRoute& route) { return route.TotalLength(); }),
+            DataKind::Routes, *routes_,
+            LineColumns<TCvnRoute>([](const TCvnRoute& route) { return route.TotalLength(); }),
             Translate("Lowrance.Routes", "Routes"), [this] { UploadRoutes(); }, [this] { DownloadRoutes(); },
             [this] { DeleteRoutes(); });
     }
     if (tracks_) {
         addPage(
-            *tracks_,
+            DataKind::Tracks, *tracks_,
             LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }, FormatDistanceFine),
             Translate("Lowrance.Tracks", "Tracks"), [this] { UploadTracks(); }, [this] { DownloadTracks(); },
             [this] { DeleteTracks(); });
@@ -157,9 +159,10 @@ TLowranceExchangeForm::~TLowranceExchangeForm() {
     }
 }
 
-void TLowranceExchangeForm::BuildPage(TExchangePage& page, TLibraryBrowser* browser, const QString& title) {
+void TLowranceExchangeForm::BuildPage(DataKind kind, TExchangePage& page, TLibraryBrowser* browser,
+                                      const QString& title) {
     const QString prefix = title.simplified().remove('&');
-    const bool waypoints = &page == pageControls_.front().get();
+    const bool waypoints = kind == DataKind::Waypoints;
     page.SelectionChanged = [this] { RefreshButtons(); };
     QWidget* sheet = page.Build(
         browser,
@@ -209,8 +212,9 @@ void TLowranceExchangeForm::ShowPage(int page) {
 }
 
 void TLowranceExchangeForm::FillLists() {
-    if (pageControls_.empty()) return;
-    QTreeWidget& waypoints = *pageControls_[0]->List;
+    const TExchangePage* waypointPage = libraryPages_.Find(DataKind::Waypoints);
+    if (!waypointPage) return;
+    QTreeWidget& waypoints = *waypointPage->List;
     waypoints.clear();
     for (const TCvnExchangeWaypoint& waypoint : contents_.Waypoints) {
         Row(waypoints, {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(waypoint.Time)});
@@ -228,13 +232,13 @@ void TLowranceExchangeForm::FillLists() {
         }
         return metres;
     };
-    if (routes_) lineRows(*pageControls_[1]->List, contents_.Routes, pathLength);
-    if (tracks_) lineRows(*pageControls_.back()->List, contents_.Tracks, pathLength);
+    if (routes_) lineRows(*libraryPages_.Of(DataKind::Routes).List, contents_.Routes, pathLength);
+    if (tracks_) lineRows(*libraryPages_.Of(DataKind::Tracks).List, contents_.Tracks, pathLength);
     RefreshButtons();
 }
 
 void TLowranceExchangeForm::RefreshButtons() {
-    for (const auto& page : pageControls_) page->RefreshButtons();
+    libraryPages_.RefreshButtons();
 }
 
 void TLowranceExchangeForm::Changed() {
@@ -250,7 +254,7 @@ bool TLowranceExchangeForm::IsNameUsedByRoute(const QString& name) const {
 
 void TLowranceExchangeForm::UploadWaypoints() {
     auto& list = contents_.Waypoints;
-    for (const auto& held : waypoints_.Hold(pageControls_[0]->Library->SelectedIds())) {
+    for (const auto& held : waypoints_.Hold(libraryPages_.Of(DataKind::Waypoints).Library->SelectedIds())) {
         // The questions below let the library change between waypoints.
         if (!waypoints_.FolderOf(held.get())) continue;
         const TCvnWP* waypoint = held.get();
@@ -282,7 +286,7 @@ void TLowranceExchangeForm::DownloadWaypoints() {
     TFolder* folder = waypoints_.CurrentFolder();
     if (!folder) return;
     CopyNewRecords<TCvnExchangeWaypoint>(
-        pageControls_[0]->SelectedRows(), RecordAt(contents_.Waypoints),
+        libraryPages_.Of(DataKind::Waypoints).SelectedRows(), RecordAt(contents_.Waypoints),
         [&](const QString& name) { return waypoints_.FindWaypointInFolder(folder, name) != nullptr; },
         Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n") +
             Translate("Lowrance.NotCopied", "The waypoint will not be copied."),
@@ -307,7 +311,7 @@ void TLowranceExchangeForm::DeleteWaypoints() {
                    : QString();
     };
     if (DeleteConfirmed<TCvnExchangeWaypoint>(
-            contents_.Waypoints, pageControls_[0]->SelectedRows(),
+            contents_.Waypoints, libraryPages_.Of(DataKind::Waypoints).SelectedRows(),
             Translate("Lowrance.DeleteWaypoints", "Delete selected Lowrance waypoints?"), inRoute)) {
         Changed();
     }
@@ -315,7 +319,7 @@ void TLowranceExchangeForm::DeleteWaypoints() {
 
 void TLowranceExchangeForm::UploadRoutes() {
     auto& list = contents_.Routes;
-    for (const auto& held : routes_->Hold(pageControls_[1]->Library->SelectedIds())) {
+    for (const auto& held : routes_->Hold(libraryPages_.Of(DataKind::Routes).Library->SelectedIds())) {
         if (!routes_->FolderOf(held.get())) continue;
         TCvnRoute* route = held.get();
         const TCopyStep step =
@@ -381,7 +385,7 @@ void TLowranceExchangeForm::DownloadRoutes() {
     const TFolder* folder = routes_->CurrentFolder();
     if (!folder) return;
     CopyNewRecords<TCvnExchangeRoute>(
-        pageControls_[1]->SelectedRows(), RecordAt(contents_.Routes),
+        libraryPages_.Of(DataKind::Routes).SelectedRows(), RecordAt(contents_.Routes),
         [&](const QString& name) { return routes_->FindItem(*folder, name) != nullptr; },
         Translate("Lowrance.RouteThere", ": A route with this name already exists.\r\n\r\n") +
             Translate("Lowrance.RouteNotCopied", "The route will not be copied."),
@@ -404,7 +408,7 @@ void TLowranceExchangeForm::DownloadRoutes() {
 }
 
 void TLowranceExchangeForm::DeleteRoutes() {
-    if (DeleteConfirmed(contents_.Routes, pageControls_[1]->SelectedRows(),
+    if (DeleteConfirmed(contents_.Routes, libraryPages_.Of(DataKind::Routes).SelectedRows(),
                         Translate("Lowrance.DeleteRoutes", "Delete selected Lowrance routes?"))) {
         Changed();
     }
@@ -412,7 +416,7 @@ void TLowranceExchangeForm::DeleteRoutes() {
 
 void TLowranceExchangeForm::UploadTracks() {
     auto& list = contents_.Tracks;
-    for (const auto& held : tracks_->Hold(pageControls_.back()->Library->SelectedIds())) {
+    for (const auto& held : tracks_->Hold(libraryPages_.Of(DataKind::Tracks).Library->SelectedIds())) {
         if (!tracks_->FolderOf(held.get())) continue;
         const TCvn3Track* track = held.get();
         const TCopyStep step =
@@ -430,7 +434,7 @@ void TLowranceExchangeForm::DownloadTracks() {
     const TFolder* folder = tracks_->CurrentFolder();
     if (!folder) return;
     CopyNewRecords<TCvnExchangeTrack>(
-        pageControls_.back()->SelectedRows(), RecordAt(contents_.Tracks),
+        libraryPages_.Of(DataKind::Tracks).SelectedRows(), RecordAt(contents_.Tracks),
         [&](const QString& name) { return tracks_->FindItem(*folder, name) != nullptr; },
         Translate("Lowrance.TrackThere", ": A track with this name already exists.\r\n\r\n") +
             Translate("Lowrance.TrackNotCopied", "The track will not be copied."),
@@ -440,7 +444,7 @@ void TLowranceExchangeForm::DownloadTracks() {
 }
 
 void TLowranceExchangeForm::DeleteTracks() {
-    if (DeleteConfirmed(contents_.Tracks, pageControls_.back()->SelectedRows(),
+    if (DeleteConfirmed(contents_.Tracks, libraryPages_.Of(DataKind::Tracks).SelectedRows(),
                         Translate("Lowrance.DeleteTracks", "Delete selected Lowrance tracks?"))) {
         Changed();
     }

@@ -4,6 +4,7 @@
 #include "core/ui/exchange_page.h"
 #include "exchange/usr/usr_file.h"
 #include "libraries/formats/data_formats.h"
+#include "libraries/ui/library_pages.h"
 
 class QTabWidget;
 class QTreeWidget;
@@ -33,15 +34,8 @@ public:
     bool Modified() const { return modified_; }
     const TUsrContents& Contents() const { return contents_; }
 
-    void UploadWaypoints();
-    void DownloadWaypoints();
-    void DeleteWaypoints();
-    void UploadRoutes();
-    void DownloadRoutes();
-    void DeleteRoutes();
-    void UploadTracks();
-    void DownloadTracks();
-    void DeleteTracks();
+    /// Their commands change the file's lists; the file is written by `Save`.
+    const TLibraryPages& Pages() const { return libraryPages_; }
     /// Each stays open when no file was written.
     void Save();
     void SaveAs();
@@ -49,13 +43,27 @@ public:
     void reject() override;
 
 private:
-    void BuildPage(TExchangePage& page, TLibraryBrowser* browser, const QString& title);
+    void BuildPage(DataKind kind, TExchangePage& page, TLibraryBrowser* browser, const QString& title);
     void FillLists();
     void Changed();
     void WriteFile();
     void RefreshButtons();
+
+    // The file's routes name their points, and the file holds each of them as a waypoint: a waypoint that a route
+    // names is neither replaced nor deleted.
+    void UploadWaypoints();
+    void DownloadWaypoints();
+    void DeleteWaypoints();
     bool IsNameUsedByRoute(const QString& name) const;
+    /// A route goes up with its points as waypoints of the file.
+    void UploadRoutes();
     std::optional<TCvnExchangeRoute> RouteOfFileWaypoints(TCvnRoute& route);
+    /// A route's point that the file keeps without a position takes that of the file's waypoint of its name.
+    void DownloadRoutes();
+    void DeleteRoutes();
+    void UploadTracks();
+    void DownloadTracks();
+    void DeleteTracks();
 
     TWaypointLibrary& waypoints_;
     TRouteLibrary* routes_;
@@ -64,7 +72,7 @@ private:
     QString fileName_;
     bool modified_ = false;
     QTabWidget* pages_;
-    std::vector<std::unique_ptr<TExchangePage>> pageControls_;
+    TLibraryPages libraryPages_;
     std::vector<std::pair<TLibraryBrowser*, QString>> previousFolders_;
 };
 

@@ -1,6 +1,7 @@
 #include "libraries/ui/line_window.h"
 
 #include <QMenu>
+#include <QScreen>
 #include <QToolBar>
 
 #include "core/objects/observers.h"
@@ -199,4 +200,21 @@ void TLineLibraryWindow::ShowFolderMenu(const QString& objectName, const QPoint&
     AddHideItem(menu, "HideAll1", Translate("F0010220", "&Hide All"), items, true, true);
     AddHideItem(menu, "ShowAll1", Translate("F0010230", "&Show All"), items, false, true);
     menu.exec(at);
+}
+
+void TLineLibraryWindow::PlaceBeside(QWidget& explorer) const {
+    const QRect frame = frameGeometry();
+    const QSize size = explorer.frameGeometry().size();
+    QPoint at(frame.left(), frame.bottom() + 1);
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        if (at.y() + size.height() - 1 > area.bottom()) at.setY(frame.top() - size.height());
+        at.setX(std::max(std::min(at.x(), area.right() + 1 - size.width()), area.left()));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    explorer.move(at);
+}
+
+std::vector<TItemId> TLineLibraryWindow::SelectedIds() const {
+    return browser_->SelectedIds();
 }

@@ -5,6 +5,7 @@
 #include "core/objects/base_line.h"
 #include "core/profile/app_profile.h"
 #include "core/ui/dialog.h"
+#include "libraries/ui/line_explorer.h"
 #include "libraries/ui/receiver_transfers.h"
 
 class QMimeData;
@@ -77,6 +78,10 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    /// Below this window when it fits above the screen's bottom, else above it, then kept on the screen.
+    void PlaceBeside(QWidget& explorer) const;
+    /// In list order.
+    std::vector<TItemId> SelectedIds() const;
 
 private:
     void SetUpBrowser(const QString& folderMenuName);
@@ -101,4 +106,88 @@ private:
     QAction* upload_ = nullptr;
     QAction* download_ = nullptr;
     bool commandsAdded_ = false;
+};
+
+/// A library window that keeps one explorer a line: opened or brought up from the list or by others, placed beside
+/// the window when it opens, titled with the line's path, gone with the line, and showing the library's picked point.
+/// The library's pick is a line and a point index.
+template <class Line, class Library, class Explorer>
+class TLineExplorerWindow : public TLineLibraryWindow {
+public:
+    Explorer* ExplorerOf(const Line* line) const { return explorers_.Of(line); }
+
+protected:
+    TLineExplorerWindow(TKind kind, Library& library, TCommandRegistry& commands, QWidget* parent)
+        : TLineLibraryWindow(std::move(kind), library, commands, parent), library_(library) {
+        library.On(&TFolderTree::ItemRemoving, this, [this](Line& line) { explorers_.Erase(&line, this); });
+        for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
+            connect(&library, signal, this, [this] { RenameExplorers(); });
+        }
+        connect(&library, &TFolderTree::FoldersChanged, this, [this] { RenameExplorers(); });
+        connect(&library, &Library::OnPointPicked, this, [this] { SelectPickedPoint(); });
+    }
+
+    /// Opens the line's one explorer, or brings it up.
+    Explorer& PresentExplorer(Line& line) {
+        const bool opened = !ExplorerOf(&line);
+        if (opened) OpenExplorer(line);
+        Explorer& explorer = *ExplorerOf(&line);
+        explorer.Present();
+        // Once shown, with the size it keeps from its last time.
+        if (opened && isVisible()) PlaceBeside(explorer);
+        SelectPickedPoint();
+        UpdateActions();
+        return explorer;
+    }
+
+    /// Makes the explorer with `AddExplorer`, then connects what is the window's own.
+    virtual void OpenExplorer(Line& line) = 0;
+
+    Explorer& AddExplorer(Line& line, std::unique_ptr<Explorer> made) {
+        Explorer& explorer = explorers_.Add(line, std::move(made));
+        RenameExplorers();
+        connect(&explorer, &TLineExplorer::OnExplorerClose, this, [this, &line] { ExplorerClosed(line); });
+        connect(&explorer, &TLineExplorer::OnPointSelected, this, [this, &line](int index) {
+            library_.Pick(index < 0 ? std::nullopt : std::optional(TPick{&line, index}));
+        });
+        return explorer;
+    }
+
+    Library& library_;
+
+private:
+    using TPick = typename decltype(std::declval<const Library&>().Picked())::value_type;
+
+    void ToggleExplorer() final {
+        Line& line = *Library::Typed(SelectedIds()).at(0);
+        if (Explorer* explorer = ExplorerOf(&line)) {
+            explorer->close();
+        } else {
+            PresentExplorer(line);
+        }
+    }
+
+    void ExplorerClosed(Line& line) {
+        explorers_.Release(line, this);
+        if (const std::optional<TPick> picked = library_.Picked()) {
+            const auto& [pickedLine, index] = *picked;
+            if (pickedLine == &line) library_.Pick({});
+        }
+        UpdateActions();
+    }
+
+    void RenameExplorers() { explorers_.Rename(library_); }
+
+    void SelectPickedPoint() {
+        const std::optional<TPick> picked = library_.Picked();
+        if (!picked) return;
+        const auto& [line, index] = *picked;
+        Explorer* explorer = ExplorerOf(line);
+        if (!explorer) return;
+        if (const auto run = explorer->Grid().Selection(); !run || run->First != index) {
+            explorer->Grid().SelectPoint(index);
+        }
+    }
+
+    TLineExplorers<Line, Explorer> explorers_;
 };

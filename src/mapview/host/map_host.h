@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 
 class QMenu;
+class TCvnMap;
 class TCvnMapInfo;
 class TDatum;
 
@@ -174,12 +175,11 @@ public:
     void SetLayers(TLayerStack* layers);
     void SetMouseTool(const TMouseToolSettings& settings) { tool_ = settings; }
 
+    /// The view whose pointer signals the host sends, so that those who follow them keep them when the host is
+    /// replaced; null sends none.
+    void SetView(TCvnMap* view);
+
 signals:
-    void OnMouseDown(const TMapMouseEvent& event);
-    void OnMouseMove(const TMapMouseEvent& event);
-    void OnMouseUp(const TMapMouseEvent& event);
-    void OnClick(const TMapMouseEvent& event);
-    void OnDblClick(const TMapMouseEvent& event);
     void OnPathDrawn(const TLatLongArray& points);
     /// The projection changed in any way.
     void OnViewChanged();
@@ -249,11 +249,13 @@ private:
     void Press(const TMapMouseEvent& event);
     void Move(const TMapMouseEvent& event);
     void Release(TMapMouseEvent event);
+    void Tell(void (TCvnMap::*signal)(const TMapMouseEvent&), const TMapMouseEvent& event) const;
     void WatchHover(const TMapMouseEvent& event);
     void TurnWheel(const QPointF& point, bool forward);
     void ShowHint(const QPoint& point);
 
     QPointer<TLayerStack> layers_;
+    QPointer<TCvnMap> view_;
     TVectorBuffer frame_;
     /// Since the last `PaintDirectly`.
     bool viewChanged_ = true;

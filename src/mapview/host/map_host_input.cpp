@@ -6,6 +6,7 @@
 #include "core/profile/app_profile.h"
 #include "core/ui/message_box.h"
 #include "core/ui/tool_cursors.h"
+#include "mapview/map_view.h"
 
 using namespace std::chrono_literals;
 
@@ -112,7 +113,7 @@ void TMapHost::mouseDoubleClickEvent(QMouseEvent* event) {
             if (layer->DblClick(click, Projection())) return;
         }
         Press(click);
-        emit OnDblClick(click);
+        Tell(&TCvnMap::OnDblClick, click);
     });
 }
 
@@ -138,7 +139,7 @@ void TMapHost::Press(const TMapMouseEvent& event) {
             gesture_.emplace(tool_, event.Position);
         }
     }
-    emit OnMouseDown(event);
+    Tell(&TCvnMap::OnMouseDown, event);
 }
 
 /// Forgets the press in progress. A modal window may have taken its release.
@@ -165,10 +166,10 @@ void TMapHost::Move(const TMapMouseEvent& event) {
         TMapMouseEvent carried = event;
         carried.Position = Projection().ToLatLon(event.Point).value_or(InvalidLatLong);
         carried.OnMap = IsOnMap(carried.Position);
-        if (overPicture) emit OnMouseMove(carried);
+        if (overPicture) Tell(&TCvnMap::OnMouseMove, carried);
         return;
     }
-    if (overPicture) emit OnMouseMove(event);
+    if (overPicture) Tell(&TCvnMap::OnMouseMove, event);
 }
 
 void TMapHost::Release(TMapMouseEvent event) {
@@ -179,7 +180,7 @@ void TMapHost::Release(TMapMouseEvent event) {
     // A release beside the picture of a scanned map ends what the press began, at no position.
     const bool overPicture = Projection().IsOverPicture(event.Point);
     if (event.Button != Qt::LeftButton) {
-        if (overPicture) emit OnMouseUp(event);
+        if (overPicture) Tell(&TCvnMap::OnMouseUp, event);
         return;
     }
     if (!pressPoint_) return;
@@ -196,16 +197,16 @@ void TMapHost::Release(TMapMouseEvent event) {
         // A box ends at the last corner that it was drawn to over the picture, and zooms or selects as such.
         event.Position = gesture->Points().back();
         event.OnMap = IsOnMap(event.Position);
-        return emit OnMouseUp(event);
+        return Tell(&TCvnMap::OnMouseUp, event);
     }
     if (!overPicture) {
         // Whoever heard of the press, as the distance readout has, hears that it is over.
         event.Position = InvalidLatLong;
         event.OnMap = false;
-        return emit OnMouseUp(event);
+        return Tell(&TCvnMap::OnMouseUp, event);
     }
-    emit OnMouseUp(event);
-    if (clicked) emit OnClick(event);
+    Tell(&TCvnMap::OnMouseUp, event);
+    if (clicked) Tell(&TCvnMap::OnClick, event);
 }
 
 void TMapHost::WatchHover(const TMapMouseEvent& event) {
@@ -242,4 +243,12 @@ void TMapHost::TurnWheel(const QPointF& point, bool forward) {
 void TMapHost::keyPressEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) KeepMoving();
     ReportErrors([&] { event->setAccepted(HandleKey(*this, event->key(), event->modifiers() & ~Qt::KeypadModifier)); });
+}
+
+void TMapHost::SetView(TCvnMap* view) {
+    view_ = view;
+}
+
+void TMapHost::Tell(void (TCvnMap::*signal)(const TMapMouseEvent&), const TMapMouseEvent& event) const {
+    if (view_) (view_.data()->*signal)(event);
 }

@@ -35,13 +35,19 @@ public:
     QImage GetBitmap() override;
     /// The set of the folder that the overview is drawn from.
     QString OverviewFile() const;
+    /// Through the grid that the set names, RT90 or SWEREF 99 TM, and the set's west, north and resolution.
     TDoublePoint LatLonToPixel(const TLatLong& location) const override;
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
 
 protected:
+    /// Opens the set through the plug-in and takes its grid, frame and palette; a set whose corners cannot be
+    /// placed still shows and converts through its grid.
     TRasterLayout OpenFile(const QString& fileName) override;
     void CloseFile() override;
+    /// The plug-in's pixels as they are.
     void DecodeRect(const QRect& rect, QImage& target) override;
+    /// Every pixel of the area, read a strip at a time and averaged with dark emphasis, so that thin roads and
+    /// contours stay when zoomed out.
     QImage DecodeReduced(int level, const QRect& rect) override;
 
 private:

@@ -26,13 +26,20 @@ public:
     /// Reading every tile takes long: the first call starts the worker that builds the overview and gives null, a
     /// later one what is ready. A map of the server has none.
     QImage GetBitmap() override { return GetOverview(); }
+    /// A database map converts through the Swiss grid and the frame of its ".xol" border; a server map asks the
+    /// server.
     TDoublePoint LatLonToPixel(const TLatLong& location) const override;
     TLatLong PixelToLatLon(const TDoublePoint& pixel) const override;
 
 protected:
+    // The server shows one map at a time: a map of it is opened, drawn and closed by the number of its opening.
+
+    /// A "SWISSMAP:" name opens that map of the server; any other loads the tile library and opens the database.
     TRasterLayout OpenFile(const QString& fileName) override;
-    void CloseFile() override;
+    /// The server draws the rectangle; a database map puts together the tiles that cover it, on white.
     void DecodeRect(const QRect& rect, QImage& target) override;
+    /// Closes the database, or the server's opening when it is still this map's.
+    void CloseFile() override;
     /// A database map is read tile by tile from the library to draw its overview.
     bool BuildsOverviewInBackground() const override { return true; }
     /// A square picture, light grey until it is built from the south up, from tiles averaged plainly.

@@ -38,12 +38,22 @@ public:
     /// replaces it, it merges.
     std::function<std::optional<bool>()> AskReplace = [] { return std::optional(false); };
 
+    /// NMEA sentences go to the fix; packets that begin with 0x55 and whose header adds up to zero are replies.
     void ProcessInput(const QByteArray& bytes) override;
+    // Each transfer first asks for the product and the receiver's counts, then works on one of its three stores:
+    // the waypoint table, the numbered routes, whose points are slots of that table, and the plot trails.
+
+    /// Reads the waypoint table, slot by slot.
     void DownloadWaypoints() override;
-    void DownloadRoutes() override;
-    void DownloadTracks() override;
+    /// Writes the waypoints into free slots, after reading the table or, when the user replaces, over all of it.
     void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    /// Reads the table, then each route by number.
+    void DownloadRoutes() override;
+    /// Asks for the route's number; each point takes the slot at its spot or a free one, then the route is written.
     void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+    /// Asks for the trail's number, then reads its origin and its steps.
+    void DownloadTracks() override;
+    /// Asks for the trail's number, then writes its origin and its steps, `StepsPerPacket` a packet.
     void UploadTrack(const QString& name, const TCvnBaseTrack& track) override;
 
     /// The packet of a command: header, its checksum, and the data with theirs.

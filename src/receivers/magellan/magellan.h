@@ -20,13 +20,23 @@ public:
 
     explicit TMagellan(TLibraries libraries);
 
+    /// Every line goes to the NMEA reader; a "$PMGN" sentence with a valid checksum is answered with "$PMGNCSM" and
+    /// that checksum, and taken once however often it comes.
     void ProcessInput(const QByteArray& bytes) override;
-    void DownloadWaypoints() override;
-    void DownloadRoutes() override;
-    void DownloadTracks() override;
-    void UploadWaypoints(const TWaypointSelection& waypoints) override;
-    void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+    // Every transfer begins with "$PMGNCMD,VERSION" and "HANDON"; the receiver's version answer starts it.
+
+    /// "$PMGNTRK" sentences, the first with the track's name, go up once the handshake is answered.
     void UploadTrack(const QString& name, const TCvnBaseTrack& track) override;
+    /// Asks for the route's number; "$PMGNWPL" of its points, then "$PMGNRTE" with two point names a sentence.
+    void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
+    /// One "$PMGNWPL" a waypoint.
+    void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    /// "$PMGNCMD,TRACK": the receiver sends its track log as "$PMGNTRK" sentences.
+    void DownloadTracks() override;
+    /// "$PMGNCMD,WAYPOINT" first, for the points, then "$PMGNCMD,ROUTE", whose sentences name them.
+    void DownloadRoutes() override;
+    /// "$PMGNCMD,WAYPOINT": each "$PMGNWPL" goes into the library.
+    void DownloadWaypoints() override;
 
     // The sentence layouts, which tests check against the receiver's.
     static QByteArray FormatWaypoint(const TCvnBaseWaypoint& waypoint);

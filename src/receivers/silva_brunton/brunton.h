@@ -29,11 +29,20 @@ public:
 
     explicit TBrunton(TLibraries libraries);
 
+    /// Each NMEA sentence is answered with "$PSILNPP"; packets go to `HandlePacket`.
     void ProcessInput(const QByteArray& bytes) override;
+    /// A dump of the 999 waypoint slots.
     void DownloadWaypoints() override;
-    void DownloadRoutes() override;
+    /// A dump of the track log.
     void DownloadTracks() override;
+    /// Only after the waypoints were downloaded: a fresh waypoint dump, then the ten route headers and the point
+    /// blocks that they announce.
+    void DownloadRoutes() override;
+    /// A fresh waypoint dump, so that nothing made on the receiver since is written over, then each record that the
+    /// table lacks into a free slot.
     void UploadWaypoints(const TWaypointSelection& waypoints) override;
+    /// Asks for the route's number (1 to 10); its points go up as waypoints do, then the route's header and blocks
+    /// name the slot at each point's spot.
     void UploadRoute(const QString& name, const TCvnBaseRoute& route) override;
 
     static QByteArray BuildPacket(std::uint8_t id, const QByteArray& data);

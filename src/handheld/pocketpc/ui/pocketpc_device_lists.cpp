@@ -63,20 +63,20 @@ double DeviceTrackLength(const TCETrack& track) {
 void TPocketPCExchangeForm::FillDeviceLists() {
     if (!device_) return;
     const quint32 os = device_->OsMajorVersion();
-    QTreeWidget& waypoints = *dataPages_[0]->List;
+    QTreeWidget& waypoints = *libraryPages_.Of(DataKind::Waypoints).List;
     waypoints.clear();
     for (int index = 0; const TCEWaypoint& waypoint : device_->Waypoints()) {
         Row(waypoints,
             {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(DateTimeOfDeviceSeconds(waypoint.TimeStamp, os))},
             index++, WaypointIcon());
     }
-    QTreeWidget& routes = *dataPages_[1]->List;
+    QTreeWidget& routes = *libraryPages_.Of(DataKind::Routes).List;
     routes.clear();
     for (int index = 0; const TCERoute& route : device_->Routes()) {
         Row(routes, {route.Name, QString::number(route.PointNames.size()), FormatDistance(DeviceRouteLength(route))},
             index++, RouteIcon());
     }
-    QTreeWidget& tracks = *dataPages_[2]->List;
+    QTreeWidget& tracks = *libraryPages_.Of(DataKind::Tracks).List;
     tracks.clear();
     for (int index = 0; const TCETrack& track : device_->Tracks()) {
         Row(tracks, {track.Name, QString::number(track.Points.size()), FormatDistance(DeviceTrackLength(track))},

@@ -57,10 +57,10 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& c
 
 }  // namespace
 
-TExchangePage& TPocketPCExchangeForm::BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title,
+TExchangePage& TPocketPCExchangeForm::BuildDataPage(DataKind kind, TLibraryBrowser* browser, const QString& title,
                                                     QStringList deviceColumns) {
-    auto& built = *dataPages_.emplace_back(std::make_unique<TExchangePage>());
-    const QString singular = page == WaypointsPage ? "Waypoint" : page == RoutesPage ? "Route" : "Track";
+    TExchangePage& built = libraryPages_.Add(kind);
+    const QString singular = kind == DataKind::Waypoints ? "Waypoint" : kind == DataKind::Routes ? "Route" : "Track";
     built.SelectionChanged = [this] { RefreshButtons(); };
     QWidget* sheet = built.Build(browser, {.SheetName = singular + "sTabSheet",
                                            .LibraryTitle = GetAppProfile().GetProductName(),

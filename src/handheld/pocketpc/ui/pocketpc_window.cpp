@@ -129,7 +129,7 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
     const auto browserOf = MakeExchangeBrowser;
     const auto ofWaypoint = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
     auto& waypointPage = BuildDataPage(
-        WaypointsPage,
+        DataKind::Waypoints,
         browserOf(waypoints_, {{.Title = Translate("F0307116", "Name"),
                                 .Text = [=](TItemId id) { return ofWaypoint(id).Name(); },
                                 .Icon = [](TItemId) { return WaypointIcon(); }},
@@ -147,7 +147,7 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
                                   Translate("F0307119", "Distance")};
     const auto ofRoute = [](TItemId id) -> const TCvnRoute& { return TRouteLibrary::ItemOf(id); };
     auto& routePage = BuildDataPage(
-        RoutesPage,
+        DataKind::Routes,
         browserOf(routes_, {{.Title = Translate("F0307116", "Name"),
                              .Text = [=](TItemId id) { return ofRoute(id).Name; },
                              .Icon = [](TItemId) { return RouteIcon(); }},
@@ -163,7 +163,7 @@ TPocketPCExchangeForm::TPocketPCExchangeForm(QWidget* parent, TWaypointLibrary& 
 
     const auto ofTrack = [](TItemId id) -> const TCvn3Track& { return TTrackLibrary::ItemOf(id); };
     auto& trackPage = BuildDataPage(
-        TracksPage,
+        DataKind::Tracks,
         browserOf(tracks_, {{.Title = Translate("F0307116", "Name"),
                              .Text = [=](TItemId id) { return ofTrack(id).Name; },
                              .Icon = [](TItemId) { return TrackIcon(); }},
@@ -250,7 +250,7 @@ bool TPocketPCExchangeForm::ConnectDevice() {
 }
 
 void TPocketPCExchangeForm::RefreshButtons() {
-    for (const auto& page : dataPages_) page->RefreshButtons(device_ != nullptr);
+    libraryPages_.RefreshButtons(device_ != nullptr);
     const bool libraryMaps = device_ && mapBrowser_ && mapBrowser_->SelectedCount() > 0;
     mapLists_->UploadMain->setEnabled(libraryMaps);
     mapLists_->UploadCard->setEnabled(libraryMaps && device_->CardCount() > 0);
@@ -302,7 +302,7 @@ void TPocketPCExchangeForm::UploadWaypoints() {
     QStringList failed;
     {
         const TDeviceUpdate update(*device_, {DeviceList::Waypoints}, [this] { FillDeviceLists(); });
-        for (const auto& held : waypoints_.Hold(dataPages_[0]->Library->SelectedIds())) {
+        for (const auto& held : waypoints_.Hold(libraryPages_.Of(DataKind::Waypoints).Library->SelectedIds())) {
             // The questions below let the library change between waypoints.
             if (!waypoints_.FolderOf(held.get())) continue;
             const TCvnWP* waypoint = held.get();
@@ -340,7 +340,8 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
     if (!device_ || !folder) return;
     const THourglass hourglass;
     CopyNewRecords<TCEWaypoint>(
-        dataPages_[0]->SelectedRows(), [this](int row) -> const TCEWaypoint& { return device_->GetWaypoint(row); },
+        libraryPages_.Of(DataKind::Waypoints).SelectedRows(),
+        [this](int row) -> const TCEWaypoint& { return device_->GetWaypoint(row); },
         [&](const QString& name) { return waypoints_.FindWaypointInFolder(folder, name) != nullptr; },
         Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
             Translate("PocketPc.NotCopied", "The waypoint will not be copied."),
@@ -357,7 +358,8 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
 
 void TPocketPCExchangeForm::DeleteWaypoints() {
     DeleteSelected(
-        DeviceList::Waypoints, *dataPages_[0], Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
+        DeviceList::Waypoints, libraryPages_.Of(DataKind::Waypoints),
+        Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
         [this](int row) { return device_->GetWaypoint(row).Name; },
         [this](const QString& name) { return device_->DeleteWaypoint(name); });
 }
@@ -371,7 +373,7 @@ void TPocketPCExchangeForm::UploadRoutes() {
             device_->ReadRoutes();
             FillDeviceLists();
         });
-        for (const auto& held : routes_.Hold(dataPages_[1]->Library->SelectedIds())) {
+        for (const auto& held : routes_.Hold(libraryPages_.Of(DataKind::Routes).Library->SelectedIds())) {
             if (!routes_.FolderOf(held.get())) continue;
             TCvnRoute* route = held.get();
             const QString deviceName = route->Name.left(DeviceRouteNameLength);
@@ -433,7 +435,8 @@ void TPocketPCExchangeForm::DownloadRoutes() {
     if (!device_ || !folder) return;
     const THourglass hourglass;
     CopyNewRecords<TCERoute>(
-        dataPages_[1]->SelectedRows(), [this](int row) -> const TCERoute& { return device_->GetRoute(row); },
+        libraryPages_.Of(DataKind::Routes).SelectedRows(),
+        [this](int row) -> const TCERoute& { return device_->GetRoute(row); },
         [&](const QString& name) { return routes_.FindItem(*folder, name) != nullptr; },
         Translate("PocketPc.RouteThere", ": A route with this name already exists.\r\n\r\n") +
             Translate("PocketPc.RouteNotCopied", "The route will not be copied."),
@@ -454,7 +457,8 @@ void TPocketPCExchangeForm::DownloadRoutes() {
 
 void TPocketPCExchangeForm::DeleteRoutes() {
     DeleteSelected(
-        DeviceList::Routes, *dataPages_[1], Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"),
+        DeviceList::Routes, libraryPages_.Of(DataKind::Routes),
+        Translate("PocketPc.DeleteRoutes", "Delete selected PDA routes?"),
         [this](int row) { return device_->GetRoute(row).Name; },
         [this](const QString& name) { return device_->DeleteRoute(name); });
 }
@@ -465,7 +469,7 @@ void TPocketPCExchangeForm::UploadTracks() {
     QStringList failed;
     {
         const TDeviceUpdate update(*device_, {DeviceList::Tracks}, [this] { FillDeviceLists(); });
-        for (const auto& held : tracks_.Hold(dataPages_[2]->Library->SelectedIds())) {
+        for (const auto& held : tracks_.Hold(libraryPages_.Of(DataKind::Tracks).Library->SelectedIds())) {
             if (!tracks_.FolderOf(held.get())) continue;
             const TCvn3Track* track = held.get();
             // The handheld keeps a track under its plain file name, so that is the name to find there.
@@ -500,7 +504,8 @@ void TPocketPCExchangeForm::DownloadTracks() {
     if (!device_ || !folder) return;
     const THourglass hourglass;
     CopyNewRecords<TCETrack>(
-        dataPages_[2]->SelectedRows(), [this](int row) -> const TCETrack& { return device_->GetTrack(row); },
+        libraryPages_.Of(DataKind::Tracks).SelectedRows(),
+        [this](int row) -> const TCETrack& { return device_->GetTrack(row); },
         [&](const QString& name) { return tracks_.FindItem(*folder, name) != nullptr; },
         Translate("PocketPc.TrackThere", ": A track with this name already exists.\r\n\r\n") +
             Translate("PocketPc.TrackNotCopied", "The track will not be copied."),
@@ -522,7 +527,8 @@ void TPocketPCExchangeForm::DownloadTracks() {
 
 void TPocketPCExchangeForm::DeleteTracks() {
     DeleteSelected(
-        DeviceList::Tracks, *dataPages_[2], Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"),
+        DeviceList::Tracks, libraryPages_.Of(DataKind::Tracks),
+        Translate("PocketPc.DeleteTracks", "Delete selected PDA tracks?"),
         [this](int row) { return device_->GetTrack(row).Name; },
         [this](const QString& name) { return device_->DeleteTrack(name); });
 }

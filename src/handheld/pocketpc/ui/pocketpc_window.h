@@ -5,6 +5,7 @@
 #include "core/library/folder_tree.h"
 #include "core/ui/dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
+#include "libraries/ui/library_pages.h"
 #include "maprecord/map_info.h"
 
 class QComboBox;
@@ -12,7 +13,6 @@ class QGroupBox;
 class QTabWidget;
 class QTreeWidget;
 class TCvnMap;
-struct TExchangePage;
 class TLibraryBrowser;
 class TPocketPCProgressForm;
 class TRouteLibrary;
@@ -46,15 +46,8 @@ public:
     enum Page { MapsPage, ExportedMapsPage, WaypointsPage, RoutesPage, TracksPage };
     void ShowPage(Page page);
 
-    void UploadWaypoints();
-    void DownloadWaypoints();
-    void DeleteWaypoints();
-    void UploadRoutes();
-    void DownloadRoutes();
-    void DeleteRoutes();
-    void UploadTracks();
-    void DownloadTracks();
-    void DeleteTracks();
+    /// Their commands act on the handheld at once.
+    const TLibraryPages& Pages() const { return libraryPages_; }
     /// The selected library maps, exported, into the main memory or onto the chosen card.
     void UploadLibraryMaps(bool toCard);
     /// The selected exported maps.
@@ -71,7 +64,8 @@ private:
     /// On a Windows Mobile 5 handheld that still runs the 2002 application, offers to move it on; gives what the
     /// handheld then holds.
     TDeviceProbe OfferConversion(TDeviceProbe probe);
-    TExchangePage& BuildDataPage(Page page, TLibraryBrowser* browser, const QString& title, QStringList deviceColumns);
+    TExchangePage& BuildDataPage(DataKind kind, TLibraryBrowser* browser, const QString& title,
+                                 QStringList deviceColumns);
     QWidget* BuildMapLists(TMapLists& lists, bool exportedPage);
     void BuildMapsPage();
     void BuildExportedMapsPage();
@@ -79,18 +73,34 @@ private:
     void RefreshDeviceMaps();
     void FillExportedMaps();
     void RefreshButtons();
+    /// Tells the user which items did not reach their side.
+    void ReportFailures(const QStringList& items);
+
+    // The handheld's routes name their points, which it holds as waypoints: a waypoint that one of its routes names
+    // is not copied over, and stays when deleted.
+    void UploadWaypoints();
+    void DownloadWaypoints();
+    void DeleteWaypoints();
+    bool IsWaypointInDeviceRoute(const QString& name) const;
+    int FindDeviceWaypoint(const QString& name) const;
+    /// A route goes up under the first eight characters of its name, and only whole: each point is the handheld's
+    /// waypoint there, or the library's one there, which goes up first.
+    void UploadRoutes();
+    /// Nearer than 0.1 m; -1 when none is.
+    int FindDeviceWaypointAt(const TLatLong& position) const;
+    void DownloadRoutes();
+    void DeleteRoutes();
+    double DeviceRouteLength(const TCERoute& route) const;
+    /// The handheld keeps a track under its plain file name, which is the name that a replaced one is found by.
+    void UploadTracks();
+    void DownloadTracks();
+    void DeleteTracks();
     /// Asks first; names what the handheld kept. A waypoint that a route of the handheld uses stays, and the user is
     /// told so.
     void DeleteSelected(DeviceList list, const TExchangePage& page, const QString& question,
                         const std::function<QString(int row)>& nameOf,
                         const std::function<bool(const QString& name)>& remove);
-    /// Tells the user which items did not reach their side.
-    void ReportFailures(const QStringList& items);
-    int FindDeviceWaypoint(const QString& name) const;
-    /// Nearer than 0.1 m; -1 when none is.
-    int FindDeviceWaypointAt(const TLatLong& position) const;
-    bool IsWaypointInDeviceRoute(const QString& name) const;
-    double DeviceRouteLength(const TCERoute& route) const;
+
     int ChosenCard(const QComboBox& selector) const;
     QString CardFolder(const QComboBox& selector) const;
 
@@ -101,7 +111,7 @@ private:
     std::unique_ptr<TPocketPCProgressForm> progress_;
     std::unique_ptr<TCEInfoVariant> device_;
     QTabWidget* pages_;
-    std::vector<std::unique_ptr<TExchangePage>> dataPages_;
+    TLibraryPages libraryPages_;
     std::unique_ptr<TMapLists> mapLists_;
     std::unique_ptr<TMapLists> exportedLists_;
     TLibraryBrowser* mapBrowser_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -35,37 +34,20 @@ std::vector<TCvn3Track*> DraggedTracks(const QMimeData& data) {
     return TTrackLibrary::Typed(drag->Items());
 }
 
-/// Below `anchor` when it fits on the screen there, else above it.
-void PlaceNextTo(QWidget& window, const QWidget& anchor) {
-    const QRect screen = anchor.screen()->availableGeometry();
-    const QRect frame = anchor.frameGeometry();
-    const bool fits = frame.bottom() + window.height() <= screen.bottom();
-    window.move(std::max(screen.left(), std::min(frame.left(), screen.right() - window.width())),
-                fits ? frame.bottom() : std::max(screen.top(), frame.top() - window.height()));
-}
-
 }  // namespace
 
 TCvnRouteForm::TCvnRouteForm(TRouteLibrary& library, TCommandRegistry& commands, QWidget* parent)
-    : TLineLibraryWindow({.ObjectName = "CvnRouteForm",
-                          .Title = Translate("F0300000", "Route Library"),
-                          .FolderMenuName = "RouteTreePopupMenu",
-                          .Tools = Menu::RoutesWindow,
-                          .Columns = Columns(library),
-                          .LineOf = [](TItemId id) -> TCvnBaseLine& { return TRouteLibrary::ItemOf(id); }},
-                         library, commands, parent),
-      library_(library) {
+    : TLineExplorerWindow({.ObjectName = "CvnRouteForm",
+                           .Title = Translate("F0300000", "Route Library"),
+                           .FolderMenuName = "RouteTreePopupMenu",
+                           .Tools = Menu::RoutesWindow,
+                           .Columns = Columns(library),
+                           .LineOf = [](TItemId id) -> TCvnBaseLine& { return TRouteLibrary::ItemOf(id); }},
+                          library, commands, parent) {
     BuildToolBar();
     SetUpBrowser();
     TakeDroppedTracks();
     TCvnRouteForm::UpdateActions();
-
-    library.On(&TFolderTree::ItemRemoving, this, [this](TCvnRoute& route) { explorers_.Erase(&route, this); });
-    for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
-        connect(&library, signal, this, &TCvnRouteForm::RenameExplorers);
-    }
-    connect(&library, &TFolderTree::FoldersChanged, this, &TCvnRouteForm::RenameExplorers);
-    connect(&library, &TRouteLibrary::OnPointPicked, this, &TCvnRouteForm::SelectPickedPoint);
     connect(&library, &TRouteLibrary::DrawnRouteChanged, this, [this] { SetLocked(library_.DrawnRoute()); });
 }
 
@@ -209,56 +191,12 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
     }
 }
 
-TRouteExplorer* TCvnRouteForm::ExplorerOf(const TCvnRoute* route) const {
-    return explorers_.Of(route);
-}
-
-void TCvnRouteForm::ToggleExplorer() {
-    TCvnRoute* route = SelectedRoutes().at(0);
-    if (ExplorerOf(route)) {
-        ExplorerOf(route)->close();
-    } else {
-        ShowRouteExplorer(*route);
-    }
-}
-
-TRouteExplorer& TCvnRouteForm::ShowRouteExplorer(TCvnRoute& route) {
-    if (!ExplorerOf(&route)) OpenExplorer(route);
-    ExplorerOf(&route)->Present();
-    SelectPickedPoint();
-    UpdateActions();
-    return *ExplorerOf(&route);
-}
-
 void TCvnRouteForm::OpenExplorer(TCvnRoute& route) {
-    TRouteExplorer* explorer = &explorers_.Add(route, std::make_unique<TRouteExplorer>(route, parentWidget()));
-    RenameExplorers();
-    if (isVisible()) PlaceNextTo(*explorer, *this);
+    TRouteExplorer* explorer = &AddExplorer(route, std::make_unique<TRouteExplorer>(route, parentWidget()));
     connect(explorer, &TRouteExplorer::OnPointDblClick, this, &TCvnRouteForm::OnPointDblClick);
-    connect(explorer, &TRouteExplorer::OnExplorerClose, this, [this, &route] { ExplorerClosed(route); });
-    connect(explorer, &TRouteExplorer::OnPointSelected, this, [this, &route](int index) {
-        library_.Pick(index >= 0 ? std::optional<TRoutePick>({&route, index}) : std::nullopt);
-    });
     // The names of the linked waypoints are among what it shows.
     for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemRemoving}) {
         connect(&library_.Waypoints(), signal, explorer, [explorer] { explorer->Grid().viewport()->update(); });
     }
     emit ExplorerOpened(*explorer);
-}
-
-void TCvnRouteForm::ExplorerClosed(TCvnRoute& route) {
-    if (library_.Picked().value_or(TRoutePick()).Route == &route) library_.Pick({});
-    explorers_.Release(route, this);
-    UpdateActions();
-}
-
-void TCvnRouteForm::RenameExplorers() {
-    explorers_.Rename(library_);
-}
-
-void TCvnRouteForm::SelectPickedPoint() {
-    const TRoutePick picked = library_.Picked().value_or(TRoutePick());
-    if (!ExplorerOf(picked.Route)) return;
-    TCvnRouteGrid& grid = ExplorerOf(picked.Route)->Grid();
-    if (const auto run = grid.Selection(); !run || run->First != picked.Index) grid.SelectPoint(picked.Index);
 }

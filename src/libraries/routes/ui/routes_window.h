@@ -12,7 +12,7 @@ Q_MOC_INCLUDE(<QMenu>)
 struct TDraggedRoute;
 
 /// The window over the route library, and the keeper of the explorers.
-class TCvnRouteForm : public TLineLibraryWindow {
+class TCvnRouteForm : public TLineExplorerWindow<TCvnRoute, TRouteLibrary, TRouteExplorer> {
     Q_OBJECT
 public:
     /// The commands of `Menu::RoutesWindow` join the tool bar when it is first shown.
@@ -24,8 +24,7 @@ public:
     void SelectRoute(TCvnRoute& route);
 
     /// Opens the route's one explorer, or brings it up.
-    TRouteExplorer& ShowRouteExplorer(TCvnRoute& route);
-    TRouteExplorer* ExplorerOf(const TCvnRoute* route) const;
+    TRouteExplorer& ShowRouteExplorer(TCvnRoute& route) { return PresentExplorer(route); }
 
     /// Each selected route goes up under its name.
     TReceiverTransfers<const QString&, TCvnRoute&> Transfers;
@@ -46,8 +45,9 @@ protected:
     void UpdateActions() override;
     void NewFolder() override;
     void DeleteFolder() override;
-    void ToggleExplorer() override;
     void DeleteSelected() override;
+    /// Besides the window's own, it repaints when a linked waypoint changes or goes, for it shows their names.
+    void OpenExplorer(TCvnRoute& route) override;
 
 private:
     void BuildToolBar();
@@ -59,12 +59,5 @@ private:
     void RenameRoute(TCvnRoute& route, const QString& name);
     void MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target);
 
-    void OpenExplorer(TCvnRoute& route);
-    void ExplorerClosed(TCvnRoute& route);
-    void RenameExplorers();
-    void SelectPickedPoint();
-
-    TRouteLibrary& library_;
     QAction* newRoute_ = nullptr;
-    TLineExplorers<TCvnRoute, TRouteExplorer> explorers_;
 };

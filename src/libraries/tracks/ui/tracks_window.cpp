@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QScreen>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -65,27 +64,20 @@ private:
 }  // namespace
 
 TGPSTrackForm::TGPSTrackForm(TTrackLibrary& library, TCommandRegistry& commands, QWidget* parent)
-    : TLineLibraryWindow({.ObjectName = "GPSTrackForm",
-                          .Title = Translate("G05000", "Track Library"),
-                          .FolderMenuName = "TrackPopupMenu",
-                          .Tools = Menu::TracksWindow,
-                          .ToolOrder = {"ImportTracks", "ExportTracks", "PrintTracks", "ShapeExportButton",
-                                        "ImportBikeTracks", "-", "UploadButton", "DownloadButton", "DetailsButton",
-                                        "TrackProfile", "NewTrackButton", "*", ">", "TrashButton", "-", "UpTreeButton",
-                                        "NewFolderButton", "TracksQuenlinkExchange", "HelpSpeedButton"},
-                          .Columns = TrackColumns(library),
-                          .LineOf = [](TItemId id) -> TCvnBaseLine& { return TTrackLibrary::ItemOf(id); }},
-                         library, commands, parent),
-      library_(library) {
+    : TLineExplorerWindow({.ObjectName = "GPSTrackForm",
+                           .Title = Translate("G05000", "Track Library"),
+                           .FolderMenuName = "TrackPopupMenu",
+                           .Tools = Menu::TracksWindow,
+                           .ToolOrder = {"ImportTracks", "ExportTracks", "PrintTracks", "ShapeExportButton",
+                                         "ImportBikeTracks", "-", "UploadButton", "DownloadButton", "DetailsButton",
+                                         "TrackProfile", "NewTrackButton", "*", ">", "TrashButton", "-", "UpTreeButton",
+                                         "NewFolderButton", "TracksQuenlinkExchange", "HelpSpeedButton"},
+                           .Columns = TrackColumns(library),
+                           .LineOf = [](TItemId id) -> TCvnBaseLine& { return TTrackLibrary::ItemOf(id); }},
+                          library, commands, parent) {
     BuildToolBar();
     SetUpBrowser();
     TGPSTrackForm::UpdateActions();
-
-    library.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) { explorers_.Erase(&track, this); });
-    connect(&library, &TFolderTree::ItemChanged, this, &TGPSTrackForm::RenameExplorers);
-    connect(&library, &TFolderTree::ItemMoved, this, &TGPSTrackForm::RenameExplorers);
-    connect(&library, &TFolderTree::FoldersChanged, this, &TGPSTrackForm::RenameExplorers);
-    connect(&library, &TTrackLibrary::OnPointPicked, this, &TGPSTrackForm::SelectPickedPoint);
 }
 
 TGPSTrackForm::~TGPSTrackForm() {
@@ -206,71 +198,8 @@ void TGPSTrackForm::MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& 
     if (!refused.isEmpty()) throw ECorvane(refused.join('\n'));
 }
 
-TTrackExplorer* TGPSTrackForm::ExplorerOf(const TCvn3Track* track) const {
-    return explorers_.Of(track);
-}
-
-void TGPSTrackForm::ToggleExplorer() {
-    TCvn3Track& track = *SelectedTracks().at(0);
-    if (TTrackExplorer* explorer = ExplorerOf(&track)) {
-        explorer->close();
-    } else {
-        ShowTrackExplorer(track);
-    }
-}
-
-TTrackExplorer& TGPSTrackForm::ShowTrackExplorer(TCvn3Track& track) {
-    const bool opened = !ExplorerOf(&track);
-    if (opened) OpenExplorer(track);
-    TTrackExplorer& explorer = *ExplorerOf(&track);
-    explorer.Present();
-    // Once shown, with the size it keeps from its last time.
-    if (opened && isVisible()) PlaceBeside(explorer);
-    SelectPickedPoint();
-    UpdateActions();
-    return explorer;
-}
-
 void TGPSTrackForm::OpenExplorer(TCvn3Track& track) {
-    TTrackExplorer* explorer =
-        &explorers_.Add(track, std::make_unique<TTrackExplorer>(track, Services, parentWidget()));
-    RenameExplorers();
-    connect(explorer, &TTrackExplorer::OnPointDblClick, this, &TGPSTrackForm::OnShowTrackPoint);
-    connect(explorer, &TTrackExplorer::OnExplorerClose, this, [this, &track] { ExplorerClosed(track); });
-    connect(explorer, &TTrackExplorer::OnPointSelected, this, [this, &track](int index) {
-        library_.Pick(index < 0 ? std::nullopt : std::optional(TTrackPick{&track, index}));
-    });
-    emit ExplorerOpened(*explorer);
-}
-
-void TGPSTrackForm::PlaceBeside(QWidget& explorer) const {
-    // Below this window when it fits above the screen's bottom, else above it, then kept on the screen.
-    const QRect frame = frameGeometry();
-    const QSize size = explorer.frameGeometry().size();
-    QPoint at(frame.left(), frame.bottom() + 1);
-    if (const QScreen* shown = screen()) {
-        const QRect area = shown->availableGeometry();
-        if (at.y() + size.height() - 1 > area.bottom()) at.setY(frame.top() - size.height());
-        at.setX(std::max(std::min(at.x(), area.right() + 1 - size.width()), area.left()));
-        at.setY(std::max(at.y(), area.top()));
-    }
-    explorer.move(at);
-}
-
-void TGPSTrackForm::ExplorerClosed(TCvn3Track& track) {
-    explorers_.Release(track, this);
-    if (const auto picked = library_.Picked(); picked && picked->Track == &track) library_.Pick({});
-    UpdateActions();
-}
-
-void TGPSTrackForm::RenameExplorers() {
-    explorers_.Rename(library_);
-}
-
-void TGPSTrackForm::SelectPickedPoint() {
-    const auto picked = library_.Picked();
-    TTrackExplorer* explorer = picked ? ExplorerOf(picked->Track) : nullptr;
-    if (!explorer) return;
-    const auto run = explorer->Grid().Selection();
-    if (!run || run->First != picked->Index) explorer->Grid().SelectPoint(picked->Index);
+    TTrackExplorer& explorer = AddExplorer(track, std::make_unique<TTrackExplorer>(track, Services, parentWidget()));
+    connect(&explorer, &TTrackExplorer::OnPointDblClick, this, &TGPSTrackForm::OnShowTrackPoint);
+    emit ExplorerOpened(explorer);
 }

@@ -10,7 +10,7 @@
 Q_MOC_INCLUDE(<QMenu>)
 
 /// The window over the track library, and the keeper of the explorers.
-class TGPSTrackForm : public TLineLibraryWindow {
+class TGPSTrackForm : public TLineExplorerWindow<TCvn3Track, TTrackLibrary, TTrackExplorer> {
     Q_OBJECT
 public:
     /// The commands of `Menu::TracksWindow` join the tool bar when it is first shown.
@@ -22,8 +22,7 @@ public:
     void SelectTrack(TCvn3Track& track);
 
     /// Opens the track's one explorer, or brings it up.
-    TTrackExplorer& ShowTrackExplorer(TCvn3Track& track);
-    TTrackExplorer* ExplorerOf(const TCvn3Track* track) const;
+    TTrackExplorer& ShowTrackExplorer(TCvn3Track& track) { return PresentExplorer(track); }
 
     TTrackServices Services;
     /// Each selected track goes up under its name.
@@ -45,8 +44,9 @@ protected:
     void UpdateActions() override;
     void NewFolder() override;
     void DeleteFolder() override;
-    void ToggleExplorer() override;
     void DeleteSelected() override;
+    /// With the track services that its tools use.
+    void OpenExplorer(TCvn3Track& track) override;
 
 private:
     void BuildToolBar();
@@ -58,13 +58,5 @@ private:
     void RenameTrack(TCvn3Track& track, const QString& name);
     void MoveTracks(const std::vector<TCvn3Track*>& tracks, TFolder& target);
 
-    void PlaceBeside(QWidget& explorer) const;
-    void OpenExplorer(TCvn3Track& track);
-    void ExplorerClosed(TCvn3Track& track);
-    void RenameExplorers();
-    void SelectPickedPoint();
-
-    TTrackLibrary& library_;
     QAction* newTrack_ = nullptr;
-    TLineExplorers<TCvn3Track, TTrackExplorer> explorers_;
 };
