@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -214,6 +215,10 @@ TEST_F(Journey, ATransferThatArrivesWhileTheRemovalIsAskedIsNotRemoved) {
     const QModelIndexList failed = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "broken_tar.gz");
     ASSERT_EQ(failed.size(), 1);
     ASSERT_TRUE(SharedSourceList().Sources().empty()) << "the transfer arrived before the row was chosen";
+    const QModelIndexList pending = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "1107834_tar.gz");
+    ASSERT_EQ(pending.size(), 1);
+    list.selectionModel()->select(pending.front(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(Child<QAction>(window, "DeleteButton").isEnabled()) << "a row still being converted";
     list.selectionModel()->select(failed.front(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     User.Handle("MessageBox", [](QDialog& dialog) {
         EXPECT_TRUE(WaitUntil([] { return !SharedSourceList().Sources().empty(); }));
