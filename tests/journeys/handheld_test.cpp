@@ -1,10 +1,7 @@
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QDragMoveEvent>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -786,12 +783,7 @@ TEST_F(HandheldJourney, AVarnockTrackThatTheOrganiserDropsDuringTheCallLeavesThe
     const auto trovista = [&] { return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Trovista"); };
     int dropped = -1;
     User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
-        Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
-        Child<QLineEdit>(dialog, "PhoneEdit").setText("0041 27 555");
-        User.Accept("ModemSelectDlg", [&](QDialog& select) {
-            Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName());
-        });
-        Press(dialog, "ChangeModemButton");
+        ChooseModemCall(dialog, User, unit, "0041 27 555");
         Press(dialog, "DownloadButton");
         ASSERT_TRUE(runUntil([&] { return trovista() && trovista()->Count() >= 3; }));
         // The unit keeps still while the organiser's program drops the track, so that the drop is not sent over.
