@@ -190,6 +190,7 @@ TEST_F(Journey, AFailedTransferThatTheUserRemovesLeavesTheList) {
     remove(QMessageBox::Yes);
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(list.model()->rowCount(), 0) << "the removal that the user confirmed left the row";
+    Screenshot(window, "elevation_library_failed_transfer_removed");
     import();
     EXPECT_EQ(list.model()->rowCount(), 1) << "the removed transfer was not tried again";
 }
