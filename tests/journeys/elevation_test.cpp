@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -162,6 +163,38 @@ TEST_F(Journey, TheDataWarningsComeBackWhenTheWindowIsActivatedOnANewDay) {
 
 namespace {
 
+// A transfer whose conversion failed stays listed, marked, until the user removes it; once removed, it can be tried
+// again.
+TEST_F(Journey, AFailedTransferThatTheUserRemovesLeavesTheList) {
+    const QString broken = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    auto& list = Child<QTreeView>(window, "FilesListView");
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(0);
+    const auto import = [&] {
+        User.File(broken);
+        Press(window, "ImportButton");
+        ASSERT_TRUE(WaitUntil([] { return !SharedSourceList().Converting(); }));
+        Settle();
+    };
+    const auto remove = [&](QMessageBox::StandardButton answer) {
+        list.selectionModel()->select(list.model()->index(0, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        User.Message("Remove file from elevation library?", answer);
+        Press(window, "DeleteButton");
+    };
+    import();
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    remove(QMessageBox::No);
+    EXPECT_EQ(list.model()->rowCount(), 1) << "No removed it";
+    remove(QMessageBox::Yes);
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(list.model()->rowCount(), 0) << "the removal that the user confirmed left the row";
+    Screenshot(window, "elevation_library_failed_transfer_removed");
+    import();
+    EXPECT_EQ(list.model()->rowCount(), 1) << "the removed transfer was not tried again";
+}
+
 // What is removed is what the user chose before the question: a transfer whose conversion ends while the question is
 // open is not taken for the failed row the user chose, nor is its converted copy deleted.
 TEST_F(Journey, ATransferThatArrivesWhileTheRemovalIsAskedIsNotRemoved) {
@@ -183,6 +216,10 @@ TEST_F(Journey, ATransferThatArrivesWhileTheRemovalIsAskedIsNotRemoved) {
     const QModelIndexList failed = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "broken_tar.gz");
     ASSERT_EQ(failed.size(), 1);
     ASSERT_TRUE(SharedSourceList().Sources().empty()) << "the transfer arrived before the row was chosen";
+    const QModelIndexList pending = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "1107834_tar.gz");
+    ASSERT_EQ(pending.size(), 1);
+    list.selectionModel()->select(pending.front(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(Child<QAction>(window, "DeleteButton").isEnabled()) << "a row still being converted";
     list.selectionModel()->select(failed.front(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     User.Handle("MessageBox", [](QDialog& dialog) {
         EXPECT_TRUE(WaitUntil([] { return !SharedSourceList().Sources().empty(); }));

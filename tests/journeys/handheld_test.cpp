@@ -33,6 +33,8 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_view.h"
+#include "platform/clock.h"
+#include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
@@ -40,6 +42,7 @@
 #include "support/handheld/docked_handheld.h"
 #include "support/handheld/palm_pictures.h"
 #include "support/mapview/map_view_test.h"
+#include "support/receivers/asset_tracking/simulated_unit.h"
 
 namespace {
 
@@ -757,3 +760,50 @@ TEST_F(HandheldJourney, AWaypointOfThePalmFolderCannotTakeTheNameOfAnotherThere)
     EXPECT_EQ(buoy.Name(), "Pier");
     EXPECT_EQ(Waypoints().FindItem(*folder, "Jetty"), &jetty);
 }
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The organiser's own program drops the track that a download from a tracking unit fills in the "Palm" folder, while
+// the call goes on: the fixes that come after it go to a new track of the library, none to the one that went.
+TEST_F(HandheldJourney, AVarnockTrackThatTheOrganiserDropsDuringTheCallLeavesTheLaterFixesInANewTrack) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        return WaitUntil([&] {
+            clock.Advance(50ms);
+            return done();
+        });
+    };
+    constexpr int Fixes = 12;
+    TSimulatedModemUnit unit;
+    for (int index = 0; index < Fixes; ++index) unit.Log.push_back({.Latitude = 46 + index * 0.01, .Longitude = 7});
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    const auto trovista = [&] { return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Trovista"); };
+    int dropped = -1;
+    User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
+        ChooseModemCall(dialog, User, unit, "0041 27 555");
+        Press(dialog, "DownloadButton");
+        ASSERT_TRUE(runUntil([&] { return trovista() && trovista()->Count() >= 3; }));
+        // The unit keeps still while the organiser's program drops the track, so that the drop is not sent over.
+        unit.LoseNext = 1'000'000;
+        Tracks().On(&TFolderTree::ItemRemoving, &dialog, [&](TCvn3Track& track) {
+            if (track.Name == "Trovista") dropped = track.Count();
+        });
+        TPalmLib(Palm().DataFolder()).DeleteTrack("Trovista");
+        ASSERT_TRUE(WaitUntil([&] { return dropped >= 0; }));
+        unit.LoseNext = 0;
+        EXPECT_TRUE(runUntil([&] { return !dialog.isVisible(); }));
+    });
+    Run("VarnockDownload");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_GE(dropped, 3);
+    ASSERT_NE(trovista(), nullptr) << "the fixes after the drop were lost";
+    const TCvn3Track& later = *trovista();
+    ASSERT_EQ(dropped + later.Count(), Fixes);
+    EXPECT_NEAR(later.Points().back().Location.Latitude, 46 + (Fixes - 1) * 0.01, 1e-6);
+}
+
+}  // namespace

@@ -504,12 +504,7 @@ TEST_F(ReceiverWindows, VarnockDownloadCallsATrackingUnitByModemIntoANewTrack) {
                 {.Latitude = 48.02, .Longitude = 11.02}};
     const std::size_t tracksBefore = TrackLibrary().AllItems().size();
     User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
-        Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
-        Child<QLineEdit>(dialog, "PhoneEdit").setText("0049 89 1234");
-        User.Accept("ModemSelectDlg", [&](QDialog& select) {
-            Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName());
-        });
-        Press(dialog, "ChangeModemButton");
+        ChooseModemCall(dialog, User, unit, "0049 89 1234");
         Child<QCheckBox>(dialog, "LogCheckBox").setChecked(true);
         Press(dialog, "DownloadButton");
         EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }, 30s));
@@ -531,12 +526,7 @@ TEST_F(ReceiverWindows, ACancelledVarnockDownloadKeepsTheFixesThatHadArrived) {
     for (int index = 0; index < 20; ++index) unit.Log.push_back({.Latitude = 48 + index * 0.01, .Longitude = 11});
     const std::size_t tracksBefore = TrackLibrary().AllItems().size();
     User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
-        Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
-        Child<QLineEdit>(dialog, "PhoneEdit").setText("0049 89 1234");
-        User.Accept("ModemSelectDlg", [&](QDialog& select) {
-            Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName());
-        });
-        Press(dialog, "ChangeModemButton");
+        ChooseModemCall(dialog, User, unit, "0049 89 1234");
         Press(dialog, "DownloadButton");
         EXPECT_TRUE(RunUntil([&] { return TrackLibrary().AllItems().back()->Count() >= 2; }, 30s));
         unit.LoseNext = 1000;

@@ -246,6 +246,7 @@ TEST_F(ModemCall, ACancelledCountdownDialsNothing) {
 #include <QPushButton>
 
 #include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
 #include "receivers/asset_tracking/ui/download_dialog.h"
 #include "support/dialog_script.h"
 
@@ -257,8 +258,8 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
     TSimulatedTrovista unit;
     unit.Log = {{.Latitude = 50, .Longitude = -1, .Altitude = 3},
                 {.Latitude = 50.01, .Longitude = -1.01, .Altitude = 4}};
-    TCvn3Track track;
-    TPdiDownloadDlg dialog(track, nullptr);
+    TTrackLibrary tracks;
+    TPdiDownloadDlg dialog(tracks, nullptr);
     auto& ports = Child<QComboBox>(dialog, "PortComboBox");
     auto& download = Child<QPushButton>(dialog, "DownloadButton");
     ports.setCurrentIndex(0);
@@ -275,6 +276,9 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
         if (dialog.isVisible()) dialog.reject();
     });
     EXPECT_TRUE(dialog.Execute());
+    ASSERT_EQ(tracks.AllItems().size(), 1u);
+    const TCvn3Track& track = *tracks.AllItems().front();
+    EXPECT_EQ(track.Name, "Trovista");
     ASSERT_EQ(track.Count(), 2);
     EXPECT_NEAR(track.Points()[1].Location.Latitude, 50.01, 1e-6);
     EXPECT_FLOAT_EQ(track.Points()[1].Altitude, 4);
@@ -283,8 +287,8 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
 TEST(VarnockDownload, APortThatIsNotThereIsNamedWhileItIsTriedAgain) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     TManualClock clock;
-    TCvn3Track track;
-    TPdiDownloadDlg dialog(track, nullptr);
+    TTrackLibrary tracks;
+    TPdiDownloadDlg dialog(tracks, nullptr);
     Child<QComboBox>(dialog, "PortComboBox").setCurrentText("/dev/ttyNoSuchPort9");
     Press(dialog, "DownloadButton");
     Settle();
@@ -296,8 +300,8 @@ TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
     TManualClock clock;
     TSimulatedModemUnit unit;
     unit.Log = {{.Latitude = 51, .Longitude = 2}, {.Latitude = 51.01, .Longitude = 2.01}};
-    TCvn3Track track;
-    TPdiDownloadDlg dialog(track, nullptr);
+    TTrackLibrary tracks;
+    TPdiDownloadDlg dialog(tracks, nullptr);
     auto& download = Child<QPushButton>(dialog, "DownloadButton");
     Child<QComboBox>(dialog, "PortComboBox").setCurrentIndex(0);
     Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
@@ -324,6 +328,8 @@ TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
     EXPECT_TRUE(dialog.Execute());
     EXPECT_TRUE(user.Finished());
     EXPECT_TRUE(unit.Commands.contains("ATDT5550199")) << unit.Commands.join(' ').toStdString();
+    ASSERT_EQ(tracks.AllItems().size(), 1u);
+    const TCvn3Track& track = *tracks.AllItems().front();
     ASSERT_EQ(track.Count(), 2);
     EXPECT_NEAR(track.Points()[1].Location.Latitude, 51.01, 1e-6);
 }

@@ -76,18 +76,8 @@ void AddReceiverBrands(AppContext& app) {
         ModelOf<TRayChart>(TRayChart::Model, "Raymarine Serial Data Transfer", libraries, 4800, "Raymarine\\"));
     receiver.Models.Add({TSuuntoX9::Model, "Suunto X9", {}, [] { return std::make_unique<TSuuntoX9>(); }, false});
     app.Commands.Add(Menu::Tools, "VarnockDownload", Translate("Pdi.Command", "Varnock Download..."), [&app] {
-        TTrackLibrary& tracks = app.Get<TTrackLibrary>();
-        TCvn3Track& track = tracks.NewTrackInSelectedFolder("Trovista");
-        // A cancelled or failed call keeps the fixes that had arrived; only a track that got none goes.
-        bool done = false;
-        try {
-            TPdiDownloadDlg dialog(track, &app.Window);
-            done = dialog.Execute();
-        } catch (...) {
-            if (track.Count() == 0) tracks.DeleteTrack(&track);
-            throw;
-        }
-        if (!done && track.Count() == 0) tracks.DeleteTrack(&track);
+        TPdiDownloadDlg dialog(app.Get<TTrackLibrary>(), &app.Window);
+        dialog.Execute();
     });
     receiver.Models.Add(ModelOf<TStandardHorizon>(TStandardHorizon::Model, "Standard Horizon", libraries, 4800, {}));
 }

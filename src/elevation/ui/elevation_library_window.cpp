@@ -514,7 +514,12 @@ void TElevLibForm::SaveChangedSources() {
 void TElevLibForm::ShowSourceCounts() {
     const int total = sourceModel_->rowCount();
     const int selected = filesList_ ? static_cast<int>(filesList_->selectionModel()->selectedRows().size()) : 0;
-    if (auto* remove = findChild<QAction*>("DeleteButton")) remove->setEnabled(selected > 0);
+    if (auto* remove = findChild<QAction*>("DeleteButton")) {
+        // A row still being converted cannot go yet.
+        remove->setEnabled(selected > 0 && std::ranges::any_of(SelectedSourceRows(), [this](int row) {
+                               return sourceModel_->StateAt(row) != TSourceListModel::RowState::Importing;
+                           }));
+    }
     QString text;
     if (selected == 1)
         text = Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));
@@ -554,21 +559,32 @@ void TElevLibForm::DeleteSelectedSources() {
     if (rows.empty() || importing_) return;
     // A height query is running: the deletion is skipped rather than waiting for it.
     if (!sources_.TryLock()) return;
-    const QString question =
-        rows.size() == 1
-            ? Translate("F0300561", "Remove file from elevation library?")
-            : Translate("F0300571", "%d files will be removed from the library.\r\n\r\nRemove files from library?")
-                  .replace("%d", QString::number(rows.size()));
     // The sources chosen, by identity: a conversion that ends while the question is open adds a source in the place
-    // of a pending row, so the row numbers may then point elsewhere.
+    // of a pending row, so the row numbers may then point elsewhere. A row whose conversion failed has no source and
+    // goes by its name; one still being converted stays.
     struct TChosen {
         const TElevHeader* Source;
         QString FileName;
     };
     std::vector<TChosen> chosen;
+    QStringList failed;
     for (const int row : rows) {
-        if (const TElevHeader* source = sourceModel_->SourceAt(row)) chosen.push_back({source, source->FileName});
+        if (const TElevHeader* source = sourceModel_->SourceAt(row)) {
+            chosen.push_back({source, source->FileName});
+        } else if (sourceModel_->StateAt(row) == TSourceListModel::RowState::Missing) {
+            failed << sourceModel_->CaptionAt(row);
+        }
     }
+    const auto count = chosen.size() + failed.size();
+    if (count == 0) {
+        sources_.Unlock();
+        return;
+    }
+    const QString question =
+        count == 1
+            ? Translate("F0300561", "Remove file from elevation library?")
+            : Translate("F0300571", "%d files will be removed from the library.\r\n\r\nRemove files from library?")
+                  .replace("%d", QString::number(count));
     if (ShowTitledMessageBox(Translate("F0300580", "Confirmation"), question, MessageKind::Confirmation,
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
         // Only those still listed go; one that went meanwhile is not taken for whatever now has its address.
@@ -580,6 +596,7 @@ void TElevLibForm::DeleteSelectedSources() {
                 doomed.push_back(held.get());
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
+        for (const QString& name : failed) sourceModel_->RemovePending(name);
         SaveChangedSources();
     }
     sources_.Unlock();

@@ -12,11 +12,12 @@
 #include "core/translate.h"
 #include "gps/ports/comm.h"
 #include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
 #include "receivers/asset_tracking/ui/pdi_frame_view.h"
 
-TPdiDownloadDlg::TPdiDownloadDlg(TCvn3Track& track, QWidget* parent)
+TPdiDownloadDlg::TPdiDownloadDlg(TTrackLibrary& tracks, QWidget* parent)
     : TDialog(parent, "PdiDownloadDlg", Translate("Pdi.Title", "Varnock Download"), QDialogButtonBox::Cancel),
-      track_(track),
+      tracks_(tracks),
       ports_(Make<QComboBox>(this, "PortComboBox")),
       progress_(Make<QProgressBar>(this, "ProgressBar")),
       status_(Make<QLabel>(this, "StatusLabel")),
@@ -127,5 +128,12 @@ void TPdiDownloadDlg::FixReceived(const TTrkIOFixInfo& fix) {
     point.Location = fix.Location;
     // The unit keeps local time; the track keeps UTC.
     point.Time = LocalTimeToUtc(fix.Time);
-    track_.Add(point);
+    Track().Add(point);
+}
+
+TCvn3Track& TPdiDownloadDlg::Track() {
+    if (const auto track = track_.lock(); track && tracks_.FolderOf(track.get())) return *track;
+    TCvn3Track& made = tracks_.NewTrackInSelectedFolder("Trovista");
+    track_ = tracks_.Share(&made);
+    return made;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/ui/dialog.h"
 #include "platform/settings.h"
 #include "receivers/asset_tracking/trovista.h"
@@ -12,18 +14,21 @@ class QLabel;
 class QProgressBar;
 class TCvn3Track;
 class TCvnComm;
+class TTrackLibrary;
 
 inline const TSetting<QString> PdiPort{"Pdi", "Port", ""};
 /// The number that a download by modem dials.
 inline const TSetting<QString> PdiPhone{"Pdi", "Phone", ""};
 inline const TSetting<bool> PdiByModem{"Pdi", "ByModem", false};
 
-/// "Varnock Download": reads a tracking unit's log into a track, over a serial port or by a modem call.
+/// "Varnock Download": reads a tracking unit's log, over a serial port or by a modem call, into a new track "Trovista"
+/// of the library's selected folder. The track is made with the first fix, so a call that brings none leaves none, and
+/// a cancelled or failed call keeps the fixes that had arrived.
 class TPdiDownloadDlg : public TDialog {
     Q_OBJECT
 public:
     /// Throws ECorvane when the framing library is missing.
-    TPdiDownloadDlg(TCvn3Track& track, QWidget* parent);
+    TPdiDownloadDlg(TTrackLibrary& tracks, QWidget* parent);
     ~TPdiDownloadDlg() override;
 
 private:
@@ -33,8 +38,12 @@ private:
     void UpdateButton();
     bool HasPort() const;
     bool CanDownload() const;
+    /// The track of the fixes, found again for each: one that left the library while the call went on is not
+    /// written to, and the fixes after it go to a new one.
+    TCvn3Track& Track();
 
-    TCvn3Track& track_;
+    TTrackLibrary& tracks_;
+    std::weak_ptr<TCvn3Track> track_;
     TTrkIOPdiFrame frame_;
     std::unique_ptr<TCvnComm> port_;
     QComboBox* ports_;

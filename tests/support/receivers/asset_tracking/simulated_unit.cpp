@@ -1,6 +1,14 @@
 #include "support/receivers/asset_tracking/simulated_unit.h"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+
 #include <cmath>
+
+#include "support/dialog_script.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -159,4 +167,13 @@ void TSimulatedModemUnit::HearCommands(const QByteArray& bytes) {
 void TSimulatedModemUnit::HangUpFarEnd() {
     connected_ = false;
     Send("\r\nNO CARRIER\r\n");
+}
+
+void ChooseModemCall(QDialog& dialog, TDialogScript& user, const TSimulatedModemUnit& unit, const QString& phone) {
+    Child<QGroupBox>(dialog, "ModemGroupBox").setChecked(true);
+    Child<QLineEdit>(dialog, "PhoneEdit").setText(phone);
+    user.Accept("ModemSelectDlg", [&unit](QDialog& select) {
+        Child<QComboBox>(select, "ModemComboBox").setCurrentText(unit.PortName());
+    });
+    Press(dialog, "ChangeModemButton");
 }

@@ -2,6 +2,9 @@
 
 #include "support/pty_peer.h"
 
+class QDialog;
+class TDialogScript;
+
 /// A Trovista tracking unit on a pseudo-terminal, framed as the test's framing library frames: 0x7E, length,
 /// sequence, acknowledged sequence, data, XOR. It answers the position fix, queue status and queue record requests
 /// from its log.
@@ -68,3 +71,7 @@ private:
     QByteArray line_;
     bool connected_ = false;
 };
+
+/// Sets the open Varnock Download dialog to call `unit` by modem at `phone`, choosing the modem as its user does.
+/// Download is left to the caller.
+void ChooseModemCall(QDialog& dialog, TDialogScript& user, const TSimulatedModemUnit& unit, const QString& phone);
