@@ -252,6 +252,28 @@ TEST_F(ModemCall, ACancelledCountdownDialsNothing) {
 
 namespace {
 
+TEST(VarnockDownload, AnEmptyLogReadToTheEndLeavesAnEmptyTrack) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedTrovista unit;
+    TTrackLibrary tracks;
+    TPdiDownloadDlg dialog(tracks, nullptr);
+    TDialogScript user;
+    user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        Child<QComboBox>(dialog, "PortComboBox").setCurrentText(unit.PortName());
+        Press(dialog, "DownloadButton");
+        for (int tick = 0; tick < 60 && dialog.isVisible(); ++tick) {
+            (void)WaitUntil([&] { return !dialog.isVisible(); }, 30ms);
+            clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_TRUE(dialog.Execute());
+    ASSERT_EQ(tracks.AllItems().size(), 1u) << "the download ran to its end";
+    EXPECT_EQ(tracks.AllItems().front()->Name, "Trovista");
+    EXPECT_EQ(tracks.AllItems().front()->Count(), 0);
+}
+
 TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     TManualClock clock;

@@ -115,6 +115,8 @@ void TPdiDownloadDlg::ShowProgress(int maximum, int position) {
     status_->setText(QString::number(position) + Translate("Pdi.Of", " of ") + QString::number(maximum));
     if (position == maximum) {
         frame_.CancelCall();
+        // A finished download leaves its track, also one that an empty log left without fixes.
+        (void)Track();
         accept();
     }
 }

@@ -22,8 +22,8 @@ inline const TSetting<QString> PdiPhone{"Pdi", "Phone", ""};
 inline const TSetting<bool> PdiByModem{"Pdi", "ByModem", false};
 
 /// "Varnock Download": reads a tracking unit's log, over a serial port or by a modem call, into a new track "Trovista"
-/// of the library's selected folder. The track is made with the first fix, so a call that brings none leaves none, and
-/// a cancelled or failed call keeps the fixes that had arrived.
+/// of the library's selected folder. The track is made with the first fix or when the whole log is read, so a call that
+/// is cancelled or fails before either leaves none, and one cancelled later keeps the fixes that had arrived.
 class TPdiDownloadDlg : public TDialog {
     Q_OBJECT
 public:
