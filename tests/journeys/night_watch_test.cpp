@@ -1,11 +1,20 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
+#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/measurement_edits.h"
+#include "gps/navigation/anchor_watch.h"
+#include "gps/navigation/simulator.h"
+#include "gps/ui/anchor_window.h"
+#include "gps/ui/distance_windows.h"
+#include "gps/ui/instruments/readout.h"
 #include "gps/ui/navigation_window.h"
+#include "gps/ui/simulator_window.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -64,4 +73,34 @@ TEST_F(NightWatch, TheLegsOfTheRouteFollowTheUnitsWhileTheWindowIsOpen) {
     EXPECT_TRUE(Child<QLabel>(navigation, "RouteLabel").text().endsWith("nm to go"));
 }
 
+TEST_F(NightWatch, TheWindowsMadeAtTheStartTakeUpUnitsChosenLater) {
+    Run("Distance");
+    auto& distance = App().Get<TDistanceForm>();
+    Child<TLatLongEdit>(distance, "FromEdit").SetPosition({47.26, -122.43});
+    Child<TLatLongEdit>(distance, "ToEdit").SetPosition({47.28, -122.45});
+    emit Child<TLatLongEdit>(distance, "ToEdit").OnChange();
+    const auto& between = Child<TReadout>(distance, "DistanceReadout");
+    ASSERT_TRUE(between.Text().endsWith("km"));
+
+    ChooseUnits("Nautical");
+    EXPECT_TRUE(between.Text().endsWith("nm")) << qPrintable(between.Text());
+    auto& speed = Child<TCvnSpeedEdit>(App().Get<TCvnSimForm>(), "SimulatorSpeed");
+    EXPECT_EQ(speed.GetUnits(), TCvnSpeedUnits::Knots);
+    EXPECT_EQ(Child<QLineEdit>(speed, "SpeedEdit").text(), "10.8") << "20 km/h, to a tenth of a knot";
+    EXPECT_EQ(SimulatorSpeed.Get(), 20) << "the simulator keeps its speed";
+    auto& leg = Child<TCvnDistEdit>(App().Get<TDestinationForm>(), "Distance");
+    EXPECT_EQ(leg.GetUnits(), TCvnDistanceUnits::NauticalMiles);
+
+    ChooseUnits("Statute");
+    auto& radius = Child<TCvnDistEdit>(App().Get<TCvnAnchorForm>(), "AlarmDistance");
+    EXPECT_EQ(radius.GetUnits(), TCvnDistanceUnits::Feet);
+    EXPECT_EQ(Child<QLineEdit>(radius, "DistanceEdit").text(), "164");
+    EXPECT_EQ(AnchorAlarmDistance.Get(), 50) << "the alarm keeps its distance";
+    EXPECT_EQ(speed.GetUnits(), TCvnSpeedUnits::MilesPerHour);
+    EXPECT_EQ(leg.GetUnits(), TCvnDistanceUnits::Miles);
+    Run("Simulator");
+    Screenshot(App().Get<TCvnSimForm>(), "simulator-statute");
+}
+
 }  // namespace
+

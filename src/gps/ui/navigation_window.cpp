@@ -7,7 +7,6 @@
 #include <QTreeWidget>
 
 #include "core/geo/great_circle.h"
-#include "core/objects/observers.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/ui/sound.h"
@@ -58,7 +57,7 @@ TCvnNavForm::TCvnNavForm(const TGpsReceiver& receiver, TNavigator& navigator, TN
     FollowReceiver(*this, receiver, [this] { Refresh(); });
     connect(&navigator, &TNavigator::OnPlanChanged, this, &TCvnNavForm::UpdateRouteList);
     // The legs are written in the units and bearings of the moment.
-    connect(&SettingsObservers(), &TCvnNotifyEventHandlerList::Notified, this, &TCvnNavForm::UpdateRouteList);
+    FollowSettings(*this, [this] { UpdateRouteList(); });
     connect(&navigator, &TNavigator::OnArrival, this, &TCvnNavForm::AnnounceArrival);
     connect(this, &TToolWindow::VisibilityChanged, this, [this](bool visible) {
         if (visible) UpdateRouteList();
