@@ -15,6 +15,7 @@
 #include "gps/ui/instruments/readout.h"
 #include "gps/ui/navigation_window.h"
 #include "gps/ui/simulator_window.h"
+#include "libraries/line_defaults.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -100,6 +101,32 @@ TEST_F(NightWatch, TheWindowsMadeAtTheStartTakeUpUnitsChosenLater) {
     EXPECT_EQ(leg.GetUnits(), TCvnDistanceUnits::Miles);
     Run("Simulator");
     Screenshot(App().Get<TCvnSimForm>(), "simulator-statute");
+}
+
+TEST_F(NightWatch, TheArrivalNoticeShowsTheWholeNameOfTheMark) {
+    RouteDefaults::Proximity.Set(50);
+    TCvnBaseRoute passage;
+    passage.AddPoint({52.88, 5.35}, "Stavoren harbour entrance");
+    passage.AddPoint({52.885, 5.34}, "North cardinal buoy off the Vrouwezand");
+    auto& navigation = App().Get<TCvnNavForm>();
+    auto& simulator = App().Get<TCvnSimForm>();
+    navigation.ChooseRoute = simulator.ChooseRoute = [&](QWidget*) { return TChosenRoute{"Evening sail", &passage}; };
+    Run("Night");
+    for (const char* id : {"Navigation", "Simulator"}) Run(id);
+    Press(navigation, "RouteButton");
+    Press(simulator, "RouteButton");
+    Child<TCvnSpeedEdit>(simulator, "SimulatorSpeed").SetSpeed(72);
+    Press(simulator, "StartButton");
+    Clock.Advance(60s);
+    Settle();
+    const auto& notice = Child<QLabel>(navigation, "ArrivalNotice");
+    ASSERT_TRUE(notice.isVisible());
+    ASSERT_EQ(notice.text(), "Arrived at North cardinal buoy off the Vrouwezand. Navigation has ended.");
+    Screenshot(navigation, "night-arrival");
+    const QRect room = notice.contentsRect().adjusted(notice.indent(), 0, 0, 0);
+    const QRect needed = notice.fontMetrics().boundingRect(room, Qt::TextWordWrap, notice.text());
+    EXPECT_LE(needed.width(), room.width());
+    EXPECT_LE(needed.height(), room.height()) << "the notice has the lines that its text needs";
 }
 
 }  // namespace
