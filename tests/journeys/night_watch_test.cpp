@@ -1,13 +1,11 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "core/geo/great_circle.h"
-#include "gps/gps_receiver.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "gps/gps_receiver.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/navigation/simulator.h"
 #include "gps/ui/anchor_window.h"
@@ -16,7 +14,6 @@
 #include "gps/ui/navigation_window.h"
 #include "gps/ui/simulator_window.h"
 #include "libraries/line_defaults.h"
-#include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 
@@ -130,4 +127,3 @@ TEST_F(NightWatch, TheArrivalNoticeShowsTheWholeNameOfTheMark) {
 }
 
 }  // namespace
-

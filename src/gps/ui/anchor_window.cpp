@@ -20,7 +20,7 @@ QWidget* MakeRadiusEdit(QWidget* parent, TAnchorWatch& watch) {
     FollowSettings(*edit, [edit] {
         const QSignalBlocker quiet(edit);
         edit->SetUnits(DistanceUnits.Get() == TUnitSystem::Statute ? TCvnDistanceUnits::Feet
-                                                                    : TCvnDistanceUnits::Metres);
+                                                                   : TCvnDistanceUnits::Metres);
         edit->SetDistance(RoundedIn(AnchorAlarmDistance.Get(), MetresPer(edit->GetUnits()), 0));
     });
     // After a pause, or the first digit typed would set the alarm off.
