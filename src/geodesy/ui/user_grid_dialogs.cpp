@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "core/translate.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
@@ -78,10 +80,16 @@ void TEditGridDlg::Apply() {
         ShowInformationBox(Translate("UserGrid.NoName", "No name specified for grid"));
         throw ECancelled();
     }
+    // At nought every place would have the same coordinates; below it the grid would be mirrored.
+    const double scaleFactor = scaleFactor_->Value();
+    if (!(scaleFactor > 0) || !std::isfinite(scaleFactor)) {
+        ShowInformationBox(Translate("UserGrid.BadScale", "The scale factor must be greater than 0."));
+        throw ECancelled();
+    }
     const TProjectionParams params{
         .LatitudeOfOrigin = EnteredAngle(*latitudeOfOrigin_, shownOrigin_.Latitude, grid_.Params().LatitudeOfOrigin),
         .CentralMeridian = EnteredAngle(*centralMeridian_, shownOrigin_.Longitude, grid_.GetCentralMeridian()),
-        .ScaleFactor = scaleFactor_->Value(),
+        .ScaleFactor = scaleFactor,
         .FalseEasting = falseEasting_->Value(),
         .FalseNorthing = falseNorthing_->Value()};
     grid_ = TUserGrid(name, params, datum_->Datum());

@@ -16,8 +16,13 @@ namespace {
 
 QWidget* MakeRadiusEdit(QWidget* parent, TAnchorWatch& watch) {
     auto* edit = Make<TCvnDistEdit>(parent, "AlarmDistance");
-    edit->SetUnits(DistanceUnits.Get() == TUnitSystem::Statute ? TCvnDistanceUnits::Feet : TCvnDistanceUnits::Metres);
-    edit->SetDistance(AnchorAlarmDistance.Get());
+    // The alarm keeps its distance when the units change; the field shows it to the unit.
+    FollowSettings(*edit, [edit] {
+        const QSignalBlocker quiet(edit);
+        edit->SetUnits(DistanceUnits.Get() == TUnitSystem::Statute ? TCvnDistanceUnits::Feet
+                                                                   : TCvnDistanceUnits::Metres);
+        edit->SetDistance(RoundedIn(AnchorAlarmDistance.Get(), MetresPer(edit->GetUnits()), 0));
+    });
     // After a pause, or the first digit typed would set the alarm off.
     auto* typed = new QTimer(edit);
     typed->setSingleShot(true);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "core/objects/observers.h"
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
@@ -86,4 +87,14 @@ QHBoxLayout* RowOf(std::initializer_list<QWidget*> widgets) {
     auto* row = new QHBoxLayout;
     for (QWidget* widget : widgets) widget ? row->addWidget(widget) : row->addStretch();
     return row;
+}
+
+void FollowSettings(QObject& owner, std::function<void()> apply) {
+    apply();
+    QObject::connect(&SettingsObservers(), &TCvnNotifyEventHandlerList::Notified, &owner, std::move(apply));
+}
+
+double RoundedIn(double value, double unit, int decimals) {
+    const double step = unit / std::pow(10, decimals);
+    return std::round(value / step) * step;
 }

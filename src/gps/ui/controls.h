@@ -36,6 +36,12 @@ QPushButton* MakeSettingIcon(QWidget* parent, const QString& objectName, const Q
                              const TSetting<QString>& setting, const TIconChooser& chooser,
                              std::function<void()> changed);
 
+/// Calls `apply` now, and again whenever the user changes the settings, while `owner` lives.
+void FollowSettings(QObject& owner, std::function<void()> apply);
+
+/// `value` rounded to so many decimals of `unit`, for a field that shows it in that unit.
+double RoundedIn(double value, double unit, int decimals);
+
 /// For text that may come from outside: never markup, and wrapped.
 QLabel* MakePlainLabel(QWidget* parent, const QString& objectName);
 /// A null stands for the room that is left.

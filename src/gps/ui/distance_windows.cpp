@@ -66,6 +66,7 @@ TDistanceForm::TDistanceForm(const TGpsReceiver& receiver, QWidget* parent)
         back->SetText(line ? FormatBearing(*to, line->BackAzimuth, true) : QString());
     };
     for (TLatLongEdit* edit : {fromEdit, toEdit}) connect(edit, &TLatLongEdit::OnChange, this, calculate);
+    FollowSettings(*this, calculate);
 }
 
 TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent)
@@ -78,10 +79,15 @@ TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent
     bearing->setSuffix("°");
     form->addRow(Translate("Destination.Bearing", "True bearing:"), RowOf({bearing, nullptr}));
     auto* distance = Make<TCvnDistEdit>(this, "Distance");
-    const TUnitSystem system = DistanceUnits.Get();
-    distance->SetUnits(system == TUnitSystem::Nautical  ? TCvnDistanceUnits::NauticalMiles
-                       : system == TUnitSystem::Statute ? TCvnDistanceUnits::Miles
-                                                        : TCvnDistanceUnits::Kilometres);
+    // What was typed is shown in the new units to three decimals.
+    FollowSettings(*distance, [distance] {
+        const TUnitSystem system = DistanceUnits.Get();
+        const double metres = distance->GetDistance();
+        distance->SetUnits(system == TUnitSystem::Nautical  ? TCvnDistanceUnits::NauticalMiles
+                           : system == TUnitSystem::Statute ? TCvnDistanceUnits::Miles
+                                                            : TCvnDistanceUnits::Kilometres);
+        distance->SetDistance(RoundedIn(metres, MetresPer(distance->GetUnits()), 3));
+    });
     form->addRow(Translate("Destination.Distance", "Distance:"), RowOf({distance, nullptr}));
     auto* panel = Make<TReadoutPanel>(this, "Results", 1);
     TReadout* result = panel->AddWide("DestinationReadout", Translate("Destination.Title", "Destination"));
@@ -96,6 +102,7 @@ TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent
     connect(fromEdit, &TLatLongEdit::OnChange, this, calculate);
     connect(bearing, &QDoubleSpinBox::valueChanged, this, calculate);
     connect(distance, &TMeasurementEdit::OnChange, this, calculate);
+    FollowSettings(*this, calculate);
 }
 
 TDistForm::TDistForm(QWidget* parent) : TToolWindow(parent, "DistForm", Translate("Nav.Distance", "Distance")) {

@@ -56,6 +56,8 @@ TCvnNavForm::TCvnNavForm(const TGpsReceiver& receiver, TNavigator& navigator, TN
 
     FollowReceiver(*this, receiver, [this] { Refresh(); });
     connect(&navigator, &TNavigator::OnPlanChanged, this, &TCvnNavForm::UpdateRouteList);
+    // The legs are written in the units and bearings of the moment.
+    FollowSettings(*this, [this] { UpdateRouteList(); });
     connect(&navigator, &TNavigator::OnArrival, this, &TCvnNavForm::AnnounceArrival);
     connect(this, &TToolWindow::VisibilityChanged, this, [this](bool visible) {
         if (visible) UpdateRouteList();

@@ -7,6 +7,7 @@
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/units/display_settings.h"
+#include "core/units/units.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "platform/numbers.h"
 
@@ -16,8 +17,12 @@ QWidget* MakeSpeedEdit(QWidget* parent) {
     static constexpr TCvnSpeedUnits UnitsOfSystem[] = {TCvnSpeedUnits::KilometresPerHour, TCvnSpeedUnits::Knots,
                                                        TCvnSpeedUnits::MilesPerHour};
     auto* edit = Make<TCvnSpeedEdit>(parent, "SimulatorSpeed");
-    edit->SetUnits(UnitsOfSystem[std::clamp(static_cast<int>(DistanceUnits.Get()), 0, 2)]);
-    edit->SetSpeed(SimulatorSpeed.Get());
+    // The simulator keeps its speed when the units change; the field shows it to a tenth.
+    FollowSettings(*edit, [edit] {
+        const QSignalBlocker quiet(edit);
+        edit->SetUnits(UnitsOfSystem[std::clamp(static_cast<int>(DistanceUnits.Get()), 0, 2)]);
+        edit->SetSpeed(RoundedIn(SimulatorSpeed.Get(), KmhPer(edit->GetUnits()), 1));
+    });
     QObject::connect(edit, &TMeasurementEdit::OnChange,
                      [edit] { SimulatorSpeed.Set(std::max(edit->GetSpeed(), 0.0)); });
     return edit;

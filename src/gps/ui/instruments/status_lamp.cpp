@@ -18,7 +18,11 @@ QColor LampColor(Lamp lamp) {
 
 TStatusLamp::TStatusLamp(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A long name or translation takes another line rather than be cut off at the window's edge.
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void TStatusLamp::Show(Lamp lamp, const QString& text) {
@@ -34,5 +38,8 @@ void TStatusLamp::paintEvent(QPaintEvent* event) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(LampColor(lamp_));
     const double radius = fontMetrics().height() * 0.35;
-    painter.drawEllipse(QPointF(radius * 1.6, height() / 2.0), radius, radius);
+    // Beside the first line.
+    const QRect text = contentsRect();
+    const double middle = std::min(text.center().y() + 0.5, text.top() + fontMetrics().height() / 2.0);
+    painter.drawEllipse(QPointF(radius * 1.6, middle), radius, radius);
 }
