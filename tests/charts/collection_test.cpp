@@ -139,12 +139,16 @@ TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
     const TEncCell sound = cell({2, 1, 2, 6});
     EXPECT_EQ(sound.Flaw, "");
     ASSERT_EQ(sound.Edges.size(), 3u);
-    EXPECT_EQ(sound.Edges[0].Points, (TLatLongArray{{0.02, 0.02}, {0.05, 0.05}, {0.06, 0.07}, {0.03, 0.03}}));
-    EXPECT_EQ(sound.Edges[0].Significance.size(), 4u);
-    EXPECT_EQ(sound.Edges[1].Points, (TLatLongArray{{0, 0}, {0.01, 0.01}}));
+    const auto points = [&](int edge) {
+        const std::span<const TLatLong> each = sound.PointsOf(sound.Edges[edge]);
+        return TLatLongArray(each.begin(), each.end());
+    };
+    EXPECT_EQ(points(0), (TLatLongArray{{0.02, 0.02}, {0.05, 0.05}, {0.06, 0.07}, {0.03, 0.03}}));
+    EXPECT_EQ(sound.SignificanceOf(sound.Edges[0]).size(), 4u);
+    EXPECT_EQ(points(1), (TLatLongArray{{0, 0}, {0.01, 0.01}}));
     EXPECT_EQ(sound.Features[1].Chains.at(0).at(0).Edge, 1);
     EXPECT_EQ(sound.Features[2].Chains.at(0).at(0).Edge, 0);
-    EXPECT_EQ(sound.Edges[2].Points, (TLatLongArray{{0.07, 0.07}, {0.08, 0.08}, {0.01, 0.01}}));
+    EXPECT_EQ(points(2), (TLatLongArray{{0.07, 0.07}, {0.08, 0.08}, {0.01, 0.01}}));
 
     struct TCase {
         std::initializer_list<int> Edges;
@@ -213,7 +217,7 @@ TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsP
         std::size_t uses = 0;
         for (const TEncFeature& feature : decoded.Features) {
             for (const TEncChain& chain : feature.Chains) {
-                for (const TEncEdgeUse& use : chain) uses += decoded.Edges[use.Edge].Points.size();
+                for (const TEncEdgeUse& use : chain) uses += decoded.Edges[use.Edge].Count;
             }
         }
         return uses;

@@ -22,6 +22,8 @@ constexpr std::size_t SoundingSize = 12;
 constexpr std::size_t NodePointerSize = 9;
 constexpr std::size_t SpatialPointerSize = 8;
 constexpr std::size_t FeaturePointerSize = 9;
+/// The points of its nodes that an edge decoded ahead holds, one at each end.
+constexpr std::size_t NodesOfAnEdge = 2;
 
 // Values in the pointer fields.
 constexpr int BeginningNode = 1;
@@ -42,12 +44,12 @@ struct TSpan {
     float Limit;
 };
 
-/// Ranks the points as the Douglas-Peucker method would drop them. `spans` is room to work in, kept from one edge to
-/// the next.
-std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& spans) {
+/// Ranks the points as the Douglas-Peucker method would drop them, into `significance`, one for each point. `spans` is
+/// room to work in, kept from one edge to the next.
+void RankPoints(std::span<const TLatLong> points, std::span<float> significance, std::vector<TSpan>& spans) {
     constexpr float Always = std::numeric_limits<float>::infinity();
-    std::vector<float> significance(points.size(), Always);
-    if (points.size() <= 2) return significance;
+    std::ranges::fill(significance, Always);
+    if (points.size() <= 2) return;
     const double squeeze = std::cos(DegToRad(points.front().Latitude));
     spans.assign(1, {0, points.size() - 1, Always});
     while (!spans.empty()) {
@@ -72,7 +74,6 @@ std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& s
         if (farthest - first > 1) spans.push_back({first, farthest, rank});
         if (last - farthest > 1) spans.push_back({farthest, last, rank});
     }
-    return significance;
 }
 
 struct TVector {
@@ -283,7 +284,10 @@ private:
             }
             const bool isEdge = summary.Vector >> 32 == EdgeRecordName;
             vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1);
-            if (isEdge) edgeRecords_.push_back(&file_.Records[i]);
+            if (isEdge) {
+                edgeRecords_.push_back(&file_.Records[i]);
+                edgeRoom_.push_back(edgeRoom_.back() + summary.Points + NodesOfAnEdge);
+            }
             storedPoints_ += summary.Points;
         }
     }
@@ -299,8 +303,9 @@ private:
 
     TLatLong ReadPosition(ByteReader& in) const { return {in.I32() / coordinateFactor_, in.I32() / coordinateFactor_}; }
 
-    /// Reads the pairs straight from the field: they are most of a cell's bytes.
-    void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
+    /// Reads the pairs straight from the field, they being most of a cell's bytes, to `to`, which has room for the
+    /// record's points. Returns the end of those written.
+    TLatLong* CopyCoordinates(const TIso8211Record& record, TLatLong* to) const {
         for (const TIso8211Field& field : record.Fields) {
             if (!field.HasTag("SG2D")) continue;
             const std::size_t count = field.Data.size() / CoordinateSize;
@@ -310,9 +315,16 @@ private:
                 std::int32_t longitude = 0;
                 std::memcpy(&latitude, at, sizeof latitude);
                 std::memcpy(&longitude, at + sizeof latitude, sizeof longitude);
-                points.push_back({latitude / coordinateFactor_, longitude / coordinateFactor_});
+                *to++ = {latitude / coordinateFactor_, longitude / coordinateFactor_};
             }
         }
+        return to;
+    }
+
+    void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
+        const std::size_t first = points.size();
+        points.resize(first + PointsOf(record));
+        CopyCoordinates(record, points.data() + first);
     }
 
     /// Each edge with its points ranked, and each feature with its attributes and the vectors that it names, on
@@ -322,15 +334,18 @@ private:
         const std::size_t edges = edgeRecords_.size();
         decoded_.resize(edges);
         // The edges are decoded where the cell will hold them, and put in their order once the features have taken
-        // them: a list of the edges decoded ahead would take as much fresh memory again.
+        // them: a list of the edges decoded ahead would take as much fresh memory again. Their points lie at the
+        // places that the index gave them.
         cell_.Edges.resize(edges);
+        cell_.EdgePoints.resize(edgeRoom_.back());
+        cell_.EdgeSignificance.resize(edgeRoom_.back());
         edgeOfDecoded_.resize(edges);
         drafts_.resize(featureRecords_.size());
         // Each feature is read into its place: a list of drafts that held them would take as much fresh memory again.
         cell_.Features.resize(featureRecords_.size());
         ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
             if (i < edges) {
-                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true, cell_.Edges[i]);
+                decoded_[i] = DecodeEdge(i, spans, true);
             } else {
                 drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges], cell_.Features[i - edges]);
             }
@@ -345,9 +360,12 @@ private:
         return points;
     }
 
-    /// `ahead` defers an edge whose nodes hold more than a point each: many edges that shared such a node would hold
-    /// it many times over, though no feature used them.
-    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead, TEncEdge& edge) {
+    /// Decodes the edge at that place among those decoded ahead into its place in the cell. `ahead` defers an edge
+    /// whose nodes hold more than a point each: many edges that shared such a node would hold it many times over,
+    /// though no feature used them. Its points go at the place that the index gave them, and those of an edge
+    /// deferred, at the end of the cell's points.
+    TDecodedEdge DecodeEdge(std::size_t index, std::vector<TSpan>& spans, bool ahead) {
+        const TIso8211Record& record = *edgeRecords_[index];
         TDecodedEdge decoded;
         std::optional<TVector> start;
         std::optional<TVector> end;
@@ -363,29 +381,41 @@ private:
             decoded.Deferred = true;
             return decoded;
         }
-        edge = {};
-        const TIso8211Field* inner = record.FindField("SG2D");
-        edge.Points.reserve(2 + (inner ? inner->Data.size() / CoordinateSize : 0));
-        if (start) AppendCoordinates(*start->Record, edge.Points);
-        AppendCoordinates(record, edge.Points);
-        if (end) AppendCoordinates(*end->Record, edge.Points);
-        decoded.NoCoordinates = edge.Points.size() < 2;
+        std::size_t first = edgeRoom_[index];
+        if (!ahead) {
+            first = cell_.EdgePoints.size();
+            const std::size_t room =
+                (start ? PointsOf(*start->Record) : 0) + PointsOf(record) + (end ? PointsOf(*end->Record) : 0);
+            if (first + room > std::numeric_limits<std::uint32_t>::max())
+                throw EBadData("The cell has too many points");
+            cell_.EdgePoints.resize(first + room);
+            cell_.EdgeSignificance.resize(first + room);
+        }
+        TLatLong* const begin = cell_.EdgePoints.data() + first;
+        TLatLong* at = begin;
+        if (start) at = CopyCoordinates(*start->Record, at);
+        at = CopyCoordinates(record, at);
+        if (end) at = CopyCoordinates(*end->Record, at);
+        TEncEdge& edge = cell_.Edges[index];
+        edge = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(at - begin)};
+        decoded.NoCoordinates = edge.Count < 2;
         if (decoded.NoCoordinates) return decoded;
-        for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
-        edge.Significance = RankPoints(edge.Points, spans);
+        const std::span<const TLatLong> points(begin, at);
+        for (const TLatLong& point : points) ExtendChartBox(edge.Bounds, point);
+        RankPoints(points, std::span(cell_.EdgeSignificance).subspan(first, edge.Count), spans);
         return decoded;
     }
 
     /// The edge's place in the cell, where the first feature that uses it puts it.
     std::optional<int> TakeEdge(int index) {
         TDecodedEdge& decoded = decoded_[index];
-        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false, cell_.Edges[index]);
+        if (decoded.Deferred) decoded = DecodeEdge(index, spans_, false);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
         if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
         }
-        edgePoints_.push_back(cell_.Edges[index].Points.size());
+        edgePoints_.push_back(cell_.Edges[index].Count);
         edgeOrder_.push_back(index);
         return edgeOrder_.size() - 1;
     }
@@ -408,8 +438,8 @@ private:
     }
 
     const TLatLong& StartOf(const TEncEdgeUse& use) const {
-        const TLatLongArray& points = cell_.Edges[use.Edge].Points;
-        return use.Reversed ? points.back() : points.front();
+        const TEncEdge& edge = cell_.Edges[use.Edge];
+        return cell_.EdgePoints[edge.First + (use.Reversed ? edge.Count - 1 : 0)];
     }
     const TLatLong& EndOf(const TEncEdgeUse& use) const { return StartOf({use.Edge, !use.Reversed}); }
     bool IsClosed(const TEncChain& chain) const { return StartOf(chain.front()) == EndOf(chain.back()); }
@@ -580,6 +610,8 @@ private:
     /// The records of the edges and of the features, and what each gives, until the features are added.
     std::vector<const TIso8211Record*> edgeRecords_;
     std::vector<const TIso8211Record*> featureRecords_;
+    /// Where the points of each edge decoded ahead begin among the cell's, and after the last, the end of them.
+    std::vector<std::size_t> edgeRoom_{0};
     std::vector<TDecodedEdge> decoded_;
     /// For each edge decoded ahead, its place in the cell once a feature first used it; and the points of each edge
     /// of the cell. Kept apart, so that the features find them without visiting the table or the edges.
