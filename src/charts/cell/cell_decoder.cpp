@@ -444,16 +444,27 @@ private:
     const TLatLong& EndOf(const TEncEdgeUse& use) const { return StartOf({use.Edge, !use.Reversed}); }
     bool IsClosed(const TEncChain& chain) const { return StartOf(chain.front()) == EndOf(chain.back()); }
 
-    /// Joins edges in their stored order.
-    std::vector<TEncChain> JoinEdges(const TEncChain& uses, bool asRings) const {
-        std::vector<TEncChain> chains;
-        for (const TEncEdgeUse& use : uses) {
-            if (chains.empty() || EndOf(chains.back().back()) != StartOf(use) || (asRings && IsClosed(chains.back()))) {
+    /// Whether `next` begins another chain after one from `first` to `last`.
+    bool Breaks(const TEncEdgeUse& first, const TEncEdgeUse& last, const TEncEdgeUse& next, bool asRings) const {
+        return EndOf(last) != StartOf(next) || (asRings && StartOf(first) == EndOf(last));
+    }
+
+    /// Splits the feature's one chain of uses into chains of edges that join, in their stored order. Most features
+    /// join whole, and keep their list.
+    void JoinEdges(std::vector<TEncChain>& chains, bool asRings) const {
+        if (chains.empty()) return;
+        const TEncChain& uses = chains.front();
+        std::size_t joined = 1;
+        while (joined < uses.size() && !Breaks(uses.front(), uses[joined - 1], uses[joined], asRings)) ++joined;
+        if (joined == uses.size()) return;
+        const TEncChain all = std::move(chains.front());
+        chains.clear();
+        for (const TEncEdgeUse& use : all) {
+            if (chains.empty() || Breaks(chains.back().front(), chains.back().back(), use, asRings)) {
                 chains.emplace_back();
             }
             chains.back().push_back(use);
         }
-        return chains;
     }
 
     /// Updates leave the edges of some areas out of order. False when one stays open.
@@ -507,6 +518,7 @@ private:
     /// In the order of the features, as the cell numbers its edges by their first use.
     void TakeEdges(const std::vector<TVectorUse>& pointers, TEncFeature& feature) {
         TEncChain uses;
+        uses.reserve(std::ranges::count(pointers, TVectorUse::TKind::Edge, &TVectorUse::Kind));
         for (const TVectorUse& pointer : pointers) {
             if (pointer.Kind == TVectorUse::TKind::Missing) NoteFlaw("A spatial record is missing");
             if (pointer.Kind != TVectorUse::TKind::Edge) continue;
@@ -529,12 +541,13 @@ private:
         std::vector<char> open(cell_.Features.size());
         ShareOut(cell_.Features.size(), FeaturesATurn, [&](std::size_t i) {
             TEncFeature& feature = cell_.Features[i];
-            const TEncChain uses = feature.Chains.empty() ? TEncChain() : std::move(feature.Chains.front());
             const bool isArea = feature.Primitive == S57Primitive::Area;
-            feature.Chains = JoinEdges(uses, isArea);
+            JoinEdges(feature.Chains, isArea);
             open[i] = isArea && !CloseRings(feature.Chains);
-            for (const TEncEdgeUse& use : uses)
-                feature.Bounds = UnionLatLongBoxes(feature.Bounds, cell_.Edges[use.Edge].Bounds);
+            for (const TEncChain& chain : feature.Chains) {
+                for (const TEncEdgeUse& use : chain)
+                    feature.Bounds = UnionLatLongBoxes(feature.Bounds, cell_.Edges[use.Edge].Bounds);
+            }
             for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
         });
         const auto firstOpen = std::ranges::find(open, char(true));
