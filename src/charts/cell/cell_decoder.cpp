@@ -76,10 +76,15 @@ void RankPoints(std::span<const TLatLong> points, std::span<float> significance,
     }
 }
 
+/// A pair of coordinates as the file gives them, latitude first.
+using TStoredPoint = std::array<std::int32_t, 2>;
+
 struct TVector {
     const TIso8211Record* Record = nullptr;
     /// For an edge, its place among the edges decoded ahead of the features.
     int Decoded = -1;
+    /// The point of a record of one point, as most nodes are: an edge takes it from here, not from the record.
+    std::optional<TStoredPoint> OnlyPoint;
 };
 
 /// What was wrong with an edge as its record gives it: noted once a feature uses the edge, as though it were decoded
@@ -122,25 +127,33 @@ public:
         : records_(&records), slots_(std::bit_ceil(2 * count + 2)) {}
 
     /// A record of an identity that came before takes its place.
-    void Add(TRecordIdentity identity, std::size_t record, int decoded) {
+    void Add(TRecordIdentity identity, std::size_t record, int decoded, std::optional<TStoredPoint> onlyPoint) {
         TSlot& slot = slots_[SlotOf(identity)];
         slot.Identity = identity;
         slot.Place = static_cast<std::uint32_t>(record + 1);
-        slot.Decoded = decoded;
+        slot.Decoded = onlyPoint ? OfOnePoint : decoded;
+        slot.Point = onlyPoint.value_or(TStoredPoint());
     }
     /// Only reads the table, so several threads may look up at once.
     std::optional<TVector> Find(TRecordIdentity identity) const {
         const TSlot& slot = slots_[SlotOf(identity)];
         if (slot.Place == 0) return std::nullopt;
+        if (slot.Decoded == OfOnePoint) return TVector{&(*records_)[slot.Place - 1], -1, slot.Point};
         return TVector{&(*records_)[slot.Place - 1], slot.Decoded};
     }
 
 private:
+    /// In place of `Decoded`, for a record that is no edge and holds one point.
+    static constexpr int OfOnePoint = -2;
+
+    /// 24 bytes: a slot of a node holds its point, so that the edges, which look up two nodes each, need not visit
+    /// the records of the nodes and their fields, scattered through the memory.
     struct TSlot {
         TRecordIdentity Identity = 0;
         /// One past the record's place; 0 for an empty slot.
         std::uint32_t Place = 0;
         int Decoded = -1;
+        TStoredPoint Point{};
     };
 
     /// The slot of that identity, or the empty one where it would go.
@@ -253,20 +266,28 @@ private:
         if (coordinateFactor_ == 0 || soundingFactor_ == 0) throw ES57File("The cell has no data set parameters");
     }
 
-    /// What the index takes of a record: 16 bytes, for the 70,000 records of a large cell.
+    /// What the index takes of a record: 24 bytes, for the 70,000 records of a large cell.
     struct TRecordSummary {
         TRecordIdentity Vector = 0;
         std::uint32_t Points = 0;
         bool IsVector = false;
         bool IsFeature = false;
+        /// The first point, as stored.
+        TStoredPoint First{};
     };
 
     static TRecordSummary Summarize(const TIso8211Record& record) {
         const TIso8211Field* identifier = record.FindField("VRID");
         if (!identifier) return {.IsFeature = record.FindField("FRID") != nullptr};
         ByteReader in = identifier->Reader();
-        const TRecordIdentity identity = ReadRecordIdentity(in);
-        return {.Vector = identity, .Points = static_cast<std::uint32_t>(PointsOf(record)), .IsVector = true};
+        TRecordSummary summary{.Vector = ReadRecordIdentity(in), .IsVector = true};
+        for (const TIso8211Field& field : record.Fields) {
+            if (!field.HasTag("SG2D")) continue;
+            const std::size_t points = field.Data.size() / CoordinateSize;
+            if (summary.Points == 0 && points > 0) std::memcpy(summary.First.data(), field.Data.data(), CoordinateSize);
+            summary.Points += static_cast<std::uint32_t>(points);
+        }
+        return summary;
     }
 
     /// Also lists the edges, so that they can be decoded before any feature uses them. The records are looked
@@ -283,7 +304,8 @@ private:
                 continue;
             }
             const bool isEdge = summary.Vector >> 32 == EdgeRecordName;
-            vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1);
+            vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1,
+                         !isEdge && summary.Points == 1 ? std::optional(summary.First) : std::nullopt);
             if (isEdge) {
                 edgeRecords_.push_back(&file_.Records[i]);
                 edgeRoom_.push_back(edgeRoom_.back() + summary.Points + NodesOfAnEdge);
@@ -302,6 +324,9 @@ private:
     }
 
     TLatLong ReadPosition(ByteReader& in) const { return {in.I32() / coordinateFactor_, in.I32() / coordinateFactor_}; }
+    TLatLong PositionOf(const TStoredPoint& point) const {
+        return {point[0] / coordinateFactor_, point[1] / coordinateFactor_};
+    }
 
     /// Reads the pairs straight from the field, they being most of a cell's bytes, to `to`, which has room for the
     /// record's points. Returns the end of those written.
@@ -311,11 +336,9 @@ private:
             const std::size_t count = field.Data.size() / CoordinateSize;
             for (const char* at = field.Data.data(); at < field.Data.data() + count * CoordinateSize;
                  at += CoordinateSize) {
-                std::int32_t latitude = 0;
-                std::int32_t longitude = 0;
-                std::memcpy(&latitude, at, sizeof latitude);
-                std::memcpy(&longitude, at + sizeof latitude, sizeof longitude);
-                *to++ = {latitude / coordinateFactor_, longitude / coordinateFactor_};
+                TStoredPoint point;
+                std::memcpy(point.data(), at, CoordinateSize);
+                *to++ = PositionOf(point);
             }
         }
         return to;
@@ -360,6 +383,14 @@ private:
         return points;
     }
 
+    static std::size_t PointsOfNode(const TVector& node) { return node.OnlyPoint ? 1 : PointsOf(*node.Record); }
+
+    TLatLong* CopyNode(const TVector& node, TLatLong* to) const {
+        if (!node.OnlyPoint) return CopyCoordinates(*node.Record, to);
+        *to = PositionOf(*node.OnlyPoint);
+        return to + 1;
+    }
+
     /// Decodes the edge at that place among those decoded ahead into its place in the cell. `ahead` defers an edge
     /// whose nodes hold more than a point each: many edges that shared such a node would hold it many times over,
     /// though no feature used them. Its points go at the place that the index gave them, and those of an edge
@@ -377,7 +408,7 @@ private:
             if (topology == BeginningNode) start = node;
             if (topology == EndNode) end = node;
         });
-        if (ahead && ((start && PointsOf(*start->Record) > 1) || (end && PointsOf(*end->Record) > 1))) {
+        if (ahead && ((start && PointsOfNode(*start) > 1) || (end && PointsOfNode(*end) > 1))) {
             decoded.Deferred = true;
             return decoded;
         }
@@ -385,7 +416,7 @@ private:
         if (!ahead) {
             first = cell_.EdgePoints.size();
             const std::size_t room =
-                (start ? PointsOf(*start->Record) : 0) + PointsOf(record) + (end ? PointsOf(*end->Record) : 0);
+                (start ? PointsOfNode(*start) : 0) + PointsOf(record) + (end ? PointsOfNode(*end) : 0);
             if (first + room > std::numeric_limits<std::uint32_t>::max())
                 throw EBadData("The cell has too many points");
             cell_.EdgePoints.resize(first + room);
@@ -393,9 +424,9 @@ private:
         }
         TLatLong* const begin = cell_.EdgePoints.data() + first;
         TLatLong* at = begin;
-        if (start) at = CopyCoordinates(*start->Record, at);
+        if (start) at = CopyNode(*start, at);
         at = CopyCoordinates(record, at);
-        if (end) at = CopyCoordinates(*end->Record, at);
+        if (end) at = CopyNode(*end, at);
         TEncEdge& edge = cell_.Edges[index];
         edge = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(at - begin)};
         decoded.NoCoordinates = edge.Count < 2;
