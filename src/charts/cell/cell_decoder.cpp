@@ -107,11 +107,11 @@ struct TVectorUse {
 };
 
 /// What a feature's record gives beside the feature, which is read into its place in the cell: the vectors that it
-/// names, before it takes its edges.
+/// names, before it takes its edges. Those lie in one list for all features, at the place that the index gave them.
 struct TFeatureDraft {
     /// False for a record that holds no feature, whose place is given to the next feature.
     bool IsFeature = false;
-    std::vector<TVectorUse> Uses;
+    std::uint32_t Uses = 0;
     std::optional<std::uint64_t> Name;
     std::vector<std::uint64_t> Related;
 };
@@ -231,6 +231,7 @@ public:
         JoinAllEdges();
         decoded_ = {};
         drafts_ = {};
+        uses_ = {};
         LinkFeatures();
         std::vector<TLatLongBox> boxes;
         boxes.reserve(cell_.Features.size());
@@ -269,6 +270,7 @@ private:
     /// What the index takes of a record: 24 bytes, for the 70,000 records of a large cell.
     struct TRecordSummary {
         TRecordIdentity Vector = 0;
+        /// Of a vector record its points; of a feature record, its pointers to vectors.
         std::uint32_t Points = 0;
         bool IsVector = false;
         bool IsFeature = false;
@@ -278,7 +280,9 @@ private:
 
     static TRecordSummary Summarize(const TIso8211Record& record) {
         const TIso8211Field* identifier = record.FindField("VRID");
-        if (!identifier) return {.IsFeature = record.FindField("FRID") != nullptr};
+        if (!identifier)
+            return {.Points = static_cast<std::uint32_t>(SpatialPointersOf(record)),
+                    .IsFeature = record.FindField("FRID") != nullptr};
         ByteReader in = identifier->Reader();
         TRecordSummary summary{.Vector = ReadRecordIdentity(in), .IsVector = true};
         for (const TIso8211Field& field : record.Fields) {
@@ -300,7 +304,10 @@ private:
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             const TRecordSummary& summary = summaries[i];
             if (!summary.IsVector) {
-                if (summary.IsFeature) featureRecords_.push_back(&file_.Records[i]);
+                if (summary.IsFeature) {
+                    featureRecords_.push_back(&file_.Records[i]);
+                    usesRoom_.push_back(usesRoom_.back() + summary.Points);
+                }
                 continue;
             }
             const bool isEdge = summary.Vector >> 32 == EdgeRecordName;
@@ -364,13 +371,14 @@ private:
         cell_.EdgeSignificance.resize(edgeRoom_.back());
         edgeOfDecoded_.resize(edges);
         drafts_.resize(featureRecords_.size());
+        uses_.resize(usesRoom_.back());
         // Each feature is read into its place: a list of drafts that held them would take as much fresh memory again.
         cell_.Features.resize(featureRecords_.size());
         ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
             if (i < edges) {
                 decoded_[i] = DecodeEdge(i, spans, true);
             } else {
-                drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges], cell_.Features[i - edges]);
+                drafts_[i - edges] = DraftFeature(i - edges, cell_.Features[i - edges]);
             }
         });
     }
@@ -547,7 +555,7 @@ private:
     }
 
     /// In the order of the features, as the cell numbers its edges by their first use.
-    void TakeEdges(const std::vector<TVectorUse>& pointers, TEncFeature& feature) {
+    void TakeEdges(std::span<const TVectorUse> pointers, TEncFeature& feature) {
         TEncChain uses;
         uses.reserve(std::ranges::count(pointers, TVectorUse::TKind::Edge, &TVectorUse::Kind));
         for (const TVectorUse& pointer : pointers) {
@@ -587,20 +595,30 @@ private:
         }
     }
 
-    /// Looks the vectors up in the table, which it only reads, and takes the points of the nodes.
-    TFeatureDraft DraftFeature(const TIso8211Record& record, TEncFeature& feature) {
+    static std::size_t SpatialPointersOf(const TIso8211Record& record) {
+        std::size_t pointers = 0;
+        for (const TIso8211Field& field : record.Fields) {
+            if (field.HasTag("FSPT")) pointers += field.Data.size() / SpatialPointerSize;
+        }
+        return pointers;
+    }
+
+    /// The vectors that the draft of that place names.
+    std::span<const TVectorUse> UsesOf(const TFeatureDraft& draft, std::size_t place) const {
+        return std::span(uses_).subspan(usesRoom_[place], draft.Uses);
+    }
+
+    /// Reads the feature record of that place. Looks the vectors up in the table, which it only reads, and takes
+    /// the points of the nodes.
+    TFeatureDraft DraftFeature(std::size_t place, TEncFeature& feature) {
+        const TIso8211Record& record = *featureRecords_[place];
         TFeatureDraft draft;
         std::optional<TS57Feature> head = TS57Feature::ReadWithoutAttributes(record);
         if (!head) return draft;
         draft.IsFeature = true;
         feature = TEncFeature{std::move(*head)};
         feature.Attributes = TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding);
-        // Sized at once: an area names tens of edges, which would otherwise move the list several times.
-        std::size_t pointers = 0;
-        for (const TIso8211Field& field : record.Fields) {
-            if (field.HasTag("FSPT")) pointers += field.Data.size() / SpatialPointerSize;
-        }
-        draft.Uses.reserve(pointers);
+        TVectorUse* const uses = uses_.data() + usesRoom_[place];
         ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
             const TRecordIdentity identity = ReadRecordIdentity(in);
             const bool reversed = in.U8() == ReverseOrientation;
@@ -610,10 +628,10 @@ private:
             const bool isEdge = identity >> 32 == EdgeRecordName;
             if (vector && !isEdge) AddNode(*vector->Record, feature);
             using enum TVectorUse::TKind;
-            draft.Uses.push_back({!vector  ? Missing
+            uses[draft.Uses++] = {!vector  ? Missing
                                   : isEdge ? Edge
                                            : Node,
-                                  reversed, truncated || masked, vector ? vector->Decoded : -1});
+                                  reversed, truncated || masked, vector ? vector->Decoded : -1};
         });
         if (const TIso8211Field* name = record.FindField("FOID")) draft.Name = name->Reader().U64();
         ForEachElement(record, "FFPT", FeaturePointerSize + 1, [&](ByteReader& in) {
@@ -629,7 +647,7 @@ private:
         const int index = int(added_++);
         if (std::size_t(index) != read) cell_.Features[index] = std::move(cell_.Features[read]);
         current_ = index;
-        TakeEdges(draft.Uses, cell_.Features[index]);
+        TakeEdges(UsesOf(draft, read), cell_.Features[index]);
         if (draft.Name) featureNames_.emplace_back(*draft.Name, index);
         for (const std::uint64_t name : draft.Related) relations_.emplace_back(index, name);
     }
@@ -665,6 +683,9 @@ private:
     std::vector<int> edgeOrder_;
     std::vector<int> landEdges_;
     std::vector<TFeatureDraft> drafts_;
+    /// The vectors that the drafts name, and where those of each begin, and after the last, their end.
+    std::vector<TVectorUse> uses_;
+    std::vector<std::size_t> usesRoom_{0};
     std::vector<TSpan> spans_;
     /// The feature of the first flaw.
     std::size_t flawOf_ = 0;
