@@ -97,18 +97,23 @@ TEST(CellOpening, AnEngineThatNotesNoOpeningsWritesNoSettings) {
     EXPECT_FALSE(QFile::exists(GetConfigFolder() + "Corvane/user.conf"));
 }
 
+// With record numbers in a run, and so far apart that the table of the vector records hashes them.
 TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
-    TS57Builder builder;
-    builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area), SpatialPointers(S57Edge, {1, 3, 2})});
-    for (const int id : {1, 2, 3}) {
-        builder.Add({VectorId(S57Edge, id), NodePointers(id, id % 3 + 1)});
-        builder.Add({VectorId(S57ConnectedNode, id), Coordinates({id == 2 ? 100 : 0, id == 3 ? 100 : 0})});
+    for (const int apart : {1, 300'000'000}) {
+        SCOPED_TRACE(apart);
+        TS57Builder builder;
+        builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area),
+                     SpatialPointers(S57Edge, {apart, 3 * apart, 2 * apart})});
+        for (const int id : {1, 2, 3}) {
+            builder.Add({VectorId(S57Edge, id * apart), NodePointers(id * apart, (id % 3 + 1) * apart)});
+            builder.Add({VectorId(S57ConnectedNode, id * apart), Coordinates({id == 2 ? 100 : 0, id == 3 ? 100 : 0})});
+        }
+        const TEncCell cell = TEncCell::Decode(builder.File());
+        EXPECT_EQ(cell.Flaw, "");
+        EXPECT_EQ(cell.PointsOf(cell.Features.at(0).Chains.at(0)), (TLatLongArray{{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
+        EXPECT_TRUE(cell.AreaContains(cell.Features[0], {0.2, 0.2}));
+        EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
     }
-    const TEncCell cell = TEncCell::Decode(builder.File());
-    EXPECT_EQ(cell.Flaw, "");
-    EXPECT_EQ(cell.PointsOf(cell.Features.at(0).Chains.at(0)), (TLatLongArray{{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
-    EXPECT_TRUE(cell.AreaContains(cell.Features[0], {0.2, 0.2}));
-    EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
 }
 
 // The edges are read ahead of the features and joined after them, but the cell holds those that its features use, in
