@@ -23,8 +23,6 @@ constexpr std::size_t SoundingSize = 12;
 constexpr std::size_t NodePointerSize = 9;
 constexpr std::size_t SpatialPointerSize = 8;
 constexpr std::size_t FeaturePointerSize = 9;
-/// The points of its nodes that an edge decoded ahead holds, one at each end.
-constexpr std::size_t NodesOfAnEdge = 2;
 
 // Values in the pointer fields.
 constexpr int BeginningNode = 1;
@@ -32,6 +30,9 @@ constexpr int EndNode = 2;
 constexpr int ReverseOrientation = 2;
 constexpr int TruncatedBoundary = 3;
 constexpr int Masked = 1;
+
+/// The points of its nodes that an edge decoded ahead holds, one at each end.
+constexpr std::size_t NodesOfAnEdge = 2;
 
 /// A sound cell's features use each stored point of its edges a few times (four in the charts at hand): an edge bounds
 /// two areas and a few more that cover the cell, and lies under a line. A cell that names its edges far more often,
