@@ -380,6 +380,10 @@ private:
             if (isEdge) {
                 edgeRecords_.push_back(&file_.Records[i]);
                 edgeRoom_.push_back(edgeRoom_.back() + summary.Points + NodesOfAnEdge);
+                // An edge holds the place of its points in four bytes.
+                if (edgeRoom_.back() > std::numeric_limits<std::uint32_t>::max()) {
+                    throw EBadData("The cell has too many points");
+                }
             }
             storedPoints_ += summary.Points;
         }
