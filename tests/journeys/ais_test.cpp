@@ -84,6 +84,8 @@ TEST_F(Journey, AnAisTestFileThatHoldsNoMessageIsRefusedByName) {
     // A line of a message of no known type, with its checksum, and a recording that breaks off in its first record.
     const QByteArray noise = AppendNmeaChecksum(QByteArray("!AIVDM,1,1,,A,") + QByteArray(3000, '0') + ",0");
     const QByteArray cut = ByteWriter().F64(45000).Text32(AisSentence({1, {1, 1}}).c_str()).Data().chopped(10);
+    // The test files are opened on the receiver page of the dashboard.
+    Run("Ais");
     for (const QString& file : {WriteHomeFile("noise.txt", noise), WriteHomeFile("cut.cal", cut)}) {
         User.Message("open a disk file to test")
             .File(file)
