@@ -1,4 +1,5 @@
 #include <QDockWidget>
+#include <QEvent>
 #include <QMenu>
 
 #include "app/features/features.h"
@@ -31,6 +32,22 @@ struct TSilentVesselRemoval {
     TClockTimer Timer;
 };
 
+/// Runs `make` as the widget is first shown, whichever way: a command, the Dashboards menu or the stored state.
+class TMakeOnShow : public QObject {
+public:
+    TMakeOnShow(QWidget& widget, std::function<void()> make) : QObject(&widget), make_(std::move(make)) {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show && make_) std::exchange(make_, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> make_;
+};
+
 /// The dock takes its place among the others at the start; the dashboard in it, the costliest window of the start,
 /// is made when it is first shown, however that comes.
 QDockWidget& AddDashboard(AppContext& app, TCvnNmeaVdm& traffic, TAisInput& input) {
@@ -50,9 +67,7 @@ QDockWidget& AddDashboard(AppContext& app, TCvnNmeaVdm& traffic, TAisInput& inpu
         });
         return frame;
     });
-    QObject::connect(&dock, &QDockWidget::visibilityChanged, &app, [&app](bool visible) {
-        if (visible) ReportErrors([&] { app.Get<TAISDashFrame>(); });
-    });
+    new TMakeOnShow(dock, [&app] { ReportErrors([&] { app.Get<TAISDashFrame>(); }); });
     app.On(&AppContext::Started, [&app, &dock] {
         const DashboardState state = AisDashboardState.Get();
         const bool shown = state == DashboardState::Collapsed || state == DashboardState::Expanded;
