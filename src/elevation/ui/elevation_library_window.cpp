@@ -151,6 +151,19 @@ bool TSourceListModel::HasCaption(const QString& caption) const {
     return false;
 }
 
+TSourceListModel::TRowId TSourceListModel::IdAt(int row) const {
+    return {SourceAt(row), CaptionAt(row)};
+}
+
+int TSourceListModel::RowOf(const TRowId& id) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        // The address alone could be that of a later source; the caption tells them apart.
+        if ((!id.Source || SourceAt(row) == id.Source) && CaptionAt(row).compare(id.Caption, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
 QVariant TSourceListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::DecorationRole && index.column() == 0) {
@@ -350,6 +363,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
     filesList_->installEventFilter(this);
     connect(filesList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TElevLibForm::SourceSelectionChanged);
+    connect(sortedSources_, &QAbstractItemModel::modelReset, this, &TElevLibForm::ChooseKeptSources);
     auto* deleteKey = MakeAction(filesList_, "DeleteSourceKey", Translate("F0300720", "Delete Elevation Files"), {},
                                  [this] { DeleteSelectedSources(); });
     deleteKey->setShortcut(QKeySequence::Delete);
@@ -546,12 +560,31 @@ std::vector<int> TElevLibForm::SelectedSourceRows() const {
 }
 
 void TElevLibForm::SourceSelectionChanged() {
+    chosenSources_.clear();
+    for (const int row : SelectedSourceRows()) chosenSources_.push_back(sourceModel_->IdAt(row));
     ShowSourceCounts();
     info_->clear();
     const std::vector<int> rows = SelectedSourceRows();
     if (rows.size() != 1) return;
     if (const TElevHeader* source = sourceModel_->SourceAt(rows.front()))
         info_->setPlainText(source->GetInfo().join('\n'));
+}
+
+void TElevLibForm::ChooseKeptSources() {
+    QItemSelection chosen;
+    for (const TSourceListModel::TRowId& id : chosenSources_) {
+        const int row = sourceModel_->RowOf(id);
+        if (row < 0) continue;
+        const QModelIndex shown = sortedSources_->mapFromSource(sourceModel_->index(row, 0));
+        chosen.select(shown, shown);
+    }
+    if (chosen.isEmpty()) {
+        chosenSources_.clear();
+        SourceSelectionChanged();
+        return;
+    }
+    filesList_->selectionModel()->setCurrentIndex(chosen.indexes().front(), QItemSelectionModel::NoUpdate);
+    filesList_->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TElevLibForm::DeleteSelectedSources() {
@@ -597,6 +630,8 @@ void TElevLibForm::DeleteSelectedSources() {
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
         for (const QString& name : failed) sourceModel_->RemovePending(name);
+        // Shown before the save, whose failure is told in a box while the list stays on the screen.
+        sourceModel_->Reload();
         SaveChangedSources();
     }
     sources_.Unlock();
