@@ -8,8 +8,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <thread>
 
 #include "core/profile/app_profile.h"
 #include "elevation/data/elevation_sources.h"
@@ -301,6 +305,39 @@ TEST_F(ElevationLibraryJourney, TheChosenSourcesStayChosenWhenTheListIsShownAnew
     expectChosen("1 File of 3 Selected", "an import");
     EXPECT_EQ(SharedSourceList().Sources().size(), 3u);
     Screenshot(Library(), "elevation_library_choice_kept");
+}
+
+// A height query of another thread that holds the source list when the user confirms a removal is waited for: the
+// removal is done once the query is out, and the query never sees it half done.
+TEST_F(ElevationLibraryJourney, ARemovalWaitsForAHeightQueryThatHoldsTheList) {
+    WriteGrid("grids/a.asc");
+    Run("ElevationLibrary");
+    ImportGrids("grids");
+    Choose("a.asc");
+    TElevHeadersList& sources = SharedSourceList();
+    std::atomic<bool> held = false;
+    std::atomic<bool> asked = false;
+    std::size_t seenWhileHeld = 0;
+    std::jthread query([&] {
+        while (!sources.TryLock()) std::this_thread::yield();
+        held = true;
+        while (!asked) std::this_thread::yield();
+        seenWhileHeld = sources.Sources().size();
+        sources.Unlock();
+    });
+    const auto end = qScopeGuard([&] { asked = true; });
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+    User.Handle("MessageBox", [&](QDialog& dialog) {
+        asked = true;
+        static_cast<QMessageBox&>(dialog).button(QMessageBox::Yes)->click();
+    });
+    Press(Library(), "DeleteButton");
+    asked = true;
+    query.join();
+    EXPECT_TRUE(User.Finished()) << "Delete did nothing while the query held the list";
+    EXPECT_EQ(seenWhileHeld, 1u) << "removed while the query held the list";
+    EXPECT_TRUE(sources.Sources().empty());
+    EXPECT_EQ(Sources().model()->rowCount(), 0);
 }
 
 }  // namespace

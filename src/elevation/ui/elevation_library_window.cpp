@@ -590,8 +590,6 @@ void TElevLibForm::ChooseKeptSources() {
 void TElevLibForm::DeleteSelectedSources() {
     const std::vector<int> rows = SelectedSourceRows();
     if (rows.empty() || importing_) return;
-    // A height query is running: the deletion is skipped rather than waiting for it.
-    if (!sources_.TryLock()) return;
     // The sources chosen, by identity: a conversion that ends while the question is open adds a source in the place
     // of a pending row, so the row numbers may then point elsewhere. A row whose conversion failed has no source and
     // goes by its name; one still being converted stays.
@@ -609,10 +607,7 @@ void TElevLibForm::DeleteSelectedSources() {
         }
     }
     const auto count = chosen.size() + failed.size();
-    if (count == 0) {
-        sources_.Unlock();
-        return;
-    }
+    if (count == 0) return;
     const QString question =
         count == 1
             ? Translate("F0300561", "Remove file from elevation library?")
@@ -620,7 +615,8 @@ void TElevLibForm::DeleteSelectedSources() {
                   .replace("%d", QString::number(count));
     if (ShowTitledMessageBox(Translate("F0300580", "Confirmation"), question, MessageKind::Confirmation,
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // Only those still listed go; one that went meanwhile is not taken for whatever now has its address.
+        // Only those still listed go; one that went meanwhile is not taken for whatever now has its address. Each
+        // removal waits for a height query that is inside the list, which is one look-up, so that none sees half of it.
         std::vector<TElevHeader*> doomed;
         for (const auto& held : sources_.Sources()) {
             if (std::ranges::any_of(chosen, [&](const TChosen& one) {
@@ -634,7 +630,6 @@ void TElevLibForm::DeleteSelectedSources() {
         sourceModel_->Reload();
         SaveChangedSources();
     }
-    sources_.Unlock();
     SetElevationFolder(GetElevationsFolder());
     RefreshSourceView();
 }
