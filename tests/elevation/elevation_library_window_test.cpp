@@ -1,7 +1,9 @@
 #include "elevation/ui/elevation_library_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -580,6 +582,49 @@ TEST(ElevationLibraryWindow, CopiesAGridOffTheWindowsThreadWithTheBarFollowingAn
     importBoth(library, user);
     EXPECT_LE(SharedSourceList().Sources().size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(destination + "/second.bil"));
+}
+
+// While an import copies, the window goes on drawing, but offers neither a second import nor a removal: both wait,
+// disabled, for its end, instead of doing nothing when pressed. The row chosen before stays chosen.
+TEST(ElevationLibraryWindow, OffersNoSecondImportNorARemovalWhileAnImportCopies) {
+    const QString kept =
+        WriteHomeFile("kept.asc", "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
+    WriteLargeGrid("first");
+    const QString destination = HomePath("copies");
+    QDir().mkpath(destination);
+    TLibraryWindow library;
+    library.Window.show();
+    ASSERT_TRUE(SharedSourceList().AddSource(kept, SourceKind::Bil));
+    library.Window.RefreshSourceView();
+    auto& list = Child<QTreeView>(library.Window, "FilesListView");
+    list.selectAll();
+    const auto offered = [&](const char* name) { return Child<QAction>(library.Window, name).isEnabled(); };
+    const std::vector<const char*> commands{"ImportButton", "DeleteButton", "DeleteSourceKey"};
+    for (const char* name : commands) ASSERT_TRUE(offered(name)) << name;
+    int seen = 0;
+    QStringList offeredDuringCopy;
+    QObject::connect(&Child<QProgressBar>(library.Window, "ImportProgressBar"), &QProgressBar::valueChanged, [&] {
+        ++seen;
+        for (const char* name : commands) {
+            if (offered(name) && !offeredDuringCopy.contains(name)) offeredDuringCopy << name;
+        }
+    });
+    TDialogScript user;
+    ChooseFolder(user, HomePath("large"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+        Press(dialog, "ImportAllButton");
+    });
+    ChooseFolder(user, destination);
+    Child<QComboBox>(library.Window, "ImportFileType_ComboBox").setCurrentIndex(3);
+    Press(library.Window, "ImportButton");
+    EXPECT_TRUE(user.Finished());
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(offeredDuringCopy, QStringList());
+    EXPECT_EQ(SharedSourceList().Sources().size(), 2u);
+    for (const char* name : commands) EXPECT_TRUE(offered(name)) << name << " after the import";
+    ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list.selectionModel()->selectedRows().front().data().toString(), "kept.asc");
 }
 
 TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {

@@ -167,7 +167,11 @@ void TElevLibForm::FinishImport(bool changed) {
 void TElevLibForm::Import(int type) {
     if (importing_) return;
     importing_ = true;
-    const auto done = qScopeGuard([this] { importing_ = false; });
+    UpdateSourceCommands();
+    const auto done = qScopeGuard([this] {
+        importing_ = false;
+        UpdateSourceCommands();
+    });
     pages_->setCurrentIndex(1);
     switch (type) {
         case 0: ImportSdts(); break;

@@ -525,15 +525,21 @@ void TElevLibForm::SaveChangedSources() {
 
 // Sources.
 
+void TElevLibForm::UpdateSourceCommands() {
+    // A row still being converted cannot go yet.
+    const bool removable = !importing_ && std::ranges::any_of(SelectedSourceRows(), [this](int row) {
+        return sourceModel_->StateAt(row) != TSourceListModel::RowState::Importing;
+    });
+    for (const char* name : {"DeleteButton", "DeleteSourceKey"}) {
+        if (auto* remove = findChild<QAction*>(name)) remove->setEnabled(removable);
+    }
+    if (auto* import = findChild<QAction*>("ImportButton")) import->setEnabled(!importing_);
+}
+
 void TElevLibForm::ShowSourceCounts() {
     const int total = sourceModel_->rowCount();
     const int selected = filesList_ ? static_cast<int>(filesList_->selectionModel()->selectedRows().size()) : 0;
-    if (auto* remove = findChild<QAction*>("DeleteButton")) {
-        // A row still being converted cannot go yet.
-        remove->setEnabled(selected > 0 && std::ranges::any_of(SelectedSourceRows(), [this](int row) {
-                               return sourceModel_->StateAt(row) != TSourceListModel::RowState::Importing;
-                           }));
-    }
+    UpdateSourceCommands();
     QString text;
     if (selected == 1)
         text = Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));

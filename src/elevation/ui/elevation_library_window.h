@@ -122,6 +122,9 @@ private:
     void SourceSelectionChanged();
     /// Chooses again the rows chosen before the list was shown anew, which forgets the view's choice.
     void ChooseKeptSources();
+    /// Import and Delete are offered when they can act: neither during an import, Delete only for chosen rows that
+    /// are not still being converted.
+    void UpdateSourceCommands();
     void UseChanged();
     void ShowSourceCounts();
     void ImportSdts();
