@@ -584,9 +584,10 @@ TEST(ElevationLibraryWindow, CopiesAGridOffTheWindowsThreadWithTheBarFollowingAn
     EXPECT_FALSE(QFileInfo::exists(destination + "/second.bil"));
 }
 
-// While an import copies, the window goes on drawing, but offers neither a second import nor a removal: both wait,
-// disabled, for its end, instead of doing nothing when pressed. The row chosen before stays chosen.
-TEST(ElevationLibraryWindow, OffersNoSecondImportNorARemovalWhileAnImportCopies) {
+// While an import copies, the window goes on drawing: the file being copied is listed as on its way, and neither a
+// second import nor a removal is offered; both wait, disabled, for the end, instead of doing nothing when pressed. The
+// row chosen before stays chosen.
+TEST(ElevationLibraryWindow, ShowsTheFileOnItsWayAndOffersNoSecondImportNorARemovalWhileAnImportCopies) {
     const QString kept =
         WriteHomeFile("kept.asc", "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
     WriteLargeGrid("first");
@@ -602,9 +603,14 @@ TEST(ElevationLibraryWindow, OffersNoSecondImportNorARemovalWhileAnImportCopies)
     const std::vector<const char*> commands{"ImportButton", "DeleteButton", "DeleteSourceKey"};
     for (const char* name : commands) ASSERT_TRUE(offered(name)) << name;
     int seen = 0;
+    int shownOnItsWay = 0;
     QStringList offeredDuringCopy;
     QObject::connect(&Child<QProgressBar>(library.Window, "ImportProgressBar"), &QProgressBar::valueChanged, [&] {
         ++seen;
+        const QModelIndexList coming = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "first.bil");
+        if (coming.size() == 1 &&
+            coming.front().data(Qt::UserRole).toInt() == static_cast<int>(TSourceListModel::RowState::Importing))
+            ++shownOnItsWay;
         for (const char* name : commands) {
             if (offered(name) && !offeredDuringCopy.contains(name)) offeredDuringCopy << name;
         }
@@ -620,6 +626,7 @@ TEST(ElevationLibraryWindow, OffersNoSecondImportNorARemovalWhileAnImportCopies)
     Press(library.Window, "ImportButton");
     EXPECT_TRUE(user.Finished());
     EXPECT_GT(seen, 0);
+    EXPECT_EQ(shownOnItsWay, seen);
     EXPECT_EQ(offeredDuringCopy, QStringList());
     EXPECT_EQ(SharedSourceList().Sources().size(), 2u);
     for (const char* name : commands) EXPECT_TRUE(offered(name)) << name << " after the import";

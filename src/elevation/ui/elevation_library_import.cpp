@@ -337,6 +337,9 @@ void TElevLibForm::ImportFiles(int type) {
                     changed = true;
                 }
             }
+            // Listed as on its way while it is copied and registered; the list is told of every change meanwhile.
+            sourceModel_->AddPending(name);
+            const auto arrived = qScopeGuard([this, name] { sourceModel_->RemovePending(name); });
             progress.SetFile(name);
             progressPane_->setText(
                 Translate("Elev.Importing", "Importing: ") + name +
