@@ -407,6 +407,21 @@ TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
 
 namespace {
 
+// A transfer chosen again while it is listed is not taken twice, and the user hears so rather than nothing.
+TEST(ElevationLibraryWindow, SaysWhichChosenTransfersAreListedAlready) {
+    TLibraryWindow library;
+    const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
+    TDialogScript user;
+    user.File(archive);
+    library.Window.Import(0);
+    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
+    Settle();
+    user.File(archive).Message("broken_tar.gz is listed in the elevation library already.");
+    library.Window.Import(0);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(Child<QTreeView>(library.Window, "FilesListView").model()->rowCount(), 1);
+}
+
 TEST(ElevationLibraryWindow, AQuitAmidACopyStopsTheImportAndRegistersNothing) {
     REQUIRE_SAMPLES();
     TLibraryWindow library;

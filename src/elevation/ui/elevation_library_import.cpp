@@ -198,11 +198,17 @@ void TElevLibForm::ImportSdts() {
         valid << path;
     }
     std::ranges::sort(valid);
+    // A transfer listed already, or one whose library copy another listed transfer makes, is not taken twice.
+    QStringList listed;
     for (const QString& path : valid) {
-        if (sourceModel_->HasCaption(FileNameOf(path))) continue;
-        if (sources_.AddSource(path, SourceKind::Sdts)) sourceModel_->AddPending(FileNameOf(path));
+        const QString name = FileNameOf(path);
+        if (!sourceModel_->HasCaption(name) && sources_.AddSource(path, SourceKind::Sdts))
+            sourceModel_->AddPending(name);
+        else
+            listed << Format(Translate("Elev.Listed", "%s is listed in the elevation library already."), name);
     }
     ShowSourceCounts();
+    if (!listed.isEmpty()) ShowInformationBox(listed.join('\n'));
 }
 
 void TElevLibForm::ImportDted() {
