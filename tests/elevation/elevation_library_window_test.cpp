@@ -24,6 +24,7 @@
 #include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/import_dialogs.h"
+#include "geodesy/entry/location_edit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -383,6 +384,26 @@ TEST(QueryElevationForm, SaysNotAvailableWhereNoSourceAnswers) {
 }  // namespace
 
 namespace {
+
+// The height shown for the position entered follows the library: an import and a removal change it at once.
+TEST(QueryElevationForm, AnswersAnewWhenTheLibraryChanges) {
+    WriteHomeFile("grid/a.asc", "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
+    TLibraryWindow library;
+    library.Window.ShowQueryForm();
+    auto& form = Child<TQueryElevationForm>(library.Window, "QueryElevationForm");
+    Child<TLocationEdit>(form, "LocationEdit").SetPosition({43.5, 7.5});
+    ASSERT_EQ(form.HeightText(), "n/a");
+    TDialogScript user;
+    ChooseFolder(user, HomePath("grid"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+    library.Window.Import(5);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_NE(form.HeightText(), "n/a") << "after the import";
+    Child<QTreeView>(library.Window, "FilesListView").selectAll();
+    user.Message("Remove file from elevation library?", QMessageBox::Yes);
+    library.Window.DeleteSelectedSources();
+    EXPECT_EQ(form.HeightText(), "n/a") << "after the removal";
+}
 
 TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
     TLibraryWindow library;

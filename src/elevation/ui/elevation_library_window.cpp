@@ -645,7 +645,12 @@ int TElevLibForm::ImportType() const {
 }
 
 void TElevLibForm::ShowQueryForm() {
-    if (!queryForm_) queryForm_ = new TQueryElevationForm(this);
+    if (!queryForm_) {
+        queryForm_ = new TQueryElevationForm(this);
+        // The height shown follows the sources and the CEL files as they change.
+        connect(this, &TElevLibForm::OnLibraryChanged, queryForm_, &TQueryElevationForm::UpdateElevation);
+        connect(&library_, &TCelLibrary::Changed, queryForm_, &TQueryElevationForm::UpdateElevation);
+    }
     queryForm_->Present();
 }
 

@@ -196,10 +196,10 @@ public:
     explicit TQueryElevationForm(QWidget* parent);
     /// "n/a" where no source answers.
     QString HeightText() const;
-
-private:
+    /// Asks the height at the entered position again, as after a change of the library.
     void UpdateElevation();
 
+private:
     TLocationEdit* location_;
     QLabel* height_;
 };
