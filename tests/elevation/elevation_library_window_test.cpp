@@ -87,6 +87,9 @@ std::optional<TLatLong> VoidCentre(const QString& sample) {
     return std::nullopt;
 }
 
+/// An ASCII grid of four posts over 43 to 44 degrees north, 7 to 8 east.
+const QByteArray SmallGrid = "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n";
+
 struct TImportCase {
     int Type;
     const char* Dialog;
@@ -387,7 +390,7 @@ namespace {
 
 // The height shown for the position entered follows the library: an import and a removal change it at once.
 TEST(QueryElevationForm, AnswersAnewWhenTheLibraryChanges) {
-    WriteHomeFile("grid/a.asc", "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
+    WriteHomeFile("grid/a.asc", SmallGrid);
     TLibraryWindow library;
     library.Window.ShowQueryForm();
     auto& form = Child<TQueryElevationForm>(library.Window, "QueryElevationForm");
@@ -405,14 +408,20 @@ TEST(QueryElevationForm, AnswersAnewWhenTheLibraryChanges) {
     EXPECT_EQ(form.HeightText(), "n/a") << "after the removal";
 }
 
-TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
-    TLibraryWindow library;
+/// Imports a transfer whose conversion fails, and gives its path once the conversion has ended.
+QString ImportBrokenTransfer(TLibraryWindow& library, TDialogScript& user) {
     const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
-    TDialogScript user;
     user.File(archive);
     library.Window.Import(0);
-    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
     Settle();
+    return archive;
+}
+
+TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
+    TLibraryWindow library;
+    TDialogScript user;
+    ImportBrokenTransfer(library, user);
     auto& list = Child<QTreeView>(library.Window, "FilesListView");
     ASSERT_EQ(list.model()->rowCount(), 1);
     EXPECT_EQ(list.model()->index(0, 0).data(Qt::UserRole).toInt(),
@@ -431,12 +440,8 @@ namespace {
 // A transfer chosen again while it is listed is not taken twice, and the user hears so rather than nothing.
 TEST(ElevationLibraryWindow, SaysWhichChosenTransfersAreListedAlready) {
     TLibraryWindow library;
-    const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
     TDialogScript user;
-    user.File(archive);
-    library.Window.Import(0);
-    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
-    Settle();
+    const QString archive = ImportBrokenTransfer(library, user);
     user.File(archive).Message("broken_tar.gz is listed in the elevation library already.");
     library.Window.Import(0);
     EXPECT_TRUE(user.Finished());
@@ -624,8 +629,7 @@ TEST(ElevationLibraryWindow, CopiesAGridOffTheWindowsThreadWithTheBarFollowingAn
 // second import nor a removal is offered; both wait, disabled, for the end, instead of doing nothing when pressed. The
 // row chosen before stays chosen.
 TEST(ElevationLibraryWindow, ShowsTheFileOnItsWayAndOffersNoSecondImportNorARemovalWhileAnImportCopies) {
-    const QString kept =
-        WriteHomeFile("kept.asc", "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
+    const QString kept = WriteHomeFile("kept.asc", SmallGrid);
     WriteLargeGrid("first");
     const QString destination = HomePath("copies");
     QDir().mkpath(destination);
