@@ -75,12 +75,15 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         return;
     }
     TCvnMapInfo copy = map;
-    // A map of the Swiss server is read by the server, from the disc that its file name stands for.
+    // A map of the Swiss server is read by the server, from the disc that its file name stands for. The entry only
+    // names the map: it opens by its pseudo path, with the record that the server's frame places.
     if (copy.IsVectorMap && copy.SourceData.left(9).toUpper().startsWith(SwissMapPrefix)) {
         if (!QFileInfo(copy.FileName).isFile()) {
             throw ECorvane(copy.FileName + Translate("MapOpen.NotAvailable", ": Map not available."));
         }
-        view_.OpenMapRecordAt(copy, position, displayScale);
+        view_.OpenMap({.Path = QString::fromUtf8(copy.SourceData),
+                       .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
+                       .TargetScale = std::max(displayScale, 0.0)});
         return view_.SetMapName(copy.Name);
     }
     // The world map and the online maps have names that are no files.
