@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 
+#include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/projections/shared_grids.h"
 #include "maplibrary/map_library.h"
@@ -7,6 +8,7 @@
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "raster/cx4/cx4_container.h"
+#include "raster/cx4/cx4_exports.h"
 #include "raster/raster_readers.h"
 #include "support/app/journey.h"
 #include "support/raster/doubles/swiss_colours.h"
@@ -81,11 +83,26 @@ testing::AssertionResult PlacedAt(const std::function<TDoublePoint(const TLatLon
     return testing::AssertionFailure() << "placed nowhere: " << error.what();
 }
 
+/// The metres between each reference point of a handheld's calibration text and the ground at its pixel.
+std::vector<double> CalibrationMisses(const QByteArray& text, const TSwissCase& map) {
+    std::vector<double> misses;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.startsWith("rp")) continue;
+        const QList<QByteArray> fields = line.mid(line.indexOf('=') + 1).trimmed().split(',');
+        const TLatLong ground =
+            SwissGridProjection().XYToWgs84({map.West + fields[2].toDouble() * map.MetresPerPixel,
+                                             map.North - fields[3].toDouble() * map.MetresPerPixel});
+        misses.push_back(GreatCircleDistanceBearing({fields[0].toDouble(), fields[1].toDouble()}, ground).Distance);
+    }
+    return misses;
+}
+
 }  // namespace
 
 // Each copy of a Swiss map that leaves the window places the ground where the map shows it: the record of the map
-// on screen, the CX4 and CX3 exports read back through their records and their own fits, and the copy of the whole
-// map, whose ground colour at the place is the place's.
+// on screen, the CX4 and CX3 exports read back through their records and their own fits, the calibration text that
+// a handheld's converter gets with the CX4's picture, and the copy of the whole map, whose ground colour at the place
+// is the place's.
 TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsIt) {
     const TSwissCase cases[] = {
         {"server", true, 600000, 200000, 2.5, {{600255, 199795}, {601505, 198495}, {602255, 198245}}},
@@ -100,6 +117,8 @@ TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsI
 
         const TCx4Map cx4(Export("ExportSelection", QString(map.Name) + ".cx4"));
         ASSERT_TRUE(cx4.Record);
+        EXPECT_THAT(CalibrationMisses(PathAwayCalibration(cx4, map.Name), map),
+                    testing::AllOf(testing::SizeIs(9), testing::Each(testing::Lt(0.5))));
         EXPECT_FALSE(cx4.Record->IsVectorMap);
         const auto area = OpenRasterMap(Export("ExportSelection", QString(map.Name) + ".cx3"));
         const auto copy = OpenRasterMap(Export("ExportMap", QString(map.Name) + "_copy.cx3"));
