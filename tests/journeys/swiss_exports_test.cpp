@@ -142,3 +142,16 @@ TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsI
     }
     EXPECT_TRUE(User.Finished());
 }
+
+// The entry of the server's map on screen, chosen again, leaves the map where the user moved it.
+TEST_F(SwissExportJourney, TheEntryOfTheShownServerMapChosenAgainKeepsTheView) {
+    OpenServerMapFromLibrary();
+    ASSERT_TRUE(View().HasMap());
+    const TLatLong moved = SwissGridProjection().XYToWgs84({602000, 198500});
+    View().CenterOn(moved);
+    const TLatLong centre = View().GetCenter();
+    OpenServerMapFromLibrary();
+    EXPECT_NEAR(View().GetCenter().Latitude, centre.Latitude, 1e-9);
+    EXPECT_NEAR(View().GetCenter().Longitude, centre.Longitude, 1e-9);
+    EXPECT_TRUE(User.Finished());
+}
