@@ -121,7 +121,8 @@ TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsI
                     testing::AllOf(testing::SizeIs(9), testing::Each(testing::Lt(0.5))));
         EXPECT_FALSE(cx4.Record->IsVectorMap);
         const auto area = OpenRasterMap(Export("ExportSelection", QString(map.Name) + ".cx3"));
-        const auto copy = OpenRasterMap(Export("ExportMap", QString(map.Name) + "_copy.cx3"));
+        const QString copyPath = Export("ExportMap", QString(map.Name) + "_copy.cx3");
+        const auto copy = OpenRasterMap(copyPath);
         ASSERT_TRUE(area->MapInfo() && copy->MapInfo());
         EXPECT_EQ(copy->ImageSize(), area->ImageSize());
         for (const TPlace& place : map.Places) {
@@ -139,6 +140,11 @@ TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsI
                           SwissGroundColour(place.Easting, place.Northing, map.MetresPerPixel));
             }
         }
+        // The copy opens in the window as a map of its own.
+        User.File(copyPath);
+        Run("OpenMapFile");
+        EXPECT_TRUE(View().GetMapFileName().endsWith("_copy.cx3"));
+        Screenshot(Window(), QString("swiss_export_copy_") + map.Name);
     }
     EXPECT_TRUE(User.Finished());
 }
