@@ -90,6 +90,8 @@ public:
 
     virtual TRasterMapType GetMapType() const = 0;
     virtual QString GetInfoText() const;
+    /// Whether the map's file holds its whole picture, so that a copy of the file is a copy of the map.
+    virtual bool FileHoldsPicture() const { return true; }
     /// A notice that the reader itself has for the map.
     virtual QString ReaderText() const { return {}; }
     /// Further pictures that the file carries, such as the publisher's logo.

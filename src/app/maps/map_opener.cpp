@@ -36,6 +36,12 @@ constexpr double DetailedWorldScale = 20'000'000;
 /// The world map shows a chosen position at this scale denominator, or closer: its country and its coast.
 constexpr int PlaceOnWorldMapScale = 5'000'000;
 
+/// The pseudo path by which a library entry of the Swiss map server opens, or nothing for any other entry.
+std::optional<QString> SwissServerPath(const TCvnMapInfo& map) {
+    if (!map.IsVectorMap || !map.SourceData.left(9).toUpper().startsWith(SwissMapPrefix)) return std::nullopt;
+    return QString::fromUtf8(map.SourceData);
+}
+
 /// Pairs of a text and its masks, all joined by "|", as the dialog's filters. "*.*" stands for every file.
 QStringList DialogFilters(const QString& pairs) {
     const QStringList parts = pairs.split('|');
@@ -70,17 +76,21 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     const bool otherCharts = map.IsEncCellMap() && (!open || open->GetGuid() != map.GetGuid());
     // A picture opened before it was calibrated is opened again with the library's calibration.
     const bool uncalibrated = !view_.TellsPositions() && map.Calibration.IsValid();
-    if (map.FileName == view_.GetMapFileName() && !otherCharts && !uncalibrated) {
+    const std::optional<QString> swissPath = SwissServerPath(map);
+    if (swissPath.value_or(map.FileName) == view_.GetMapFileName() && !otherCharts && !uncalibrated) {
         if (IsValidLatLong(position)) view_.KeepPositionInView(position);
         return;
     }
     TCvnMapInfo copy = map;
-    // A map of the Swiss server is read by the server, from the disc that its file name stands for.
-    if (copy.IsVectorMap && copy.SourceData.left(9).toUpper().startsWith(SwissMapPrefix)) {
+    // A map of the Swiss server is read by the server, from the disc that its file name stands for. The entry only
+    // names the map: it opens by its pseudo path, with the record that the server's frame places.
+    if (swissPath) {
         if (!QFileInfo(copy.FileName).isFile()) {
             throw ECorvane(copy.FileName + Translate("MapOpen.NotAvailable", ": Map not available."));
         }
-        view_.OpenMapRecordAt(copy, position, displayScale);
+        view_.OpenMap({.Path = *swissPath,
+                       .Position = IsValidLatLong(position) ? std::optional(position) : std::nullopt,
+                       .TargetScale = std::max(displayScale, 0.0)});
         return view_.SetMapName(copy.Name);
     }
     // The world map and the online maps have names that are no files.

@@ -22,6 +22,8 @@ public:
 
     TRasterMapType GetMapType() const override { return TRasterMapType::Swiss; }
     QString GetInfoText() const override;
+    /// The file is a database's profile, or no file at all: the picture is in the tiles or on the server.
+    bool FileHoldsPicture() const override { return false; }
     bool IsReferenced() const override { return database_ >= 0 || server_; }
     /// Reading every tile takes long: the first call starts the worker that builds the overview and gives null, a
     /// later one what is ready. A map of the server has none.

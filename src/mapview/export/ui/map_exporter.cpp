@@ -137,6 +137,8 @@ void TMapExporter::ExportMapFile(const QString& path) {
     const auto* map = view_.HostAs<TMapScrollBox>();
     if (HasExtension(path, ".cx4") || !map) return ExportArea(path, true);
     if (!map->GetMapRecord()) throw ECorvane(Translate("Export.NoRecord", "The map does not say where it lies."));
+    // A map whose picture lies elsewhere than in its file is exported as its picture.
+    if (!map->Reader().FileHoldsPicture()) return ExportArea(path, false);
     const THourglass hourglass;
     map->ExportMapCopy(path);
 }
