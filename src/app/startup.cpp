@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "core/profile/program_folders.h"
@@ -12,6 +14,9 @@
 #include "editions/editions.h"
 #include "places/place_names.h"
 #include "platform/component_library.h"
+#include "platform/desktop_entries.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/settings.h"
 
 namespace {
@@ -23,7 +28,46 @@ Language ChooseLanguage(const QStringList& arguments) {
     return LanguageOfCode(Settings(R"(SOFTWARE\Corvane\Corvane45)", SettingsScope::Machine).ReadString("Language"));
 }
 
+/// Where a shortcut file is named for what it shows: a bare name, with no folder in it.
+std::optional<QString> ShortcutPath(const QString& folder, const QString& name) {
+    if (name.isEmpty() || name.contains('/')) return std::nullopt;
+    return JoinInside(folder, name + ".desktop");
+}
+
+bool StartsThisProgram(const QByteArray& entry) {
+    return DesktopEntryProgram(entry) == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+}
+
 }  // namespace
+
+void RenameShortcutInFolder(const QString& folder, const QString& oldName, const QString& newName) {
+    if (folder.isEmpty() || oldName == newName) return;
+    const auto oldPath = ShortcutPath(folder, oldName);
+    const auto newPath = ShortcutPath(folder, newName);
+    if (!oldPath || !newPath || !QFileInfo(*oldPath).isFile() || QFileInfo(*newPath).exists() ||
+        !QFileInfo(folder).isWritable()) {
+        return;
+    }
+    try {
+        constexpr qint64 longestEntry = 1 << 20;  // bytes; an entry is a few lines
+        const QByteArray entry = ReadWholeFile(*oldPath, longestEntry);
+        if (!StartsThisProgram(entry)) return;
+        SaveFile(*newPath, RenamedDesktopEntry(entry, oldName, newName));
+        // A launcher on the desktop starts only while it may be executed.
+        QFile::setPermissions(*newPath, QFile::permissions(*oldPath));
+        QFile::remove(*oldPath);
+    } catch (const EFileError&) {
+        // The shortcut keeps its old name, and still starts the program.
+    }
+}
+
+void RenameProgramShortcuts(const QString& oldName, const QString& newName) {
+    RenameShortcutInFolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), oldName, newName);
+    // The user's applications first, then the system's, which a user can seldom write.
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        RenameShortcutInFolder(folder, oldName, newName);
+    }
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
@@ -52,6 +96,7 @@ void PrepareProgram(const QStringList& arguments) {
     SetLanguage(language);
     LoadQtTranslations(language);
     SetAppProfile(CreateAppProfile(arguments));
+    RenameProgramShortcuts(TAppProfile::DefaultApplicationTitle, GetAppProfile().GetApplicationTitle());
     // After the language and the edition's own texts are set, for the run.
     InitRegionNames();
     InitProgramFolders();

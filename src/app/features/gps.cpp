@@ -39,12 +39,7 @@ void AddGps(AppContext& app) {
     app.Window.AddDashboard("GpsDashboard", Translate("Gps.Title", "GPS"),
                             Make<TGpsInfoFrame>(&app.Window, "GpsInfoFrame", receiver));
 
-    app.Commands
-        .Add(Menu::Navigate, "Gps", Translate("Gps.Command", "&GPS"),
-             [&] {
-                 GpsPortSettings.Get() == GpsPortSettings.Default && !receiver.FixAge() ? window.ShowModelPage()
-                                                                                        : window.ShowPositionPage();
-             })
+    app.Commands.Add(Menu::Navigate, "Gps", Translate("Gps.Command", "&GPS"), [&] { window.ShowPositionPage(); })
         .WithIcon(ToolIcon("satellite"));
     app.Commands.Add(Menu::Navigate, "BriefGps", Translate("Gps.BriefCommand", "&Brief GPS"), [&] { brief.Present(); });
     app.Commands.Add(Menu::Settings, "GpsSettings", Translate("Gps.SettingsCommand", "&GPS..."),

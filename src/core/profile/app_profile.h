@@ -165,7 +165,9 @@ public:
     // Identity.
     virtual QString GetProductId() const;
     virtual QString GetProductName() const;
-    virtual QString GetApplicationTitle() const { return "Corvane"; }
+    /// The title before the edition gives its own, and so the name of the program's shortcuts as installed.
+    static constexpr const char* DefaultApplicationTitle = "Corvane";
+    virtual QString GetApplicationTitle() const { return DefaultApplicationTitle; }
     virtual QColor ThemeColour() const;
     /// The name for `SplashPicturePath`, with the language's suffix when there is such a picture. Worked out at the
     /// first call and kept for the run: a later change of language does not change the picture.
