@@ -263,6 +263,47 @@ TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsP
     EXPECT_EQ(many.Flaw, "The cell names its edges more often than it holds points");
 }
 
+// A node of many points shared by many edges or features must not be copied into each before the allowance is
+// charged: the cell below stores some 4,500 points, which its features may use some 140,000 times, and would be
+// decoded into millions.
+TEST(EncCell, ANodeOfManyPointsSharedOverAndOverCostsNoMoreThanTheAllowance) {
+    constexpr int NodePoints = 4'000;
+    constexpr int Sharers = 500;
+    enum class TSharer { Edges, Features, Soundings };
+    const auto cell = [](TSharer sharer) {
+        TS57Builder builder;
+        ByteWriter points;
+        for (int i = 0; i < NodePoints; ++i) {
+            points.I32(1000 + i % 2).I32(i % 1000);
+            if (sharer == TSharer::Soundings) points.I32(i);
+        }
+        builder.Add({VectorId(S57ConnectedNode, 1), S57Field(sharer == TSharer::Soundings ? "SG3D" : "SG2D", points)});
+        ByteWriter edges;
+        for (int id = 1; id <= Sharers; ++id) {
+            if (sharer == TSharer::Edges) {
+                builder.Add({VectorId(S57Edge, id), NodePointers(1, 1), Coordinates({id, id})});
+                edges.U8(S57Edge).U32(id).U8(1).U8(1).U8(2);
+            } else {
+                builder.Add(
+                    {FeatureId(id, S57Insert, sharer == TSharer::Soundings ? S57Class::SOUNDG : S57Class::BOYLAT),
+                     SpatialPointers(S57ConnectedNode, {1})});
+            }
+        }
+        if (sharer == TSharer::Edges) {
+            builder.Add({FeatureId(1, S57Insert, S57Class::COALNE, S57Primitive::Line), S57Field("FSPT", edges)});
+        }
+        return TEncCell::Decode(builder.File());
+    };
+    for (const TSharer sharer : {TSharer::Edges, TSharer::Features, TSharer::Soundings}) {
+        const TEncCell shared = cell(sharer);
+        std::size_t decoded = shared.EdgePoints.size();
+        for (const TEncFeature& feature : shared.Features) decoded += feature.Points.size() + feature.Depths.size();
+        EXPECT_GT(decoded, 10u * NodePoints) << int(sharer);
+        EXPECT_LT(decoded, 300'000u) << int(sharer);
+        EXPECT_EQ(shared.Flaw, "The cell names its edges more often than it holds points") << int(sharer);
+    }
+}
+
 TEST(EncCell, DamageIsRefusedOrSurvived) {
     const QByteArray sound = Cell().AddPoint(2, S57Class::BOYLAT, 5, 5, {{S57Attr::COLOUR, "3"}}).Bytes();
     int refused = 0;
