@@ -8,8 +8,10 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <ranges>
 #include <thread>
+#include <tuple>
 
 #include "charts/cell/enc_cell.h"
 #include "platform/numbers.h"
@@ -618,23 +620,69 @@ private:
         }
     }
 
-    /// Updates leave the edges of some areas out of order. False when one stays open.
+    /// Updates leave the edges of some areas out of order. False when one stays open, those before it closed. A chain
+    /// goes on with the first after it that has an end where it ends, found in a list of the ends sorted by place:
+    /// looked for among all the chains left, a ring of many edges stored out of order took edges times edges.
     bool CloseRings(std::vector<TEncChain>& chains) const {
-        for (std::size_t i = 0; i < chains.size(); ++i) {
+        if (std::ranges::all_of(chains, [&](const TEncChain& chain) { return IsClosed(chain); })) return true;
+        struct TEnd {
+            TLatLong At;
+            std::uint32_t Chain;
+        };
+        const auto order = [](const TEnd& end) { return std::tuple(end.At.Latitude, end.At.Longitude, end.Chain); };
+        std::vector<TEnd> ends;
+        ends.reserve(2 * chains.size());
+        for (std::uint32_t j = 0; j < chains.size(); ++j) {
+            ends.push_back({StartOf(chains[j].front()), j});
+            ends.push_back({EndOf(chains[j].back()), j});
+        }
+        std::ranges::sort(ends, {}, order);
+        constexpr std::uint32_t NoPlace = std::numeric_limits<std::uint32_t>::max();
+        std::vector<std::array<std::uint32_t, 2>> placesOf(chains.size(), {NoPlace, NoPlace});
+        for (std::uint32_t k = 0; k < ends.size(); ++k) {
+            auto& places = placesOf[ends[k].Chain];
+            places[places[0] == NoPlace ? 0 : 1] = k;
+        }
+        // At each place of the list, the first place from there whose chain is left, found with its path halved.
+        std::vector<std::uint32_t> left(ends.size() + 1);
+        std::iota(left.begin(), left.end(), 0);
+        const auto firstLeft = [&](std::uint32_t at) {
+            while (left[at] != at) at = left[at] = left[left[at]];
+            return at;
+        };
+        std::vector<char> taken(chains.size());
+        const auto dropTaken = [&] {
+            std::size_t kept = 0;
+            for (std::size_t j = 0; j < chains.size(); ++j) {
+                if (taken[j]) continue;
+                if (kept != j) chains[kept] = std::move(chains[j]);
+                ++kept;
+            }
+            chains.resize(kept);
+        };
+        for (std::uint32_t i = 0; i < chains.size(); ++i) {
+            if (taken[i]) continue;
             while (!IsClosed(chains[i])) {
                 const TLatLong end = EndOf(chains[i].back());
-                const auto next = std::find_if(chains.begin() + i + 1, chains.end(), [&](const TEncChain& chain) {
-                    return StartOf(chain.front()) == end || EndOf(chain.back()) == end;
-                });
-                if (next == chains.end()) return false;
-                if (StartOf(next->front()) != end) {
-                    std::ranges::reverse(*next);
-                    for (TEncEdgeUse& use : *next) use.Reversed = !use.Reversed;
+                const auto after =
+                    std::ranges::lower_bound(ends, std::tuple(end.Latitude, end.Longitude, i + 1), {}, order);
+                const std::uint32_t found = firstLeft(std::uint32_t(after - ends.begin()));
+                if (found == ends.size() || ends[found].At != end) {
+                    dropTaken();
+                    return false;
                 }
-                chains[i].insert(chains[i].end(), next->begin(), next->end());
-                chains.erase(next);
+                TEncChain& next = chains[ends[found].Chain];
+                if (StartOf(next.front()) != end) {
+                    std::ranges::reverse(next);
+                    for (TEncEdgeUse& use : next) use.Reversed = !use.Reversed;
+                }
+                chains[i].insert(chains[i].end(), next.begin(), next.end());
+                next = {};
+                taken[ends[found].Chain] = true;
+                for (const std::uint32_t place : placesOf[ends[found].Chain]) left[place] = place + 1;
             }
         }
+        dropTaken();
         return true;
     }
 
