@@ -1,5 +1,7 @@
 #include <QDir>
 
+#include <chrono>
+
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/cell_opening.h"
 #include "charts/engine/s57.h"
@@ -261,6 +263,82 @@ TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsP
     EXPECT_GT(pointUses(many), 10u * EdgePoints);
     EXPECT_LT(pointUses(many), 20u * EdgePoints);
     EXPECT_EQ(many.Flaw, "The cell names its edges more often than it holds points");
+}
+
+// A node of many points shared by many edges or features must not be copied into each before the allowance is
+// charged: the cell below stores some 4,500 points, which its features may use some 140,000 times, and would be
+// decoded into millions.
+TEST(EncCell, ANodeOfManyPointsSharedOverAndOverCostsNoMoreThanTheAllowance) {
+    constexpr int NodePoints = 4'000;
+    constexpr int Sharers = 500;
+    enum class TSharer { Edges, Features, Soundings };
+    const auto cell = [](TSharer sharer) {
+        TS57Builder builder;
+        ByteWriter points;
+        for (int i = 0; i < NodePoints; ++i) {
+            points.I32(1000 + i % 2).I32(i % 1000);
+            if (sharer == TSharer::Soundings) points.I32(i);
+        }
+        builder.Add({VectorId(S57ConnectedNode, 1), S57Field(sharer == TSharer::Soundings ? "SG3D" : "SG2D", points)});
+        ByteWriter edges;
+        for (int id = 1; id <= Sharers; ++id) {
+            if (sharer == TSharer::Edges) {
+                builder.Add({VectorId(S57Edge, id), NodePointers(1, 1), Coordinates({id, id})});
+                edges.U8(S57Edge).U32(id).U8(1).U8(1).U8(2);
+            } else {
+                builder.Add(
+                    {FeatureId(id, S57Insert, sharer == TSharer::Soundings ? S57Class::SOUNDG : S57Class::BOYLAT),
+                     SpatialPointers(S57ConnectedNode, {1})});
+            }
+        }
+        if (sharer == TSharer::Edges) {
+            builder.Add({FeatureId(1, S57Insert, S57Class::COALNE, S57Primitive::Line), S57Field("FSPT", edges)});
+        }
+        return TEncCell::Decode(builder.File());
+    };
+    for (const TSharer sharer : {TSharer::Edges, TSharer::Features, TSharer::Soundings}) {
+        const TEncCell shared = cell(sharer);
+        std::size_t decoded = shared.EdgePoints.size();
+        for (const TEncFeature& feature : shared.Features) decoded += feature.Points.size() + feature.Depths.size();
+        EXPECT_GT(decoded, 10u * NodePoints) << int(sharer);
+        EXPECT_LT(decoded, 300'000u) << int(sharer);
+        EXPECT_EQ(shared.Flaw, "The cell names its edges more often than it holds points") << int(sharer);
+    }
+}
+
+// An area whose edges are stored out of their order is closed by finding each next edge among those left: a ring of
+// many edges stored every other one cost edges times edges to close, some 4 s here against 0.1 s for the same ring
+// stored in order. Held against that ring, the bound holds on a busy machine and under the sanitizers.
+TEST(EncCell, ARingOfManyEdgesStoredOutOfOrderIsClosedInTimeToItsSize) {
+    constexpr int Edges = 60'000;
+    const auto ring = [](bool outOfOrder) {
+        TS57Builder builder;
+        // Edge i runs from node i to node i + 1 along the parallel; the last closes the ring at the first node.
+        for (int i = 0; i < Edges; ++i) {
+            builder.Add({VectorId(S57Edge, i + 1), NodePointers(i + 1, (i + 1) % Edges + 1)});
+            builder.Add({VectorId(S57ConnectedNode, i + 1), Coordinates({i % 2 * 10, i})});
+        }
+        ByteWriter pointers;
+        for (const int parity : {0, 1}) {
+            for (int i = parity; i < Edges; i += outOfOrder ? 2 : 1) pointers.U8(S57Edge).U32(i + 1).U8(1).U8(1).U8(2);
+            if (!outOfOrder) break;
+        }
+        builder.Add({FeatureId(1, S57Insert, S57Class::DEPARE, S57Primitive::Area), S57Field("FSPT", pointers)});
+        return builder.File();
+    };
+    const auto decoded = [](const TS57File& file, std::chrono::steady_clock::duration& took) {
+        const auto start = std::chrono::steady_clock::now();
+        TEncCell cell = TEncCell::Decode(file);
+        took = std::chrono::steady_clock::now() - start;
+        return cell;
+    };
+    std::chrono::steady_clock::duration inOrder, outOfOrder;
+    decoded(ring(false), inOrder);
+    const TEncCell cell = decoded(ring(true), outOfOrder);
+    EXPECT_LT(outOfOrder, 10 * inOrder + std::chrono::milliseconds(200));
+    EXPECT_EQ(cell.Flaw, "");
+    ASSERT_EQ(cell.Features.at(0).Chains.size(), 1);
+    EXPECT_EQ(cell.Features[0].Chains[0].size(), Edges);
 }
 
 TEST(EncCell, DamageIsRefusedOrSurvived) {

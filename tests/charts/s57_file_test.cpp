@@ -97,6 +97,17 @@ TEST(Iso8211, AnAbortedLoadKeepsWhatCameBeforeAndAFailedOneNothing) {
     EXPECT_EQ(file.Records.size(), 1);
 }
 
+// Records of a few bytes each whose leaders claim a directory of 99,974 entries, far past their own end: the room
+// for the fields of all of them would be some 70 GB. The first of them is refused, and nothing is set aside for
+// what they claim.
+TEST(Iso8211, RecordsThatClaimMoreFieldsThanTheirLengthHoldSetNothingAsideForThem) {
+    constexpr int Claiming = 30'000;
+    QByteArray bytes = TS57Builder().Bytes();
+    for (int i = 0; i < Claiming; ++i) bytes += QByteArray("00026 D     99999   1000\x1E\x1E");
+    TIso8211 file;
+    EXPECT_THROW(file.LoadFromStream(bytes), EIso8211);
+}
+
 TEST(Iso8211, ALargeFileReadsAsItDoesRecordByRecord) {
     TS57Builder builder;
     for (int id = 1; id <= 33'000; ++id) builder.Add({FeatureId(id), Attributes({{COLOUR, QString::number(id)}})});

@@ -8,8 +8,10 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <ranges>
 #include <thread>
+#include <tuple>
 
 #include "charts/cell/enc_cell.h"
 #include "platform/numbers.h"
@@ -43,6 +45,7 @@ constexpr std::size_t NodesOfAnEdge = 2;
 constexpr std::size_t UsesOfEachPoint = 16;
 /// Enough for any small cell, whatever it shares.
 constexpr std::size_t LeastPointUses = 1 << 16;
+constexpr const char* OverUsed = "The cell names its edges more often than it holds points";
 
 struct TSpan {
     std::size_t First, Last;
@@ -99,6 +102,8 @@ struct TDecodedEdge {
     bool NoCoordinates = false;
     /// Left until a feature uses it: a node of more than one point, which each edge would copy.
     bool Deferred = false;
+    /// Deferred, and then refused undecoded: its points were more than the cell's allowance had left.
+    bool OverUsed = false;
 };
 
 /// A feature's pointer to a vector record.
@@ -116,6 +121,8 @@ struct TVectorUse {
 struct TFeatureDraft {
     /// False for a record that holds no feature, whose place is given to the next feature.
     bool IsFeature = false;
+    /// Nodes whose points were dropped, beyond the cell's allowance.
+    bool NodesOverUsed = false;
     std::uint32_t Uses = 0;
     std::optional<std::uint64_t> Name;
     std::vector<std::uint64_t> Related;
@@ -290,6 +297,7 @@ public:
         ReadDatasetParameters();
         IndexVectors();
         pointUsesLeft_ = LeastPointUses + UsesOfEachPoint * storedPoints_;
+        nodePointUsesLeft_ = pointUsesLeft_;
         ReadAhead();
         for (std::size_t i = 0; i < drafts_.size(); ++i) AddFeature(drafts_[i], i);
         cell_.Features.erase(cell_.Features.begin() + added_, cell_.Features.end());
@@ -347,10 +355,11 @@ private:
     /// What the index takes of a record: 24 bytes, for the 70,000 records of a large cell.
     struct TRecordSummary {
         TRecordIdentity Vector = 0;
-        /// Of a vector record its points; of a feature record, its pointers to vectors.
+        /// Of a vector record its points, soundings among them; of a feature record, its pointers to vectors.
         std::uint32_t Points = 0;
         bool IsVector = false;
         bool IsFeature = false;
+        bool HasSoundings = false;
         /// The first point, as stored.
         TStoredPoint First{};
     };
@@ -363,6 +372,10 @@ private:
         ByteReader in = identifier->Reader();
         TRecordSummary summary{.Vector = ReadRecordIdentity(in), .IsVector = true};
         for (const TIso8211Field& field : record.Fields) {
+            if (field.HasTag("SG3D")) {
+                summary.Points += static_cast<std::uint32_t>(field.Data.size() / SoundingSize);
+                summary.HasSoundings = true;
+            }
             if (!field.HasTag("SG2D")) continue;
             const std::size_t points = field.Data.size() / CoordinateSize;
             if (summary.Points == 0 && points > 0) std::memcpy(summary.First.data(), field.Data.data(), CoordinateSize);
@@ -390,8 +403,9 @@ private:
                 continue;
             }
             const bool isEdge = summary.Vector >> 32 == EdgeRecordName;
-            vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1,
-                         !isEdge && summary.Points == 1 ? std::optional(summary.First) : std::nullopt);
+            vectors_.Add(
+                summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1,
+                !isEdge && summary.Points == 1 && !summary.HasSoundings ? std::optional(summary.First) : std::nullopt);
             if (isEdge) {
                 edgeRecords_.push_back(&file_.Records[i]);
                 edgeRoom_.push_back(edgeRoom_.back() + summary.Points + NodesOfAnEdge);
@@ -459,7 +473,7 @@ private:
         cell_.Features.resize(featureRecords_.size());
         ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
             if (i < edges) {
-                decoded_[i] = DecodeEdge(i, spans, true);
+                decoded_[i] = DecodeEdge(i, spans, true, 0);
             } else {
                 drafts_[i - edges] = DraftFeature(i - edges, cell_.Features[i - edges]);
             }
@@ -474,6 +488,14 @@ private:
         return points;
     }
 
+    static std::size_t SoundingsOf(const TIso8211Record& record) {
+        std::size_t soundings = 0;
+        for (const TIso8211Field& field : record.Fields) {
+            if (field.HasTag("SG3D")) soundings += field.Data.size() / SoundingSize;
+        }
+        return soundings;
+    }
+
     static std::size_t PointsOfNode(const TVector& node) { return node.OnlyPoint ? 1 : PointsOf(*node.Record); }
 
     TLatLong* CopyNode(const TVector& node, TLatLong* to) const {
@@ -485,8 +507,9 @@ private:
     /// Decodes the edge at that place among those decoded ahead into its place in the cell. `ahead` defers an edge
     /// whose nodes hold more than a point each: many edges that shared such a node would hold it many times over,
     /// though no feature used them. Its points go at the place that the index gave them, and those of an edge
-    /// deferred, at the end of the cell's points.
-    TDecodedEdge DecodeEdge(std::size_t index, std::vector<TSpan>& spans, bool ahead) {
+    /// deferred, at the end of the cell's points. One deferred is refused undecoded if its points would be more than
+    /// `mostPoints`, so that many edges on a node of many points cost no more than the features may use.
+    TDecodedEdge DecodeEdge(std::size_t index, std::vector<TSpan>& spans, bool ahead, std::size_t mostPoints) {
         const TIso8211Record& record = *edgeRecords_[index];
         TDecodedEdge decoded;
         std::optional<TVector> start;
@@ -508,6 +531,10 @@ private:
             first = cell_.EdgePoints.size();
             const std::size_t room =
                 (start ? PointsOfNode(*start) : 0) + PointsOf(record) + (end ? PointsOfNode(*end) : 0);
+            if (room > mostPoints) {
+                decoded.OverUsed = true;
+                return decoded;
+            }
             if (first + room > std::numeric_limits<std::uint32_t>::max())
                 throw EBadData("The cell has too many points");
             cell_.EdgePoints.resize(first + room);
@@ -531,8 +558,12 @@ private:
     /// The edge's place in the cell, where the first feature that uses it puts it.
     std::optional<int> TakeEdge(int index) {
         TDecodedEdge& decoded = decoded_[index];
-        if (decoded.Deferred) decoded = DecodeEdge(index, spans_, false);
+        if (decoded.Deferred) decoded = DecodeEdge(index, spans_, false, pointUsesLeft_);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
+        if (decoded.OverUsed) {
+            NoteFlaw(OverUsed);
+            return std::nullopt;
+        }
         if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
@@ -589,32 +620,100 @@ private:
         }
     }
 
-    /// Updates leave the edges of some areas out of order. False when one stays open.
+    /// Updates leave the edges of some areas out of order. False when one stays open, those before it closed. A chain
+    /// goes on with the first after it that has an end where it ends, found in a list of the ends sorted by place:
+    /// looked for among all the chains left, a ring of many edges stored out of order took edges times edges.
     bool CloseRings(std::vector<TEncChain>& chains) const {
-        for (std::size_t i = 0; i < chains.size(); ++i) {
+        if (std::ranges::all_of(chains, [&](const TEncChain& chain) { return IsClosed(chain); })) return true;
+        struct TEnd {
+            TLatLong At;
+            std::uint32_t Chain;
+        };
+        const auto order = [](const TEnd& end) { return std::tuple(end.At.Latitude, end.At.Longitude, end.Chain); };
+        std::vector<TEnd> ends;
+        ends.reserve(2 * chains.size());
+        for (std::uint32_t j = 0; j < chains.size(); ++j) {
+            ends.push_back({StartOf(chains[j].front()), j});
+            ends.push_back({EndOf(chains[j].back()), j});
+        }
+        std::ranges::sort(ends, {}, order);
+        constexpr std::uint32_t NoPlace = std::numeric_limits<std::uint32_t>::max();
+        std::vector<std::array<std::uint32_t, 2>> placesOf(chains.size(), {NoPlace, NoPlace});
+        for (std::uint32_t k = 0; k < ends.size(); ++k) {
+            auto& places = placesOf[ends[k].Chain];
+            places[places[0] == NoPlace ? 0 : 1] = k;
+        }
+        // At each place of the list, the first place from there whose chain is left, found with its path halved.
+        std::vector<std::uint32_t> left(ends.size() + 1);
+        std::iota(left.begin(), left.end(), 0);
+        const auto firstLeft = [&](std::uint32_t at) {
+            while (left[at] != at) at = left[at] = left[left[at]];
+            return at;
+        };
+        std::vector<char> taken(chains.size());
+        const auto dropTaken = [&] {
+            std::size_t kept = 0;
+            for (std::size_t j = 0; j < chains.size(); ++j) {
+                if (taken[j]) continue;
+                if (kept != j) chains[kept] = std::move(chains[j]);
+                ++kept;
+            }
+            chains.resize(kept);
+        };
+        for (std::uint32_t i = 0; i < chains.size(); ++i) {
+            if (taken[i]) continue;
             while (!IsClosed(chains[i])) {
                 const TLatLong end = EndOf(chains[i].back());
-                const auto next = std::find_if(chains.begin() + i + 1, chains.end(), [&](const TEncChain& chain) {
-                    return StartOf(chain.front()) == end || EndOf(chain.back()) == end;
-                });
-                if (next == chains.end()) return false;
-                if (StartOf(next->front()) != end) {
-                    std::ranges::reverse(*next);
-                    for (TEncEdgeUse& use : *next) use.Reversed = !use.Reversed;
+                const auto after =
+                    std::ranges::lower_bound(ends, std::tuple(end.Latitude, end.Longitude, i + 1), {}, order);
+                const std::uint32_t found = firstLeft(std::uint32_t(after - ends.begin()));
+                if (found == ends.size() || ends[found].At != end) {
+                    dropTaken();
+                    return false;
                 }
-                chains[i].insert(chains[i].end(), next->begin(), next->end());
-                chains.erase(next);
+                TEncChain& next = chains[ends[found].Chain];
+                if (StartOf(next.front()) != end) {
+                    std::ranges::reverse(next);
+                    for (TEncEdgeUse& use : next) use.Reversed = !use.Reversed;
+                }
+                chains[i].insert(chains[i].end(), next.begin(), next.end());
+                next = {};
+                taken[ends[found].Chain] = true;
+                for (const std::uint32_t place : placesOf[ends[found].Chain]) left[place] = place + 1;
             }
         }
+        dropTaken();
         return true;
     }
 
-    void AddNode(const TIso8211Record& node, TEncFeature& feature) const {
-        if (feature.ObjectClass != S57Class::SOUNDG) return AppendCoordinates(node, feature.Points);
-        ForEachElement(node, "SG3D", SoundingSize, [&](ByteReader& in) {
+    /// False for a node of more points than the cell's allowance has left, which is left out: many features on one
+    /// node of many points would cost uses times points. A node of one point costs no more than its pointer.
+    bool AddNode(const TVector& node, TEncFeature& feature) {
+        const bool soundings = feature.ObjectClass == S57Class::SOUNDG;
+        if (node.OnlyPoint && !soundings) {
+            feature.Points.push_back(PositionOf(*node.OnlyPoint));
+            return true;
+        }
+        const std::size_t points = soundings ? SoundingsOf(*node.Record) : PointsOf(*node.Record);
+        if (points > 1 && !TakeNodePoints(points)) return false;
+        if (!soundings) {
+            AppendCoordinates(*node.Record, feature.Points);
+            return true;
+        }
+        ForEachElement(*node.Record, "SG3D", SoundingSize, [&](ByteReader& in) {
             feature.Points.push_back(ReadPosition(in));
             feature.Depths.push_back(in.I32() / soundingFactor_);
         });
+        return true;
+    }
+
+    /// The features are drafted on several cores, which share the allowance of the nodes' points.
+    bool TakeNodePoints(std::size_t points) {
+        std::size_t left = nodePointUsesLeft_.load(std::memory_order_relaxed);
+        do {
+            if (points > left) return false;
+        } while (!nodePointUsesLeft_.compare_exchange_weak(left, left - points, std::memory_order_relaxed));
+        return true;
     }
 
     /// False for a use that the feature has made already, in the same direction, and for uses beyond the cell's
@@ -630,7 +729,7 @@ private:
         last = feature;
         const std::size_t points = edgePoints_[edge];
         if (points > pointUsesLeft_) {
-            NoteFlaw("The cell names its edges more often than it holds points");
+            NoteFlaw(OverUsed);
             return false;
         }
         pointUsesLeft_ -= points;
@@ -709,7 +808,7 @@ private:
             const bool masked = in.U8() == Masked;
             const std::optional<TVector> vector = vectors_.Find(identity);
             const bool isEdge = identity >> 32 == EdgeRecordName;
-            if (vector && !isEdge) AddNode(*vector->Record, feature);
+            if (vector && !isEdge) draft.NodesOverUsed |= !AddNode(*vector, feature);
             using enum TVectorUse::TKind;
             uses[draft.Uses++] = {!vector  ? Missing
                                   : isEdge ? Edge
@@ -730,6 +829,7 @@ private:
         const int index = int(added_++);
         if (std::size_t(index) != read) cell_.Features[index] = std::move(cell_.Features[read]);
         current_ = index;
+        if (draft.NodesOverUsed) NoteFlaw(OverUsed);
         TakeEdges(UsesOf(draft, read), cell_.Features[index]);
         if (draft.Name) featureNames_.emplace_back(*draft.Name, index);
         for (const std::uint64_t name : draft.Related) relations_.emplace_back(index, name);
@@ -778,6 +878,8 @@ private:
     /// The coordinates of the vector records, and what the features may still use of them.
     std::size_t storedPoints_ = 0;
     std::size_t pointUsesLeft_ = 0;
+    /// The nodes' points have an allowance of their own, since the features take them ahead, on several cores.
+    std::atomic<std::size_t> nodePointUsesLeft_ = 0;
     /// For each edge, the feature that last went along it forwards, and backwards.
     std::vector<std::array<int, 2>> lastUser_;
     /// The FOID of each feature that has one, and its place, in a list that is sorted before it is searched.

@@ -112,8 +112,9 @@ QStringList ParseFormats(QStringView list, qsizetype limit, int depth = 0) {
 }
 
 /// The count of fields that the directory after a leader lists; 0 for a leader that is not sound, which reading the
-/// record finds.
-inline std::size_t FieldsListed(const char* leader) {
+/// record finds, and for a directory that would run past the `length` bytes of the record: a record of a few bytes
+/// could otherwise claim room for 99,974 fields.
+inline std::size_t FieldsListed(const char* leader, std::size_t length) {
     std::size_t entrySize = 0;
     for (const std::size_t at : {LengthWidthAt, PositionWidthAt, TagWidthAt}) {
         const unsigned width = static_cast<unsigned char>(leader[at]) - '0';
@@ -126,7 +127,8 @@ inline std::size_t FieldsListed(const char* leader) {
         if (digit > 9 && (leader[i] != ' ' || base != 0)) return 0;
         if (digit <= 9) base = base * 10 + digit;
     }
-    return entrySize == 0 || base <= Iso8211LeaderSize ? 0 : (base - Iso8211LeaderSize - 1) / entrySize;
+    return entrySize == 0 || base <= Iso8211LeaderSize || base > length ? 0
+                                                                        : (base - Iso8211LeaderSize - 1) / entrySize;
 }
 
 /// Where each record that follows begins, as far as their leaders give their lengths in digits, and last where the
@@ -155,7 +157,7 @@ TRecordStarts FindRecordStarts(const QByteArray& bytes, std::size_t from) {
         if (size <= Iso8211LeaderSize) break;
         found.Starts.push_back(at);
         found.FieldsBefore.push_back(fields);
-        fields += FieldsListed(bytes.constData() + at);
+        fields += FieldsListed(bytes.constData() + at, size);
         at += size;
     }
     found.Starts.push_back(at);
@@ -548,7 +550,7 @@ void TIso8211::Load(const QByteArray& bytes, const std::shared_ptr<const void>& 
     ByteReader in(bytes);
     TIso8211DDR description;
     const std::size_t describedFields =
-        bytes.size() >= qsizetype(Iso8211LeaderSize) ? FieldsListed(bytes.constData()) : 0;
+        bytes.size() >= qsizetype(Iso8211LeaderSize) ? FieldsListed(bytes.constData(), bytes.size()) : 0;
     description.ReadFromStream(in, std::make_shared<TFieldStore>(keeper, describedFields));
     const TRecordStarts found = FindRecordStarts(bytes, in.Position());
     const std::vector<std::size_t>& starts = found.Starts;
