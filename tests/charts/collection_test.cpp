@@ -97,18 +97,23 @@ TEST(CellOpening, AnEngineThatNotesNoOpeningsWritesNoSettings) {
     EXPECT_FALSE(QFile::exists(GetConfigFolder() + "Corvane/user.conf"));
 }
 
+// With record numbers in a run, and so far apart that the table of the vector records hashes them.
 TEST(EncCell, JoinsStraightEdgesInAnyOrder) {
-    TS57Builder builder;
-    builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area), SpatialPointers(S57Edge, {1, 3, 2})});
-    for (const int id : {1, 2, 3}) {
-        builder.Add({VectorId(S57Edge, id), NodePointers(id, id % 3 + 1)});
-        builder.Add({VectorId(S57ConnectedNode, id), Coordinates({id == 2 ? 100 : 0, id == 3 ? 100 : 0})});
+    for (const int apart : {1, 300'000'000}) {
+        SCOPED_TRACE(apart);
+        TS57Builder builder;
+        builder.Add({FeatureId(1, S57Insert, S57Class::LNDARE, S57Primitive::Area),
+                     SpatialPointers(S57Edge, {apart, 3 * apart, 2 * apart})});
+        for (const int id : {1, 2, 3}) {
+            builder.Add({VectorId(S57Edge, id * apart), NodePointers(id * apart, (id % 3 + 1) * apart)});
+            builder.Add({VectorId(S57ConnectedNode, id * apart), Coordinates({id == 2 ? 100 : 0, id == 3 ? 100 : 0})});
+        }
+        const TEncCell cell = TEncCell::Decode(builder.File());
+        EXPECT_EQ(cell.Flaw, "");
+        EXPECT_EQ(cell.PointsOf(cell.Features.at(0).Chains.at(0)), (TLatLongArray{{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
+        EXPECT_TRUE(cell.AreaContains(cell.Features[0], {0.2, 0.2}));
+        EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
     }
-    const TEncCell cell = TEncCell::Decode(builder.File());
-    EXPECT_EQ(cell.Flaw, "");
-    EXPECT_EQ(cell.PointsOf(cell.Features.at(0).Chains.at(0)), (TLatLongArray{{0, 0}, {1, 0}, {0, 1}, {0, 0}}));
-    EXPECT_TRUE(cell.AreaContains(cell.Features[0], {0.2, 0.2}));
-    EXPECT_FALSE(cell.AreaContains(cell.Features[0], {0.8, 0.8}));
 }
 
 TEST(EncCell, IsRefusedWhereItsOwnDescriptionOfTheCoordinatesSaysTheyAreNotFourByteIntegers) {
@@ -165,12 +170,16 @@ TEST(EncCell, KeepsTheEdgesInTheOrderOfUseAndTheirFlawsOnceUsed) {
     const TEncCell sound = cell({2, 1, 2, 6});
     EXPECT_EQ(sound.Flaw, "");
     ASSERT_EQ(sound.Edges.size(), 3u);
-    EXPECT_EQ(sound.Edges[0].Points, (TLatLongArray{{0.02, 0.02}, {0.05, 0.05}, {0.06, 0.07}, {0.03, 0.03}}));
-    EXPECT_EQ(sound.Edges[0].Significance.size(), 4u);
-    EXPECT_EQ(sound.Edges[1].Points, (TLatLongArray{{0, 0}, {0.01, 0.01}}));
+    const auto points = [&](int edge) {
+        const std::span<const TLatLong> each = sound.PointsOf(sound.Edges[edge]);
+        return TLatLongArray(each.begin(), each.end());
+    };
+    EXPECT_EQ(points(0), (TLatLongArray{{0.02, 0.02}, {0.05, 0.05}, {0.06, 0.07}, {0.03, 0.03}}));
+    EXPECT_EQ(sound.SignificanceOf(sound.Edges[0]).size(), 4u);
+    EXPECT_EQ(points(1), (TLatLongArray{{0, 0}, {0.01, 0.01}}));
     EXPECT_EQ(sound.Features[1].Chains.at(0).at(0).Edge, 1);
     EXPECT_EQ(sound.Features[2].Chains.at(0).at(0).Edge, 0);
-    EXPECT_EQ(sound.Edges[2].Points, (TLatLongArray{{0.07, 0.07}, {0.08, 0.08}, {0.01, 0.01}}));
+    EXPECT_EQ(points(2), (TLatLongArray{{0.07, 0.07}, {0.08, 0.08}, {0.01, 0.01}}));
 
     struct TCase {
         std::initializer_list<int> Edges;
@@ -239,7 +248,7 @@ TEST(EncCell, AnEdgeNamedOverAndOverIsTakenOnceAFeatureAndAsOftenAsTheCellHoldsP
         std::size_t uses = 0;
         for (const TEncFeature& feature : decoded.Features) {
             for (const TEncChain& chain : feature.Chains) {
-                for (const TEncEdgeUse& use : chain) uses += decoded.Edges[use.Edge].Points.size();
+                for (const TEncEdgeUse& use : chain) uses += decoded.Edges[use.Edge].Count;
             }
         }
         return uses;

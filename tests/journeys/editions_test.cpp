@@ -472,8 +472,9 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     auto* chart = App().Get<TCvnMap>().HostAs<TCvnSelvarinChart>();
     ASSERT_TRUE(chart && chart->IsLoaded());
     EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), base);
-    EXPECT_TRUE(chart->IsInfillSuppressed());
     ASSERT_TRUE(chart->Dashboard());
+    EXPECT_FALSE(Child<QWidget>(*chart->Dashboard(), "InfillCheckBox").isEnabled())
+        << "the base chart is drawn without the infill, whatever the switch says";
     EXPECT_TRUE(Child<QWidget>(*chart->Dashboard(), "FeatureGpsButton").isHidden()) << "an edition without a GPS";
     Screenshot(Window(), "edition_pelworth_base_chart");
 }

@@ -368,15 +368,18 @@ TEST_F(EngineJourney, TwoViewsOfSwissServerMapsEachDrawAndPlaceTheirOwn) {
     ASSERT_EQ(maps.size(), 2u);
     auto& view = App().Get<TCvnMap>();
     TLibraryBrowser& browser = App().Get<TCvnLibForm>().Panel().Browser();
-    // Whether the view, centred on that Swiss grid place, shows its ground there.
+    // Whether the view, centred on that Swiss grid place, shows its ground at the place's point of the screen.
     const auto showsGround = [](TCvnMap& shown, double easting, double northing) -> testing::AssertionResult {
-        shown.CenterOn(SwissGridProjection().XYToWgs84({easting, northing}));
+        const TLatLong place = SwissGridProjection().XYToWgs84({easting, northing});
+        shown.CenterOn(place);
         const QImage frame = shown.grab().toImage();
-        const QRgb seen = frame.pixel(frame.rect().center());
+        const std::optional<QPointF> point = shown.LatLonToScreen(place);
+        if (!point) return testing::AssertionFailure() << "the place is not on the screen";
+        const QRgb seen = frame.pixel(point->toPoint());
         const QRgb wanted = SwissGroundColour(easting, northing, 2.5);
-        // Within 80 m, as the record places the map by its corners; at the same pixel, the other map's colours differ
-        // by 24 and more.
-        constexpr int Near = 8;
+        // Within one step of the colours, 10 m, as the place lies on the edge of a step and a reduced view blends
+        // neighbours; at the same pixel, the other map's colours differ by 24 and more.
+        constexpr int Near = 1;
         if (std::abs(qRed(seen) - qRed(wanted)) <= Near && std::abs(qGreen(seen) - qGreen(wanted)) <= Near &&
             qBlue(seen) == 128) {
             return testing::AssertionSuccess();

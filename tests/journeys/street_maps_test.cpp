@@ -4,9 +4,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include "geodesy/datums/datum_registry.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/ui/datum_dialog.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "maplibrary/map_library.h"
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
@@ -90,6 +93,41 @@ TEST_F(StreetMapsJourney, EachKindOpensFromTheMenuAndTheLibrary) {
 
     View().OpenMapRecord(*records.front());
     EXPECT_TRUE(View().HostAs<TCvnUSAMap>());
+}
+
+TEST_F(StreetMapsJourney, TheLibraryOffersAStreetMapJustWhereTheOpenMapHoldsThePosition) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    const QString marker = HomePath("SMap/States/72.zpx");
+    User.Files({marker});
+    Run("AddMapFiles");
+    const auto records =
+        App().Get<TMapLibrary>().ListMaps([&](const TCvnMapInfo& record) { return record.FileName == marker; });
+    ASSERT_EQ(records.size(), 1u);
+    const QString name = records.front()->Name;
+    View().OpenMapRecord(*records.front());
+    ASSERT_TRUE(View().HostAs<TCvnSAMap>());
+
+    Run("PlotPoint");
+    auto& plot = App().Get<TPlotPtForm>();
+    // Inside the coverage, and just beyond its north and south edges, where the control's whole view would still
+    // reach if it were asked at other proportions than the map's.
+    const TLatLong positions[] = {{-25.0, 25.0}, {-21.0, 25.0}, {-36.0, 25.0}};
+    for (const TLatLong& position : positions) {
+        SCOPED_TRACE(position.Latitude);
+        Child<TLocationEdit>(plot, "LocationEdit").SetPosition(position);
+        QStringList offered;
+        User.Reject("MapSelectDlg", [&](QDialog& dialog) {
+            const auto& list = Child<QTreeWidget>(dialog, "ListView");
+            for (int row = 0; row < list.topLevelItemCount(); ++row) offered << list.topLevelItem(row)->text(0);
+            Screenshot(dialog, QString("street_map_choice_%1").arg(-position.Latitude));
+        });
+        Press(plot, "FindMapButton");
+        EXPECT_TRUE(User.Finished());
+        ASSERT_TRUE(View().HostAs<TCvnSAMap>());
+        // The view takes any position on a vector map; the map itself tells where it has streets.
+        EXPECT_EQ(offered.contains(name), View().Host().IsOnMap(position)) << offered.join(", ").toStdString();
+    }
+    EXPECT_TRUE(View().Host().IsOnMap(positions[0]));
 }
 
 TEST_F(StreetMapsJourney, TheSouthAfricanDatumIsChosenWhileNoSuchMapIsShown) {

@@ -387,6 +387,11 @@ TEST_F(StreetMaps, LibraryRecordNamesTheDataSetAndItsCoverage) {
     const TCvnMapInfo reopened = MakeStreetMapRecord(*map);
     EXPECT_EQ(reopened.FileName, record->FileName);
     EXPECT_EQ(reopened.Name, "SA Streets");
+    // The library offers the set just where the open map holds the position.
+    ASSERT_TRUE(reopened.Bounds);
+    EXPECT_EQ(record->Bounds->North, reopened.Bounds->North);
+    EXPECT_EQ(record->Bounds->South, reopened.Bounds->South);
+    EXPECT_EQ(record->Bounds, reopened.Bounds);
 
     // A set in a datum of the user's choice gives its coverage in WGS84.
     const TDatum cape = TDatum::ThreeParameter("Cape", -112.145, -0.54750714e-4, {-136, -108, -292});

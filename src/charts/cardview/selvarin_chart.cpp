@@ -328,6 +328,7 @@ void TCvnSelvarinChart::ApplyDisplayPalette() {
 
 void TCvnSelvarinChart::SetInfillSuppressed(bool suppressed) {
     infillSuppressed_ = suppressed;
+    if (dashboard_) dashboard_->SetInfillAvailable(!suppressed);
     Redraw();
 }
 

@@ -87,7 +87,6 @@ public:
     /// Set for a chart that an edition opened as its base chart: no infill, and no reduced-data shading or warning
     /// unless the edition always marks them.
     void SetInfillSuppressed(bool suppressed);
-    bool IsInfillSuppressed() const { return infillSuppressed_; }
 
     struct TRenderedArea {
         QImage Image;

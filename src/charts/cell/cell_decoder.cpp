@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <ranges>
 #include <thread>
 
 #include "charts/cell/enc_cell.h"
@@ -33,6 +34,9 @@ constexpr int ReverseOrientation = 2;
 constexpr int TruncatedBoundary = 3;
 constexpr int Masked = 1;
 
+/// The points of its nodes that an edge decoded ahead holds, one at each end.
+constexpr std::size_t NodesOfAnEdge = 2;
+
 /// A sound cell's features use each stored point of its edges a few times (four in the charts at hand): an edge bounds
 /// two areas and a few more that cover the cell, and lies under a line. A cell that names its edges far more often,
 /// one edge in thousands of features, would cost uses times points to draw; the uses beyond this allowance are dropped.
@@ -45,12 +49,12 @@ struct TSpan {
     float Limit;
 };
 
-/// Ranks the points as the Douglas-Peucker method would drop them. `spans` is room to work in, kept from one edge to
-/// the next.
-std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& spans) {
+/// Ranks the points as the Douglas-Peucker method would drop them, into `significance`, one for each point. `spans` is
+/// room to work in, kept from one edge to the next.
+void RankPoints(std::span<const TLatLong> points, std::span<float> significance, std::vector<TSpan>& spans) {
     constexpr float Always = std::numeric_limits<float>::infinity();
-    std::vector<float> significance(points.size(), Always);
-    if (points.size() <= 2) return significance;
+    std::ranges::fill(significance, Always);
+    if (points.size() <= 2) return;
     const double squeeze = std::cos(DegToRad(points.front().Latitude));
     spans.assign(1, {0, points.size() - 1, Always});
     while (!spans.empty()) {
@@ -75,13 +79,17 @@ std::vector<float> RankPoints(const TLatLongArray& points, std::vector<TSpan>& s
         if (farthest - first > 1) spans.push_back({first, farthest, rank});
         if (last - farthest > 1) spans.push_back({farthest, last, rank});
     }
-    return significance;
 }
+
+/// A pair of coordinates as the file gives them, latitude first.
+using TStoredPoint = std::array<std::int32_t, 2>;
 
 struct TVector {
     const TIso8211Record* Record = nullptr;
     /// For an edge, its place among the edges decoded ahead of the features.
     int Decoded = -1;
+    /// The point of a record of one point, as most nodes are: an edge takes it from here, not from the record.
+    std::optional<TStoredPoint> OnlyPoint;
 };
 
 /// What was wrong with an edge as its record gives it: noted once a feature uses the edge, as though it were decoded
@@ -104,59 +112,127 @@ struct TVectorUse {
 };
 
 /// What a feature's record gives beside the feature, which is read into its place in the cell: the vectors that it
-/// names, before it takes its edges.
+/// names, before it takes its edges. Those lie in one list for all features, at the place that the index gave them.
 struct TFeatureDraft {
     /// False for a record that holds no feature, whose place is given to the next feature.
     bool IsFeature = false;
-    std::vector<TVectorUse> Uses;
+    std::uint32_t Uses = 0;
     std::optional<std::uint64_t> Name;
     std::vector<std::uint64_t> Related;
 };
 
-/// The vector records by their identity, in one block with open addressing: a cell has tens of thousands, and the
-/// edges and faces look them up several times each. A slot holds a record's place, not its address, so that the
-/// table of a large cell takes a quarter as much fresh memory.
+/// The vector records by their identity, in one block: a cell has tens of thousands, and the edges and features look
+/// them up several times each. A slot holds a record's place, not its address, so that the table of a large cell
+/// takes a quarter as much fresh memory.
+///
+/// An identity is a record name and a number, and the numbers of each name mostly run from 1 up. The slots lie in
+/// pages of numbers that follow one another, in the order of the identities, so that the records that a feature or
+/// an edge names, which mostly have numbers near one another, lie near one another in memory: spread over the table,
+/// nearly each was a wait for the memory. Identities too far apart to fill their pages are hashed into a table with
+/// open addressing instead.
 class TVectorTable {
 public:
     TVectorTable() = default;
-    /// Room for `count` records, at most half full, of those of `records`.
-    TVectorTable(std::size_t count, const std::vector<TIso8211DR>& records)
-        : records_(&records), slots_(std::bit_ceil(2 * count + 2)) {}
+    /// Room for the records of those identities, of those of `records`.
+    template <class TIdentities>
+    TVectorTable(TIdentities identities, const std::vector<TIso8211DR>& records) : records_(&records) {
+        std::size_t count = 0;
+        for (const TRecordIdentity identity : identities) {
+            if (pages_.empty() || pages_.back() != PageOf(identity)) pages_.push_back(PageOf(identity));
+            ++count;
+        }
+        std::ranges::sort(pages_);
+        pages_.erase(std::ranges::unique(pages_).begin(), pages_.end());
+        // Pages mostly full need no more slots than the table that the identities would otherwise be hashed into.
+        if (pages_.size() * PageSize > 2 * count + PageSize) {
+            pages_.clear();
+            slots_.resize(std::bit_ceil(2 * count + 2));
+            return;
+        }
+        slots_.resize(std::max<std::size_t>(pages_.size() * PageSize, 1));
+        // A few dozen pages, found by a table small enough to stay in the cache.
+        pageIndex_.resize(std::bit_ceil(4 * pages_.size()));
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            *PageEntryOf(pages_[i]) = {pages_[i] + 1, static_cast<std::uint32_t>(i)};
+        }
+    }
 
     /// A record of an identity that came before takes its place.
-    void Add(TRecordIdentity identity, std::size_t record, int decoded) {
-        TSlot& slot = slots_[SlotOf(identity)];
+    void Add(TRecordIdentity identity, std::size_t record, int decoded, std::optional<TStoredPoint> onlyPoint) {
+        TSlot& slot = slots_[*SlotOf(identity)];
         slot.Identity = identity;
         slot.Place = static_cast<std::uint32_t>(record + 1);
-        slot.Decoded = decoded;
+        slot.Decoded = onlyPoint ? OfOnePoint : decoded;
+        slot.Point = onlyPoint.value_or(TStoredPoint());
     }
     /// Only reads the table, so several threads may look up at once.
     std::optional<TVector> Find(TRecordIdentity identity) const {
-        const TSlot& slot = slots_[SlotOf(identity)];
-        if (slot.Place == 0) return std::nullopt;
+        const std::optional<std::size_t> at = SlotOf(identity);
+        if (!at) return std::nullopt;
+        const TSlot& slot = slots_[*at];
+        if (slot.Place == 0 || slot.Identity != identity) return std::nullopt;
+        if (slot.Decoded == OfOnePoint) return TVector{&(*records_)[slot.Place - 1], -1, slot.Point};
         return TVector{&(*records_)[slot.Place - 1], slot.Decoded};
     }
 
 private:
+    /// In place of `Decoded`, for a record that is no edge and holds one point.
+    static constexpr int OfOnePoint = -2;
+    /// Identities of a page differ in their last bits only.
+    static constexpr int PageBits = 10;
+    static constexpr std::size_t PageSize = std::size_t(1) << PageBits;
+
+    /// 24 bytes: a slot of a node holds its point, so that the edges, which look up two nodes each, need not visit
+    /// the records of the nodes and their fields, scattered through the memory.
     struct TSlot {
         TRecordIdentity Identity = 0;
         /// One past the record's place; 0 for an empty slot.
         std::uint32_t Place = 0;
         int Decoded = -1;
+        TStoredPoint Point{};
     };
 
-    /// The slot of that identity, or the empty one where it would go.
-    std::size_t SlotOf(TRecordIdentity identity) const {
-        // Identities are mostly small numbers in runs; Fibonacci hashing spreads them over the whole table.
-        constexpr std::uint64_t Spread = 0x9E3779B97F4A7C15;
+    static TRecordIdentity PageOf(TRecordIdentity identity) { return identity >> PageBits; }
+
+    /// The slot of that identity, or the empty one where it would go; none for an identity of no page.
+    std::optional<std::size_t> SlotOf(TRecordIdentity identity) const {
+        if (!pages_.empty()) {
+            const TPageEntry& page = *PageEntryOf(PageOf(identity));
+            if (page.PagePlusOne == 0) return std::nullopt;
+            return std::size_t(page.Index) * PageSize + (identity & (PageSize - 1));
+        }
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = (identity * Spread) >> 32 & mask;; at = (at + 1) & mask) {
+        for (std::size_t at = Spread(identity) & mask;; at = (at + 1) & mask) {
             const TSlot& slot = slots_[at];
             if (slot.Place == 0 || slot.Identity == identity) return at;
         }
     }
 
+    /// Fibonacci hashing spreads numbers in runs over the whole table.
+    static std::size_t Spread(TRecordIdentity identity) { return (identity * 0x9E3779B97F4A7C15) >> 32; }
+
+    struct TPageEntry {
+        /// 0 for an empty entry.
+        TRecordIdentity PagePlusOne = 0;
+        std::uint32_t Index = 0;
+    };
+
+    /// The entry of that page, or the empty one where it would go.
+    const TPageEntry* PageEntryOf(TRecordIdentity page) const {
+        const std::size_t mask = pageIndex_.size() - 1;
+        for (std::size_t at = Spread(page) & mask;; at = (at + 1) & mask) {
+            const TPageEntry& entry = pageIndex_[at];
+            if (entry.PagePlusOne == 0 || entry.PagePlusOne == page + 1) return &entry;
+        }
+    }
+    TPageEntry* PageEntryOf(TRecordIdentity page) {
+        return const_cast<TPageEntry*>(std::as_const(*this).PageEntryOf(page));
+    }
+
     const std::vector<TIso8211DR>* records_ = nullptr;
+    /// The pages of the slots, in order, and where each lies; none when the slots are hashed.
+    std::vector<TRecordIdentity> pages_;
+    std::vector<TPageEntry> pageIndex_;
     std::vector<TSlot> slots_{1};
 };
 
@@ -221,6 +297,7 @@ public:
         JoinAllEdges();
         decoded_ = {};
         drafts_ = {};
+        uses_ = {};
         LinkFeatures();
         std::vector<TLatLongBox> boxes;
         boxes.reserve(cell_.Features.size());
@@ -267,20 +344,31 @@ private:
         if (coordinateFactor_ == 0 || soundingFactor_ == 0) throw ES57File("The cell has no data set parameters");
     }
 
-    /// What the index takes of a record: 16 bytes, for the 70,000 records of a large cell.
+    /// What the index takes of a record: 24 bytes, for the 70,000 records of a large cell.
     struct TRecordSummary {
         TRecordIdentity Vector = 0;
+        /// Of a vector record its points; of a feature record, its pointers to vectors.
         std::uint32_t Points = 0;
         bool IsVector = false;
         bool IsFeature = false;
+        /// The first point, as stored.
+        TStoredPoint First{};
     };
 
     static TRecordSummary Summarize(const TIso8211Record& record) {
         const TIso8211Field* identifier = record.FindField("VRID");
-        if (!identifier) return {.IsFeature = record.FindField("FRID") != nullptr};
+        if (!identifier)
+            return {.Points = static_cast<std::uint32_t>(SpatialPointersOf(record)),
+                    .IsFeature = record.FindField("FRID") != nullptr};
         ByteReader in = identifier->Reader();
-        const TRecordIdentity identity = ReadRecordIdentity(in);
-        return {.Vector = identity, .Points = static_cast<std::uint32_t>(PointsOf(record)), .IsVector = true};
+        TRecordSummary summary{.Vector = ReadRecordIdentity(in), .IsVector = true};
+        for (const TIso8211Field& field : record.Fields) {
+            if (!field.HasTag("SG2D")) continue;
+            const std::size_t points = field.Data.size() / CoordinateSize;
+            if (summary.Points == 0 && points > 0) std::memcpy(summary.First.data(), field.Data.data(), CoordinateSize);
+            summary.Points += static_cast<std::uint32_t>(points);
+        }
+        return summary;
     }
 
     /// Also lists the edges, so that they can be decoded before any feature uses them. The records are looked
@@ -289,16 +377,29 @@ private:
         constexpr std::size_t RecordsATurn = 256;
         std::vector<TRecordSummary> summaries(file_.Records.size());
         ShareOut(summaries.size(), RecordsATurn, [&](std::size_t i) { summaries[i] = Summarize(file_.Records[i]); });
-        vectors_ = TVectorTable(std::ranges::count(summaries, true, &TRecordSummary::IsVector), file_.Records);
+        vectors_ = TVectorTable(
+            summaries | std::views::filter(&TRecordSummary::IsVector) | std::views::transform(&TRecordSummary::Vector),
+            file_.Records);
         for (std::size_t i = 0; i < summaries.size(); ++i) {
             const TRecordSummary& summary = summaries[i];
             if (!summary.IsVector) {
-                if (summary.IsFeature) featureRecords_.push_back(&file_.Records[i]);
+                if (summary.IsFeature) {
+                    featureRecords_.push_back(&file_.Records[i]);
+                    usesRoom_.push_back(usesRoom_.back() + summary.Points);
+                }
                 continue;
             }
             const bool isEdge = summary.Vector >> 32 == EdgeRecordName;
-            vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1);
-            if (isEdge) edgeRecords_.push_back(&file_.Records[i]);
+            vectors_.Add(summary.Vector, i, isEdge ? int(edgeRecords_.size()) : -1,
+                         !isEdge && summary.Points == 1 ? std::optional(summary.First) : std::nullopt);
+            if (isEdge) {
+                edgeRecords_.push_back(&file_.Records[i]);
+                edgeRoom_.push_back(edgeRoom_.back() + summary.Points + NodesOfAnEdge);
+                // An edge holds the place of its points in four bytes.
+                if (edgeRoom_.back() > std::numeric_limits<std::uint32_t>::max()) {
+                    throw EBadData("The cell has too many points");
+                }
+            }
             storedPoints_ += summary.Points;
         }
     }
@@ -313,21 +414,30 @@ private:
     }
 
     TLatLong ReadPosition(ByteReader& in) const { return {in.I32() / coordinateFactor_, in.I32() / coordinateFactor_}; }
+    TLatLong PositionOf(const TStoredPoint& point) const {
+        return {point[0] / coordinateFactor_, point[1] / coordinateFactor_};
+    }
 
-    /// Reads the pairs straight from the field: they are most of a cell's bytes.
-    void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
+    /// Reads the pairs straight from the field, they being most of a cell's bytes, to `to`, which has room for the
+    /// record's points. Returns the end of those written.
+    TLatLong* CopyCoordinates(const TIso8211Record& record, TLatLong* to) const {
         for (const TIso8211Field& field : record.Fields) {
             if (!field.HasTag("SG2D")) continue;
             const std::size_t count = field.Data.size() / CoordinateSize;
             for (const char* at = field.Data.data(); at < field.Data.data() + count * CoordinateSize;
                  at += CoordinateSize) {
-                std::int32_t latitude = 0;
-                std::int32_t longitude = 0;
-                std::memcpy(&latitude, at, sizeof latitude);
-                std::memcpy(&longitude, at + sizeof latitude, sizeof longitude);
-                points.push_back({latitude / coordinateFactor_, longitude / coordinateFactor_});
+                TStoredPoint point;
+                std::memcpy(point.data(), at, CoordinateSize);
+                *to++ = PositionOf(point);
             }
         }
+        return to;
+    }
+
+    void AppendCoordinates(const TIso8211Record& record, TLatLongArray& points) const {
+        const std::size_t first = points.size();
+        points.resize(first + PointsOf(record));
+        CopyCoordinates(record, points.data() + first);
     }
 
     /// Each edge with its points ranked, and each feature with its attributes and the vectors that it names, on
@@ -337,17 +447,21 @@ private:
         const std::size_t edges = edgeRecords_.size();
         decoded_.resize(edges);
         // The edges are decoded where the cell will hold them, and put in their order once the features have taken
-        // them: a list of the edges decoded ahead would take as much fresh memory again.
+        // them: a list of the edges decoded ahead would take as much fresh memory again. Their points lie at the
+        // places that the index gave them.
         cell_.Edges.resize(edges);
+        cell_.EdgePoints.resize(edgeRoom_.back());
+        cell_.EdgeSignificance.resize(edgeRoom_.back());
         edgeOfDecoded_.resize(edges);
         drafts_.resize(featureRecords_.size());
+        uses_.resize(usesRoom_.back());
         // Each feature is read into its place: a list of drafts that held them would take as much fresh memory again.
         cell_.Features.resize(featureRecords_.size());
         ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
             if (i < edges) {
-                decoded_[i] = DecodeEdge(*edgeRecords_[i], spans, true, cell_.Edges[i]);
+                decoded_[i] = DecodeEdge(i, spans, true);
             } else {
-                drafts_[i - edges] = DraftFeature(*featureRecords_[i - edges], cell_.Features[i - edges]);
+                drafts_[i - edges] = DraftFeature(i - edges, cell_.Features[i - edges]);
             }
         });
     }
@@ -360,9 +474,20 @@ private:
         return points;
     }
 
-    /// `ahead` defers an edge whose nodes hold more than a point each: many edges that shared such a node would hold
-    /// it many times over, though no feature used them.
-    TDecodedEdge DecodeEdge(const TIso8211Record& record, std::vector<TSpan>& spans, bool ahead, TEncEdge& edge) {
+    static std::size_t PointsOfNode(const TVector& node) { return node.OnlyPoint ? 1 : PointsOf(*node.Record); }
+
+    TLatLong* CopyNode(const TVector& node, TLatLong* to) const {
+        if (!node.OnlyPoint) return CopyCoordinates(*node.Record, to);
+        *to = PositionOf(*node.OnlyPoint);
+        return to + 1;
+    }
+
+    /// Decodes the edge at that place among those decoded ahead into its place in the cell. `ahead` defers an edge
+    /// whose nodes hold more than a point each: many edges that shared such a node would hold it many times over,
+    /// though no feature used them. Its points go at the place that the index gave them, and those of an edge
+    /// deferred, at the end of the cell's points.
+    TDecodedEdge DecodeEdge(std::size_t index, std::vector<TSpan>& spans, bool ahead) {
+        const TIso8211Record& record = *edgeRecords_[index];
         TDecodedEdge decoded;
         std::optional<TVector> start;
         std::optional<TVector> end;
@@ -374,33 +499,45 @@ private:
             if (topology == BeginningNode) start = node;
             if (topology == EndNode) end = node;
         });
-        if (ahead && ((start && PointsOf(*start->Record) > 1) || (end && PointsOf(*end->Record) > 1))) {
+        if (ahead && ((start && PointsOfNode(*start) > 1) || (end && PointsOfNode(*end) > 1))) {
             decoded.Deferred = true;
             return decoded;
         }
-        edge = {};
-        const TIso8211Field* inner = record.FindField("SG2D");
-        edge.Points.reserve(2 + (inner ? inner->Data.size() / CoordinateSize : 0));
-        if (start) AppendCoordinates(*start->Record, edge.Points);
-        AppendCoordinates(record, edge.Points);
-        if (end) AppendCoordinates(*end->Record, edge.Points);
-        decoded.NoCoordinates = edge.Points.size() < 2;
+        std::size_t first = edgeRoom_[index];
+        if (!ahead) {
+            first = cell_.EdgePoints.size();
+            const std::size_t room =
+                (start ? PointsOfNode(*start) : 0) + PointsOf(record) + (end ? PointsOfNode(*end) : 0);
+            if (first + room > std::numeric_limits<std::uint32_t>::max())
+                throw EBadData("The cell has too many points");
+            cell_.EdgePoints.resize(first + room);
+            cell_.EdgeSignificance.resize(first + room);
+        }
+        TLatLong* const begin = cell_.EdgePoints.data() + first;
+        TLatLong* at = begin;
+        if (start) at = CopyNode(*start, at);
+        at = CopyCoordinates(record, at);
+        if (end) at = CopyNode(*end, at);
+        TEncEdge& edge = cell_.Edges[index];
+        edge = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(at - begin)};
+        decoded.NoCoordinates = edge.Count < 2;
         if (decoded.NoCoordinates) return decoded;
-        for (const TLatLong& point : edge.Points) ExtendChartBox(edge.Bounds, point);
-        edge.Significance = RankPoints(edge.Points, spans);
+        const std::span<const TLatLong> points(begin, at);
+        for (const TLatLong& point : points) ExtendChartBox(edge.Bounds, point);
+        RankPoints(points, std::span(cell_.EdgeSignificance).subspan(first, edge.Count), spans);
         return decoded;
     }
 
     /// The edge's place in the cell, where the first feature that uses it puts it.
     std::optional<int> TakeEdge(int index) {
         TDecodedEdge& decoded = decoded_[index];
-        if (decoded.Deferred) decoded = DecodeEdge(*edgeRecords_[index], spans_, false, cell_.Edges[index]);
+        if (decoded.Deferred) decoded = DecodeEdge(index, spans_, false);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
         if (decoded.NoCoordinates) {
             NoteFlaw("An edge has no coordinates");
             return std::nullopt;
         }
-        edgePoints_.push_back(cell_.Edges[index].Points.size());
+        edgePoints_.push_back(cell_.Edges[index].Count);
         edgeOrder_.push_back(index);
         return edgeOrder_.size() - 1;
     }
@@ -423,22 +560,33 @@ private:
     }
 
     const TLatLong& StartOf(const TEncEdgeUse& use) const {
-        const TLatLongArray& points = cell_.Edges[use.Edge].Points;
-        return use.Reversed ? points.back() : points.front();
+        const TEncEdge& edge = cell_.Edges[use.Edge];
+        return cell_.EdgePoints[edge.First + (use.Reversed ? edge.Count - 1 : 0)];
     }
     const TLatLong& EndOf(const TEncEdgeUse& use) const { return StartOf({use.Edge, !use.Reversed}); }
     bool IsClosed(const TEncChain& chain) const { return StartOf(chain.front()) == EndOf(chain.back()); }
 
-    /// Joins edges in their stored order.
-    std::vector<TEncChain> JoinEdges(const TEncChain& uses, bool asRings) const {
-        std::vector<TEncChain> chains;
-        for (const TEncEdgeUse& use : uses) {
-            if (chains.empty() || EndOf(chains.back().back()) != StartOf(use) || (asRings && IsClosed(chains.back()))) {
+    /// Whether `next` begins another chain after one from `first` to `last`.
+    bool Breaks(const TEncEdgeUse& first, const TEncEdgeUse& last, const TEncEdgeUse& next, bool asRings) const {
+        return EndOf(last) != StartOf(next) || (asRings && StartOf(first) == EndOf(last));
+    }
+
+    /// Splits the feature's one chain of uses into chains of edges that join, in their stored order. Most features
+    /// join whole, and keep their list.
+    void JoinEdges(std::vector<TEncChain>& chains, bool asRings) const {
+        if (chains.empty()) return;
+        const TEncChain& uses = chains.front();
+        std::size_t joined = 1;
+        while (joined < uses.size() && !Breaks(uses.front(), uses[joined - 1], uses[joined], asRings)) ++joined;
+        if (joined == uses.size()) return;
+        const TEncChain all = std::move(chains.front());
+        chains.clear();
+        for (const TEncEdgeUse& use : all) {
+            if (chains.empty() || Breaks(chains.back().front(), chains.back().back(), use, asRings)) {
                 chains.emplace_back();
             }
             chains.back().push_back(use);
         }
-        return chains;
     }
 
     /// Updates leave the edges of some areas out of order. False when one stays open.
@@ -490,8 +638,9 @@ private:
     }
 
     /// In the order of the features, as the cell numbers its edges by their first use.
-    void TakeEdges(const std::vector<TVectorUse>& pointers, TEncFeature& feature) {
+    void TakeEdges(std::span<const TVectorUse> pointers, TEncFeature& feature) {
         TEncChain uses;
+        uses.reserve(std::ranges::count(pointers, TVectorUse::TKind::Edge, &TVectorUse::Kind));
         for (const TVectorUse& pointer : pointers) {
             if (pointer.Kind == TVectorUse::TKind::Missing) NoteFlaw("A spatial record is missing");
             if (pointer.Kind != TVectorUse::TKind::Edge) continue;
@@ -514,12 +663,13 @@ private:
         std::vector<char> open(cell_.Features.size());
         ShareOut(cell_.Features.size(), FeaturesATurn, [&](std::size_t i) {
             TEncFeature& feature = cell_.Features[i];
-            const TEncChain uses = feature.Chains.empty() ? TEncChain() : std::move(feature.Chains.front());
             const bool isArea = feature.Primitive == S57Primitive::Area;
-            feature.Chains = JoinEdges(uses, isArea);
+            JoinEdges(feature.Chains, isArea);
             open[i] = isArea && !CloseRings(feature.Chains);
-            for (const TEncEdgeUse& use : uses)
-                feature.Bounds = UnionLatLongBoxes(feature.Bounds, cell_.Edges[use.Edge].Bounds);
+            for (const TEncChain& chain : feature.Chains) {
+                for (const TEncEdgeUse& use : chain)
+                    feature.Bounds = UnionLatLongBoxes(feature.Bounds, cell_.Edges[use.Edge].Bounds);
+            }
             for (const TLatLong& point : feature.Points) ExtendChartBox(feature.Bounds, point);
         });
         const auto firstOpen = std::ranges::find(open, char(true));
@@ -528,20 +678,30 @@ private:
         }
     }
 
-    /// Looks the vectors up in the table, which it only reads, and takes the points of the nodes.
-    TFeatureDraft DraftFeature(const TIso8211Record& record, TEncFeature& feature) {
+    static std::size_t SpatialPointersOf(const TIso8211Record& record) {
+        std::size_t pointers = 0;
+        for (const TIso8211Field& field : record.Fields) {
+            if (field.HasTag("FSPT")) pointers += field.Data.size() / SpatialPointerSize;
+        }
+        return pointers;
+    }
+
+    /// The vectors that the draft of that place names.
+    std::span<const TVectorUse> UsesOf(const TFeatureDraft& draft, std::size_t place) const {
+        return std::span(uses_).subspan(usesRoom_[place], draft.Uses);
+    }
+
+    /// Reads the feature record of that place. Looks the vectors up in the table, which it only reads, and takes
+    /// the points of the nodes.
+    TFeatureDraft DraftFeature(std::size_t place, TEncFeature& feature) {
+        const TIso8211Record& record = *featureRecords_[place];
         TFeatureDraft draft;
         std::optional<TS57Feature> head = TS57Feature::ReadWithoutAttributes(record);
         if (!head) return draft;
         draft.IsFeature = true;
         feature = TEncFeature{std::move(*head)};
         feature.Attributes = TS57Feature::ReadAttributes(record, file_.Info.NationalEncoding);
-        // Sized at once: an area names tens of edges, which would otherwise move the list several times.
-        std::size_t pointers = 0;
-        for (const TIso8211Field& field : record.Fields) {
-            if (field.HasTag("FSPT")) pointers += field.Data.size() / SpatialPointerSize;
-        }
-        draft.Uses.reserve(pointers);
+        TVectorUse* const uses = uses_.data() + usesRoom_[place];
         ForEachElement(record, "FSPT", SpatialPointerSize, [&](ByteReader& in) {
             const TRecordIdentity identity = ReadRecordIdentity(in);
             const bool reversed = in.U8() == ReverseOrientation;
@@ -551,10 +711,10 @@ private:
             const bool isEdge = identity >> 32 == EdgeRecordName;
             if (vector && !isEdge) AddNode(*vector->Record, feature);
             using enum TVectorUse::TKind;
-            draft.Uses.push_back({!vector  ? Missing
+            uses[draft.Uses++] = {!vector  ? Missing
                                   : isEdge ? Edge
                                            : Node,
-                                  reversed, truncated || masked, vector ? vector->Decoded : -1});
+                                  reversed, truncated || masked, vector ? vector->Decoded : -1};
         });
         if (const TIso8211Field* name = record.FindField("FOID")) draft.Name = name->Reader().U64();
         ForEachElement(record, "FFPT", FeaturePointerSize + 1, [&](ByteReader& in) {
@@ -570,7 +730,7 @@ private:
         const int index = int(added_++);
         if (std::size_t(index) != read) cell_.Features[index] = std::move(cell_.Features[read]);
         current_ = index;
-        TakeEdges(draft.Uses, cell_.Features[index]);
+        TakeEdges(UsesOf(draft, read), cell_.Features[index]);
         if (draft.Name) featureNames_.emplace_back(*draft.Name, index);
         for (const std::uint64_t name : draft.Related) relations_.emplace_back(index, name);
     }
@@ -595,6 +755,8 @@ private:
     /// The records of the edges and of the features, and what each gives, until the features are added.
     std::vector<const TIso8211Record*> edgeRecords_;
     std::vector<const TIso8211Record*> featureRecords_;
+    /// Where the points of each edge decoded ahead begin among the cell's, and after the last, the end of them.
+    std::vector<std::size_t> edgeRoom_{0};
     std::vector<TDecodedEdge> decoded_;
     /// For each edge decoded ahead, its place in the cell once a feature first used it; and the points of each edge
     /// of the cell. Kept apart, so that the features find them without visiting the table or the edges.
@@ -604,6 +766,9 @@ private:
     std::vector<int> edgeOrder_;
     std::vector<int> landEdges_;
     std::vector<TFeatureDraft> drafts_;
+    /// The vectors that the drafts name, and where those of each begin, and after the last, their end.
+    std::vector<TVectorUse> uses_;
+    std::vector<std::size_t> usesRoom_{0};
     std::vector<TSpan> spans_;
     /// The feature of the first flaw.
     std::size_t flawOf_ = 0;

@@ -8,7 +8,7 @@ bool IsDepthArea(const TS57Feature& feature) {
 TLatLongArray TEncCell::PointsOf(const TEncChain& chain) const {
     TLatLongArray points;
     for (const TEncEdgeUse& use : chain) {
-        const TLatLongArray& edge = Edges[use.Edge].Points;
+        const std::span<const TLatLong> edge = PointsOf(Edges[use.Edge]);
         if (!points.empty()) points.pop_back();
         if (use.Reversed) {
             points.insert(points.end(), edge.rbegin(), edge.rend());
@@ -27,8 +27,9 @@ bool TEncCell::AreaContains(const TEncFeature& area, const TLatLong& position) c
         for (const TEncEdgeUse& use : ring) {
             const TEncEdge& edge = Edges[use.Edge];
             if (!LatLongBoxesIntersect(edge.Bounds, ray)) continue;
-            for (std::size_t i = 1; i < edge.Points.size(); ++i) {
-                inside ^= CrossesWestwardRay(position, edge.Points[i - 1], edge.Points[i]);
+            const std::span<const TLatLong> points = PointsOf(edge);
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                inside ^= CrossesWestwardRay(position, points[i - 1], points[i]);
             }
         }
     }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <span>
+
 #include "charts/cell/spatial_index.h"
 #include "charts/s57/s57_file.h"
 
-/// A line between two nodes, which all the features along it share.
+/// A line between two nodes, which all the features along it share. Its points lie in the cell's lists of the points
+/// of all edges, one after another: a cell has tens of thousands of edges, which would otherwise be twice as many
+/// allocations.
 struct TEncEdge {
-    /// With both nodes.
-    TLatLongArray Points;
-    /// For each point, about how far the line moves when it is left out, in degrees.
-    std::vector<float> Significance;
+    /// The place of its first point, and the number of points, with both nodes.
+    std::uint32_t First = 0;
+    std::uint32_t Count = 0;
     TLatLongBox Bounds = EmptyChartBox;
     bool BordersLand = false;
 };
@@ -48,6 +51,10 @@ struct TEncCell {
     double DeepestContour = 0;
     TLatLongBox Extent = EmptyChartBox;
     std::vector<TEncEdge> Edges;
+    /// The points of the edges, and for each point about how far the line moves when it is left out, in degrees.
+    /// Points that no edge holds may lie between those of two edges.
+    TLatLongArray EdgePoints;
+    std::vector<float> EdgeSignificance;
     std::vector<TEncFeature> Features;
     TEncSpatialIndex Index;
     /// The first flaw that decoding passed over; empty for a sound cell.
@@ -56,6 +63,12 @@ struct TEncCell {
     /// Throws ES57File or EBadData when the file is no usable cell.
     static TEncCell Decode(const TS57File& file);
 
+    std::span<const TLatLong> PointsOf(const TEncEdge& edge) const {
+        return {EdgePoints.data() + edge.First, edge.Count};
+    }
+    std::span<const float> SignificanceOf(const TEncEdge& edge) const {
+        return {EdgeSignificance.data() + edge.First, edge.Count};
+    }
     TLatLongArray PointsOf(const TEncChain& chain) const;
     bool AreaContains(const TEncFeature& area, const TLatLong& position) const;
     /// The range of the depth area or dredged area at that position.

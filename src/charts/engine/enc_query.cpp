@@ -61,7 +61,8 @@ private:
         const auto crosses = [&](const TLatLong& from, const TLatLong& to) {
             return ShareInside({view_.ToDevice(from), view_.ToDevice(to)}, area_).has_value();
         };
-        return std::ranges::adjacent_find(edge.Points, crosses) != edge.Points.end();
+        const std::span<const TLatLong> points = cell_.PointsOf(edge);
+        return std::ranges::adjacent_find(points, crosses) != points.end();
     }
 
     bool IsHit(const TEncFeature& feature) const {

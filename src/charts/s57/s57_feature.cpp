@@ -14,16 +14,17 @@ bool IsTerminator(char16_t character) {
     return character == UnitTerminator || character == FieldTerminator;
 }
 
-/// Takes a value and its terminator off the front of `data`; a value cut short ends with the data.
-TS57Value TakeValue(std::string_view& data, S57Encoding encoding) {
+/// Takes a value and its terminator off the front of `data`, into `value`; a value cut short ends with the data.
+void TakeValue(std::string_view& data, S57Encoding encoding, TS57Value& value) {
     if (encoding != S57Encoding::Ucs2) {
         // Looked for byte by byte: a cell has some 100,000 values, mostly of a few bytes, and a search for either of
         // two bytes would look each byte up in those two.
         std::size_t end = 0;
         while (end < data.size() && data[end] != UnitTerminator && data[end] != FieldTerminator) ++end;
-        TS57Value value = TS57Value::FromLatin1(data.substr(0, end));
+        std::ranges::transform(data.substr(0, end), value.Resize(end),
+                               [](char c) { return char16_t(static_cast<unsigned char>(c)); });
         data.remove_prefix(std::min(end + 1, data.size()));
-        return value;
+        return;
     }
     // Two bytes a character, least significant first; an odd byte at the end is left.
     const auto at = [&](std::size_t i) {
@@ -32,10 +33,9 @@ TS57Value TakeValue(std::string_view& data, S57Encoding encoding) {
     const std::size_t characters = data.size() / 2;
     std::size_t end = 0;
     while (end < characters && !IsTerminator(at(end))) ++end;
-    TS57Value value = TS57Value::OfSize(end);
-    for (std::size_t i = 0; i < end; ++i) value.data()[i] = at(i);
+    char16_t* const text = value.Resize(end);
+    for (std::size_t i = 0; i < end; ++i) text[i] = at(i);
     data.remove_prefix(2 * std::min(end + 1, characters));
-    return value;
 }
 
 void WriteText(ByteWriter& out, QStringView text, S57Encoding encoding) {
@@ -75,23 +75,17 @@ TS57Value& TS57Value::operator=(TS57Value&& other) noexcept {
     return *this;
 }
 
-TS57Value TS57Value::FromLatin1(std::string_view text) {
-    TS57Value value = OfSize(text.size());
-    std::ranges::transform(text, value.data(), [](char c) { return char16_t(static_cast<unsigned char>(c)); });
-    return value;
-}
-
-TS57Value TS57Value::OfSize(std::size_t size) {
+char16_t* TS57Value::Resize(std::size_t size) {
     if (size > std::numeric_limits<std::uint32_t>::max()) throw EBadData("Attribute value too long");
-    TS57Value value;
-    if (size > ShortSize) value.long_ = new char16_t[size];
-    value.size_ = static_cast<std::uint32_t>(size);
-    return value;
+    Release();
+    if (size > ShortSize) long_ = new char16_t[size];
+    size_ = static_cast<std::uint32_t>(size);
+    return data();
 }
 
 void TS57Value::Assign(const char16_t* text, std::size_t size) {
-    TS57Value value = OfSize(size);
-    std::copy_n(text, size, value.data());
+    TS57Value value;
+    std::copy_n(text, size, value.Resize(size));
     *this = std::move(value);
 }
 
@@ -104,7 +98,9 @@ std::vector<TS57Attribute> DecodeAttributes(std::string_view data, S57Encoding e
     while (data.size() > CodeSize) {
         const auto code = static_cast<S57Attr>(std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8);
         data.remove_prefix(CodeSize);
-        attributes.push_back({code, TakeValue(data, encoding)});
+        TS57Attribute& attribute = attributes.emplace_back();
+        attribute.Code = code;
+        TakeValue(data, encoding, attribute.Value);
     }
     return attributes;
 }

@@ -28,10 +28,9 @@ public:
     TS57Value& operator=(TS57Value&& other) noexcept;
     ~TS57Value() { Release(); }
 
-    /// From a character of one byte each.
-    static TS57Value FromLatin1(std::string_view text);
-    /// Room for `size` characters, to be written through `data`.
-    static TS57Value OfSize(std::size_t size);
+    /// Room for `size` characters in place of the value, to be written through what it returns: a value is decoded
+    /// where it stays.
+    char16_t* Resize(std::size_t size);
 
     const char16_t* data() const { return IsShort() ? short_ : long_; }
     char16_t* data() { return IsShort() ? short_ : long_; }

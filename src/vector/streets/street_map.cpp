@@ -111,6 +111,31 @@ TLatLongBox LimitedCoverage(const TStreetMapKind& kind, const TLatLongBox& whole
             Limited(limits.East, whole.East)};
 }
 
+std::unique_ptr<TStreetControl> MakeStreetControl(const TStreetMapKind& kind) {
+    auto control = std::make_unique<TStreetControl>(kind.Component);
+    control->SetSwitch("Visible", false);
+    control->SetSwitch("AutoConfig", false);
+    control->SetNumber("Screen_Aspect", TCvnChicagoMap::ScreenAspect);
+    control->SetNumber("Mapmode", 1);
+    control->SetNumber("Color", ControlColor);
+    control->SetNumber("BevelOuter", 0);
+    control->SetNumber("Cursor", -3);
+    control->SetSwitch("AutoQuery", false);
+    return control;
+}
+
+void SetStreetDataFolders(TStreetControl& control, const QString& folder) {
+    const QString base = WithTrailingSlash(folder);
+    const auto path = [&](TStreetFolder which) {
+        const QString name = StreetFolderNames[static_cast<int>(which)];
+        return FindPath(base + name).value_or(base + name);
+    };
+    control.SetText("Path_states", path(TStreetFolder::States));
+    control.SetText("Path_data1", path(TStreetFolder::Data1));
+    control.SetText("Path_data2", path(TStreetFolder::Data2));
+    control.SetText("Path_data3", path(TStreetFolder::Data3));
+}
+
 TCvnChicagoMap::TCvnChicagoMap(const TStreetMapKind& kind, QWidget* parent)
     : TCvnVectorMap(parent), kind_(kind), plane_(std::make_shared<TStreetPlane>(datum_, Coverage)) {
     options_[static_cast<int>(TStreetOption::AutoQuery)] = kind.AutoQueryDefault;
@@ -126,8 +151,7 @@ TCvnChicagoMap::~TCvnChicagoMap() {
 }
 
 void TCvnChicagoMap::Open(const TMapSource& source) {
-    control_ = std::make_unique<TStreetControl>(kind_.Component);
-    SetUpControl();
+    control_ = MakeStreetControl(kind_);
     datum_ = StoredStreetDatum(kind_);
     FindData(source);
 
@@ -145,17 +169,6 @@ void TCvnChicagoMap::Open(const TMapSource& source) {
     if (source.Position && IsOnMap(*source.Position)) CenterOn(*source.Position);
     AppSettings("Map").WriteString(kind_.PathSetting, DataPath());
     opened_ = true;
-}
-
-void TCvnChicagoMap::SetUpControl() {
-    control_->SetSwitch("Visible", false);
-    control_->SetSwitch("AutoConfig", false);
-    control_->SetNumber("Screen_Aspect", ScreenAspect);
-    control_->SetNumber("Mapmode", 1);
-    control_->SetNumber("Color", ControlColor);
-    control_->SetNumber("BevelOuter", 0);
-    control_->SetNumber("Cursor", -3);
-    control_->SetSwitch("AutoQuery", false);
 }
 
 void TCvnChicagoMap::FindData(const TMapSource& source) {
@@ -187,15 +200,7 @@ void TCvnChicagoMap::FindData(const TMapSource& source) {
 
 void TCvnChicagoMap::UseDataPath(const QString& path) {
     MapFileName = QDir::cleanPath(path);
-    const QString base = WithTrailingSlash(MapFileName);
-    const auto folder = [&](TStreetFolder which) {
-        const QString name = StreetFolderNames[static_cast<int>(which)];
-        return FindPath(base + name).value_or(base + name);
-    };
-    control_->SetText("Path_states", folder(TStreetFolder::States));
-    control_->SetText("Path_data1", folder(TStreetFolder::Data1));
-    control_->SetText("Path_data2", folder(TStreetFolder::Data2));
-    control_->SetText("Path_data3", folder(TStreetFolder::Data3));
+    SetStreetDataFolders(*control_, MapFileName);
     rendered_ = {};
 }
 

@@ -47,6 +47,11 @@ struct TStreetMapKind {
 TDatum StoredStreetDatum(const TStreetMapKind& kind);
 /// The control's whole coverage within the kind's limits, in the control's datum.
 TLatLongBox LimitedCoverage(const TStreetMapKind& kind, const TLatLongBox& whole);
+/// A hidden control of the kind, set up as every map of the kind sets it up: its whole view, which depends on its
+/// proportions, is then the one the map opens on.
+std::unique_ptr<TStreetControl> MakeStreetControl(const TStreetMapKind& kind);
+/// Hands the control the folders of the data set in `folder`, whatever their case.
+void SetStreetDataFolders(TStreetControl& control, const QString& folder);
 
 /// The base of the street maps that a hidden control draws for an extent: it keeps the extent in the control's degrees,
 /// fitted to the control's proportions and inside the coverage, and lets the control render whatever a window, page or
@@ -98,7 +103,6 @@ private:
         QImage Picture;
     };
 
-    void SetUpControl();
     void FindData(const TMapSource& source);
     void UseDataPath(const QString& path);
     void LoadSettings();

@@ -19,11 +19,13 @@ TMapBounds Wgs84Bounds(const TDatum& datum, const TLatLongBox& coverage) {
     return {northWest.Latitude, northWest.Longitude, southEast.Latitude, southEast.Longitude};
 }
 
-std::optional<TMapBounds> AskCoverage(const TStreetMapKind& kind) {
+/// The coverage that a map of the kind opens with on the data set in `folder`.
+std::optional<TMapBounds> AskCoverage(const TStreetMapKind& kind, const QString& folder) {
     try {
-        TStreetControl control(kind.Component);
-        control.ShowWhole();
-        return Wgs84Bounds(StoredStreetDatum(kind), LimitedCoverage(kind, control.GetView()));
+        const auto control = MakeStreetControl(kind);
+        SetStreetDataFolders(*control, folder);
+        control->ShowWhole();
+        return Wgs84Bounds(StoredStreetDatum(kind), LimitedCoverage(kind, control->GetView()));
     } catch (const ECorvane&) {
         // Without the control the record is kept all the same; it opens once the control is installed.
         return std::nullopt;
@@ -46,7 +48,7 @@ std::optional<TCvnMapInfo> LoadStreetMapRecord(const QString& markerFile, const 
     record.Name = KindName(kind) + " (" + folder.dirName() + ")";
     record.InfoText = folder.path();
     record.IsVectorMap = true;
-    record.Bounds = AskCoverage(kind);
+    record.Bounds = AskCoverage(kind, folder.path());
     return record;
 }
 

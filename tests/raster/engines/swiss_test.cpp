@@ -201,6 +201,44 @@ TEST_F(SwissMaps, TwoServerMapsReadAtOnceEachShowTheirOwn) {
     showsOwn(bern, 600000, 200000, {100, 700});
 }
 
+// The record is fitted to the map's corners through the projection without the datum shift, while the map shifts the
+// datum and converts by its grid frame; over the whole country the two part by a tenth of a pixel.
+TEST_F(SwissMaps, TheRecordPlacesEveryPixelWhereTheMapDoes) {
+    WriteHomeFile("swiss_server.txt",
+                  "Bern25 4000 3200 25000 600000 200000 254\nSwitzerland 160000 110400 25000 450000 320000 254\n");
+    struct TCase {
+        const char* Map;
+        QByteArray Profile;
+        QByteArray Border;
+    };
+    const TCase cases[] = {
+        {"swissmap:bern25", {}, {}},
+        {"swissmap:switzerland", {}, {}},
+        // The whole country, and a ragged sheet whose outline has more points than its corners.
+        {"pima0100ch0001", "1000 100 25", ""},
+        {"pima0025be0007", "1000 25 2.5",
+         "<point x='600000' y='190000'/><point x='605000' y='190100'/><point x='610000' y='190000'/>"
+         "<point x='609000' y='195000'/><point x='610000' y='198000'/><point x='603000' y='197000'/>"
+         "<point x='600000' y='198000'/><point x='601000' y='194000'/>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Map);
+        TCvnSwissMap map;
+        map.Open(c.Profile.isNull() ? QString(c.Map) : WriteDatabase(c.Map, c.Profile, c.Border));
+        ASSERT_NE(map.MapInfo(), nullptr);
+        const QSize size = map.ImageSize();
+        for (int y = 0; y <= size.height(); y += size.height() / 16) {
+            for (int x = 0; x <= size.width(); x += size.width() / 16) {
+                const TDoublePoint pixel{double(x), double(y)};
+                const TDoublePoint recorded = map.MapInfo()->LatLonToPixel(map.PixelToLatLon(pixel));
+                EXPECT_LT(std::hypot(recorded.X - x, recorded.Y - y), 0.2) << x << ", " << y;
+                const TDoublePoint back = map.LatLonToPixel(map.MapInfo()->FloatPixelToLatLon(pixel));
+                EXPECT_LT(std::hypot(back.X - x, back.Y - y), 0.2) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(SwissMaps, TheOverviewOfADatabaseIsBuiltOnAWorkerFromTheSouthUp) {
     // 2 km square at 5 m a pixel: two bands of the worker, the southern one first.
     TCvnSwissMap map;

@@ -94,6 +94,8 @@ public:
     void SetDepthUnitCode(int code);
     void SetPresentation(int presentation);
     void SetInfillEnabled(bool enabled);
+    /// A chart whose infill is turned off from outside leaves the switch without effect, so it is disabled.
+    void SetInfillAvailable(bool available);
     void SetSafetyDepth(double metres);
 
     void SetGpsPosition(const TLatLong& position) override;

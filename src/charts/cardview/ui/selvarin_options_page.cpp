@@ -272,6 +272,10 @@ void TSelvarinDashFrame::SetInfillEnabled(bool enabled) {
     emit OnPresentationChanged();
 }
 
+void TSelvarinDashFrame::SetInfillAvailable(bool available) {
+    infill_->setEnabled(available);
+}
+
 void TSelvarinDashFrame::SetSafetyDepth(double metres) {
     safetyDepth_ = metres;
     UpdateSafetyDepthDisplay();
