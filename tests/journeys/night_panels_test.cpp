@@ -11,6 +11,7 @@
 #include "mapview/map_view.h"
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/ui/ais_dashboard.h"
+#include "marine/grib/ui/grib_panel.h"
 #include "marine/night_ink.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
@@ -101,6 +102,18 @@ TEST_F(Journey, AisByNightKeepsTheFiguresOfDangerReadableAndTheSwatchesDim) {
         }
     }
     EXPECT_GE(dangerous, 2);
+}
+
+TEST_F(Journey, TheWeatherOptionsByNightShowTheLineColourDimmed) {
+    REQUIRE_SAMPLES();
+    Run("WorldMap");
+    Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
+    Settle();
+    auto& panel = App().Get<TGribInfoFrame>();
+    Run("Night");
+    Settle();
+    ASSERT_TRUE(Child<QWidget>(panel, "GribOptions").isVisible());
+    EXPECT_EQ(BrightPixels(Screenshot(Window(), "night-grib"), NightCeiling(App().Get<TCvnMap>().Projection())), "");
 }
 
 TEST_F(Journey, FileDialogByNightShowsNoBrightIcon) {
