@@ -550,7 +550,8 @@ private:
         QColor solidGround = ground;
         solidGround.setAlpha(255);
         painter_.setPen(outlinePen_.color());
-        // A label that had to move away from its vessel is tied to it by a line, which no label's figures cross.
+        // A label that had to move away from its vessel is tied to it by a line, drawn first so that no label is
+        // crossed.
         for (const TAisLabel& label : labels_) {
             const QPointF tie(std::clamp(label.Vessel.x(), label.Box.left(), label.Box.right()),
                               std::clamp(label.Vessel.y(), label.Box.top(), label.Box.bottom()));
