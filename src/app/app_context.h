@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <vector>
@@ -45,14 +47,38 @@ public:
         return created;
     }
 
-    /// Null when this edition has no T.
+    /// Makes the program's one T only when `Find` or `Get` first asks for it, so that a window that the user has not
+    /// opened costs the start nothing. `make` calls `Own<T>`. One never asked for is never made.
     template <class T>
-    T* Find() const {
+    void OwnWhenAsked(std::function<T&()> make) {
+        pending_.push_back({typeid(T), [make = std::move(make)]() -> void* { return &make(); }, {}});
+    }
+
+    /// Runs `use` on the program's T as soon as it exists: at once if it does, else right after it is made. This is
+    /// how a feature connects to a T that another feature makes when asked.
+    template <class T>
+    void WhenMade(std::function<void(T&)> use) {
+        if (T* made = Made<T>()) return use(*made);
+        const auto pending = std::ranges::find(pending_, std::type_index(typeid(T)), &TPending::Type);
+        if (pending == pending_.end()) throw ECorvane(QString("No feature provides ") + typeid(T).name());
+        pending->Uses.push_back([use = std::move(use)](void* made) { use(*static_cast<T*>(made)); });
+    }
+
+    /// The T if it has been made; makes none.
+    template <class T>
+    T* Made() const {
         return static_cast<T*>(FindOwned(typeid(T)));
     }
 
+    /// Null when this edition has no T. One that is owned when asked is made now.
     template <class T>
-    T& Get() const {
+    T* Find() {
+        if (T* made = Made<T>()) return made;
+        return static_cast<T*>(MakePending(typeid(T)));
+    }
+
+    template <class T>
+    T& Get() {
         T* object = Find<T>();
         if (!object) throw ECorvane(QString("No feature provides ") + typeid(T).name());
         return *object;
@@ -78,9 +104,18 @@ signals:
     void MapLibraryPanelMade(TMapLibraryPanel& panel);
 
 private:
+    struct TPending {
+        std::type_index Type;
+        std::function<void*()> Make;
+        std::vector<std::function<void(void*)>> Uses;
+    };
+
     void* FindOwned(std::type_index type) const;
+    /// Null when nothing of that type is pending, or while the features are being destroyed.
+    void* MakePending(std::type_index type);
 
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> owned_;
+    std::vector<TPending> pending_;
     int failedActions_ = 0;
 };
 

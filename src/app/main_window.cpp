@@ -210,12 +210,23 @@ QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QStri
                                           Qt::DockWidgetArea area, bool remembered) {
     auto* dock = Make<QDockWidget>(this, objectName, title);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
-    dock->setWidget(Scrolled(*dock, *content, area));
+    if (!content) {
+        // One whose content comes later holds an empty widget meanwhile, of a pixel at least, since the dock adds
+        // the height of its caption bar, which an empty bar gives as -1.
+        content = Make<QWidget>(dock, objectName + "Placeholder");
+        content->setMinimumSize(1, 1);
+    }
+    SetDashboardContent(*dock, *content, area);
     addDockWidget(area, dock);
     remembered ? RememberVisibility(*app_, *dock) : dock->hide();
     app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
         .CheckedWhen([dock] { return !dock->isHidden(); });
     return dock;
+}
+
+void TCorvane45Main::SetDashboardContent(QDockWidget& dock, QWidget& content, Qt::DockWidgetArea area) {
+    const std::unique_ptr<QWidget> placeholder(dock.widget());
+    dock.setWidget(Scrolled(dock, content, area));
 }
 
 void TCorvane45Main::closeEvent(QCloseEvent* event) {

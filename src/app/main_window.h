@@ -37,6 +37,8 @@ public:
     /// unless `remembered` is off.
     QDockWidget* AddDashboard(const QString& objectName, const QString& title, QWidget* content,
                               Qt::DockWidgetArea area = Qt::RightDockWidgetArea, bool remembered = true);
+    /// Fills a dashboard that was added without its content, in its place among the others, once it is wanted.
+    void SetDashboardContent(QDockWidget& dock, QWidget& content, Qt::DockWidgetArea area);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

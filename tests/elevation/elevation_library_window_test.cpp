@@ -1,7 +1,9 @@
 #include "elevation/ui/elevation_library_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/import_dialogs.h"
+#include "geodesy/entry/location_edit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -83,6 +86,9 @@ std::optional<TLatLong> VoidCentre(const QString& sample) {
     }
     return std::nullopt;
 }
+
+/// An ASCII grid of four posts over 43 to 44 degrees north, 7 to 8 east.
+const QByteArray SmallGrid = "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n";
 
 struct TImportCase {
     int Type;
@@ -382,14 +388,40 @@ TEST(QueryElevationForm, SaysNotAvailableWhereNoSourceAnswers) {
 
 namespace {
 
-TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
+// The height shown for the position entered follows the library: an import and a removal change it at once.
+TEST(QueryElevationForm, AnswersAnewWhenTheLibraryChanges) {
+    WriteHomeFile("grid/a.asc", SmallGrid);
     TLibraryWindow library;
-    const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
+    library.Window.ShowQueryForm();
+    auto& form = Child<TQueryElevationForm>(library.Window, "QueryElevationForm");
+    Child<TLocationEdit>(form, "LocationEdit").SetPosition({43.5, 7.5});
+    ASSERT_EQ(form.HeightText(), "n/a");
     TDialogScript user;
+    ChooseFolder(user, HomePath("grid"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+    library.Window.Import(5);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_NE(form.HeightText(), "n/a") << "after the import";
+    Child<QTreeView>(library.Window, "FilesListView").selectAll();
+    user.Message("Remove file from elevation library?", QMessageBox::Yes);
+    library.Window.DeleteSelectedSources();
+    EXPECT_EQ(form.HeightText(), "n/a") << "after the removal";
+}
+
+/// Imports a transfer whose conversion fails, and gives its path once the conversion has ended.
+QString ImportBrokenTransfer(TLibraryWindow& library, TDialogScript& user) {
+    const QString archive = WriteHomeFile("broken_tar.gz", QByteArray::fromHex("1f8b0800") + " not a transfer");
     user.File(archive);
     library.Window.Import(0);
-    ASSERT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !SharedSourceList().Converting(); }));
     Settle();
+    return archive;
+}
+
+TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
+    TLibraryWindow library;
+    TDialogScript user;
+    ImportBrokenTransfer(library, user);
     auto& list = Child<QTreeView>(library.Window, "FilesListView");
     ASSERT_EQ(list.model()->rowCount(), 1);
     EXPECT_EQ(list.model()->index(0, 0).data(Qt::UserRole).toInt(),
@@ -404,6 +436,17 @@ TEST(ElevationLibraryWindow, MarksAnSdtsRowWhoseConversionFailed) {
 }  // namespace
 
 namespace {
+
+// A transfer chosen again while it is listed is not taken twice, and the user hears so rather than nothing.
+TEST(ElevationLibraryWindow, SaysWhichChosenTransfersAreListedAlready) {
+    TLibraryWindow library;
+    TDialogScript user;
+    const QString archive = ImportBrokenTransfer(library, user);
+    user.File(archive).Message("broken_tar.gz is listed in the elevation library already.");
+    library.Window.Import(0);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(Child<QTreeView>(library.Window, "FilesListView").model()->rowCount(), 1);
+}
 
 TEST(ElevationLibraryWindow, AQuitAmidACopyStopsTheImportAndRegistersNothing) {
     REQUIRE_SAMPLES();
@@ -580,6 +623,55 @@ TEST(ElevationLibraryWindow, CopiesAGridOffTheWindowsThreadWithTheBarFollowingAn
     importBoth(library, user);
     EXPECT_LE(SharedSourceList().Sources().size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(destination + "/second.bil"));
+}
+
+// While an import copies, the window goes on drawing: the file being copied is listed as on its way, and neither a
+// second import nor a removal is offered; both wait, disabled, for the end, instead of doing nothing when pressed. The
+// row chosen before stays chosen.
+TEST(ElevationLibraryWindow, ShowsTheFileOnItsWayAndOffersNoSecondImportNorARemovalWhileAnImportCopies) {
+    const QString kept = WriteHomeFile("kept.asc", SmallGrid);
+    WriteLargeGrid("first");
+    const QString destination = HomePath("copies");
+    QDir().mkpath(destination);
+    TLibraryWindow library;
+    library.Window.show();
+    ASSERT_TRUE(SharedSourceList().AddSource(kept, SourceKind::Bil));
+    library.Window.RefreshSourceView();
+    auto& list = Child<QTreeView>(library.Window, "FilesListView");
+    list.selectAll();
+    const auto offered = [&](const char* name) { return Child<QAction>(library.Window, name).isEnabled(); };
+    const std::vector<const char*> commands{"ImportButton", "DeleteButton", "DeleteSourceKey"};
+    for (const char* name : commands) ASSERT_TRUE(offered(name)) << name;
+    int seen = 0;
+    int shownOnItsWay = 0;
+    QStringList offeredDuringCopy;
+    QObject::connect(&Child<QProgressBar>(library.Window, "ImportProgressBar"), &QProgressBar::valueChanged, [&] {
+        ++seen;
+        const QModelIndexList coming = list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, "first.bil");
+        if (coming.size() == 1 &&
+            coming.front().data(Qt::UserRole).toInt() == static_cast<int>(TSourceListModel::RowState::Importing))
+            ++shownOnItsWay;
+        for (const char* name : commands) {
+            if (offered(name) && !offeredDuringCopy.contains(name)) offeredDuringCopy << name;
+        }
+    });
+    TDialogScript user;
+    ChooseFolder(user, HomePath("large"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+        Press(dialog, "ImportAllButton");
+    });
+    ChooseFolder(user, destination);
+    Child<QComboBox>(library.Window, "ImportFileType_ComboBox").setCurrentIndex(3);
+    Press(library.Window, "ImportButton");
+    EXPECT_TRUE(user.Finished());
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(shownOnItsWay, seen);
+    EXPECT_EQ(offeredDuringCopy, QStringList());
+    EXPECT_EQ(SharedSourceList().Sources().size(), 2u);
+    for (const char* name : commands) EXPECT_TRUE(offered(name)) << name << " after the import";
+    ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list.selectionModel()->selectedRows().front().data().toString(), "kept.asc");
 }
 
 TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {

@@ -12,6 +12,7 @@
 #include "marine/ais/ui/ais_dashboard.h"
 #include "marine/ais/vessel_columns.h"
 #include "platform/byte_stream.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/marine/ais_sentences.h"
@@ -84,6 +85,8 @@ TEST_F(Journey, AnAisTestFileThatHoldsNoMessageIsRefusedByName) {
     // A line of a message of no known type, with its checksum, and a recording that breaks off in its first record.
     const QByteArray noise = AppendNmeaChecksum(QByteArray("!AIVDM,1,1,,A,") + QByteArray(3000, '0') + ",0");
     const QByteArray cut = ByteWriter().F64(45000).Text32(AisSentence({1, {1, 1}}).c_str()).Data().chopped(10);
+    // The test files are opened on the receiver page of the dashboard.
+    Run("Ais");
     for (const QString& file : {WriteHomeFile("noise.txt", noise), WriteHomeFile("cut.cal", cut)}) {
         User.Message("open a disk file to test")
             .File(file)
@@ -94,6 +97,16 @@ TEST_F(Journey, AnAisTestFileThatHoldsNoMessageIsRefusedByName) {
         EXPECT_FALSE(App().Get<TAisInput>().Playback().IsPlaying());
     }
     EXPECT_EQ(App().Get<TCvnNmeaVdm>().GetVesselCount(), 0);
+}
+
+TEST_F(Journey, AVesselThatFallsSilentLeavesAlsoWhileTheDashboardWasNeverOpened) {
+    TManualClock clock;
+    auto& traffic = App().Get<TCvnNmeaVdm>();
+    traffic.ProcessText(AisSentence({3, {37.8, -122.4}, 8, 45, 45}) + "\r\n");
+    ASSERT_TRUE(traffic.FindVessel(3));
+    clock.Advance(std::chrono::minutes(traffic.GetSettings().MinsForNotDisplay + 1));
+    EXPECT_FALSE(traffic.FindVessel(3));
+    EXPECT_FALSE(App().Made<TAISDashFrame>());
 }
 
 TEST_F(Journey, AisOptionsLastAndCanBeReset) {

@@ -6,9 +6,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <atomic>
+#include <thread>
 
 #include "core/profile/app_profile.h"
 #include "elevation/data/elevation_sources.h"
@@ -234,6 +239,105 @@ TEST_F(Journey, ATransferThatArrivesWhileTheRemovalIsAskedIsNotRemoved) {
     EXPECT_EQ(SharedSourceList().Sources().front()->FileName, "1107834_tar.gz");
     EXPECT_TRUE(HeightAt(ExpectedPosts("sdts_1107834/1107CATD.DDF").front().Position));
     Screenshot(window, "elevation_library_transfer_kept");
+}
+
+}  // namespace
+
+namespace {
+
+/// The elevation library window over a few small grids that the user imports folder by folder.
+class ElevationLibraryJourney : public Journey {
+protected:
+    TElevLibForm& Library() { return App().Get<TElevLibForm>(); }
+    QTreeView& Sources() { return Child<QTreeView>(Library(), "FilesListView"); }
+
+    /// Writes a grid of four posts into the folder below HOME.
+    static void WriteGrid(const QString& path) {
+        WriteHomeFile(path, "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
+    }
+
+    /// Imports every grid of the folder below HOME through the Import button.
+    void ImportGrids(const QString& folder) {
+        User.Accept("DirSelectDlg",
+                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder)); });
+        User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+        Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
+        Press(Library(), "ImportButton");
+        EXPECT_TRUE(User.Finished()) << qPrintable(folder);
+    }
+
+    void Choose(const QString& caption) {
+        const QModelIndexList rows = Sources().model()->match(Sources().model()->index(0, 0), Qt::DisplayRole, caption);
+        ASSERT_EQ(rows.size(), 1) << qPrintable(caption);
+        Sources().selectionModel()->select(rows.front(),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QStringList Chosen() {
+        QStringList captions;
+        for (const QModelIndex& row : Sources().selectionModel()->selectedRows()) captions << row.data().toString();
+        return captions;
+    }
+};
+
+// The rows that the user chose stay chosen, their contents shown and counted, when the list is shown anew: after No
+// to the removal question, and after an import, also in an order of the user's own.
+TEST_F(ElevationLibraryJourney, TheChosenSourcesStayChosenWhenTheListIsShownAnew) {
+    WriteGrid("first/a.asc");
+    WriteGrid("first/b.asc");
+    WriteGrid("second/c.asc");
+    Run("ElevationLibrary");
+    ImportGrids("first");
+    Sources().sortByColumn(0, Qt::DescendingOrder);
+    Choose("a.asc");
+    const auto expectChosen = [&](const QString& count, const char* after) {
+        EXPECT_EQ(Chosen(), QStringList{"a.asc"}) << after;
+        EXPECT_THAT(Child<QPlainTextEdit>(Library(), "InfoMemo").toPlainText().toStdString(),
+                    testing::HasSubstr("first/a.asc"))
+            << after;
+        EXPECT_EQ(Child<QLabel>(Library(), "CountPane").text(), count) << after;
+    };
+    User.Message("Remove file from elevation library?", QMessageBox::No);
+    Press(Library(), "DeleteButton");
+    EXPECT_TRUE(User.Finished());
+    expectChosen("1 File of 2 Selected", "No to the removal");
+    ImportGrids("second");
+    expectChosen("1 File of 3 Selected", "an import");
+    EXPECT_EQ(SharedSourceList().Sources().size(), 3u);
+    Screenshot(Library(), "elevation_library_choice_kept");
+}
+
+// A height query of another thread that holds the source list when the user confirms a removal is waited for: the
+// removal is done once the query is out, and the query never sees it half done.
+TEST_F(ElevationLibraryJourney, ARemovalWaitsForAHeightQueryThatHoldsTheList) {
+    WriteGrid("grids/a.asc");
+    Run("ElevationLibrary");
+    ImportGrids("grids");
+    Choose("a.asc");
+    TElevHeadersList& sources = SharedSourceList();
+    std::atomic<bool> held = false;
+    std::atomic<bool> asked = false;
+    std::size_t seenWhileHeld = 0;
+    std::jthread query([&] {
+        while (!sources.TryLock()) std::this_thread::yield();
+        held = true;
+        while (!asked) std::this_thread::yield();
+        seenWhileHeld = sources.Sources().size();
+        sources.Unlock();
+    });
+    const auto end = qScopeGuard([&] { asked = true; });
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+    User.Handle("MessageBox", [&](QDialog& dialog) {
+        asked = true;
+        static_cast<QMessageBox&>(dialog).button(QMessageBox::Yes)->click();
+    });
+    Press(Library(), "DeleteButton");
+    asked = true;
+    query.join();
+    EXPECT_TRUE(User.Finished()) << "Delete did nothing while the query held the list";
+    EXPECT_EQ(seenWhileHeld, 1u) << "removed while the query held the list";
+    EXPECT_TRUE(sources.Sources().empty());
+    EXPECT_EQ(Sources().model()->rowCount(), 0);
 }
 
 }  // namespace

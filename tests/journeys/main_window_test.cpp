@@ -10,6 +10,7 @@
 
 #include "app/new_map/blank_map.h"
 #include "core/graphics/display_mode.h"
+#include "geodesy/ui/plot_point_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -17,6 +18,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "mapview/ui/map_info_form.h"
 #include "marine/ais/ui/ais_dashboard.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
@@ -49,6 +51,25 @@ TEST_F(Journey, EveryDashboardBesideTheMapLeavesTheWindowOnTheScreen) {
     vessels.SetCollapsed(true);
     Settle();
     EXPECT_EQ(Child<QDockWidget>(Window(), "AisDashboard").height(), vessels.height());
+}
+
+TEST_F(Journey, AWindowThatTheUserHasNotOpenedIsBuiltWhenFirstShown) {
+    EXPECT_FALSE(App().Made<TPlotPtForm>());
+    EXPECT_FALSE(App().Made<TMapInfoForm>());
+    EXPECT_FALSE(App().Made<TAISDashFrame>());
+    Run("PlotPoint");
+    ASSERT_TRUE(App().Made<TPlotPtForm>());
+    EXPECT_TRUE(App().Made<TPlotPtForm>()->isVisible());
+    // The switch of the Dashboards menu shows the dock, which then gets its dashboard.
+    Run("ShowAisDashboard");
+    ASSERT_TRUE(App().Made<TAISDashFrame>());
+    EXPECT_TRUE(App().Made<TAISDashFrame>()->isVisible());
+    EXPECT_EQ(Child<QDockWidget>(Window(), "AisDashboard").widget(), App().Made<TAISDashFrame>());
+    Screenshot(Window(), "ais_dashboard_built_when_shown");
+
+    Restart();
+    EXPECT_TRUE(App().Made<TAISDashFrame>() && App().Made<TAISDashFrame>()->isVisible()) << "it was left open";
+    EXPECT_FALSE(App().Made<TPlotPtForm>());
 }
 
 TEST_F(Journey, ExitEndsTheFileMenuAndPrintViewStandsBesidePrint) {

@@ -80,10 +80,11 @@ void AddMapCommands(AppContext& app, TCvnMap& view) {
         .WithIcon(ToolIcon("folder-open"));
     app.Commands.Add(Menu::File, "CloseMap", Translate("Map.Close", "&Close Map"), [&view] { view.CloseMap(); })
         .EnabledWhen(hasMap);
-    auto& information = app.Own<TMapInfoForm>(view, &app.Window);
+    // Made when first shown; it reads the open map's information then and follows it from there.
+    app.OwnWhenAsked<TMapInfoForm>([&app, &view]() -> TMapInfoForm& { return app.Own<TMapInfoForm>(view, &app.Window); });
     app.Commands
         .Add(Menu::File, "MapInformation", Translate("G06510", "Map Information"),
-             [&information] { information.Present(); })
+             [&app] { app.Get<TMapInfoForm>().Present(); })
         .WithIcon(ToolIcon("info"))
         .EnabledWhen(hasMap);
 }
@@ -142,9 +143,10 @@ void AddPlotMarker(AppContext& app, TCvnMap& view) {
     const auto plot = [&marker](const TLatLong& position, const QString& caption, bool goTo) {
         ReportErrors([&] { marker.Plot(position, caption, goTo); });
     };
-    const auto& window = app.Get<TPlotPtForm>();
-    QObject::connect(&window, &TPlotPtForm::OnPlot, &view, plot);
-    QObject::connect(&window, &TPlotPtForm::OnHide, &view, [&marker] { marker.Hide(); });
+    app.WhenMade<TPlotPtForm>([&view, &marker, plot](TPlotPtForm& window) {
+        QObject::connect(&window, &TPlotPtForm::OnPlot, &view, plot);
+        QObject::connect(&window, &TPlotPtForm::OnHide, &view, [&marker] { marker.Hide(); });
+    });
     QObject::connect(&view, &TCvnMap::OnDoPlotPoint, &view,
                      [plot](const TLatLong& position) { plot(position, {}, true); });
 }

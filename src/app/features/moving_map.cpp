@@ -154,7 +154,9 @@ void AddFindMap(AppContext& app, TVesselFollower& follower) {
             ShowInformationBox(Translate("MapLibrary.NoneThere", "The library has no map of this position."));
         });
     };
-    QObject::connect(&app.Get<TPlotPtForm>(), &TPlotPtForm::OnFindMap, &follower, find);
+    app.WhenMade<TPlotPtForm>([&follower, find](TPlotPtForm& window) {
+        QObject::connect(&window, &TPlotPtForm::OnFindMap, &follower, find);
+    });
     QObject::connect(&app.Get<TCvnWPForm>(), &TCvnWPForm::OnFindMap, &follower,
                      [find](TCvnWP& waypoint) { find(TLatLong(waypoint.Location())); });
 }

@@ -27,10 +27,11 @@ void AddPositions(AppContext& app) {
     // Location edits know nothing of the features; they follow the grid setting through this list.
     app.On(&AppContext::SettingsChanged, [] { SettingsObservers().Notify(); });
 
-    auto& plotPoint = app.Own<TPlotPtForm>(&app.Window);
+    // Made when first shown: the map view and the moving map connect to it through `WhenMade`.
+    app.OwnWhenAsked<TPlotPtForm>([&app]() -> TPlotPtForm& { return app.Own<TPlotPtForm>(&app.Window); });
     app.Commands
         .Add(Menu::Places, "PlotPoint", Translate("Positions.PlotPoint", "&Plot Point..."),
-             [&] { plotPoint.Present(); })
+             [&app] { app.Get<TPlotPtForm>().Present(); })
         .WithIcon(ToolIcon("map-pin-plus"));
     app.Commands
         .Add(Menu::Tools, "SunriseSunset", Translate("Positions.SunriseSunset", "&Sunrise/Sunset..."),

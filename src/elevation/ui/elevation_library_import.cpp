@@ -167,7 +167,11 @@ void TElevLibForm::FinishImport(bool changed) {
 void TElevLibForm::Import(int type) {
     if (importing_) return;
     importing_ = true;
-    const auto done = qScopeGuard([this] { importing_ = false; });
+    UpdateSourceCommands();
+    const auto done = qScopeGuard([this] {
+        importing_ = false;
+        UpdateSourceCommands();
+    });
     pages_->setCurrentIndex(1);
     switch (type) {
         case 0: ImportSdts(); break;
@@ -194,11 +198,17 @@ void TElevLibForm::ImportSdts() {
         valid << path;
     }
     std::ranges::sort(valid);
+    // A transfer listed already, or one whose library copy another listed transfer makes, is not taken twice.
+    QStringList listed;
     for (const QString& path : valid) {
-        if (sourceModel_->HasCaption(FileNameOf(path))) continue;
-        if (sources_.AddSource(path, SourceKind::Sdts)) sourceModel_->AddPending(FileNameOf(path));
+        const QString name = FileNameOf(path);
+        if (!sourceModel_->HasCaption(name) && sources_.AddSource(path, SourceKind::Sdts))
+            sourceModel_->AddPending(name);
+        else
+            listed << Format(Translate("Elev.Listed", "%s is listed in the elevation library already."), name);
     }
     ShowSourceCounts();
+    if (!listed.isEmpty()) ShowInformationBox(listed.join('\n'));
 }
 
 void TElevLibForm::ImportDted() {
@@ -333,6 +343,9 @@ void TElevLibForm::ImportFiles(int type) {
                     changed = true;
                 }
             }
+            // Listed as on its way while it is copied and registered; the list is told of every change meanwhile.
+            sourceModel_->AddPending(name);
+            const auto arrived = qScopeGuard([this, name] { sourceModel_->RemovePending(name); });
             progress.SetFile(name);
             progressPane_->setText(
                 Translate("Elev.Importing", "Importing: ") + name +

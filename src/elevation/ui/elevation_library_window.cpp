@@ -151,6 +151,19 @@ bool TSourceListModel::HasCaption(const QString& caption) const {
     return false;
 }
 
+TSourceListModel::TRowId TSourceListModel::IdAt(int row) const {
+    return {SourceAt(row), CaptionAt(row)};
+}
+
+int TSourceListModel::RowOf(const TRowId& id) const {
+    for (int row = 0; row < rowCount(); ++row) {
+        // The address alone could be that of a later source; the caption tells them apart.
+        if ((!id.Source || SourceAt(row) == id.Source) && CaptionAt(row).compare(id.Caption, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
 QVariant TSourceListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::DecorationRole && index.column() == 0) {
@@ -350,6 +363,7 @@ QWidget* TElevLibForm::MakeSourcePage() {
     filesList_->installEventFilter(this);
     connect(filesList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TElevLibForm::SourceSelectionChanged);
+    connect(sortedSources_, &QAbstractItemModel::modelReset, this, &TElevLibForm::ChooseKeptSources);
     auto* deleteKey = MakeAction(filesList_, "DeleteSourceKey", Translate("F0300720", "Delete Elevation Files"), {},
                                  [this] { DeleteSelectedSources(); });
     deleteKey->setShortcut(QKeySequence::Delete);
@@ -511,15 +525,21 @@ void TElevLibForm::SaveChangedSources() {
 
 // Sources.
 
+void TElevLibForm::UpdateSourceCommands() {
+    // A row still being converted cannot go yet.
+    const bool removable = !importing_ && std::ranges::any_of(SelectedSourceRows(), [this](int row) {
+        return sourceModel_->StateAt(row) != TSourceListModel::RowState::Importing;
+    });
+    for (const char* name : {"DeleteButton", "DeleteSourceKey"}) {
+        if (auto* remove = findChild<QAction*>(name)) remove->setEnabled(removable);
+    }
+    if (auto* import = findChild<QAction*>("ImportButton")) import->setEnabled(!importing_);
+}
+
 void TElevLibForm::ShowSourceCounts() {
     const int total = sourceModel_->rowCount();
     const int selected = filesList_ ? static_cast<int>(filesList_->selectionModel()->selectedRows().size()) : 0;
-    if (auto* remove = findChild<QAction*>("DeleteButton")) {
-        // A row still being converted cannot go yet.
-        remove->setEnabled(selected > 0 && std::ranges::any_of(SelectedSourceRows(), [this](int row) {
-                               return sourceModel_->StateAt(row) != TSourceListModel::RowState::Importing;
-                           }));
-    }
+    UpdateSourceCommands();
     QString text;
     if (selected == 1)
         text = Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));
@@ -546,6 +566,8 @@ std::vector<int> TElevLibForm::SelectedSourceRows() const {
 }
 
 void TElevLibForm::SourceSelectionChanged() {
+    chosenSources_.clear();
+    for (const int row : SelectedSourceRows()) chosenSources_.push_back(sourceModel_->IdAt(row));
     ShowSourceCounts();
     info_->clear();
     const std::vector<int> rows = SelectedSourceRows();
@@ -554,11 +576,26 @@ void TElevLibForm::SourceSelectionChanged() {
         info_->setPlainText(source->GetInfo().join('\n'));
 }
 
+void TElevLibForm::ChooseKeptSources() {
+    QItemSelection chosen;
+    for (const TSourceListModel::TRowId& id : chosenSources_) {
+        const int row = sourceModel_->RowOf(id);
+        if (row < 0) continue;
+        const QModelIndex shown = sortedSources_->mapFromSource(sourceModel_->index(row, 0));
+        chosen.select(shown, shown);
+    }
+    if (chosen.isEmpty()) {
+        chosenSources_.clear();
+        SourceSelectionChanged();
+        return;
+    }
+    filesList_->selectionModel()->setCurrentIndex(chosen.indexes().front(), QItemSelectionModel::NoUpdate);
+    filesList_->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void TElevLibForm::DeleteSelectedSources() {
     const std::vector<int> rows = SelectedSourceRows();
     if (rows.empty() || importing_) return;
-    // A height query is running: the deletion is skipped rather than waiting for it.
-    if (!sources_.TryLock()) return;
     // The sources chosen, by identity: a conversion that ends while the question is open adds a source in the place
     // of a pending row, so the row numbers may then point elsewhere. A row whose conversion failed has no source and
     // goes by its name; one still being converted stays.
@@ -576,10 +613,7 @@ void TElevLibForm::DeleteSelectedSources() {
         }
     }
     const auto count = chosen.size() + failed.size();
-    if (count == 0) {
-        sources_.Unlock();
-        return;
-    }
+    if (count == 0) return;
     const QString question =
         count == 1
             ? Translate("F0300561", "Remove file from elevation library?")
@@ -587,7 +621,8 @@ void TElevLibForm::DeleteSelectedSources() {
                   .replace("%d", QString::number(count));
     if (ShowTitledMessageBox(Translate("F0300580", "Confirmation"), question, MessageKind::Confirmation,
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
-        // Only those still listed go; one that went meanwhile is not taken for whatever now has its address.
+        // Only those still listed go; one that went meanwhile is not taken for whatever now has its address. Each
+        // removal waits for a height query that is inside the list, which is one look-up, so that none sees half of it.
         std::vector<TElevHeader*> doomed;
         for (const auto& held : sources_.Sources()) {
             if (std::ranges::any_of(chosen, [&](const TChosen& one) {
@@ -597,9 +632,10 @@ void TElevLibForm::DeleteSelectedSources() {
         }
         for (TElevHeader* source : doomed) sources_.RemoveSource(source);
         for (const QString& name : failed) sourceModel_->RemovePending(name);
+        // Shown before the save, whose failure is told in a box while the list stays on the screen.
+        sourceModel_->Reload();
         SaveChangedSources();
     }
-    sources_.Unlock();
     SetElevationFolder(GetElevationsFolder());
     RefreshSourceView();
 }
@@ -609,7 +645,12 @@ int TElevLibForm::ImportType() const {
 }
 
 void TElevLibForm::ShowQueryForm() {
-    if (!queryForm_) queryForm_ = new TQueryElevationForm(this);
+    if (!queryForm_) {
+        queryForm_ = new TQueryElevationForm(this);
+        // The height shown follows the sources and the CEL files as they change.
+        connect(this, &TElevLibForm::OnLibraryChanged, queryForm_, &TQueryElevationForm::UpdateElevation);
+        connect(&library_, &TCelLibrary::Changed, queryForm_, &TQueryElevationForm::UpdateElevation);
+    }
     queryForm_->Present();
 }
 

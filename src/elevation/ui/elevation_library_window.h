@@ -62,6 +62,15 @@ public:
     RowState StateAt(int row) const;
     bool HasCaption(const QString& caption) const;
 
+    /// A row as the user knows it: its source, or for a row still without one its caption.
+    struct TRowId {
+        const TElevHeader* Source = nullptr;
+        QString Caption;
+    };
+    TRowId IdAt(int row) const;
+    /// The row that now shows it, or -1. A row that was waiting for its source is found once the source is there.
+    int RowOf(const TRowId& id) const;
+
 private:
     struct TPending {
         QString Name;
@@ -111,6 +120,11 @@ private:
     void DeleteSelectedCelFiles();
     void CelSelectionChanged();
     void SourceSelectionChanged();
+    /// Chooses again the rows chosen before the list was shown anew, which forgets the view's choice.
+    void ChooseKeptSources();
+    /// Import and Delete are offered when they can act: neither during an import, Delete only for chosen rows that
+    /// are not still being converted.
+    void UpdateSourceCommands();
     void UseChanged();
     void ShowSourceCounts();
     void ImportSdts();
@@ -164,6 +178,8 @@ private:
     QLabel* importActive_;
     QTimer* progressTimer_;
     int importFrame_ = 0;
+    /// The rows the user chose on the source page, kept over the resets of the list.
+    std::vector<TSourceListModel::TRowId> chosenSources_;
     QPointer<TQueryElevationForm> queryForm_;
     /// An import is under way: a second one, or a deletion, waits for its end.
     bool importing_ = false;
@@ -180,10 +196,10 @@ public:
     explicit TQueryElevationForm(QWidget* parent);
     /// "n/a" where no source answers.
     QString HeightText() const;
-
-private:
+    /// Asks the height at the entered position again, as after a change of the library.
     void UpdateElevation();
 
+private:
     TLocationEdit* location_;
     QLabel* height_;
 };

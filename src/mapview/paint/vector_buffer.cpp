@@ -34,6 +34,7 @@ void TVectorBuffer::Render(const TMapProjection& projection, double pixelRatio,
 
 void TVectorBuffer::Amend(const std::function<void(QPainter&)>& paint) {
     if (!projection_) return;
+    coverage_.reset();
     QPainter painter(&image_);
     painter.translate(-projection_->Viewport().topLeft());
     paint(painter);
@@ -55,8 +56,14 @@ std::optional<QPointF> TVectorBuffer::CornerIn(const TMapProjection& view) const
 
 bool TVectorBuffer::DrawCachedView(QPainter& painter, const TMapProjection& view) const {
     const auto corner = CornerIn(view);
-    if (corner) painter.drawImage(*corner, image_);
-    return corner.has_value();
+    if (!corner) return false;
+    if (image_.format() == QImage::Format_ARGB32_Premultiplied) {
+        // A layer of many small objects lies over the whole frame, and this is most of the cost of dragging it.
+        if (!coverage_) coverage_.emplace(image_);
+        if (BlendPicture(painter, *corner, image_, *coverage_)) return true;
+    }
+    painter.drawImage(*corner, image_);
+    return true;
 }
 
 bool TVectorBuffer::DrawPreview(QPainter& painter, const TMapProjection& view, const QColor& background) const {

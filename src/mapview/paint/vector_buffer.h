@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "mapview/paint/map_projection.h"
+#include "mapview/paint/picture_blend.h"
 
 /// A rendered picture of a map with the projection that it was rendered by, from which later views can be served.
 class TVectorBuffer {
@@ -15,7 +16,10 @@ public:
     /// Paints more onto what was rendered.
     void Amend(const std::function<void(QPainter&)>& paint);
     /// Forgets the contents and keeps the memory.
-    void Discard() { projection_.reset(); }
+    void Discard() {
+        projection_.reset();
+        coverage_.reset();
+    }
 
     QImage& Image() { return image_; }
 
@@ -33,4 +37,6 @@ private:
     QImage::Format format_;
     QImage image_;
     std::optional<TMapProjection> projection_;
+    /// Of a picture with alpha, made when it is first drawn after a change.
+    mutable std::optional<TPictureCoverage> coverage_;
 };
