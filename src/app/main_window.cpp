@@ -86,14 +86,38 @@ void MakeFoldable(AppContext& app, QDockWidget& dock) {
     });
 }
 
+/// Scrolls a dashboard beside the map, and takes no more height than it shows, unless its content can grow: the rest
+/// of the column goes to the dashboards that need it, rather than lying empty in one while another scrolls.
+class TDashboardArea : public QScrollArea {
+public:
+    TDashboardArea(QWidget& content, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(&content);
+        FitContent();
+    }
+
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) FitContent();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void FitContent() {
+        const bool grows = widget()->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+        setMaximumHeight(grows ? QWIDGETSIZE_MAX : widget()->sizeHint().height());
+    }
+};
+
 /// The dashboards stacked beside the map share its height: each scrolls rather than push the window past the screen.
 /// One below the map keeps the height that it asks for, so that it can fold to its caption.
 QWidget* Scrolled(QDockWidget& dock, QWidget& content, Qt::DockWidgetArea where) {
     if (!(where & (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea))) return &content;
-    auto* area = Make<QScrollArea>(&dock, dock.objectName() + "Area");
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(&content);
+    auto* area = new TDashboardArea(content, &dock);
+    area->setObjectName(dock.objectName() + "Area");
     return area;
 }
 

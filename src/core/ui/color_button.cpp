@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 
 TColorButton::TColorButton(QWidget* parent) : QToolButton(parent) {
@@ -14,13 +15,19 @@ TColorButton::TColorButton(QWidget* parent) : QToolButton(parent) {
         dialog.setOption(QColorDialog::DontUseNativeDialog);
         if (dialog.exec()) SetColor(dialog.selectedColor());
     });
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, &TColorButton::ShowSwatch);
 }
 
 void TColorButton::SetColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
-    QPixmap swatch(iconSize());
-    swatch.fill(color);
-    setIcon(swatch);
+    ShowSwatch();
     emit ColorChanged(color);
+}
+
+/// By night and dusk the swatch shows the colour as the map draws it, so that it does not dazzle.
+void TColorButton::ShowSwatch() {
+    QPixmap swatch(iconSize());
+    swatch.fill(AdaptColorToDisplayMode(color_));
+    setIcon(swatch);
 }

@@ -15,5 +15,7 @@ signals:
     void ColorChanged(const QColor& color);
 
 private:
+    void ShowSwatch();
+
     QColor color_;
 };

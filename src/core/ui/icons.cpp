@@ -7,6 +7,8 @@
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
+#include "core/graphics/display_mode.h"
+
 namespace {
 
 class TPaletteIconEngine : public QIconEngine {
@@ -53,8 +55,55 @@ private:
     QString name_;
 };
 
+/// Draws another icon through the colour transform of the display mode in force when it is drawn.
+class TDisplayModeIconEngine : public QIconEngine {
+public:
+    explicit TDisplayModeIconEngine(QIcon icon) : icon_(std::move(icon)) {}
+
+    QIconEngine* clone() const override { return new TDisplayModeIconEngine(icon_); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const DisplayMode displayMode = GetDisplayMode();
+        QPixmap picture = icon_.pixmap(size, mode, state);
+        if (displayMode == DisplayMode::Day || picture.isNull()) return picture;
+        const QString key = QString("%1/%2/%3/%4/%5x%6")
+                                .arg(int(displayMode))
+                                .arg(icon_.cacheKey())
+                                .arg(int(mode))
+                                .arg(int(state))
+                                .arg(picture.width())
+                                .arg(picture.height());
+        if (!QPixmapCache::find(key, &picture)) {
+            QImage image = picture.toImage();
+            ApplyColorLookupTable(image, displayMode);
+            picture = QPixmap::fromImage(image);
+            QPixmapCache::insert(key, picture);
+        }
+        return picture;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon_.actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon_.availableSizes(mode, state);
+    }
+
+private:
+    QIcon icon_;
+};
+
 }  // namespace
 
 QIcon ToolIcon(const QString& name) {
     return QIcon(new TPaletteIconEngine(name));
+}
+
+QIcon FollowingDisplayMode(const QIcon& icon) {
+    return icon.isNull() ? icon : QIcon(new TDisplayModeIconEngine(icon));
 }

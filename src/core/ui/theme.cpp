@@ -51,7 +51,7 @@ public:
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
         if (icon == SP_TitleBarCloseButton || icon == SP_DockWidgetCloseButton) return ToolIcon("x");
-        return QProxyStyle::standardIcon(icon, option, widget);
+        return FollowingDisplayMode(QProxyStyle::standardIcon(icon, option, widget));
     }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {

@@ -29,6 +29,8 @@ constexpr double TurnMarkLength = 7.5;
 constexpr double SelectionReach = 12;
 constexpr double SelectionLeg = 5;
 constexpr double LabelDrop = 15;
+/// Round the own ship's position, where its symbol is drawn over the traffic.
+constexpr double OwnShipReach = 16;
 constexpr QMarginsF LabelPadding{3, 1, 3, 1};
 constexpr double HistoryDotSide = 3;
 constexpr int StampSteps = 4;
@@ -95,14 +97,18 @@ void Put(std::string& key, const T& value) {
 class TTrafficPainter {
 public:
     TTrafficPainter(QPainter& painter, const TMapProjection& projection, const TCvnNmeaVdm& traffic,
-                    TAisLayer::TStamps& stamps, TAisLayer::TVesselStamps& vesselStamps, TAisLayer::TVesselMemos& memos)
+                    TAisLayer::TStamps& stamps, TAisLayer::TVesselStamps& vesselStamps, TAisLayer::TVesselMemos& memos,
+                    std::vector<TAisLabel>& labels)
         : painter_(painter),
           projection_(projection),
           traffic_(traffic),
           settings_(traffic.GetSettings()),
           stamps_(stamps),
           vesselStamps_(vesselStamps),
-          memos_(memos) {}
+          memos_(memos),
+          labels_(labels) {
+        labels_.clear();
+    }
 
     void Draw() {
         if (canStamp_) ForgetOtherViews();
@@ -477,35 +483,87 @@ private:
         }
     }
 
-    /// Every vessel's label, those of more interest last, so that in a crowded harbour they lie on top: a dangerous
-    /// vessel's CPA and TCPA above all.
+    /// Every vessel's label. Those of more interest choose their place first: a dangerous vessel's CPA and TCPA take
+    /// a place that no other label covers, and a label that finds no place clear of them is left out.
     void DrawLabels() {
-        std::ranges::stable_sort(placed_, std::less(), [this](const TPlaced& one) {
+        std::ranges::stable_sort(placed_, std::greater(), [this](const TPlaced& one) {
             const bool moving = one.Vessel->GetLastNavPoint().Speed > settings_.MaxSpeedOfNotMoovingVessel;
             return std::tuple(one.Vessel->Danger.has_value(), IsSelected(*one.Vessel), moving);
         });
         painter_.scale(pixel_, pixel_);
         painter_.setFont(settings_.LabelFont);
+        const QFontMetricsF metrics = painter_.fontMetrics();
+        std::vector<QRectF> figures;
+        // The own ship's symbol, drawn over the traffic, must not hide the figures either.
+        std::vector<QRectF> figuresOrOwnShip;
+        if (const auto own = traffic_.OwnShipPosition()) {
+            if (const auto point = projection_.ToDevice(*own)) {
+                const QPointF reach(OwnShipReach, OwnShipReach);
+                figuresOrOwnShip.emplace_back(*point / pixel_ - reach, *point / pixel_ + reach);
+            }
+        }
+        for (const auto& [vessel, point] : placed_) {
+            const QString label = VesselLabel(*vessel);
+            const QSizeF text =
+                vessel->Danger ? metrics.size(0, label) : QSizeF(metrics.horizontalAdvance(label), metrics.height());
+            const auto box = LabelPlace(point / pixel_, text.grownBy(LabelPadding),
+                                        vessel->Danger ? figuresOrOwnShip : figures, vessel->Danger.has_value());
+            if (!box) continue;
+            if (vessel->Danger) {
+                figures.push_back(*box);
+                figuresOrOwnShip.push_back(*box);
+            }
+            labels_.push_back({vessel->Mmsi, label, *box, point / pixel_, vessel->Danger.has_value()});
+        }
+        // Those of more interest are drawn last, over the lines that lead to the others.
+        std::ranges::reverse(labels_);
+        DrawLabelBoxes();
+    }
+
+    /// Under the vessel, else above, right or left of it; a dangerous vessel's label goes further down where all of
+    /// these are taken.
+    static std::optional<QRectF> LabelPlace(QPointF vessel, QSizeF size, const std::vector<QRectF>& taken,
+                                            bool dangerous) {
+        const double width = size.width();
+        const double height = size.height();
+        std::vector<QPointF> corners{{-width / 2, LabelDrop},
+                                     {-width / 2, -LabelDrop - height},
+                                     {LabelDrop, -height / 2},
+                                     {-LabelDrop - width, -height / 2}};
+        for (int row = 1; dangerous && row <= std::ssize(taken); ++row) {
+            corners.push_back({-width / 2, LabelDrop + row * (height + 1)});
+        }
+        for (const QPointF& corner : corners) {
+            const QRectF box(((vessel + corner).toPoint()) + QPointF(0.5, 0.5), size.toSize());
+            if (std::ranges::none_of(taken, [&](const QRectF& other) { return other.intersects(box); })) return box;
+        }
+        return std::nullopt;
+    }
+
+    void DrawLabelBoxes() {
         // Dark letters on a dimmed ground cannot be read by night, so labels then take the colours of the windows.
         const bool night = IsNightOnScreen(projection_);
         const QPalette palette = QGuiApplication::palette();
         const QColor letters = night ? palette.color(QPalette::WindowText) : Ink(settings_.LabelColor);
         QColor ground = night ? palette.color(QPalette::Window) : Ink(settings_.LabelBackground);
         ground.setAlpha(qAlpha(settings_.LabelBackground));
-        painter_.setBrush(ground);
-        const QFontMetricsF metrics = painter_.fontMetrics();
-        for (const auto& [vessel, point] : placed_) {
-            const QString label = VesselLabel(*vessel);
-            const QSizeF text =
-                vessel->Danger ? metrics.size(0, label) : QSizeF(metrics.horizontalAdvance(label), metrics.height());
-            const QSizeF size = text.grownBy(LabelPadding);
-            const QPoint corner = (point / pixel_ + QPointF(-size.width() / 2, LabelDrop)).toPoint();
-            // Each vessel's label stands under it, also where another lies there: none is left out.
-            const QRectF box(corner + QPointF(0.5, 0.5), size.toSize());
+        QColor solidGround = ground;
+        solidGround.setAlpha(255);
+        painter_.setPen(outlinePen_.color());
+        // A label that had to move away from its vessel is tied to it by a line, drawn first so that no label is
+        // crossed.
+        for (const TAisLabel& label : labels_) {
+            const QPointF tie(std::clamp(label.Vessel.x(), label.Box.left(), label.Box.right()),
+                              std::clamp(label.Vessel.y(), label.Box.top(), label.Box.bottom()));
+            if (QLineF(label.Vessel, tie).length() > LabelDrop + 1) painter_.drawLine(label.Vessel, tie);
+        }
+        for (const TAisLabel& label : labels_) {
+            // Nothing beneath shows through a dangerous vessel's figures.
+            painter_.setBrush(label.Dangerous ? solidGround : ground);
             painter_.setPen(outlinePen_.color());
-            painter_.drawRect(box);
+            painter_.drawRect(label.Box);
             painter_.setPen(letters);
-            painter_.drawText(box, Qt::AlignCenter | Qt::TextDontClip, label);
+            painter_.drawText(label.Box, Qt::AlignCenter | Qt::TextDontClip, label.Text);
         }
     }
 
@@ -538,6 +596,7 @@ private:
     TAisLayer::TStamps& stamps_;
     TAisLayer::TVesselStamps& vesselStamps_;
     TAisLayer::TVesselMemos& memos_;
+    std::vector<TAisLabel>& labels_;
     /// Inside this, a mark of a vessel is never cut by the edge of the device.
     const QRectF stampable_ = projection_.Viewport() - QMarginsF(1, 1, 1, 1) * (HistoryDotSide * pixel_);
     std::vector<TMark> marks_;
@@ -566,7 +625,7 @@ void TAisLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     if (traffic_.GetVesselCount() == 0) return;
     dragCache_.Paint(painter, projection, traffic_.GetVesselCount() > ManyVessels,
                      [this](QPainter& target, const TMapProjection& view) {
-                         TTrafficPainter(target, view, traffic_, stamps_, vesselStamps_, memos_).Draw();
+                         TTrafficPainter(target, view, traffic_, stamps_, vesselStamps_, memos_, labels_).Draw();
                      });
 }
 

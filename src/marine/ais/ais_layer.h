@@ -9,12 +9,23 @@
 #include "mapview/paint/map_layer.h"
 #include "marine/ais/nmea_vdm.h"
 
+/// Where a vessel's label was drawn, in screen pixels of the drawing.
+struct TAisLabel {
+    int Mmsi = 0;
+    QString Text;
+    QRectF Box;
+    QPointF Vessel;
+    bool Dangerous = false;
+};
+
 /// Draws the vessels over the map. Their reports show within three seconds.
 class TAisLayer : public TMapLayer {
 public:
     explicit TAisLayer(const TCvnNmeaVdm& traffic);
 
     void Paint(QPainter& painter, const TMapProjection& projection) override;
+    /// The labels of the last drawing, those of more interest last.
+    const std::vector<TAisLabel>& Labels() const { return labels_; }
 
     /// A small symbol drawn once and stamped wherever it recurs.
     struct TStampKey {
@@ -72,6 +83,7 @@ private:
     TStamps stamps_;
     TVesselStamps vesselStamps_;
     TVesselMemos memos_;
+    std::vector<TAisLabel> labels_;
     bool outOfDate_ = false;
     TClockTimer pause_{[this] {
         if (outOfDate_) Repaint();

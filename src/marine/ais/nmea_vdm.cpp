@@ -101,6 +101,7 @@ void TCvnNmeaVdm::SelectVessel(int mmsi) {
 void TCvnNmeaVdm::UpdateOwnShip(const std::optional<TOwnShipFix>& fix) {
     const TDateTime now = NowUtc();
     const bool hasFix = fix && IsValidLatLong(fix->Position);
+    if (hasFix) ownShip_ = fix->Position;
     bool anyDanger = false;
     bool dangerChanged = false;
     for (const auto& vessel : vessels_) {

@@ -47,6 +47,8 @@ public:
     /// Works out each vessel's range, bearing, CPA and danger, and sounds the alarm. Without a fix, the marks of danger
     /// stay as they were.
     void UpdateOwnShip(const std::optional<TOwnShipFix>& fix);
+    /// Of the last fix that the vessels were assessed against.
+    std::optional<TLatLong> OwnShipPosition() const { return ownShip_; }
     /// Those silent for longer than `MinsForNotDisplay`; true when one went. Left to the list's refreshes, so that a
     /// row never goes while nothing refreshes the list; the map no longer draws them meanwhile.
     bool RemoveStaleVessels();
@@ -78,6 +80,7 @@ private:
     std::vector<std::unique_ptr<TNmeaVdmVessel>> vessels_;
     std::unordered_map<int, TNmeaVdmVessel*> byMmsi_;
     std::optional<int> selected_;
+    std::optional<TLatLong> ownShip_;
     std::optional<std::chrono::milliseconds> lastAlarm_;
     /// Ages, lost signals and reckoned positions change with time alone.
     TClockTimer ageTimer_{[this] {

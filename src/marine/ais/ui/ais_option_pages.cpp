@@ -9,6 +9,7 @@
 #include <QScopedValueRollback>
 #include <QSpinBox>
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "core/ui/dialog.h"
@@ -54,15 +55,18 @@ QWidget* PageOf(QWidget& owner, const QString& name, std::initializer_list<QWidg
     return page;
 }
 
+/// A line on paper, darkened by dusk and night as the map is.
 QPixmap SampleOf(const TAisPen& pen, double pixelRatio) {
-    QPixmap sample(SampleSize * pixelRatio);
+    QImage sample(SampleSize * pixelRatio, QImage::Format_RGB32);
     sample.setDevicePixelRatio(pixelRatio);
     sample.fill(Qt::white);
     QPainter painter(&sample);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor::fromRgba(pen.Color), pen.Width, pen.PenStyle()));
     painter.drawLine(0, 0, SampleSize.width(), SampleSize.height());
-    return sample;
+    painter.end();
+    ApplyColorLookupTable(sample);
+    return QPixmap::fromImage(sample);
 }
 
 }  // namespace
@@ -258,10 +262,14 @@ void TAisOptionPages::AddLineRow(QGridLayout& grid, const QString& name, const Q
     grid.addWidget(width, row, 3);
     connect(width, &QComboBox::currentIndexChanged, this,
             [this, pen, width] { Change([&](auto& all) { (all.*pen).Width = width->LineWidth(); }); });
+    const auto showSample = [this, pen, sample] {
+        sample->setPixmap(SampleOf(traffic_.GetSettings().*pen, sample->devicePixelRatioF()));
+    };
     loaders_.push_back([=](const TAisSettings& all) {
         width->SetLineWidth((all.*pen).Width);
         sample->setPixmap(SampleOf(all.*pen, sample->devicePixelRatioF()));
     });
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, sample, showSample);
     if (pen == &TAisSettings::HistoryCirclePen) return;
 
     auto* style = Make<QComboBox>(&owner_, name + "StyleBox");
