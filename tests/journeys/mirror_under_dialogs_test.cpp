@@ -1,6 +1,8 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -173,6 +175,53 @@ TEST_F(MirrorUnderDialogs, ALineThatTheOrganiserDropsWhileItsFileIsChosenIsNotWr
     EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(QFileInfo::exists(HomePath("trip.rte")));
     EXPECT_FALSE(QFileInfo::exists(HomePath("walk.trk")));
+}
+
+/// A plotter file's name of more than letters, digits and '_' brings a question before the file is written.
+TEST_F(MirrorUnderDialogs, WhatTheOrganiserDropsWhileAPlotterFileNameIsQuestionedIsNotWritten) {
+    struct TCase {
+        QString Window, Command, Filter, File;
+        std::function<void()> Select, Drop;
+        /// Whether the export asks whether the selected waypoints go or all.
+        bool AsksScope = false;
+    };
+    const TCase cases[] = {
+        {"Waypoints", "ExportWaypoints", "Brontal Plotter Markers", "bad-name.mrk",
+         [&] {
+             Waypoints().SetCurrentFolder(*Waypoints().FindFolder("Palm"));
+             App().Get<TCvnWPForm>().Browser().Select({PalmWaypoint("Quay"), PalmWaypoint("Pier")});
+         },
+         [&] { DropWaypoint("Quay"); }, true},
+        {"Routes", "ExportRoutes", "Brontal Plotter Route", "bad-name.rut",
+         [&] {
+             Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
+             App().Get<TCvnRouteForm>().SelectRoute(*PalmRoute("Trip"));
+         },
+         [&] { DropRoute("Trip"); }},
+        {"Tracks", "ExportTracks", "Brontal Plotter Track", "bad-name.trk",
+         [&] {
+             Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+             App().Get<TGPSTrackForm>().Browser().Select({PalmTrack("Walk")});
+         },
+         [&] { DropTrack("Walk"); }},
+    };
+    for (const TCase& which : cases) {
+        SCOPED_TRACE(which.Command.toStdString());
+        Run(which.Window);
+        which.Select();
+        User.File(HomePath(which.File), which.Filter);
+        if (which.AsksScope) User.Handle("WPFldrSelDlg", [](QDialog& dialog) { Press(dialog, "SelectedButton"); });
+        User.Handle("MessageBox", [&](QDialog& box) {
+            which.Drop();
+            box.done(QMessageBox::Yes);
+        });
+        Run(which.Command);
+        EXPECT_TRUE(User.Finished());
+    }
+    // The markers file holds the selected waypoint that is left; no route or track was written.
+    EXPECT_EQ(Probe({"data", HomePath("bad-name.mrk")})[0].toObject()["waypoints"].toInt(), 1);
+    EXPECT_FALSE(QFileInfo::exists(HomePath("bad-name.rut")));
+    EXPECT_FALSE(QFileInfo::exists(HomePath("bad-name.trk")));
 }
 
 TEST_F(MirrorUnderDialogs, ATrackThatTheOrganiserDropsWhileTheShapeFileIsChosenIsNotWritten) {
