@@ -72,16 +72,23 @@ protected:
             Press(dialog, "CopyButton");
         }
     }
-    /// Works a print fields dialog: prints that field, to the PDF file `table.pdf` below HOME.
-    static void PrintToFile(QDialog& dialog, const QString& field) {
-        ChooseFields(dialog, {field});
-        Press(dialog, "SetupButton");
-    }
-    void ExpectPrinterDialog() {
-        User.Handle("PrinterDialog", [](QDialog& dialog) {
-            static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(HomePath("table.pdf"));
-            dialog.done(QDialog::Accepted);
-        });
+    /// Runs the print command, whose fields dialog waits while `drop` has the organiser drop records, and prints the
+    /// table of that field to the PDF file `table.pdf` below HOME.
+    void PrintDropping(const QString& command, const QString& field, const std::function<void()>& drop) {
+        QFile::remove(HomePath("table.pdf"));
+        User.Accept("PrintFieldsDialog",
+                    [&](QDialog& dialog) {
+                        drop();
+                        ChooseFields(dialog, {field});
+                        Press(dialog, "SetupButton");
+                    })
+            .Handle("PrinterDialog", [](QDialog& dialog) {
+                static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(HomePath("table.pdf"));
+                dialog.done(QDialog::Accepted);
+            });
+        Run(command);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(ReadWholeFile(HomePath("table.pdf")).startsWith("%PDF"));
     }
 
     /// The organiser's program adds the waypoints, of these names and latitudes in 1e-7 degrees.
@@ -239,31 +246,14 @@ TEST_F(MirrorUnderDialogs, ATrackThatTheOrganiserDropsWhileTheShapeFileIsChosenI
 TEST_F(MirrorUnderDialogs, AnItemThatTheOrganiserDropsWhileThePrintIsSetUpIsNotPrinted) {
     Waypoints().SetCurrentFolder(*Waypoints().FindFolder("Palm"));
     Run("Waypoints");
-    User.Accept("PrintFieldsDialog", [&](QDialog& dialog) {
-        DropWaypoint("Buoy");
-        PrintToFile(dialog, "Name");
-    });
-    ExpectPrinterDialog();
-    Run("PrintWaypoints");
-    EXPECT_TRUE(User.Finished());
-    ASSERT_TRUE(QFileInfo::exists(HomePath("table.pdf")));
-    EXPECT_TRUE(ReadWholeFile(HomePath("table.pdf")).startsWith("%PDF"));
+    PrintDropping("PrintWaypoints", "Name", [&] { DropWaypoint("Buoy"); });
 
     // Of the two routes, only the one that stays gets its table.
-    QFile::remove(HomePath("table.pdf"));
     Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
     Run("Routes");
     App().Get<TCvnRouteForm>().Browser().Select({PalmRoute("Trip"), PalmRoute("Loop")});
     ASSERT_EQ(App().Get<TCvnRouteForm>().SelectedRoutes().size(), 2u);
-    User.Accept("PrintFieldsDialog", [&](QDialog& dialog) {
-        DropRoute("Trip");
-        PrintToFile(dialog, "Number");
-    });
-    ExpectPrinterDialog();
-    Run("PrintRoutes");
-    EXPECT_TRUE(User.Finished());
-    ASSERT_TRUE(QFileInfo::exists(HomePath("table.pdf")));
-    EXPECT_TRUE(ReadWholeFile(HomePath("table.pdf")).startsWith("%PDF"));
+    PrintDropping("PrintRoutes", "Number", [&] { DropRoute("Trip"); });
     EXPECT_FALSE(QFileInfo::exists(HomePath("table (2).pdf")));
 }
 
