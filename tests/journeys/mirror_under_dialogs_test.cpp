@@ -73,8 +73,10 @@ protected:
         }
     }
     /// Runs the print command, whose fields dialog waits while `drop` has the organiser drop records, and prints the
-    /// table of that field to the PDF file `table.pdf` below HOME.
-    void PrintDropping(const QString& command, const QString& field, const std::function<void()>& drop) {
+    /// table of that field to the PDF file `table.pdf` below HOME. With `dropAtNextFile`, the question whether the
+    /// second table replaces its numbered file waits while that drops records.
+    void PrintDropping(const QString& command, const QString& field, const std::function<void()>& drop,
+                       const std::function<void()>& dropAtNextFile = {}) {
         QFile::remove(HomePath("table.pdf"));
         User.Accept("PrintFieldsDialog",
                     [&](QDialog& dialog) {
@@ -86,6 +88,12 @@ protected:
                 static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(HomePath("table.pdf"));
                 dialog.done(QDialog::Accepted);
             });
+        if (dropAtNextFile) {
+            User.Handle("MessageBox", [&](QDialog& box) {
+                dropAtNextFile();
+                box.done(QMessageBox::Yes);
+            });
+        }
         Run(command);
         EXPECT_TRUE(User.Finished());
         EXPECT_TRUE(ReadWholeFile(HomePath("table.pdf")).startsWith("%PDF"));
@@ -255,6 +263,26 @@ TEST_F(MirrorUnderDialogs, AnItemThatTheOrganiserDropsWhileThePrintIsSetUpIsNotP
     ASSERT_EQ(App().Get<TCvnRouteForm>().SelectedRoutes().size(), 2u);
     PrintDropping("PrintRoutes", "Number", [&] { DropRoute("Trip"); });
     EXPECT_FALSE(QFileInfo::exists(HomePath("table (2).pdf")));
+}
+
+TEST_F(MirrorUnderDialogs, ARouteThatTheOrganiserDropsWhileItsTableFileIsQuestionedIsNotPrinted) {
+    WriteHomeFile("table (2).pdf", "kept");
+    Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
+    Run("Routes");
+    App().Get<TCvnRouteForm>().Browser().Select({PalmRoute("Trip"), PalmRoute("Loop")});
+    // The first table is printed by then: what the organiser drops is the second route, whichever it is.
+    PrintDropping(
+        "PrintRoutes", "Number", [] {},
+        [&] {
+            {
+                TPalmLib organiser(Palm().DataFolder());
+                const TPalmUpdate update(organiser);
+                organiser.DeleteRoute("Trip");
+                organiser.DeleteRoute("Loop");
+            }
+            ASSERT_TRUE(WaitUntil([&] { return !PalmRoute("Trip") && !PalmRoute("Loop"); }));
+        });
+    EXPECT_EQ(ReadWholeFile(HomePath("table (2).pdf")), "kept");
 }
 
 }  // namespace

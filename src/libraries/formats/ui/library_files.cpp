@@ -317,7 +317,7 @@ void TLibraryFiles::PrintWaypointTable(QWidget* owner, const std::vector<TCvnWP*
     if (!dialog.Execute()) return;
     // The organiser's folder may have lost some while the dialog was open.
     dialog.Print(libraries_.Waypoints.CurrentFolder()->Path(),
-                 TDataSelection{.Waypoints = listed}.Remaining(libraries_));
+                 [&] { return TDataSelection{.Waypoints = listed}.Remaining(libraries_); });
 }
 
 void TLibraryFiles::PrintLines(QWidget* owner, const TDataSelection& lines) {
@@ -325,7 +325,6 @@ void TLibraryFiles::PrintLines(QWidget* owner, const TDataSelection& lines) {
     TPrintFieldsDialog dialog(owner, KindOfLines(lines));
     if (!dialog.Execute()) return;
     // Those that left the library while the dialog or the question about a file was open are not printed.
-    for (const TSingleLine& line : SingleLines(libraries_, lines)) {
-        if (!line.Selection.Remaining(libraries_).IsEmpty()) dialog.Print(line.Path, line.Selection);
-    }
+    for (const TSingleLine& line : SingleLines(libraries_, lines))
+        dialog.Print(line.Path, [&] { return line.Selection.Remaining(libraries_); });
 }
