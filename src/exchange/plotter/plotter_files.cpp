@@ -133,9 +133,10 @@ bool Confirmed(QWidget* owner, const QString& question) {
 
 std::vector<TPlotterMarker> CappedMarkers(const TWriteRequest& request) {
     // A marker chosen from a list is numbered by its place there.
-    const std::vector<int>& places = request.Selection.ListPositions;
+    const TDataSelection selection = request.Remaining();
+    const std::vector<int>& places = selection.ListPositions;
     std::vector<TPlotterMarker> markers;
-    for (TCvnExchangeWaypoint& waypoint : request.Selection.Records().Waypoints) {
+    for (TCvnExchangeWaypoint& waypoint : selection.Records().Waypoints) {
         const std::size_t count = markers.size();
         markers.push_back(
             {std::move(waypoint), count < places.size() ? places[count] : static_cast<std::int32_t>(count)});
@@ -152,6 +153,19 @@ std::vector<TPlotterMarker> CappedMarkers(const TWriteRequest& request) {
 
 void CheckName(const TWriteRequest& request) {
     if (!TBrontalExchange::CheckPlotterFileName(request.Path, request.Owner)) throw ECancelled();
+}
+
+/// The first line of `list` once the questions are over, the name's and then `ofSeveral` when more than one is
+/// selected; the export ends as cancelled when that line left the library while they were asked.
+template <class Line>
+Line& FirstLine(const TWriteRequest& request, std::vector<Line*> TDataSelection::*list, const QString& noneSelected,
+                const std::function<void()>& ofSeveral = {}) {
+    CheckName(request);
+    if ((request.Selection.*list).empty()) throw EPlotter(noneSelected);
+    if (ofSeveral && (request.Selection.*list).size() > 1) ofSeveral();
+    const TDataSelection left = request.Remaining();
+    if ((left.*list).empty()) throw ECancelled();
+    return *(left.*list).front();
 }
 
 bool HasKind(const QByteArray& start, FileKind kind, std::uint16_t head) {
@@ -373,10 +387,9 @@ TDataFormat PlotterRouteFormat() {
                 return data;
             },
             [](const TWriteRequest& request) {
-                CheckName(request);
-                const auto& routes = request.Selection.Routes;
-                if (routes.empty()) throw EPlotter(Translate("Plotter.NoRoute", "No route is selected."));
-                SaveFile(request.Path, TBrontalExchange::RouteFile(ToExchangeRecord(*routes.front())));
+                const TCvnRoute& route =
+                    FirstLine(request, &TDataSelection::Routes, Translate("Plotter.NoRoute", "No route is selected."));
+                SaveFile(request.Path, TBrontalExchange::RouteFile(ToExchangeRecord(route)));
             },
             [](const QByteArray& start) { return HasKind(start, FileKind::Route, 9); },
             true};
@@ -393,17 +406,16 @@ TDataFormat PlotterTrackFormat() {
                 return data;
             },
             [](const TWriteRequest& request) {
-                CheckName(request);
-                const auto& tracks = request.Selection.Tracks;
-                if (tracks.empty()) throw EPlotter(Translate("Plotter.NoTrack", "No track is selected."));
                 // A plotter track file holds one track: the first of several, when the user agrees.
-                if (tracks.size() > 1 &&
-                    !Confirm(Translate("G05166",
-                                       "Only the first listed or first selected track will be saved.\r\nThe Brontal "
-                                       "plotter allows only one Track to be saved in a file.\r\nWould you like to "
-                                       "continue?")))
-                    throw ECancelled();
-                SaveFile(request.Path, TBrontalExchange::TrackFile(ToExchangeRecord(*tracks.front())));
+                const TCvn3Track& track = FirstLine(
+                    request, &TDataSelection::Tracks, Translate("Plotter.NoTrack", "No track is selected."), [] {
+                        if (!Confirm(Translate("G05166",
+                                               "Only the first listed or first selected track will be saved.\r\nThe "
+                                               "Brontal plotter allows only one Track to be saved in a file.\r\nWould "
+                                               "you like to continue?")))
+                            throw ECancelled();
+                    });
+                SaveFile(request.Path, TBrontalExchange::TrackFile(ToExchangeRecord(track)));
             },
             [](const QByteArray& start) { return HasKind(start, FileKind::Track, 6); }};
 }

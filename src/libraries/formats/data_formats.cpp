@@ -2,8 +2,11 @@
 
 #include "core/translate.h"
 #include "libraries/routes/route.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -36,6 +39,26 @@ TExchangeData TDataSelection::Records() const {
     for (const TCvnRoute* route : Routes) data.Routes.push_back(ToExchangeRecord(*route));
     for (const TCvn3Track* track : Tracks) data.Tracks.push_back(ToExchangeRecord(*track));
     return data;
+}
+
+TDataSelection TDataSelection::Remaining(const TLibraries& libraries) const {
+    TDataSelection left = *this;
+    left.Waypoints.clear();
+    left.ListPositions.clear();
+    for (std::size_t index = 0; index < Waypoints.size(); ++index) {
+        if (!libraries.Waypoints.FolderOf(Waypoints[index])) continue;
+        left.Waypoints.push_back(Waypoints[index]);
+        if (index < ListPositions.size()) left.ListPositions.push_back(ListPositions[index]);
+    }
+    std::erase_if(left.Routes, [&](const TCvnRoute* route) { return !libraries.Routes.FolderOf(route); });
+    std::erase_if(left.Tracks, [&](const TCvn3Track* track) { return !libraries.Tracks.FolderOf(track); });
+    return left;
+}
+
+TSelectionHold::TSelectionHold(const TLibraries& libraries, const TDataSelection& selection) {
+    for (const TCvnWP* waypoint : selection.Waypoints) items_.push_back(libraries.Waypoints.Share(waypoint));
+    for (const TCvnRoute* route : selection.Routes) items_.push_back(libraries.Routes.Share(route));
+    for (const TCvn3Track* track : selection.Tracks) items_.push_back(libraries.Tracks.Share(track));
 }
 
 std::vector<const TDataFormat*> TDataFormats::For(Use use, DataKinds kinds) const {

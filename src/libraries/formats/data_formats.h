@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "libraries/formats/exchange_records.h"
 #include "libraries/libraries.h"
@@ -42,12 +44,30 @@ struct TDataSelection {
 
     /// Copies of it all; the waypoints of a tree name their folders.
     TExchangeData Records() const;
+    bool IsEmpty() const { return Waypoints.empty() && Routes.empty() && Tracks.empty(); }
+    /// Without the items that have left their libraries. A selection that waited for the user passes through this:
+    /// the organiser's folder may lose items while a dialog is open.
+    TDataSelection Remaining(const TLibraries& libraries) const;
+};
+
+/// Keeps a selection's items in memory while it waits for the user, so that one that leaves its library meanwhile is
+/// told apart by `TDataSelection::Remaining`, and never taken for a new item made at its address.
+class TSelectionHold {
+public:
+    TSelectionHold(const TLibraries& libraries, const TDataSelection& selection);
+
+private:
+    std::vector<std::shared_ptr<void>> items_;
 };
 
 struct TWriteRequest {
     QString Path;
     TDataSelection Selection;
     QWidget* Owner = nullptr;
+    /// Where the selection's items live, and who holds them, when they come from the libraries.
+    const TLibraries* Libraries = nullptr;
+    /// The selection after a question of the format's own: without what has left the libraries meanwhile.
+    TDataSelection Remaining() const { return Libraries ? Selection.Remaining(*Libraries) : Selection; }
 };
 
 /// A file that the user takes into the libraries, or gives them out to, through a window that shows both sides.

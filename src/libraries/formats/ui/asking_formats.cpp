@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
 
 #include "core/ui/cursor_stack.h"
@@ -14,6 +15,7 @@
 #include "libraries/formats/text/text_reader.h"
 #include "libraries/formats/text/text_writer.h"
 #include "libraries/formats/ui/field_dialogs.h"
+#include "libraries/tracks/track.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -72,8 +74,11 @@ void ExportTextFile(const TWriteRequest& request) {
                                                       : DataKind::Waypoints;
     TExportFieldsDialog dialog(request.Owner, kind);
     if (!dialog.Execute()) throw ECancelled();
+    // What left the libraries while the dialog was open is not written.
+    const TDataSelection remaining = request.Remaining();
+    if (remaining.IsEmpty()) return;
     const THourglass hourglass;
-    SaveFile(request.Path, EncodeStoredText(FormatTextRecords(selection, dialog.Layout())));
+    SaveFile(request.Path, EncodeStoredText(FormatTextRecords(remaining, dialog.Layout())));
 }
 
 void ExportShapefile(const TWriteRequest& request) {
@@ -116,11 +121,18 @@ bool TSaveShapeDlg::Execute() {
 }
 
 void ExportTracksAsShapes(QWidget* owner, const TDataSelection& tracks) {
+    // The organiser's folder may delete tracks while the file is chosen: those are not written.
+    const std::vector<QPointer<TCvn3Track>> kept(tracks.Tracks.begin(), tracks.Tracks.end());
     TSaveShapeDlg dialog(owner);
     if (!dialog.Execute()) return;
+    TDataSelection remaining;
+    for (TCvn3Track* track : kept) {
+        if (track) remaining.Tracks.push_back(track);
+    }
+    if (remaining.IsEmpty()) return;
     const THourglass hourglass;
     const TShapeSplit split{.Rings = dialog.Polygons, .JoinSegments = dialog.Join};
-    const std::vector<TShapePolyline> parts = ShapePartsOf(tracks.Records(), split);
+    const std::vector<TShapePolyline> parts = ShapePartsOf(remaining.Records(), split);
     dialog.Polygons ? WriteShapePolygons(dialog.GetFileName(), parts) : WriteShapeLines(dialog.GetFileName(), parts);
 }
 

@@ -221,15 +221,17 @@ void TPrintFieldsDialog::Apply() {
     PrintFont.Set(font_.toString());
 }
 
-void TPrintFieldsDialog::Print(const QString& title, const TDataSelection& selection) {
+void TPrintFieldsDialog::Print(const QString& title, const std::function<TDataSelection()>& selection) {
     if (++printed_ > 1 && !firstFile_.isEmpty()) {
         const QString file =
             FormatInvariant("%s (%d)%s", ChangeExtension(firstFile_, {}), printed_, ExtensionOf(firstFile_));
         if (!ConfirmReplacingFile(file)) throw ECancelled();
         printer_.setOutputFileName(file);
     }
+    const TDataSelection printed = selection();
+    if (printed.IsEmpty()) return;
     QFont heading = font_;
     heading.setBold(true);
     heading.setUnderline(true);
-    PrintTable(printer_, BuildPrintTable(title, selection, layout_), font_, heading, shadeRows_->isChecked());
+    PrintTable(printer_, BuildPrintTable(title, printed, layout_), font_, heading, shadeRows_->isChecked());
 }

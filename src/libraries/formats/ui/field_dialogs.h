@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include <functional>
+
 #include "core/ui/dialog.h"
 #include "libraries/formats/text/text_layout.h"
 
@@ -69,8 +71,10 @@ class TPrintFieldsDialog : public TFieldsDialog {
 public:
     TPrintFieldsDialog(QWidget* parent, DataKind kind);
 
-    /// After OK. Printed to a file, each table after the first goes to a numbered file of its own.
-    void Print(const QString& title, const TDataSelection& selection);
+    /// After OK. Printed to a file, each table after the first goes to a numbered file of its own, which the user
+    /// agrees to replace. `selection` is taken only then, for the libraries may change while the question waits; an
+    /// empty one prints nothing.
+    void Print(const QString& title, const std::function<TDataSelection()>& selection);
 
 protected:
     /// Asks where to print when there is no printer.

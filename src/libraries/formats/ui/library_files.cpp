@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/ui/cursor_stack.h"
@@ -251,51 +252,79 @@ TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind
 
 void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed,
                                     const std::vector<TCvnWP*>& selected) {
+    // The organiser's folder may lose waypoints while the dialogs wait: each step goes on with those that are left.
+    const TSelectionHold held(libraries_, {.Waypoints = listed});
+    const TSelectionHold heldSelected(libraries_, {.Waypoints = selected});
+    const auto remaining = [this](const std::vector<TCvnWP*>& waypoints) {
+        return TDataSelection{.Waypoints = waypoints}.Remaining(libraries_).Waypoints;
+    };
     TFolder* folder = libraries_.Waypoints.CurrentFolder();
     const TTarget target = ChooseTarget(owner, DataKind::Waypoints, "Waypoints");
     if (target.Format.ExportExchange)
         return RunExchange(target.Format.ExportExchange, {libraries_, target.Path, DataKind::Waypoints, true, owner});
-    TDataSelection selection{.Waypoints = listed};
-    if (!target.Format.CurrentFolderOnly) {
-        selection = {.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
-        if (!folder->Parent()) selection.LaterTopFolders = LaterTopFolders(libraries_.Waypoints, *folder);
-    }
-    const bool hasChoice = !selected.empty() && selected.size() < selection.Waypoints.size();
-    if (hasChoice && AskOnlySelected(owner, target.Format.CurrentFolderOnly)) {
-        selection = {.Waypoints = selected};
-        for (const TCvnWP* waypoint : selected) {
-            selection.ListPositions.push_back(static_cast<int>(std::ranges::find(listed, waypoint) - listed.begin()));
+    const auto whole = [&] {
+        if (target.Format.CurrentFolderOnly) return TDataSelection{.Waypoints = remaining(listed)};
+        TDataSelection all{.Waypoints = libraries_.Waypoints.AllItems(folder), .WaypointTree = folder};
+        if (!folder->Parent()) all.LaterTopFolders = LaterTopFolders(libraries_.Waypoints, *folder);
+        return all;
+    };
+    TDataSelection selection = whole();
+    const std::size_t chosen = remaining(selected).size();
+    if (chosen > 0 && chosen < selection.Waypoints.size()) {
+        if (AskOnlySelected(owner, target.Format.CurrentFolderOnly)) {
+            selection = {.Waypoints = remaining(selected)};
+            for (const TCvnWP* waypoint : selection.Waypoints) {
+                selection.ListPositions.push_back(
+                    static_cast<int>(std::ranges::find(listed, waypoint) - listed.begin()));
+            }
+        } else {
+            selection = whole();
         }
     }
     if (selection.Waypoints.empty()) throw ECorvane(Translate("Formats.NoPoints", "There are no points to export."));
-    target.Format.Write({target.Path, selection, owner});
+    const TSelectionHold writing(libraries_, selection);
+    target.Format.Write({target.Path, selection, owner, &libraries_});
 }
 
 void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
+    // A line that leaves the library while a dialog waits, as the organiser's folder may lose one, is not written.
+    const TSelectionHold held(libraries_, lines);
     const TDataFormat* last = nullptr;
     for (TDataSelection left = lines; const TSingleLine& line : SingleLines(libraries_, lines)) {
+        const auto passed = qScopeGuard([&left] {
+            left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
+                                : void(left.Routes.erase(left.Routes.begin()));
+        });
+        if (line.Selection.Remaining(libraries_).IsEmpty()) continue;
         const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
         last = &target.Format;
         if (last->ExportExchange) {
             RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
             if (!last->ExchangesEachTrack || !left.Routes.empty()) return;
         } else if (!last->OneLinePerFile && !(last->OneRoutePerFile && !left.Routes.empty())) {
-            return last->Write({target.Path, left, owner});
-        } else {
-            last->Write({target.Path, line.Selection, owner});
+            if (const TDataSelection all = left.Remaining(libraries_); !all.IsEmpty())
+                last->Write({target.Path, all, owner, &libraries_});
+            return;
+        } else if (const TDataSelection single = line.Selection.Remaining(libraries_); !single.IsEmpty()) {
+            last->Write({target.Path, single, owner, &libraries_});
         }
-        left.Routes.empty() ? void(left.Tracks.erase(left.Tracks.begin()))
-                            : void(left.Routes.erase(left.Routes.begin()));
     }
 }
 
 void TLibraryFiles::PrintWaypointTable(QWidget* owner, const std::vector<TCvnWP*>& listed) {
+    const TSelectionHold held(libraries_, {.Waypoints = listed});
     TPrintFieldsDialog dialog(owner, DataKind::Waypoints);
-    if (dialog.Execute()) dialog.Print(libraries_.Waypoints.CurrentFolder()->Path(), {.Waypoints = listed});
+    if (!dialog.Execute()) return;
+    // The organiser's folder may have lost some while the dialog was open.
+    dialog.Print(libraries_.Waypoints.CurrentFolder()->Path(),
+                 [&] { return TDataSelection{.Waypoints = listed}.Remaining(libraries_); });
 }
 
 void TLibraryFiles::PrintLines(QWidget* owner, const TDataSelection& lines) {
+    const TSelectionHold held(libraries_, lines);
     TPrintFieldsDialog dialog(owner, KindOfLines(lines));
     if (!dialog.Execute()) return;
-    for (const TSingleLine& line : SingleLines(libraries_, lines)) dialog.Print(line.Path, line.Selection);
+    // Those that left the library while the dialog or the question about a file was open are not printed.
+    for (const TSingleLine& line : SingleLines(libraries_, lines))
+        dialog.Print(line.Path, [&] { return line.Selection.Remaining(libraries_); });
 }
