@@ -1,3 +1,5 @@
+#include "mapview/paint/picture_blend.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -5,8 +7,6 @@
 
 #include <functional>
 #include <random>
-
-#include "mapview/paint/picture_blend.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST(PictureBlend, LeavesToTheEngineWhatItCannotDrawTheSame) {
         {"stretched", [](QPainter& painter) { painter.scale(1.5, 1.5); }},
         {"between pixels", [](QPainter& painter) { painter.translate(0.5, 0); }},
         {"clipped between pixels", [](QPainter& painter) { painter.setClipRect(QRectF(10.5, 10, 100, 100)); }},
-        {"clipped to a shape", [](QPainter& painter) {
+        {"clipped to a shape",
+         [](QPainter& painter) {
              QPainterPath ellipse;
              ellipse.addEllipse(20, 20, 200, 150);
              painter.setClipPath(ellipse);

@@ -76,7 +76,8 @@ QDockWidget& AddDashboard(AppContext& app, TCvnNmeaVdm& traffic, TAisInput& inpu
     });
     app.On(&AppContext::Closing, [&app, &dock] {
         const TAISDashFrame* frame = app.Made<TAISDashFrame>();
-        const DashboardState shown = frame && frame->IsCollapsed() ? DashboardState::Collapsed : DashboardState::Expanded;
+        const DashboardState shown =
+            frame && frame->IsCollapsed() ? DashboardState::Collapsed : DashboardState::Expanded;
         AisDashboardState.Set(dock.isHidden() || !frame ? DashboardState::Hidden : shown);
     });
     return dock;

@@ -81,7 +81,8 @@ void AddMapCommands(AppContext& app, TCvnMap& view) {
     app.Commands.Add(Menu::File, "CloseMap", Translate("Map.Close", "&Close Map"), [&view] { view.CloseMap(); })
         .EnabledWhen(hasMap);
     // Made when first shown; it reads the open map's information then and follows it from there.
-    app.OwnWhenAsked<TMapInfoForm>([&app, &view]() -> TMapInfoForm& { return app.Own<TMapInfoForm>(view, &app.Window); });
+    app.OwnWhenAsked<TMapInfoForm>(
+        [&app, &view]() -> TMapInfoForm& { return app.Own<TMapInfoForm>(view, &app.Window); });
     app.Commands
         .Add(Menu::File, "MapInformation", Translate("G06510", "Map Information"),
              [&app] { app.Get<TMapInfoForm>().Present(); })
