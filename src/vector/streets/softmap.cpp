@@ -41,7 +41,9 @@ private:
         try {
             engine_->InView(view_, size_, serial_, work);
         } catch (const ECorvane&) {
-            // Positions that the engine cannot convert are off the map.
+            // Positions that the engine cannot convert are off the map, and so are skipped as map objects are. The
+            // plane is asked for every object, line and pointer move: a message for each would bury the user. A
+            // command that converts one position itself still tells the engine's reason.
         }
     }
 
