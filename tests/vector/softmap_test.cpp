@@ -89,6 +89,19 @@ TEST_F(SoftMap, ConvertsInLatitudeAndLongitudeAndSetsTheEnginesCodeBack) {
     }
 }
 
+// A point the engine cannot convert lies off the map for whatever asks the view; a command that needs it is refused
+// with the engine's reason, and the view stays.
+TEST_F(SoftMap, APointTheEngineCannotConvertIsOffTheMapAndACommandOnItIsRefused) {
+    auto map = OpenMap();
+    map->CenterOn(Landmark);
+    const QPointF beyondThePole(200, -1e9);
+    EXPECT_FALSE(map->Projection().ToLatLon(beyondThePole));
+    EXPECT_THAT([&] { map->PanBy(beyondThePole - QPointF(200, 150)); },
+                testing::ThrowsMessage<ESoftMap>(HasSubstr("Error mapping Lat/Lon to pixel coordinates")));
+    EXPECT_NEAR(map->GetCenter().Latitude, Landmark.Latitude, 1e-9);
+    EXPECT_TRUE(map->Projection().ToDevice(Landmark));
+}
+
 TEST_F(SoftMap, LevelZoomsStepThroughTheOfferedScales) {
     // 2500 is of the kind that is passed over, unless the engine had to be switched to latitude and longitude.
     struct TCase {

@@ -41,7 +41,9 @@ private:
         try {
             engine_->InView(view_, size_, serial_, work);
         } catch (const ECorvane&) {
-            // Positions that the engine cannot convert are off the map.
+            // Positions that the engine cannot convert are off the map, and so are skipped as map objects are. The
+            // plane is asked for every object, line and pointer move: a message for each would bury the user. A
+            // command that converts one position itself still tells the engine's reason.
         }
     }
 
@@ -69,11 +71,14 @@ void TSoftMap::Open(const TMapSource& source) {
 void TSoftMap::Refresh() {
     picture_ = engine_->Render();
     plane_ = std::make_shared<TSoftMapPlane>(engine_);
+    if (dragged_) dragged_ = QPointF();
     ViewChanged();
 }
 
 TMapProjection TSoftMap::Projection() const {
-    return {plane_ ? plane_ : GeographicPlane(), QTransform(), rect(), static_cast<double>(logicalDpiX())};
+    const QPointF slid = dragged_.value_or(QPointF());
+    return {plane_ ? plane_ : GeographicPlane(), QTransform::fromTranslate(-slid.x(), -slid.y()), rect(),
+            static_cast<double>(logicalDpiX())};
 }
 
 bool TSoftMap::IsOnMap(const TLatLong& position) const {
@@ -82,9 +87,10 @@ bool TSoftMap::IsOnMap(const TLatLong& position) const {
 
 void TSoftMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!engine_) return;
-    if (projection.Plane() == plane_ && projection.PlaneToDevice().isIdentity() &&
+    const QTransform& toDevice = projection.PlaneToDevice();
+    if (projection.Plane() == plane_ && toDevice.type() <= QTransform::TxTranslate &&
         projection.Viewport() == QRectF(rect())) {
-        painter.drawImage(0, 0, picture_);
+        painter.drawImage(QPointF(toDevice.dx(), toDevice.dy()), picture_);
         return;
     }
     const QRectF area = projection.VisiblePlaneRect();
@@ -142,7 +148,12 @@ TLatLong TSoftMap::ViewCentre() {
 
 void TSoftMap::PanBy(const QPointF& pixels) {
     if (!engine_) return;
-    const TLatLong centre = engine_->PixelToLatLon(QPointF(width() / 2, height() / 2) + pixels);
+    if (dragged_) {
+        *dragged_ += pixels;
+        return ViewChanged();
+    }
+    // The middle of the window, which on an odd size lies between two pixels.
+    const TLatLong centre = engine_->PixelToLatLon(QRectF(rect()).center() + pixels);
     engine_->WithGeographicCode([&](int code) { engine_->SetView(centre, code, true); });
     Refresh();
 }
@@ -206,6 +217,14 @@ void TSoftMap::ShowWholeMap() {
     engine_->WithGeographicCode([&](int code) { engine_->Zoom(0, 1.0, centre, code); });
     Refresh();
     emit OnZoom();
+}
+
+void TSoftMap::HoldProportions(bool hold) {
+    if (hold) {
+        dragged_ = QPointF();
+    } else if (const auto moved = std::exchange(dragged_, std::nullopt); moved && !moved->isNull()) {
+        PanBy(*moved);
+    }
 }
 
 void TSoftMap::resizeEvent(QResizeEvent* event) {

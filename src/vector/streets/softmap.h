@@ -42,6 +42,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// A drag slides the last picture and has the engine draw once, where it ends.
+    void HoldProportions(bool hold) override;
 
 private:
     /// Renders the engine's view anew and takes its geometry.
@@ -53,4 +55,6 @@ private:
     std::shared_ptr<TSoftMapEngine> engine_;
     std::shared_ptr<const TMapPlane> plane_;
     QImage picture_;
+    /// During a drag, how far the view has moved right and down since the engine last drew.
+    std::optional<QPointF> dragged_;
 };
