@@ -10,8 +10,8 @@
 #include "raster/cx4/cx4_container.h"
 #include "raster/cx4/cx4_exports.h"
 #include "raster/raster_readers.h"
-#include "support/app/journey.h"
 #include "support/raster/doubles/swiss_colours.h"
+#include "swiss_journey.h"
 
 namespace {
 
@@ -31,36 +31,8 @@ struct TSwissCase {
     std::vector<TPlace> Places;
 };
 
-class SwissExportJourney : public Journey {
+class SwissExportJourney : public SwissJourney {
 protected:
-    void SetUp() override {
-        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
-        Journey::SetUp();
-    }
-
-    TCvnMap& View() { return App().Get<TCvnMap>(); }
-
-    /// Bern25 of the server, 1000 by 800 pixels at 2.5 m from 600000 / 200000, opened from the library's entry.
-    void OpenServerMapFromLibrary() {
-        WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
-        WriteHomeFile("Bern25.cd", {});
-        emit App().DevicesChanged();
-        const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
-        ASSERT_NE(folder, nullptr);
-        emit App().Get<TCvnLibForm>().Panel().Browser().ItemActivated(TMapLibrary::ItemsOf(*folder).front());
-    }
-
-    /// A database sheet of 2 km by 1 km at 5 m a pixel, north-west corner at 600000 / 201000, opened as a file.
-    void OpenDatabase() {
-        WriteHomeFile("pima0025be0001.blb", "");
-        WriteHomeFile("pima0025be0001.xol",
-                      "<overlays><overlay><shapes><shape><points><point x='600000' y='200000'/>"
-                      "<point x='602000' y='200000'/><point x='602000' y='201000'/><point x='600000' y='201000'/>"
-                      "</points></shape></shapes></overlay></overlays>");
-        User.File(WriteHomeFile("pima0025be0001.VDB", "1000 25 5"));
-        Run("OpenMapFile");
-    }
-
     /// Exports the whole map with the command and gives the file.
     QString Export(const QString& command, const QString& name) {
         const QString path = HomePath(name);

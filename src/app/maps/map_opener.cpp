@@ -67,6 +67,12 @@ void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view) {
     library.NotifyItemChanged(record);
 }
 
+TCvnMapInfo* FindLibraryMapShownAs(const TMapLibrary& library, const QString& shown) {
+    if (TCvnMapInfo* map = library.FindMapByFilePath(shown)) return map;
+    const auto served = library.ListMaps([&](const TCvnMapInfo& map) { return SwissServerPath(map) == shown; });
+    return served.empty() ? nullptr : served.front();
+}
+
 TMapOpener::TMapOpener(TMapLibrary& library, TMapSearch& search, TCvnMap& view)
     : library_(library), search_(search), view_(view) {}
 

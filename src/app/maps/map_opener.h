@@ -20,6 +20,9 @@ inline const TSetting<bool> PreserveScale{"Map", "PreserveScale", false};
 
 /// The library's entry of the vector map on screen keeps where the user left it, so that the map opens there again.
 void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view);
+/// The library's entry of the map that the view named `shown`: a map of the Swiss server by its pseudo path, any
+/// other by its file.
+TCvnMapInfo* FindLibraryMapShownAs(const TMapLibrary& library, const QString& shown);
 
 /// Brings the library's maps into the view: by the user's choice, by position, and on its own.
 class TMapOpener : public QObject {
