@@ -158,7 +158,7 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
     LastMapFile.Set({});
     const auto& library = app.Get<TMapLibrary>();
     const TCvnMapInfo* map = lastPath.isEmpty() ? nullptr : library.FindMapByPath(lastPath);
-    if (!map && !lastFile.isEmpty()) map = library.FindMapByFilePath(lastFile);
+    if (!map && !lastFile.isEmpty()) map = FindLibraryMapShownAs(library, lastFile);
     const bool reopen = !view.HasMap() && RestoreLastMap.Get() && (!lastPath.isEmpty() || !lastFile.isEmpty());
     // An edition whose charts live on cards does not ask for a card that is out.
     const QString file = map ? map->FileName : lastFile;
