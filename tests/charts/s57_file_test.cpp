@@ -1,3 +1,5 @@
+#include <deque>
+
 #include "support/charts/s57_builder.h"
 #include "support/test_support.h"
 
@@ -215,6 +217,87 @@ TEST(S57Update, ChangesElementsOfArrays) {
     EXPECT_THROW(edge(4, 1, 1), ES57File);
     EXPECT_THROW(edge(S57Delete, 3, 2), ES57File);
     EXPECT_THROW(edge(S57Insert, 0, 1), ES57File);
+}
+
+namespace {
+
+/// The changes of `update` to edge `id`, which holds `points`: each inserts, deletes or modifies a point where
+/// `place` says, counted from 0 among the points that the changes before it left (modifications half the edge away
+/// from it), and `points` follows them.
+void ChangeEdge(TS57Builder& update, int id, std::deque<std::pair<int, int>>& points, int changes,
+                const std::function<int(int change)>& place) {
+    for (int k = 1; k <= changes; ++k) {
+        const int size = static_cast<int>(points.size());
+        const int at = place(k) % (size + 1);
+        if (k % 10 == 0 && size > 0) {
+            const int modified = (at + size / 2) % size;
+            update.Add({VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Modify, modified + 1, 1),
+                        Coordinates({-k, k})});
+            points[modified] = {-k, k};
+        } else if (k % 10 == 5 && size > 0) {
+            const int deleted = std::min(at, size - 1);
+            update.Add({VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Delete, deleted + 1, 1)});
+            points.erase(points.begin() + deleted);
+        } else {
+            update.Add({VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Insert, at + 1, 1),
+                        Coordinates({k, -k})});
+            points.insert(points.begin() + at, {k, -k});
+        }
+    }
+}
+
+TIso8211Field CoordinatesOf(const std::deque<std::pair<int, int>>& points) {
+    ByteWriter out;
+    for (const auto& [latitude, longitude] : points) out.I32(latitude).I32(longitude);
+    return S57Field("SG2D", out);
+}
+
+}  // namespace
+
+// Each change to an array copied the whole field: 40,000 one-point inserts into one edge took 0.64 s, and a file four
+// times as large ten. Held against as many inserts spread one to an edge, the bound holds under the sanitizers.
+TEST(S57Update, ManyChangesToOneArrayApplyInTheirOrderInTimeToTheirNumber) {
+    constexpr int Changes = 80'000;
+    TS57Builder base;
+    TS57Builder update{.Update = 1};
+    // Edge 1 takes most changes: inserts and deletes at either end, modifications in the middle. Edge 2 takes fewer,
+    // scattered all over it.
+    std::deque<std::pair<int, int>> many{{0, 0}};
+    std::deque<std::pair<int, int>> scattered{{0, 0}, {1, 1}};
+    base.Add({VectorId(S57Edge, 1), CoordinatesOf(many)});
+    base.Add({VectorId(S57Edge, 2), CoordinatesOf(scattered)});
+    ChangeEdge(update, 1, many, Changes, [&](int k) { return k % 2 == 0 ? 0 : static_cast<int>(many.size()); });
+    ChangeEdge(update, 2, scattered, 3'000, [](int k) { return k * 7919; });
+    // Edited and then deleted, or inserted and then edited, by the same file.
+    base.Add({VectorId(S57Edge, 3), Coordinates({1, 1})});
+    update.Add({VectorId(S57Edge, 3, S57Modify), ArrayControl("SGCC", S57Insert, 1, 1), Coordinates({2, 2})});
+    update.Add({VectorId(S57Edge, 3, S57Delete)});
+    update.Add({VectorId(S57Edge, 4), Coordinates({3, 3})});
+    update.Add({VectorId(S57Edge, 4, S57Modify), ArrayControl("SGCC", S57Insert, 2, 1), Coordinates({4, 4})});
+
+    TS57Builder spreadBase;
+    TS57Builder spread{.Update = 1};
+    for (int id = 1; id <= Changes; ++id) {
+        spreadBase.Add({VectorId(S57Edge, id), Coordinates({0, 0})});
+        spread.Add({VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Insert, 1, 1), Coordinates({id, id})});
+    }
+    const auto applied = [](const TS57Builder& cellBuilder, const TS57Builder& updateBuilder,
+                            std::chrono::steady_clock::duration& took) {
+        TS57File cell = cellBuilder.File();
+        const TS57File changes = updateBuilder.File();
+        const auto start = std::chrono::steady_clock::now();
+        cell.ApplyUpdate(changes);
+        took = std::chrono::steady_clock::now() - start;
+        return cell;
+    };
+    std::chrono::steady_clock::duration spreadTime, oneTime;
+    applied(spreadBase, spread, spreadTime);
+    const TS57File cell = applied(base, update, oneTime);
+    EXPECT_LT(oneTime, 10 * spreadTime + std::chrono::milliseconds(200));
+    ASSERT_EQ(cell.Records.size(), 5u);
+    EXPECT_EQ(*cell.Records[2].FindField("SG2D"), CoordinatesOf(many));
+    EXPECT_EQ(*cell.Records[3].FindField("SG2D"), CoordinatesOf(scattered));
+    EXPECT_EQ(*cell.Records[4].FindField("SG2D"), Coordinates({3, 3, 4, 4}));
 }
 
 TEST(S57Update, AddsFieldsThatTheTargetLacks) {

@@ -52,7 +52,155 @@ std::size_t ElementOffset(const TArrayField& array, std::string_view data, int i
     return offset;
 }
 
-void ApplyFieldUpdateInstruction(const TArrayField& array, const TIso8211Record& update, TIso8211Record& target) {
+/// The bytes of one array field while an update edits it: pieces of the field and of the update's fields, held in a
+/// tree ordered by place (a treap keyed by position), so that an element inserted or deleted anywhere costs the log of
+/// the pieces rather than a copy of the field. The field's own bytes are copied once; the update's stay where they are.
+class TFieldEdit {
+public:
+    explicit TFieldEdit(std::string_view field) : own_(field) {
+        if (!own_.empty()) root_ = NewNode(own_);
+    }
+    /// Stays in place, since its first piece shows its own bytes.
+    TFieldEdit(const TFieldEdit&) = delete;
+    TFieldEdit& operator=(const TFieldEdit&) = delete;
+
+    std::size_t size() const { return SizeOf(root_); }
+
+    /// As `std::string::replace`, within the bytes.
+    void Replace(std::size_t at, std::size_t count, std::string_view with) {
+        auto [before, rest] = Split(root_, at);
+        auto [replaced, after] = Split(rest, count);
+        (void)replaced;
+        root_ = Merge(Merge(before, with.empty() ? None : NewNode(with)), after);
+    }
+
+    std::string Bytes() const {
+        std::string bytes;
+        bytes.reserve(size());
+        // In order, without recursion: the tree is only as deep as chance makes it.
+        std::vector<int> path;
+        for (int node = root_; node != None || !path.empty();) {
+            for (; node != None; node = nodes_[node].Left) path.push_back(node);
+            node = path.back();
+            path.pop_back();
+            bytes += nodes_[node].Piece;
+            node = nodes_[node].Right;
+        }
+        return bytes;
+    }
+
+private:
+    static constexpr int None = -1;
+    struct TNode {
+        std::string_view Piece;
+        std::uint32_t Priority;
+        int Left = None;
+        int Right = None;
+        std::size_t Size = 0;
+    };
+
+    std::size_t SizeOf(int node) const { return node == None ? 0 : nodes_[node].Size; }
+
+    int Update(int node) {
+        TNode& n = nodes_[node];
+        n.Size = SizeOf(n.Left) + n.Piece.size() + SizeOf(n.Right);
+        return node;
+    }
+
+    int NewNode(std::string_view piece) {
+        // xorshift: the priorities need only be spread, and the same on every run.
+        seed_ ^= seed_ << 13;
+        seed_ ^= seed_ >> 17;
+        seed_ ^= seed_ << 5;
+        nodes_.push_back({piece, seed_});
+        return Update(static_cast<int>(nodes_.size() - 1));
+    }
+
+    /// The first `at` bytes of `node`, and the rest; a piece that straddles `at` is cut in two.
+    std::pair<int, int> Split(int node, std::size_t at) {
+        if (node == None) return {None, None};
+        const std::size_t left = SizeOf(nodes_[node].Left);
+        const std::size_t piece = nodes_[node].Piece.size();
+        if (at <= left) {
+            const auto [before, after] = Split(nodes_[node].Left, at);
+            nodes_[node].Left = after;
+            return {before, Update(node)};
+        }
+        if (at >= left + piece) {
+            const auto [before, after] = Split(nodes_[node].Right, at - left - piece);
+            nodes_[node].Right = before;
+            return {Update(node), after};
+        }
+        const std::string_view whole = nodes_[node].Piece;
+        const int tail = NewNode(whole.substr(at - left));
+        nodes_[node].Piece = whole.substr(0, at - left);
+        const int right = nodes_[node].Right;
+        nodes_[node].Right = None;
+        return {Update(node), Merge(tail, right)};
+    }
+
+    int Merge(int left, int right) {
+        if (left == None) return right;
+        if (right == None) return left;
+        if (nodes_[left].Priority > nodes_[right].Priority) {
+            nodes_[left].Right = Merge(nodes_[left].Right, right);
+            return Update(left);
+        }
+        nodes_[right].Left = Merge(left, nodes_[right].Left);
+        return Update(right);
+    }
+
+    std::string own_;
+    std::vector<TNode> nodes_;
+    int root_ = None;
+    std::uint32_t seed_ = 2463534242u;
+};
+
+/// Where element `index` of a field of `size` bytes (with its terminator) of fixed-size elements begins.
+std::size_t FixedElementOffset(const TArrayField& array, std::size_t size, int index) {
+    const std::size_t offset = static_cast<std::size_t>(std::max(index, 0)) * array.ElementSize;
+    if (index < 0 || offset >= size) throw ES57File("Patch refers to an element that does not exist");
+    return offset;
+}
+
+/// The array fields that the updates of one file change, edited in place and written back to their records once, as
+/// an update may change one field many times.
+class TFieldEdits {
+public:
+    /// The edit of a field that is under way, or else none for a small field, which is changed where it lies: most
+    /// updates change a field once, and a copy of a few hundred bytes costs less than the edit.
+    TFieldEdit* Of(std::size_t record, const TArrayField& array, const TIso8211Field& field) {
+        if (edits_.empty() && field.Data.size() < SmallField) return nullptr;
+        const auto found = edits_.find({record, array.Tag});
+        if (found != edits_.end()) return &found->second;
+        if (field.Data.size() < SmallField) return nullptr;
+        return &edits_.try_emplace(TKey{record, array.Tag}, field.Data).first->second;
+    }
+
+    void Forget(std::size_t record) {
+        for (const TArrayField& array : ArrayFields) edits_.erase({record, array.Tag});
+    }
+
+    void WriteBack(TS57File& cell) {
+        for (const auto& [key, edit] : edits_) {
+            if (TIso8211Field* field = cell.Records[key.first].FindField(key.second)) field->Data = edit.Bytes();
+        }
+        edits_.clear();
+    }
+
+private:
+    static constexpr std::size_t SmallField = 1024;
+    using TKey = std::pair<std::size_t, std::string_view>;
+    struct THash {
+        std::size_t operator()(const TKey& key) const {
+            return std::hash<std::size_t>()(key.first) * 31 + std::hash<std::string_view>()(key.second);
+        }
+    };
+    std::unordered_map<TKey, TFieldEdit, THash> edits_;
+};
+
+void ApplyFieldUpdateInstruction(const TArrayField& array, const TIso8211Record& update, TIso8211Record& target,
+                                 std::size_t targetIndex, TFieldEdits& edits) {
     const TIso8211Field* control = update.FindField(array.ControlTag);
     if (!control) return;
     ByteReader in = control->Reader();
@@ -63,18 +211,30 @@ void ApplyFieldUpdateInstruction(const TArrayField& array, const TIso8211Record&
         throw ES57File("Unrecognized patch command");
     }
 
-    std::string elements;
+    std::string_view elements;
     if (instruction != Instruction::Delete) {
         const TIso8211Field* source = update.FindField(array.Tag);
         if (!source) return;
-        elements = source->Data.substr(0, source->Data.size() - 1);
+        elements = std::string_view(source->Data).substr(0, source->Data.size() - 1);
     }
+    const int replaced = instruction == Instruction::Insert ? 0 : count;
     if (TIso8211Field* field = target.FindField(array.Tag)) {
-        const std::size_t start = ElementOffset(array, field->Data, first);
-        const int replaced = instruction == Instruction::Insert ? 0 : count;
-        field->Data.replace(start, ElementOffset(array, field->Data, first + replaced) - start, elements);
+        if (array.ElementsEndInText) {
+            const std::size_t start = ElementOffset(array, field->Data, first);
+            field->Data.replace(start, ElementOffset(array, field->Data, first + replaced) - start, elements);
+            return;
+        }
+        TFieldEdit* edit = edits.Of(targetIndex, array, *field);
+        const std::size_t size = edit ? edit->size() : field->Data.size();
+        const std::size_t start = FixedElementOffset(array, size, first);
+        const std::size_t end = FixedElementOffset(array, size, first + replaced);
+        if (edit) {
+            edit->Replace(start, end - start, elements);
+        } else {
+            field->Data.replace(start, end - start, elements);
+        }
     } else if (instruction == Instruction::Insert) {
-        target.AddField(array.Tag, elements + FieldTerminator);
+        target.AddField(array.Tag, std::string(elements) + FieldTerminator);
     }
 }
 
@@ -168,23 +328,32 @@ public:
                 cell_.Records.push_back(update);
                 identities_.push_back(identity);
                 break;
-            case Instruction::Delete:
-                FindRecord(identity).Fields.clear();
+            case Instruction::Delete: {
+                const std::size_t target = FindRecord(identity);
+                cell_.Records[target].Fields.clear();
+                edits_.Forget(target);
                 index_.erase(identity);
                 break;
+            }
             case Instruction::Modify: Modify(update, FindRecord(identity)); break;
         }
     }
 
+    /// Writes the edited arrays back to their records; due once the records of the update are applied, or given up.
+    void Finish() { edits_.WriteBack(cell_); }
+
 private:
-    TIso8211Record& FindRecord(TRecordIdentity identity) {
+    std::size_t FindRecord(TRecordIdentity identity) const {
         const auto found = index_.find(identity);
         if (found == index_.end()) throw ES57File("Original record not found");
-        return cell_.Records[found->second];
+        return found->second;
     }
 
-    void Modify(const TIso8211Record& update, TIso8211Record& target) const {
-        for (const TArrayField& array : ArrayFields) ApplyFieldUpdateInstruction(array, update, target);
+    void Modify(const TIso8211Record& update, std::size_t targetIndex) {
+        TIso8211Record& target = cell_.Records[targetIndex];
+        for (const TArrayField& array : ArrayFields) {
+            ApplyFieldUpdateInstruction(array, update, target, targetIndex, edits_);
+        }
         for (const TIso8211Field& field : update.Fields) {
             if (field.Tag == "ATTF" || field.Tag == "ATTV") {
                 UpdateAttributes(field, S57Encoding::Latin1, target, S57Encoding::Latin1);
@@ -203,6 +372,7 @@ private:
     std::vector<TRecordIdentity>& identities_;
     S57Encoding patchEncoding_;
     std::unordered_map<TRecordIdentity, std::size_t> index_;
+    TFieldEdits edits_;
 };
 
 }  // namespace
@@ -236,9 +406,18 @@ void TS57File::ApplyUpdate(const TS57PatchFile& patch, QStringList* messages) {
 bool TS57File::Merge(const TS57PatchFile& patch, std::vector<TRecordIdentity>& identities) {
     TMerger merger(*this, patch, identities);
     for (std::size_t i = 1; i < patch.Records.size(); ++i) {
-        merger.ApplyUpdateRecord(patch.Records[i]);
-        if (IsAborted(i, patch.Records.size(), patch.Records[i])) return false;
+        try {
+            merger.ApplyUpdateRecord(patch.Records[i]);
+        } catch (...) {
+            merger.Finish();
+            throw;
+        }
+        if (IsAborted(i, patch.Records.size(), patch.Records[i])) {
+            merger.Finish();
+            return false;
+        }
     }
+    merger.Finish();
     Info.UpdateNumber = patch.Info.UpdateNumber;
     return true;
 }
