@@ -174,10 +174,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
-    connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) {
-        scene_.PlotGps = on;
-        emit scene_.Changed();
-    });
+    connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) { scene_.SetPlotGps(on); });
     connect(chaseGps_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ChaseGps = on;
         gpsDistance_->setEnabled(on);
