@@ -20,6 +20,18 @@ namespace {
 
 constexpr double Degrees = 180 / std::numbers::pi;
 
+/// Pixels in the GPS marker's red within `area` of a frame of the scene.
+int MarkerRedPixels(const QImage& frame, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor colour = frame.pixelColor(x, y);
+            count += colour.red() > 80 && colour.red() > 4 * std::max(colour.green(), colour.blue());
+        }
+    }
+    return count;
+}
+
 /// The 3D view of a raster chart whose north lies to the right of its picture, with a receiver on its port.
 class TurnedChartJourney : public Journey {
 protected:
@@ -104,14 +116,7 @@ protected:
         auto* viewer = Form().findChild<TTerrainViewer*>("SceneViewer");
         if (!viewer) return -1;
         const QImage frame = viewer->grabFramebuffer();
-        int count = 0;
-        for (int y = 0; y < frame.height(); ++y) {
-            for (int x = 0; x < frame.width(); ++x) {
-                const QColor colour = frame.pixelColor(x, y);
-                count += colour.red() > 80 && colour.red() > 4 * std::max(colour.green(), colour.blue());
-            }
-        }
-        return count;
+        return MarkerRedPixels(frame, frame.rect());
     }
 
     TSimulatedNmeaReceiver Device;
@@ -191,6 +196,29 @@ TEST_F(TurnedChartJourney, APitchTypedWhileUpsideDownIsThePitchThatTheBoxThenSho
         EXPECT_NEAR(Scene().GetPitch(), pitch, 0.5);
         EXPECT_NEAR(std::asin(Scene().ViewDirection().z()) * Degrees, -pitch, 0.5) << "the camera's own up and down";
     }
+}
+
+TEST_F(TurnedChartJourney, AMarkerAboveTheGroundStandsOnAPoleOfItsOwnRedAThirdOfItsWidth) {
+    const TOutsideAllocations openGl;
+    ASSERT_TRUE(Scene().HasDrape());
+    Form().SetNavigating(false);
+    Child<QCheckBox>(Form(), "ChaseGpsCheckBox").setChecked(true);
+    // Some way above the ground: the chasing camera looks level at the sphere, the pole runs down from it.
+    Form().UpdateGpsPosition({47.9, -122.8}, 0, 100);
+    Settle();
+    ASSERT_GT(Scene().GpsMarker().PoleHeight, 2 * TTerrainScene::TGpsMarker::Radius);
+    auto* viewer = Form().findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(viewer);
+    const QImage frame = viewer->grabFramebuffer();
+    Screenshot(Form(), "view3d_marker_pole");
+    const auto redRun = [&](int y) { return MarkerRedPixels(frame, QRect(0, y, frame.width(), 1)); };
+    // The sphere fills the middle of the frame; the pole runs down from it to the frame's foot.
+    const int sphere = redRun(frame.height() / 2), pole = redRun(frame.height() - 4);
+    ASSERT_GT(sphere, 40);
+    EXPECT_NEAR(pole, sphere / 3.0, sphere / 12.0) << "a pole of radius 1 under a sphere of radius 3";
+    const QColor poleColour = frame.pixelColor(frame.width() / 2, frame.height() - 4);
+    const QColor sphereColour = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+    EXPECT_NEAR(poleColour.red(), sphereColour.red(), 40) << "the sphere's colour";
 }
 
 }  // namespace

@@ -301,6 +301,7 @@ public:
         QVector3D Centre;
         double PoleHeight = 0;
         static constexpr double Radius = 3;
+        static constexpr double PoleRadius = 1;
     };
     const TGpsMarker& GpsMarker() const { return gps_; }
     /// Shows or hides the marker at once; hidden, it still follows the positions.
