@@ -338,7 +338,8 @@ void TCvn3DForm::ChooseJoystick(int index) {
     const Settings key(JoystickKey());
     for (int n = 1; n <= joystick_.State().ButtonCount; ++n) {
         const int code = key.ReadInt(QStringLiteral("Button%1").arg(n), 0);
-        buttonFunctions_.push_back(code >= 0 && code <= 9 ? static_cast<JoyFunction>(code) : JoyFunction::Unused);
+        // The low 7 bits hold the function; a code above the last function does nothing.
+        buttonFunctions_.push_back(static_cast<JoyFunction>(code & 0x7F));
         joyButton_->addItem(Translate("3D00040", "Button") + ' ' + QString::number(n));
     }
     joystickTimer_->start();
