@@ -477,10 +477,23 @@ void TTerrainScene::SetHeading(double degrees) {
     TurnCamera(true, degrees - GetHeading());
 }
 
+double TTerrainScene::MapRotation() const {
+    return texture_.Projection ? texture_.Projection->NorthAngle() : 0;
+}
+
+double TTerrainScene::TrueHeading() const {
+    const double heading = std::fmod(GetHeading() - MapRotation(), 360.0);
+    return heading < 0 ? heading + 360 : heading;
+}
+
+void TTerrainScene::SetTrueHeading(double degrees) {
+    SetHeading(MapRotation() + degrees);
+}
+
 double TTerrainScene::GetPitch() const {
     const double n = std::hypot(direction_.x(), direction_.y());
-    if (n != 0) return std::atan(direction_.z() / n) * Degrees;
-    return direction_.z() > 0 ? 90 : -90;
+    const double pitch = n != 0 ? std::atan(direction_.z() / n) * Degrees : (direction_.z() > 0 ? 90 : -90);
+    return up_.z() < 0 ? -pitch : pitch;
 }
 
 void TTerrainScene::SetPitch(double degrees) {
@@ -693,6 +706,12 @@ void TTerrainScene::ThrottleStep(double seconds, bool fixedHeight) {
     }
 }
 
+void TTerrainScene::SetPlotGps(bool on) {
+    plotGps_ = on;
+    gps_.Visible = on && gpsPosition_;
+    emit Changed();
+}
+
 void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, double altitude) {
     if (!HasDrape()) return;
     gpsPosition_ = position;
@@ -703,9 +722,9 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
     const double z = std::max(ground, exaggeration_ * altitude / metresPerUnit_);
     gps_.Centre = QVector3D(scene.x(), scene.y(), z + TGpsMarker::Radius);
     gps_.PoleHeight = (z - ground) + TGpsMarker::Radius;
-    gps_.Visible = PlotGps;
+    gps_.Visible = plotGps_;
     if (ChaseGps) {
-        const double a = course / Degrees;
+        const double a = (course + MapRotation()) / Degrees;
         const double back = ChaseDistance / metresPerUnit_;
         const QVector3D camera(gps_.Centre.x() - back * std::sin(a), gps_.Centre.y() - back * std::cos(a),
                                gps_.Centre.z());
@@ -715,10 +734,12 @@ void TTerrainScene::UpdateGpsPosition(const TLatLong& position, double course, d
         if (std::hypot(toMarker.x(), toMarker.y()) > 0) {
             SetCameraDirection(toMarker);
         } else {
-            SetHeading(course);
+            SetTrueHeading(course);
         }
         // A rebuild on the way has re-based the scene: place the marker anew.
         if (LatLonToScene(position) != scene) return UpdateGpsPosition(position, course, altitude);
+        // The instruments follow the new direction too.
+        emit CameraChanged();
     }
     emit Changed();
 }

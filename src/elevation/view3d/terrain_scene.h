@@ -245,8 +245,16 @@ public:
     void ApplyInitialView();
 
     // Turns.
+    /// Clockwise from the drape picture's up, 0..360.
     double GetHeading() const;
     void SetHeading(double degrees);
+    /// Degrees clockwise from the drape picture's up to north; 0 without a drape. A raster map need not have north
+    /// up.
+    double MapRotation() const;
+    /// Clockwise from north, 0..360: what the heading box and the compass show.
+    double TrueHeading() const;
+    void SetTrueHeading(double degrees);
+    /// Up or down from level, as seen from the camera: negated while the camera flies upside down.
     double GetPitch() const;
     void SetPitch(double degrees);
     double GetRoll() const;
@@ -293,9 +301,11 @@ public:
         QVector3D Centre;
         double PoleHeight = 0;
         static constexpr double Radius = 3;
+        static constexpr double PoleRadius = 1;
     };
     const TGpsMarker& GpsMarker() const { return gps_; }
-    bool PlotGps = true;
+    /// Shows or hides the marker at once; hidden, it still follows the positions.
+    void SetPlotGps(bool on);
     bool ChaseGps = false;
     /// Metres behind the marker while chasing.
     double ChaseDistance = 100;
@@ -418,6 +428,7 @@ private:
     int lookAngle_ = 65535;
     TGpsMarker gps_;
     std::optional<TLatLong> gpsPosition_;
+    bool plotGps_ = true;
     double gpsAltitude_ = 0;
     double gpsCourse_ = 0;
     std::vector<TTube> tubes_;

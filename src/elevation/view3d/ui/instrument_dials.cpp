@@ -31,7 +31,7 @@ void TCompassWidget::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::black);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(), size / 2, size / 2);
-    painter.rotate(-scene_.GetHeading());
+    painter.rotate(-scene_.TrueHeading());
     static const TText labels[] = {TText{"CompassN", "N"},   TText{"CompassNE", "NE"}, TText{"CompassE", "E"},
                                    TText{"CompassSE", "SE"}, TText{"CompassS", "S"},   TText{"CompassSW", "SW"},
                                    TText{"CompassW", "W"},   TText{"CompassNW", "NW"}};

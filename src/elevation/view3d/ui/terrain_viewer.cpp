@@ -268,13 +268,20 @@ void TTerrainViewer::DrawGpsMarker() {
         }
         glEnd();
     }
-    glDisable(GL_LIGHTING);
-    glLineWidth(2);
-    glColor3f(0.56f, 0.14f, 0.14f);
-    glBegin(GL_LINES);
-    glVertex3f(marker.Centre.x(), marker.Centre.y(), marker.Centre.z());
-    glVertex3f(marker.Centre.x(), marker.Centre.y(), marker.Centre.z() - float(marker.PoleHeight));
+    // The pole: a cylinder of radius 1 from the ground up to the sphere's centre.
+    const float top = marker.Centre.z(), bottom = top - float(marker.PoleHeight);
+    const float poleRadius = float(TTerrainScene::TGpsMarker::PoleRadius);
+    glBegin(GL_QUAD_STRIP);
+    for (int slice = 0; slice <= Slices; ++slice) {
+        const double phi = 2 * std::numbers::pi * slice / Slices;
+        const QVector3D normal(float(std::cos(phi)), float(std::sin(phi)), 0);
+        const QVector3D rim = marker.Centre + normal * poleRadius;
+        glNormal3f(normal.x(), normal.y(), 0);
+        glVertex3f(rim.x(), rim.y(), top);
+        glVertex3f(rim.x(), rim.y(), bottom);
+    }
     glEnd();
+    glDisable(GL_LIGHTING);
 }
 
 void TTerrainViewer::mousePressEvent(QMouseEvent* event) {

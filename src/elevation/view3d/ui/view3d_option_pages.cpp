@@ -174,10 +174,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
-    connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) {
-        scene_.PlotGps = on;
-        emit scene_.Changed();
-    });
+    connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) { scene_.SetPlotGps(on); });
     connect(chaseGps_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ChaseGps = on;
         gpsDistance_->setEnabled(on);
@@ -286,8 +283,10 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
     connect(joyEnabled_, &QCheckBox::toggled, this, [this] { joystickClock_.invalidate(); });
     connect(joyButton_, &QComboBox::currentIndexChanged, this, [this](int button) {
         joyButtonFunction_->setEnabled(button >= 0);
-        if (button >= 0 && button < static_cast<int>(buttonFunctions_.size()))
-            joyButtonFunction_->setCurrentIndex(static_cast<int>(buttonFunctions_[static_cast<std::size_t>(button)]));
+        // No button, or a code of no function: the box shows none.
+        const bool known = button >= 0 && button < static_cast<int>(buttonFunctions_.size());
+        joyButtonFunction_->setCurrentIndex(
+            known ? static_cast<int>(buttonFunctions_[static_cast<std::size_t>(button)]) : -1);
     });
     connect(joyButtonFunction_, &QComboBox::activated, this, [this](int function) {
         const int button = joyButton_->currentIndex();

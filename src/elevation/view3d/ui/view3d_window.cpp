@@ -312,7 +312,7 @@ QWidget* TCvn3DForm::BuildInstruments() {
     form->addRow(speedLabel_);
     grid->addLayout(form, 0, 2);
     page->addTab(panel, Translate("3D00050", "Instruments"));
-    connect(headingEdit_, &QSpinBox::valueChanged, this, [this](int value) { scene_.SetHeading(value); });
+    connect(headingEdit_, &QSpinBox::valueChanged, this, [this](int value) { scene_.SetTrueHeading(value); });
     connect(pitchEdit_, &QSpinBox::valueChanged, this, [this](int value) { scene_.SetPitch(value); });
     connect(altitudeEdit_, &QSpinBox::valueChanged, this, [this](int metres) {
         if (!scene_.HasDrape()) return;
@@ -338,7 +338,8 @@ void TCvn3DForm::ChooseJoystick(int index) {
     const Settings key(JoystickKey());
     for (int n = 1; n <= joystick_.State().ButtonCount; ++n) {
         const int code = key.ReadInt(QStringLiteral("Button%1").arg(n), 0);
-        buttonFunctions_.push_back(code >= 0 && code <= 9 ? static_cast<JoyFunction>(code) : JoyFunction::Unused);
+        // The low 7 bits hold the function; a code above the last function does nothing.
+        buttonFunctions_.push_back(static_cast<JoyFunction>(code & 0x7F));
         joyButton_->addItem(Translate("3D00040", "Button") + ' ' + QString::number(n));
     }
     joystickTimer_->start();
@@ -517,7 +518,7 @@ void TCvn3DForm::UpdateInstruments() {
         const QSignalBlocker quiet(box);
         if (box->value() != value) box->setValue(value);
     };
-    quietly(headingEdit_, static_cast<int>(std::lround(scene_.GetHeading())) % 360);
+    quietly(headingEdit_, static_cast<int>(std::lround(scene_.TrueHeading())) % 360);
     quietly(pitchEdit_, static_cast<int>(std::lround(scene_.GetPitch())));
     if (scene_.HasDrape()) {
         const QVector3D camera = scene_.CameraPosition();
@@ -546,9 +547,7 @@ void TCvn3DForm::UpdateSunLight() {
     // The boxes show the local date and time, which the sun's place converts to universal time.
     if (scene_.HasDrape()) {
         const QDateTime local(lightingDate_->date(), lightingTime_->time());
-        // A map need not have north up.
-        const double north = scene_.Texture().Projection->NorthAngle();
-        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation(), north);
+        scene_.SunDirection = SunDirectionAt(local, scene_.GetCameraLocation(), scene_.MapRotation());
     }
     if (!viewer_) return;
     viewer_->Ambient = ambient_->value() / 100.0;
