@@ -138,7 +138,8 @@ void TMapOpener::OpenChartCardChart(const TMapSource& source) {
 
 void TMapOpener::OpenOnlineMap(const TMapSource& source) {
     const auto shown = [this] {
-        return view_.MapKind() == TMapKind::Vector && view_.GetMapFileName().startsWith("Marrowby:", Qt::CaseInsensitive);
+        return view_.MapKind() == TMapKind::Vector &&
+               view_.GetMapFileName().startsWith("Marrowby:", Qt::CaseInsensitive);
     };
     // An online map that cannot be shown gives way to the library's world map, where it has one; the user still
     // hears why.
