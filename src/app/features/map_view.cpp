@@ -6,6 +6,7 @@
 #include "app/maps/map_opener.h"
 #include "app/ui/remembered_folder.h"
 #include "charts/cardview/selvarin_chart.h"
+#include "charts/ui/s57_map.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
@@ -19,11 +20,20 @@
 #include "platform/format.h"
 #include "platform/user_folders.h"
 #include "raster/engine/map_tech.h"
+#include "vector/streets/softmap.h"
 
 namespace {
 
 const TSetting<QString> MapFileFolder{"Map", "Open Folder", {}};
 const TSetting<QString> DrawingFolder{"Draw", "Folder", {}};
+
+/// Zoom All shows what the whole of the open map is: one town of a street map, a whole chart, or a whole land.
+QIcon ZoomAllIcon(const TCvnMap& view) {
+    if (view.MapKind() != TMapKind::Vector || view.GetMapFileName() == WorldMapPath) return ToolIcon("maximize");
+    if (view.HostAs<TSoftMap>()) return ToolIcon("focus");
+    if (view.HostAs<TCvnS57Map>()) return ToolIcon("maximize");
+    return ToolIcon("map");
+}
 
 void AddZoomCommands(AppContext& app, TCvnMap& view) {
     const auto hasMap = [&view] { return view.HasMap(); };
@@ -51,10 +61,12 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
         .WithIcon(ToolIcon("zoom-out"))
         .WithShortcut(QKeySequence::ZoomOut)
         .EnabledWhen(hasMap);
-    app.Commands.Add(Menu::View, "ZoomAll", Translate("Map.ZoomAll", "Zoom All"), [&view] { view.ShowWholeMap(); })
-        .WithIcon(ToolIcon("maximize"))
-        .EnabledWhen(hasMap)
-        .VisibleWhen([] { return !GetAppProfile().HideZoomAll; });
+    auto& zoomAll =
+        app.Commands.Add(Menu::View, "ZoomAll", Translate("Map.ZoomAll", "Zoom All"), [&view] { view.ShowWholeMap(); })
+            .WithIcon(ToolIcon("maximize"))
+            .EnabledWhen(hasMap)
+            .VisibleWhen([] { return !GetAppProfile().HideZoomAll; });
+    QObject::connect(&view, &TCvnMap::OnMapChange, &zoomAll, [&view, &zoomAll] { zoomAll.setIcon(ZoomAllIcon(view)); });
     app.Commands
         .Add(Menu::View, "ZoomTo", Translate("Map.ZoomTo", "Set Zoom..."),
              [&app, &view] {
@@ -62,7 +74,9 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
                  if (dialog.Execute()) view.SetZoom(dialog.Factor());
              })
         .WithIcon(ToolIcon("percent"))
-        .EnabledWhen([&view] { return view.MapKind() == TMapKind::Raster; });
+        .EnabledWhen([&view] { return view.MapKind() == TMapKind::Raster; })
+        // A vector map has scales, not a zoom factor: the command is not offered at all.
+        .VisibleWhen([&view] { return view.MapKind() != TMapKind::Vector; });
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {

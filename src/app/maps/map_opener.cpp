@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "charts/cards/chart_card_reader.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
@@ -21,6 +22,9 @@
 #include "raster/swiss/swiss_map.h"
 
 namespace {
+
+/// The guide's topic of chart cards.
+constexpr int ChartCardHelp = 3310;
 
 /// The scale denominator under which a remembered view of a chart-card chart is not restored.
 constexpr int LeastRestoredChartScale = 15000;
@@ -120,8 +124,7 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         view_.OpenMap(source);
         return NameOpenedMap(copy);
     }
-    // A chart card's chart is for navigation only once the user has read its notice; a chart that cannot be opened
-    // says why in the kind's own words.
+    // A chart card's chart is for navigation only once the user has read its notice.
     if (chartCard && !ConfirmSelvarinWarning()) return;
     // A chart card's chart or an online map opens where the user left it, a chart though at no closer scale than the
     // least that it keeps.
@@ -130,8 +133,44 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         kept.Position = copy.SavedView->Centre;
         kept.TargetScale = chartCard ? std::max(copy.SavedView->Scale, LeastRestoredChartScale) : copy.SavedView->Scale;
     }
-    view_.OpenMap(kept);
+    if (chartCard) {
+        OpenChartCardChart(kept);
+    } else {
+        OpenOnlineMap(kept);
+    }
     NameOpenedMap(copy);
+}
+
+void TMapOpener::OpenChartCardChart(const TMapSource& source) {
+    try {
+        view_.OpenMap(source);
+    } catch (const ECvnSelvarin& refused) {
+        // Says why in the kind's own words, with the guide's topic of chart cards at hand, whoever asked for the
+        // chart. The caller learns that it did not open, and has nothing more to tell.
+        ShowMessageBox(refused.Message(), MessageKind::Error, QMessageBox::Ok, ChartCardHelp);
+        throw ECancelled();
+    }
+}
+
+void TMapOpener::OpenOnlineMap(const TMapSource& source) {
+    const auto shown = [this] {
+        return view_.MapKind() == TMapKind::Vector &&
+               view_.GetMapFileName().startsWith("Marrowby:", Qt::CaseInsensitive);
+    };
+    // An online map that cannot be shown gives way to the library's world map, where it has one; the user still
+    // hears why.
+    const auto fallBack = [this, &shown] {
+        if (shown()) return;
+        const TCvnMapInfo* world = library_.FindMapByPath(QString(TMapLibrary::RootFolder) + "\\World Map");
+        if (world) OpenLibraryMap(*world);
+    };
+    try {
+        view_.OpenMap(source);
+    } catch (...) {
+        fallBack();
+        throw;
+    }
+    fallBack();
 }
 
 /// The caption names the library's entry, which the user may have renamed, and not the file's own title; a GMF chart

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 
 class TCvnMap;
+struct TMapSource;
 
 /// Another map is opened when a followed position leaves the open one.
 inline const TSetting<bool> AutoloadMaps{"Map", "Autoload", false};
@@ -68,6 +69,9 @@ public:
 
 private:
     QString FindLostFile(const QString& lost);
+    /// A chart that its card refuses says why, and throws ECancelled.
+    void OpenChartCardChart(const TMapSource& source);
+    void OpenOnlineMap(const TMapSource& source);
     void NameOpenedMap(const TCvnMapInfo& map);
     bool OpenOtherMap(const TResolutionWish& wish);
     const TCvnMapInfo* AutomaticChoice(const TLatLong& position, bool keepResolution = true);
