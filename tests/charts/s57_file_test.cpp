@@ -239,8 +239,8 @@ void ChangeEdge(TS57Builder& update, int id, std::deque<std::pair<int, int>>& po
             update.Add({VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Delete, deleted + 1, 1)});
             points.erase(points.begin() + deleted);
         } else {
-            update.Add({VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Insert, at + 1, 1),
-                        Coordinates({k, -k})});
+            update.Add(
+                {VectorId(S57Edge, id, S57Modify), ArrayControl("SGCC", S57Insert, at + 1, 1), Coordinates({k, -k})});
             points.insert(points.begin() + at, {k, -k});
         }
     }

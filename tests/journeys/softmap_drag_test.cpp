@@ -1,3 +1,5 @@
+#include "vector/streets/softmap.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -5,7 +7,6 @@
 #include "platform/component_library.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
-#include "vector/streets/softmap.h"
 
 namespace {
 

@@ -39,8 +39,9 @@ TEST_F(SwissRestartJourney, TheSwissMapLeftOpenIsOpenAgainWhereItWasLeft) {
         const char* Screenshot;
         double Easting, Northing;
     };
-    const TCase cases[] = {{TSwissOpening::FromLibrary, "server map from the library", "swiss_restart_server", 601200, 199400},
-                           {TSwissOpening::DatabaseFile, "database sheet", "swiss_restart_database", 601150, 200520}};
+    const TCase cases[] = {
+        {TSwissOpening::FromLibrary, "server map from the library", "swiss_restart_server", 601200, 199400},
+        {TSwissOpening::DatabaseFile, "database sheet", "swiss_restart_database", 601150, 200520}};
     for (const TCase& map : cases) {
         SCOPED_TRACE(map.Name);
         map.Opening == TSwissOpening::FromLibrary ? OpenServerMapFromLibrary() : OpenDatabase();

@@ -285,8 +285,8 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
         joyButtonFunction_->setEnabled(button >= 0);
         // No button, or a code of no function: the box shows none.
         const bool known = button >= 0 && button < static_cast<int>(buttonFunctions_.size());
-        joyButtonFunction_->setCurrentIndex(
-            known ? static_cast<int>(buttonFunctions_[static_cast<std::size_t>(button)]) : -1);
+        joyButtonFunction_->setCurrentIndex(known ? static_cast<int>(buttonFunctions_[static_cast<std::size_t>(button)])
+                                                  : -1);
     });
     connect(joyButtonFunction_, &QComboBox::activated, this, [this](int function) {
         const int button = joyButton_->currentIndex();
