@@ -35,6 +35,9 @@ int MarkerRedPixels(const QImage& frame, const QRect& area) {
 /// The 3D view of a raster chart whose north lies to the right of its picture, with a receiver on its port.
 class TurnedChartJourney : public Journey {
 protected:
+    // Made before the window and its context in SetUp, gone after TearDown.
+    const TOutsideAllocations openGl_;
+
     void SetUp() override {
         Journey::SetUp();
         Device.ConnectTo(App().Get<TGpsReceiver>());
@@ -199,7 +202,6 @@ TEST_F(TurnedChartJourney, APitchTypedWhileUpsideDownIsThePitchThatTheBoxThenSho
 }
 
 TEST_F(TurnedChartJourney, AMarkerAboveTheGroundStandsOnAPoleOfItsOwnRedAThirdOfItsWidth) {
-    const TOutsideAllocations openGl;
     ASSERT_TRUE(Scene().HasDrape());
     Form().SetNavigating(false);
     Child<QCheckBox>(Form(), "ChaseGpsCheckBox").setChecked(true);
