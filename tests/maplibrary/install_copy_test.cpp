@@ -135,9 +135,10 @@ TEST(CopyFolder, TheTimeLeftKeepsItsTextOnARiseOfOneStep) {
 TEST(CopyFolder, SaysHowMuchRoomToMakeWhenTheFilesDoNotFit) {
     const qint64 free = QStorageInfo(HomePath()).bytesAvailable();
     ASSERT_GT(free, 0);
-    // A sparse file takes no room itself.
+    // A sparse file takes no room itself. It is far larger than the room, so that other work that frees room on the
+    // disk while the test runs cannot make it fit.
     QFile big(WriteHomeFile("pack/huge.img", {}));
-    ASSERT_TRUE(big.resize(free + (qint64(3) << 20)));
+    ASSERT_TRUE(big.resize(free + (qint64(64) << 30)));
     WriteHomeFile("copy/other", {});
     TCvnCopyDirDialog copy(nullptr);
     copy.SourceFolder = HomePath("pack");
