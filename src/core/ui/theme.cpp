@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "core/ui/icons.h"
+#include "core/ui/text_caret.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_ToolBarItemSpacing) return 2;
         if (metric == PM_ToolBarSeparatorExtent) return 11;
+        if (metric == PM_TextCursorWidth) return 0;  // drawn in the text's colour instead
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
@@ -133,5 +135,6 @@ void ApplyTheme() {
     auto* style = new TThemeStyle;
     QApplication::setStyle(style);
     UsePalette(GetDisplayMode());
+    DrawTextCaretsInTextColour();
     QObject::connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, style, UsePalette);
 }
