@@ -1,6 +1,9 @@
 #include <QAbstractSpinBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "gps/ui/gps_window.h"
@@ -88,4 +91,40 @@ TEST_F(Journey, TheColourDialogByNightIsDarkBesideItsColours) {
     });
     Press(gps, "ProjectionColorButton");
     EXPECT_TRUE(seen);
+}
+
+TEST_F(Journey, DashboardsShownOneAfterAnotherShareTheShortageOfHeight) {
+    const QStringList dashboards{"GpsDashboard", "NavigationDashboard", "CompassDashboard"};
+    // How much of what each content needs to show all of it is in view, least and most; a scroll bar shows below 1.
+    const auto shares = [&] {
+        double least = 1e9, most = 0;
+        for (const QString& dashboard : dashboards) {
+            auto& area = Child<QScrollArea>(Window(), dashboard + "Area");
+            if (area.widget()->isHidden()) continue;
+            const double share = double(area.viewport()->height()) / area.widget()->minimumSizeHint().height();
+            least = std::min(least, share);
+            most = std::max(most, std::min(share, 1.0));
+        }
+        return std::pair(least, most);
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.height());
+        for (const QString& dashboard : dashboards) Child<QDockWidget>(Window(), dashboard).hide();
+        Window().resize(size);
+        for (const QString& dashboard : dashboards) {
+            Run("Show" + dashboard);
+            Settle();
+        }
+        Screenshot(Window(), QString("dashboards-%1").arg(size.height()));
+        const auto [least, most] = shares();
+        EXPECT_LT(most - least, 0.05) << "one shows " << least << " of its content, another " << most;
+
+        // Folded, the navigation leaves room enough for the other two.
+        auto& fold = Child<QWidget>(Window(), "NavigationDashboardCaption");
+        Press(fold, "FoldButton");
+        Settle();
+        Screenshot(Window(), QString("dashboards-folded-%1").arg(size.height()));
+        EXPECT_GE(shares().first, 1.0);
+        Press(fold, "FoldButton");
+    }
 }
