@@ -1,0 +1,61 @@
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "charts/cards/chart_card_scan.h"
+#include "core/ui/library_browser.h"
+#include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
+#include "mapview/map_view.h"
+#include "platform/component_library.h"
+#include "platform/settings.h"
+#include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
+
+namespace {
+
+QMenu& MapsMenu(QMainWindow& window) {
+    for (QAction* top : window.menuBar()->actions()) {
+        if (top->menu() && top->menu()->objectName() == "MapsMenu") return *top->menu();
+    }
+    throw std::runtime_error("no Maps menu");
+}
+
+/// With the doubles of the Swiss map server and of its tile databases.
+class SwissJourney : public Journey {
+protected:
+    void SetUp() override {
+        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+        Journey::SetUp();
+    }
+};
+
+TEST_F(SwissJourney, TheMapsMenuOpensASwissDatabaseBesideTheSwedishMapSets) {
+    QMenu& menu = MapsMenu(Window());
+    const QList<QAction*> items = menu.actions();
+    const auto at = [&](const char* id) {
+        return std::ranges::find_if(items, [&](QAction* item) { return item->objectName() == id; }) - items.begin();
+    };
+    ASSERT_LT(at("OpenSwissMaps"), items.size());
+    QAction* open = items[at("OpenSwissMaps")];
+    EXPECT_EQ(at("OpenSwissMaps"), at("OpenSwedishMaps") + 1);
+    EXPECT_EQ(open->text(), "Open Swiss &Map...");
+    EXPECT_TRUE(open->isVisible() && open->isEnabled());
+    menu.popup(Window().geometry().topLeft() + QPoint(60, 40));
+    Screenshot(menu, "maps_menu");
+    menu.hide();
+
+    // See the tile database's double: 2 km by 2 km at 5 m a pixel.
+    WriteHomeFile("pima0025be0001.blb", "");
+    WriteHomeFile("pima0025be0001.xol",
+                  "<overlays><overlay><shapes><shape><points><point x='600000' y='200000'/>"
+                  "<point x='602000' y='200000'/><point x='602000' y='202000'/><point x='600000' y='202000'/>"
+                  "</points></shape></shapes></overlay></overlays>");
+    User.File(WriteHomeFile("pima0025be0001.VDB", "1000 25 5"), "Swiss maps");
+    Run("OpenSwissMaps");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(App().Get<TCvnMap>().GetMapFileName().endsWith("pima0025be0001.VDB"));
+}
+
+}  // namespace
