@@ -58,4 +58,23 @@ TEST_F(SwissJourney, TheMapsMenuOpensASwissDatabaseBesideTheSwedishMapSets) {
     EXPECT_TRUE(App().Get<TCvnMap>().GetMapFileName().endsWith("pima0025be0001.VDB"));
 }
 
+TEST_F(Journey, AChartCardComponentThatIsThereButDoesNotLoadIsNotCalledMissing) {
+    const QString broken = WriteHomeFile("components/libCvnWgc2.so", "not a shared library");
+    AddComponentFolder(HomePath("components"));
+    const QString chart = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    auto& files = App().Get<TSv2Files>();
+    files.SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
+    // Told once, as of a missing one, with what the loader said of the file.
+    User.Message("which is installed but could not be loaded:\nCannot load library " + broken);
+    emit App().DevicesChanged();
+    ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+    Settle();
+    EXPECT_TRUE(User.Finished());
+
+    // Added to the library, its chart is refused for the same reason.
+    User.Files({chart}).Message("is installed but could not be loaded");
+    Run("AddMapFiles");
+    EXPECT_TRUE(User.Finished());
+}
+
 }  // namespace
