@@ -58,6 +58,44 @@ TEST_F(SwissJourney, TheMapsMenuOpensASwissDatabaseBesideTheSwedishMapSets) {
     EXPECT_TRUE(App().Get<TCvnMap>().GetMapFileName().endsWith("pima0025be0001.VDB"));
 }
 
+// Settings written before a map of the Swiss server was shown by its pseudo path name the file of its disc.
+TEST_F(SwissJourney, ALastViewThatNamesTheDiscOfASwissServerMapComesBackInPlaceAndIsKeptAnew) {
+    WriteHomeFile("swiss_server.txt", "Bern25 4000 3200 25000 600000 200000 254\n");
+    const QString disc = WriteHomeFile("Bern25.cd", {});
+    emit App().DevicesChanged();
+    const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
+    ASSERT_TRUE(folder && folder->ItemIds().size() == 1);
+    auto* view = &App().Get<TCvnMap>();
+    emit App().Get<TCvnLibForm>().Panel().Browser().ItemActivated(TMapLibrary::ItemsOf(*folder).front());
+    ASSERT_TRUE(view->HasMap());
+    const QString shownAs = view->GetMapFileName();
+    view->SetZoom(0.5);
+    const TLatLong place = view->ScreenToLatLon(QPointF(view->width() / 3.0, view->height() / 3.0));
+    view->CenterOn(place);
+    const TLatLong centre = view->GetCenter();
+    Quit();
+
+    const TSetting<QString> viewed{"Last View", "Map", {}};
+    const TSetting<QString> lastFile{"Map", "Last File", {}};
+    ASSERT_EQ(viewed.Get(), shownAs);
+    viewed.Set(disc);
+    lastFile.Set(disc);
+    Settings::Flush();
+    Settings::Reload();
+    Start();
+    view = &App().Get<TCvnMap>();
+    ASSERT_TRUE(view->HasMap());
+    EXPECT_EQ(view->GetMapFileName(), shownAs);
+    EXPECT_DOUBLE_EQ(view->GetZoom(), 0.5);
+    EXPECT_NEAR(view->GetCenter().Latitude, centre.Latitude, 1e-7);
+    EXPECT_NEAR(view->GetCenter().Longitude, centre.Longitude, 1e-7);
+    EXPECT_EQ(viewed.Get(), shownAs);
+    Screenshot(Window(), "swiss_last_view_restored");
+    Quit();
+    EXPECT_EQ(lastFile.Get(), shownAs);
+    Start();
+}
+
 TEST_F(Journey, AChartCardComponentThatIsThereButDoesNotLoadIsNotCalledMissing) {
     const QString broken = WriteHomeFile("components/libCvnWgc2.so", "not a shared library");
     AddComponentFolder(HomePath("components"));
