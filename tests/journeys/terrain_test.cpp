@@ -37,6 +37,7 @@
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/charts/enc_views.h"
 #include "support/dialog_script.h"
@@ -509,6 +510,41 @@ TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAg
     ASSERT_TRUE(form.isVisible());
     EXPECT_TRUE(Child<QCheckBox>(form, "MouseThrottleCheckBox").isChecked());
     EXPECT_TRUE(flies()) << "the throttle still ticked after the window came back";
+}
+
+TEST_F(TerrainJourney, TheMouseDefaultsOfTheAdvancedPageShowInTheGestureBoxesAndAreKept) {
+    const TOutsideAllocations openGl;
+    OpenRasterChart({3000, 2400});
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    Press(form, "EditSpeedButton");
+    auto& pages = Child<QTabWidget>(form, "OptionPages");
+    auto& gesture = Child<QComboBox>(form, "MouseActionComboBox");
+    auto& function = Child<QComboBox>(form, "MouseFunctionComboBox");
+    const Settings kept = Settings("Software\\Corvane\\Mouse").Sub("3DControls");
+    // "Left Drag Forward" looks down in the first table and moves back in the second.
+    const struct {
+        const char* Button;
+        const char* Page;
+        NavFunction Shown;
+        const char* Picture;
+    } rows[]{{"MouseDefaults2Button", "AdvancedPage", NavFunction::MoveBackward, "terrain_3d_mouse_defaults_2"},
+             {"MouseDefaults1Button", "AdvancedPage", NavFunction::LookDown, nullptr},
+             {"MouseDefaults2Button", "AdvancedPage", NavFunction::MoveBackward, nullptr},
+             {"RestoreMouseButton", "ControlsPage", NavFunction::LookDown, nullptr}};
+    pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+    gesture.setCurrentIndex(4);
+    ASSERT_EQ(function.currentIndex(), static_cast<int>(NavFunction::LookDown));
+    for (const auto& row : rows) {
+        pages.setCurrentWidget(&Child<QWidget>(form, row.Page));
+        QTest::mouseClick(&Child<QAbstractButton>(form, row.Button), Qt::LeftButton);
+        if (row.Picture) Screenshot(form, QString(row.Picture) + "_advanced");
+        pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+        if (row.Picture) Screenshot(form, QString(row.Picture) + "_controls");
+        EXPECT_EQ(function.currentIndex(), static_cast<int>(row.Shown)) << row.Button;
+        EXPECT_EQ(kept.ReadInt("4", -1), static_cast<int>(row.Shown)) << row.Button;
+    }
 }
 
 TEST_F(TerrainJourney, TheWindowWaitsForItsFirstFrameAndFoldsItsModeAndHelpButtonsAwayWithThePages) {
