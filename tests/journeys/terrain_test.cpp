@@ -695,23 +695,41 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     Settle();
     EXPECT_NEAR(pane->View().GetCenter().Longitude, scene.GetCameraLocation().Longitude, 1e-3);
 
-    // Without dragging, moving the view leaves the camera; a double click brings it to the view's centre.
-    Press(form, "DragButton");
-    const TLatLong elsewhere{47.85, -122.8};
-    pane->View().CenterOn(elsewhere);
-    Settle();
-    EXPECT_GT(std::abs(scene.GetCameraLocation().Longitude - elsewhere.Longitude), 0.05);
+    // The left button drags the view about while the drag button is down, under the open hand and, while it drags,
+    // the closed one; the camera stays where it is. A double click brings it to the view's centre.
     QWidget& map = pane->View().Host();
+    const auto drag = [&](QPoint by) {
+        const QPoint from = map.rect().center();
+        QTest::mousePress(&map, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(&map, from + by * step / 4);
+        const bool grabbing = map.testAttribute(Qt::WA_SetCursor);
+        QTest::mouseRelease(&map, Qt::LeftButton, {}, from + by);
+        Settle();
+        return grabbing;
+    };
+    ASSERT_TRUE(Child<QToolButton>(form, "DragButton").isChecked());
+    EXPECT_EQ(pane->View().cursor().shape(), Qt::BitmapCursor) << "the open hand";
+    const TLatLong camera = scene.GetCameraLocation();
+    const TLatLong centre = pane->View().GetCenter();
+    EXPECT_TRUE(drag({-80, 0})) << "the closed hand while dragging";
+    EXPECT_FALSE(map.testAttribute(Qt::WA_SetCursor)) << "and the open one again after";
+    EXPECT_GT(pane->View().GetCenter().Longitude, centre.Longitude + 1e-4)
+        << "dragged to the west, the view looks east";
+    EXPECT_EQ(scene.GetCameraLocation(), camera) << "the drag moves the view alone";
     QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
     Settle();
     EXPECT_NEAR(scene.GetCameraLocation().Latitude, pane->View().GetCenter().Latitude, 1e-3);
     EXPECT_NEAR(scene.GetCameraLocation().Longitude, pane->View().GetCenter().Longitude, 1e-3);
-    // With dragging, the camera goes along with the view.
+    // Without the drag button the view stays under the mouse, and moving it otherwise leaves the camera too.
     Press(form, "DragButton");
-    const TLatLong further{47.95, -122.9};
-    pane->View().CenterOn(further);
+    EXPECT_EQ(pane->View().cursor().shape(), Qt::ArrowCursor);
+    const TLatLong held = pane->View().GetCenter();
+    EXPECT_FALSE(drag({-80, 0}));
+    EXPECT_EQ(pane->View().GetCenter(), held) << "no drag without the drag button";
+    const TLatLong parked = scene.GetCameraLocation();
+    pane->View().CenterOn({47.85, -122.8});
     Settle();
-    EXPECT_NEAR(scene.GetCameraLocation().Longitude, further.Longitude, 1e-3);
+    EXPECT_EQ(scene.GetCameraLocation(), parked);
 }
 
 TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {
