@@ -235,6 +235,11 @@ const TDeviceAxes Pad{"pad",
 const TDeviceAxes Stick{"flight stick",
                         std::vector<std::uint8_t>{ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_HAT0X, ABS_HAT0Y},
                         {0, 0, 0, Back, 0, 0}};
+/// A stick with a small second stick on its head, beside the twist and the throttle.
+const TDeviceAxes HeadStick{
+    "stick with a second stick",
+    std::vector<std::uint8_t>{ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_RX, ABS_RY, ABS_HAT0X, ABS_HAT0Y},
+    {0, 0, 0, Back, 0, 0, 0, 0}};
 const TDeviceAxes Old{"old device", std::nullopt, {0, 0, 0, 0}};
 const TDeviceAxes OldPad{"old pad", std::nullopt, {0, 0, 0, 0, 0, 0}};
 
@@ -248,32 +253,34 @@ TJoystickReader AtRest(const TDeviceAxes& device) {
 
 TEST(TerrainScene, TakesEachJoystickAxisForTheControlOfItsKind) {
     enum Control { None, X, Y, Z, R, HatRight, HatBack };
+    // What each axis moves, by its number.
     const struct {
         const TDeviceAxes& Device;
-        int Axis;
-        Control Moves;
-    } rows[]{
-        {Pad, 0, X},    {Pad, 1, Y},        {Pad, 2, None},       {Pad, 3, R},           {Pad, 4, Z},
-        {Pad, 5, None}, {Pad, 6, HatRight}, {Pad, 7, HatBack},    {Stick, 0, X},         {Stick, 1, Y},
-        {Stick, 2, R},  {Stick, 3, Z},      {Stick, 4, HatRight}, {Stick, 5, HatBack},   {Old, 0, X},
-        {Old, 1, Y},    {Old, 2, Z},        {Old, 3, R},          {OldPad, 4, HatRight}, {OldPad, 5, HatBack},
-    };
+        std::vector<Control> Moves;
+    } rows[]{{Pad, {X, Y, None, R, Z, None, HatRight, HatBack}},
+             {Stick, {X, Y, R, Z, HatRight, HatBack}},
+             {HeadStick, {X, Y, R, Z, None, None, HatRight, HatBack}},
+             {Old, {X, Y, Z, R}},
+             {OldPad, {X, Y, Z, R, HatRight, HatBack}}};
     for (const auto& row : rows) {
-        TJoystickReader reader = AtRest(row.Device);
-        const TJoystickState rest = reader.State();
-        EXPECT_EQ(rest.Hat, 65535) << row.Device.Name << ": the hat rests centred";
-        reader.Axis(row.Axis, Back);
-        const TJoystickState& moved = reader.State();
-        const auto expect = [&](Control control, const std::optional<int>& now, const std::optional<int>& before) {
-            EXPECT_EQ(now, row.Moves == control ? std::optional(Back) : before)
-                << row.Device.Name << ", axis " << row.Axis << ", control " << control;
-        };
-        expect(X, moved.X, rest.X);
-        expect(Y, moved.Y, rest.Y);
-        expect(Z, moved.Z, rest.Z);
-        expect(R, moved.R, rest.R);
-        const int hat = row.Moves == HatRight ? 9000 : row.Moves == HatBack ? 18000 : 65535;
-        EXPECT_EQ(moved.Hat, hat) << row.Device.Name << ", axis " << row.Axis;
+        for (int axis = 0; axis < std::ssize(row.Moves); ++axis) {
+            const Control moves = row.Moves[static_cast<std::size_t>(axis)];
+            TJoystickReader reader = AtRest(row.Device);
+            const TJoystickState rest = reader.State();
+            EXPECT_EQ(rest.Hat, 65535) << row.Device.Name << ": the hat rests centred";
+            reader.Axis(axis, Back);
+            const TJoystickState& moved = reader.State();
+            const auto expect = [&](Control control, const std::optional<int>& now, const std::optional<int>& before) {
+                EXPECT_EQ(now, moves == control ? std::optional(Back) : before)
+                    << row.Device.Name << ", axis " << axis << ", control " << control;
+            };
+            expect(X, moved.X, rest.X);
+            expect(Y, moved.Y, rest.Y);
+            expect(Z, moved.Z, rest.Z);
+            expect(R, moved.R, rest.R);
+            const int hat = moves == HatRight ? 9000 : moves == HatBack ? 18000 : 65535;
+            EXPECT_EQ(moved.Hat, hat) << row.Device.Name << ", axis " << axis;
+        }
     }
     const TJoystickState twoAxes = AtRest({"two axes", std::nullopt, {0, 0}}).State();
     EXPECT_TRUE(twoAxes.Y && !twoAxes.Z && !twoAxes.R) << "an old device has only the axes it counts";

@@ -43,13 +43,14 @@ TJoystickAxes TJoystickAxes::Of(int axes, const std::optional<std::vector<std::u
     const std::vector<std::uint8_t> kinds(codes->begin(),
                                           codes->begin() + std::clamp<std::ptrdiff_t>(axes, 0, std::ssize(*codes)));
     const auto of = [&kinds](int kind) { return AxisOfKind(kinds, kind); };
-    const bool secondStick = of(ABS_RX) || of(ABS_RY);
     roles.X = of(ABS_X);
     roles.Y = of(ABS_Y);
     roles.Z = of(ABS_THROTTLE);
-    if (!roles.Z) roles.Z = secondStick ? of(ABS_RY) : of(ABS_Z);
+    // A pad's triggers are its Z and RZ, resting fully out: its second stick flies in their place.
+    const bool pad = !roles.Z && (of(ABS_RX) || of(ABS_RY));
+    if (!roles.Z) roles.Z = pad ? of(ABS_RY) : of(ABS_Z);
     roles.R = of(ABS_RUDDER);
-    if (!roles.R) roles.R = secondStick ? of(ABS_RX) : of(ABS_RZ);
+    if (!roles.R) roles.R = pad ? of(ABS_RX) : of(ABS_RZ);
     roles.HatX = of(ABS_HAT0X);
     roles.HatY = of(ABS_HAT0Y);
     return roles;

@@ -13,9 +13,9 @@
 /// Which axis of a joystick stands for which control. The kernel names each axis by its kind (its event code:
 /// ABS_X, ABS_Z, ABS_THROTTLE, ABS_HAT0X ...), and the controls go by kind, wherever the device puts the axis:
 /// - X and Y: the stick itself;
-/// - Z, the throttle: a throttle lever; else, on a pad with a second stick on RX/RY, that stick's forward axis,
-///   since its Z and RZ are then the triggers, which rest at one end; else the Z axis;
-/// - R, the rudder: a rudder, else the second stick's sideways axis, else the twist (RZ);
+/// - Z, the throttle: a throttle lever; else, on a pad (a second stick on RX/RY and no lever), that stick's forward
+///   axis, since the pad's Z and RZ are its triggers, which rest at one end; else the Z axis;
+/// - R, the rudder: a rudder; else the pad's second stick sideways; else the twist (RZ);
 /// - the hat: the first hat's two axes.
 /// A device that names no kinds is taken in the axes' order: X, Y, Z, R, and the hat as the last two of six or more.
 struct TJoystickAxes {
