@@ -1,7 +1,10 @@
 #include "elevation/view3d/terrain_scene.h"
 
+#include <linux/input-event-codes.h>
+
 #include <cmath>
 
+#include "elevation/view3d/joystick_device.h"
 #include "platform/settings.h"
 #include "support/elevation/plain_drape.h"
 #include "support/test_support.h"
@@ -214,6 +217,109 @@ TEST(TerrainScene, LooksAsideByTheHat) {
     EXPECT_NEAR(scene.GetHeading(), 0, 1e-3) << "the camera itself does not turn";
     scene.SetLookAngle(65535);
     EXPECT_EQ(scene.ViewDirection(), scene.CameraDirection());
+}
+
+/// A device's axes by the kinds that the kernel names them, none on an old kernel, and where each rests.
+struct TDeviceAxes {
+    const char* Name;
+    std::optional<std::vector<std::uint8_t>> Kinds;
+    std::vector<int> Rest;
+};
+
+constexpr int Back = TJoystickState::AxisMax, Forward = TJoystickState::AxisMin;
+/// Two sticks, the triggers resting fully out, and the hat.
+const TDeviceAxes Pad{"pad",
+                      std::vector<std::uint8_t>{ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y},
+                      {0, 0, Forward, 0, 0, Forward, 0, 0}};
+/// The stick, its twist, the throttle lever pulled back and the hat.
+const TDeviceAxes Stick{"flight stick",
+                        std::vector<std::uint8_t>{ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_HAT0X, ABS_HAT0Y},
+                        {0, 0, 0, Back, 0, 0}};
+/// A stick with a small second stick on its head, beside the twist and the throttle.
+const TDeviceAxes HeadStick{
+    "stick with a second stick",
+    std::vector<std::uint8_t>{ABS_X, ABS_Y, ABS_RZ, ABS_THROTTLE, ABS_RX, ABS_RY, ABS_HAT0X, ABS_HAT0Y},
+    {0, 0, 0, Back, 0, 0, 0, 0}};
+const TDeviceAxes Old{"old device", std::nullopt, {0, 0, 0, 0}};
+const TDeviceAxes OldPad{"old pad", std::nullopt, {0, 0, 0, 0, 0, 0}};
+
+/// The device as it reports itself on opening: every axis where it rests.
+TJoystickReader AtRest(const TDeviceAxes& device) {
+    TJoystickReader reader(static_cast<int>(device.Rest.size()), 4, device.Kinds);
+    for (std::size_t axis = 0; axis < device.Rest.size(); ++axis)
+        reader.Axis(static_cast<int>(axis), device.Rest[axis]);
+    return reader;
+}
+
+TEST(TerrainScene, TakesEachJoystickAxisForTheControlOfItsKind) {
+    enum Control { None, X, Y, Z, R, HatRight, HatBack };
+    // What each axis moves, by its number.
+    const struct {
+        const TDeviceAxes& Device;
+        std::vector<Control> Moves;
+    } rows[]{{Pad, {X, Y, None, R, Z, None, HatRight, HatBack}},
+             {Stick, {X, Y, R, Z, HatRight, HatBack}},
+             {HeadStick, {X, Y, R, Z, None, None, HatRight, HatBack}},
+             {Old, {X, Y, Z, R}},
+             {OldPad, {X, Y, Z, R, HatRight, HatBack}}};
+    for (const auto& row : rows) {
+        for (int axis = 0; axis < std::ssize(row.Moves); ++axis) {
+            const Control moves = row.Moves[static_cast<std::size_t>(axis)];
+            TJoystickReader reader = AtRest(row.Device);
+            const TJoystickState rest = reader.State();
+            EXPECT_EQ(rest.Hat, 65535) << row.Device.Name << ": the hat rests centred";
+            reader.Axis(axis, Back);
+            const TJoystickState& moved = reader.State();
+            const auto expect = [&](Control control, const std::optional<int>& now, const std::optional<int>& before) {
+                EXPECT_EQ(now, moves == control ? std::optional(Back) : before)
+                    << row.Device.Name << ", axis " << axis << ", control " << control;
+            };
+            expect(X, moved.X, rest.X);
+            expect(Y, moved.Y, rest.Y);
+            expect(Z, moved.Z, rest.Z);
+            expect(R, moved.R, rest.R);
+            const int hat = moves == HatRight ? 9000 : moves == HatBack ? 18000 : 65535;
+            EXPECT_EQ(moved.Hat, hat) << row.Device.Name << ", axis " << axis;
+        }
+    }
+    const TJoystickState twoAxes = AtRest({"two axes", std::nullopt, {0, 0}}).State();
+    EXPECT_TRUE(twoAxes.Y && !twoAxes.Z && !twoAxes.R) << "an old device has only the axes it counts";
+    const TJoystickState noLever = AtRest({"no lever", std::vector<std::uint8_t>{ABS_X, ABS_Y}, {0, 0}}).State();
+    EXPECT_TRUE(noLever.Y && !noLever.Z && !noLever.R) << "and a new one those of the kinds it has";
+}
+
+TEST(TerrainScene, APadAtRestStandsStillAndAFlightSticksThrottleSetsTheSpeed) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    scene.SetPitch(0);
+    const QVector3D start = scene.CameraPosition();
+    const double heading = scene.GetHeading();
+
+    TJoystickReader pad = AtRest(Pad);
+    scene.JoystickStep(pad.State(), {}, 1, true, false);
+    EXPECT_EQ(scene.CameraPosition(), start) << "the triggers resting fully out are no throttle";
+    EXPECT_EQ(scene.GetHeading(), heading);
+    EXPECT_EQ(scene.JoystickSpeed(), 0);
+    pad.Axis(4, Forward);  // the right stick pushed forward
+    scene.JoystickStep(pad.State(), {}, 0.1, true, false);
+    EXPECT_NEAR(scene.CameraPosition().y() - start.y(), 40, 0.01) << "400 units a second";
+
+    // Anew, so that the camera stays inside the drape's middle, where the scene keeps its place.
+    FlatScene again;
+    TTerrainScene& flown = again.scene;
+    flown.SetPitch(0);
+    TJoystickReader stick = AtRest(Stick);
+    const QVector3D parked = flown.CameraPosition();
+    flown.JoystickStep(stick.State(), {}, 1, false, false);
+    EXPECT_EQ(flown.CameraPosition(), parked) << "the throttle pulled back";
+    stick.Axis(3, Forward);
+    flown.JoystickStep(stick.State(), {}, 0.1, false, false);
+    EXPECT_NEAR(flown.JoystickSpeed(), 400 * flown.MetresPerUnit(), 1e-6) << "the throttle pushed forward";
+    EXPECT_NEAR(flown.CameraPosition().y() - parked.y(), 40, 0.01);
+    EXPECT_NEAR(Turned(heading, flown.GetHeading()), 0, 1e-6) << "the throttle is no rudder";
+    stick.Axis(2, Back);  // twisted right
+    flown.JoystickStep(stick.State(), {}, 0.1, false, false);
+    EXPECT_NEAR(Turned(heading, flown.GetHeading()), 4.5, 0.01) << "half a turn of 90 degrees a second";
 }
 
 }  // namespace

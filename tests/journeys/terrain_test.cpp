@@ -37,6 +37,7 @@
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/charts/enc_views.h"
 #include "support/dialog_script.h"
@@ -511,6 +512,41 @@ TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAg
     EXPECT_TRUE(flies()) << "the throttle still ticked after the window came back";
 }
 
+TEST_F(TerrainJourney, TheMouseDefaultsOfTheAdvancedPageShowInTheGestureBoxesAndAreKept) {
+    const TOutsideAllocations openGl;
+    OpenRasterChart({3000, 2400});
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    Press(form, "EditSpeedButton");
+    auto& pages = Child<QTabWidget>(form, "OptionPages");
+    auto& gesture = Child<QComboBox>(form, "MouseActionComboBox");
+    auto& function = Child<QComboBox>(form, "MouseFunctionComboBox");
+    const Settings kept = Settings("Software\\Corvane\\Mouse").Sub("3DControls");
+    // "Left Drag Forward" looks down in the first table and moves back in the second.
+    const struct {
+        const char* Button;
+        const char* Page;
+        NavFunction Shown;
+        const char* Picture;
+    } rows[]{{"MouseDefaults2Button", "AdvancedPage", NavFunction::MoveBackward, "terrain_3d_mouse_defaults_2"},
+             {"MouseDefaults1Button", "AdvancedPage", NavFunction::LookDown, nullptr},
+             {"MouseDefaults2Button", "AdvancedPage", NavFunction::MoveBackward, nullptr},
+             {"RestoreMouseButton", "ControlsPage", NavFunction::LookDown, nullptr}};
+    pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+    gesture.setCurrentIndex(4);
+    ASSERT_EQ(function.currentIndex(), static_cast<int>(NavFunction::LookDown));
+    for (const auto& row : rows) {
+        pages.setCurrentWidget(&Child<QWidget>(form, row.Page));
+        QTest::mouseClick(&Child<QAbstractButton>(form, row.Button), Qt::LeftButton);
+        if (row.Picture) Screenshot(form, QString(row.Picture) + "_advanced");
+        pages.setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+        if (row.Picture) Screenshot(form, QString(row.Picture) + "_controls");
+        EXPECT_EQ(function.currentIndex(), static_cast<int>(row.Shown)) << row.Button;
+        EXPECT_EQ(kept.ReadInt("4", -1), static_cast<int>(row.Shown)) << row.Button;
+    }
+}
+
 TEST_F(TerrainJourney, TheWindowWaitsForItsFirstFrameAndFoldsItsModeAndHelpButtonsAwayWithThePages) {
     const TOutsideAllocations openGl;
     REQUIRE_SAMPLES();
@@ -659,23 +695,41 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     Settle();
     EXPECT_NEAR(pane->View().GetCenter().Longitude, scene.GetCameraLocation().Longitude, 1e-3);
 
-    // Without dragging, moving the view leaves the camera; a double click brings it to the view's centre.
-    Press(form, "DragButton");
-    const TLatLong elsewhere{47.85, -122.8};
-    pane->View().CenterOn(elsewhere);
-    Settle();
-    EXPECT_GT(std::abs(scene.GetCameraLocation().Longitude - elsewhere.Longitude), 0.05);
+    // The left button drags the view about while the drag button is down, under the open hand and, while it drags,
+    // the closed one; the camera stays where it is. A double click brings it to the view's centre.
     QWidget& map = pane->View().Host();
+    const auto drag = [&](QPoint by) {
+        const QPoint from = map.rect().center();
+        QTest::mousePress(&map, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step) QTest::mouseMove(&map, from + by * step / 4);
+        const bool grabbing = map.testAttribute(Qt::WA_SetCursor);
+        QTest::mouseRelease(&map, Qt::LeftButton, {}, from + by);
+        Settle();
+        return grabbing;
+    };
+    ASSERT_TRUE(Child<QToolButton>(form, "DragButton").isChecked());
+    EXPECT_EQ(pane->View().cursor().shape(), Qt::BitmapCursor) << "the open hand";
+    const TLatLong camera = scene.GetCameraLocation();
+    const TLatLong centre = pane->View().GetCenter();
+    EXPECT_TRUE(drag({-80, 0})) << "the closed hand while dragging";
+    EXPECT_FALSE(map.testAttribute(Qt::WA_SetCursor)) << "and the open one again after";
+    EXPECT_GT(pane->View().GetCenter().Longitude, centre.Longitude + 1e-4)
+        << "dragged to the west, the view looks east";
+    EXPECT_EQ(scene.GetCameraLocation(), camera) << "the drag moves the view alone";
     QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
     Settle();
     EXPECT_NEAR(scene.GetCameraLocation().Latitude, pane->View().GetCenter().Latitude, 1e-3);
     EXPECT_NEAR(scene.GetCameraLocation().Longitude, pane->View().GetCenter().Longitude, 1e-3);
-    // With dragging, the camera goes along with the view.
+    // Without the drag button the view stays under the mouse, and moving it otherwise leaves the camera too.
     Press(form, "DragButton");
-    const TLatLong further{47.95, -122.9};
-    pane->View().CenterOn(further);
+    EXPECT_EQ(pane->View().cursor().shape(), Qt::ArrowCursor);
+    const TLatLong held = pane->View().GetCenter();
+    EXPECT_FALSE(drag({-80, 0}));
+    EXPECT_EQ(pane->View().GetCenter(), held) << "no drag without the drag button";
+    const TLatLong parked = scene.GetCameraLocation();
+    pane->View().CenterOn({47.85, -122.8});
     Settle();
-    EXPECT_NEAR(scene.GetCameraLocation().Longitude, further.Longitude, 1e-3);
+    EXPECT_EQ(scene.GetCameraLocation(), parked);
 }
 
 TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {

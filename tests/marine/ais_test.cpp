@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
+#include <set>
+
 #include "core/geo/great_circle.h"
 #include "core/text/nmea_fields.h"
 #include "core/units/display_settings.h"
@@ -460,6 +462,46 @@ TEST_F(MapViewTest, EveryVesselsLabelIsDrawnAlsoWhereItCoversAnother) {
             differing += alone.pixel(x, y) != both.pixel(x, y);
     }
     EXPECT_GT(differing, 40) << "the second label is drawn";
+}
+
+TEST_F(MapViewTest, AVesselHemmedInByDangerousOnesIsLabelledClearOfTheirFigures) {
+    TManualClock clock;
+    TCvnNmeaVdm traffic;
+    TAisLayer layer(traffic);
+    View.Layers().Add(layer);
+    View.resize(800, 600);
+    View.SetVectorScale(50'000);
+    // The own ship heads north at 6 knots into a block of vessels that lie still, close together, so that the labels
+    // of their figures take all the room round the vessels among them, which keep pace with the own ship.
+    std::vector<int> dangerous, ordinary;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            dangerous.push_back(100 + 3 * row + column);
+            traffic.ProcessText(AisSentence({dangerous.back(), At(370 + 30 * column, 200 + 45 * row), 0, 0}));
+            if (column == 2) continue;
+            ordinary.push_back(200 + 3 * row + column);
+            traffic.ProcessText(AisSentence({ordinary.back(), At(385 + 30 * column, 222 + 45 * row), 6, 0}));
+        }
+    }
+    traffic.UpdateOwnShip(TOwnShipFix{At(400, 560), 6 * 1.852, 0});
+    for (const int mmsi : dangerous) ASSERT_TRUE(traffic.FindVessel(mmsi)->Danger) << mmsi;
+    for (const int mmsi : ordinary) ASSERT_FALSE(traffic.FindVessel(mmsi)->Danger) << mmsi;
+    Screenshot(View, "ais_crowded_labels");
+
+    std::set<int> labelled;
+    for (const TAisLabel& label : layer.Labels()) {
+        labelled.insert(label.Mmsi);
+        EXPECT_TRUE(View.rect().contains(label.Box.toRect())) << label.Mmsi << " is off the view";
+        for (const TAisLabel& other : layer.Labels()) {
+            if (&other == &label) continue;
+            EXPECT_FALSE(label.Dangerous && other.Box.intersects(label.Box))
+                << other.Mmsi << " covers the figures of " << label.Mmsi;
+            EXPECT_FALSE(other.Box.contains(label.Box)) << other.Mmsi << " hides " << label.Mmsi;
+        }
+    }
+    std::set<int> all(dangerous.begin(), dangerous.end());
+    all.insert(ordinary.begin(), ordinary.end());
+    EXPECT_EQ(labelled, all);
 }
 
 /// A vessel whose marks come near the edge of the view is drawn stroke by stroke, one further in is stamped from a

@@ -56,15 +56,42 @@ QString MissingLibraryText() {
         .arg(ChartCardComponent);
 }
 
-/// Whether the component is there. Without it the user hears of it when he asked, and otherwise only the first time.
+/// For a component whose file is there but does not load, what the loader said, so that the user does not reinstall it
+/// in vain. The loader's reason names the file.
+QString LibraryNotLoadedText(const EComponentNotLoaded& refused) {
+    return Translate("ChartCard.LibraryNotLoaded",
+                     "Selvarin\u00ae chart cards need the chart-card component \"%1\", which is installed but could "
+                     "not be loaded:\n%2\nThe charts of the card cannot be shown; everything else works as before.")
+        .arg(ChartCardComponent, refused.Reason);
+}
+
+/// Why the component cannot be used, or nothing when it loads.
+std::optional<QString> ChartLibraryFault() {
+    try {
+        TComponentLibrary library(ChartCardComponent);
+        return std::nullopt;
+    } catch (const EComponentNotLoaded& refused) {
+        return LibraryNotLoadedText(refused);
+    } catch (const EMissingComponent&) {
+        return MissingLibraryText();
+    }
+}
+
+void RequireChartLibrary() {
+    if (const auto fault = ChartLibraryFault()) throw ECvnSV2(*fault);
+}
+
+/// Whether the component is there and loads. Without it the user hears of it when he asked, and otherwise only the
+/// first time.
 bool ChartLibraryAvailable(bool askedByUser) {
-    if (TComponentLibrary::IsAvailable(ChartCardComponent)) {
+    const auto fault = ChartLibraryFault();
+    if (!fault) {
         if (MissingLibraryTold.Get()) MissingLibraryTold.Set(false);
         return true;
     }
     if (askedByUser || !MissingLibraryTold.Get()) {
         MissingLibraryTold.Set(true);
-        ShowWarningBox(MissingLibraryText());
+        ShowWarningBox(*fault);
     }
     return false;
 }
@@ -486,13 +513,13 @@ void AddPhotosAndPorts(AppContext& app, TCvnMap& view) {
 void AddChartCards(AppContext& app) {
     auto& view = app.Get<TCvnMap>();
     RecordLoaders().Files.Add({".SV2", ".SV3"}, [&view](const QString& path) -> std::optional<TCvnMapInfo> {
-        if (!TComponentLibrary::IsAvailable(ChartCardComponent)) throw ECvnSV2(MissingLibraryText());
+        RequireChartLibrary();
         auto record = LoadChartCardRecord(path);
         ReopenShownChart(view);
         return record;
     });
     SetChartCardOpener([&view](const QString& path, const TMarrowbyKappInfoX& info) {
-        if (!TComponentLibrary::IsAvailable(ChartCardComponent)) throw ECvnSV2(MissingLibraryText());
+        RequireChartLibrary();
         auto record = LoadDownloadedChartRecord(path, info);
         ReopenShownChart(view);
         return record;

@@ -216,7 +216,9 @@ void OpenKrenlowMap(AppContext& app, TCvnMap& view) {
 }
 
 struct TEngineKind {
-    const char* Id;
+    /// The ids of its commands, as the menus name them.
+    const char* OpenId;
+    const char* ImportId;
     TText OpenCaption;
     TText ImportCaption;
     TText Filter;
@@ -234,22 +236,20 @@ QString FilterOf(const TEngineKind& kind) {
 }
 
 void AddOpenAndImport(AppContext& app, TCvnMap& view, TMapLibrary& library, const TEngineKind& kind) {
-    app.Commands.Add(Menu::Maps, QString("Open") + kind.Id, Translate(kind.OpenCaption), [&app, &view, kind] {
+    app.Commands.Add(Menu::Maps, kind.OpenId, Translate(kind.OpenCaption), [&app, &view, kind] {
         const auto file = ChooseFileToOpenFrom(
             EngineMapFolder, &app.Window, {Translate(kind.OpenCaption).remove('&').remove("..."), {FilterOf(kind)}});
         if (!file) return;
         view.OpenFile(file->Path);
     });
-    app.Commands.Add(
-        Menu::ImportMaps, QString("Import") + kind.Id, Translate(kind.ImportCaption), [&app, &library, kind] {
-            const QStringList files =
-                ChooseFilesToOpenFrom(EngineMapFolder, &app.Window,
-                                      {Translate(kind.ImportCaption).remove('&').remove("..."), {FilterOf(kind)}});
-            if (files.isEmpty()) return;
-            const QStringList failures =
-                ImportEachFile(files, [&library](const QString& file) { library.ImportMapFile(file); });
-            if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
-        });
+    app.Commands.Add(Menu::ImportMaps, kind.ImportId, Translate(kind.ImportCaption), [&app, &library, kind] {
+        const QStringList files = ChooseFilesToOpenFrom(
+            EngineMapFolder, &app.Window, {Translate(kind.ImportCaption).remove('&').remove("..."), {FilterOf(kind)}});
+        if (files.isEmpty()) return;
+        const QStringList failures =
+            ImportEachFile(files, [&library](const QString& file) { library.ImportMapFile(file); });
+        if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
+    });
 }
 
 }  // namespace
@@ -292,17 +292,17 @@ void AddEngineMaps(AppContext& app) {
     auto& installed = app.Own<TInstalledMaps>();
 
     const TEngineKind kinds[] = {
-        {"EngineCharts", TText{"Engine.Open", "Open C&hart Library Chart..."},
+        {"OpenEngineCharts", "ImportEngineCharts", TText{"Engine.Open", "Open C&hart Library Chart..."},
          TText{"Engine.Import", "Import Chart L&ibrary Charts..."},
          TText{"Format.EngineCharts", "Chart library charts"}, EngineCharts},
-        {"RasterImages", TText{"Engine.OpenRaster", "Open &Raster Map Image..."},
+        {"OpenRasterImages", "ImportRasterImages", TText{"Engine.OpenRaster", "Open &Raster Map Image..."},
          TText{"Engine.ImportRaster", "Import &Raster Map Images..."},
          TText{"Format.RasterImages", "Raster map images"}, RasterImages, RasterImageMasks},
-        {"SwedishMaps", TText{"Swede.Open", "Open Swe&dish Map Set..."},
+        {"OpenSwedishMaps", "ImportSwedishMaps", TText{"Swede.Open", "Open Swe&dish Map Set..."},
          TText{"Swede.Import", "Import S&wedish Map Sets..."}, TText{"Format.Swedish", "Swedish map sets"},
          SwedishSets},
-        {"SwissMaps", TText{"Swiss.Open", "Open Swiss &Map..."}, TText{"Swiss.Import", "Import Swiss Ma&ps..."},
-         TText{"Format.Swiss", "Swiss maps"}, SwissDatabases},
+        {"OpenSwissMaps", "ImportSwissMaps", TText{"Swiss.Open", "Open Swiss &Map..."},
+         TText{"Swiss.Import", "Import Swiss Ma&ps..."}, TText{"Format.Swiss", "Swiss maps"}, SwissDatabases},
     };
     for (const TEngineKind& kind : kinds) AddOpenAndImport(app, view, library, kind);
 

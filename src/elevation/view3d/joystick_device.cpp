@@ -17,7 +17,79 @@ int DeviceId(const QString& path, const char* name) {
     return file.readLine(16).trimmed().toInt(nullptr, 16);
 }
 
+/// The first axis of the kind; none when the device has no such axis.
+std::optional<int> AxisOfKind(const std::vector<std::uint8_t>& codes, int kind) {
+    const auto found = std::ranges::find(codes, kind);
+    if (found == codes.end()) return std::nullopt;
+    return static_cast<int>(found - codes.begin());
+}
+
 }  // namespace
+
+TJoystickAxes TJoystickAxes::Of(int axes, const std::optional<std::vector<std::uint8_t>>& codes) {
+    TJoystickAxes roles;
+    if (!codes) {
+        const auto numbered = [axes](int axis) { return axis < axes ? std::optional(axis) : std::nullopt; };
+        roles.X = numbered(0);
+        roles.Y = numbered(1);
+        roles.Z = numbered(2);
+        roles.R = numbered(3);
+        if (axes >= 6) {
+            roles.HatX = axes - 2;
+            roles.HatY = axes - 1;
+        }
+        return roles;
+    }
+    const std::vector<std::uint8_t> kinds(codes->begin(),
+                                          codes->begin() + std::clamp<std::ptrdiff_t>(axes, 0, std::ssize(*codes)));
+    const auto of = [&kinds](int kind) { return AxisOfKind(kinds, kind); };
+    roles.X = of(ABS_X);
+    roles.Y = of(ABS_Y);
+    roles.Z = of(ABS_THROTTLE);
+    // A pad's triggers are its Z and RZ, resting fully out: its second stick flies in their place.
+    const bool pad = !roles.Z && (of(ABS_RX) || of(ABS_RY));
+    if (!roles.Z) roles.Z = pad ? of(ABS_RY) : of(ABS_Z);
+    roles.R = of(ABS_RUDDER);
+    if (!roles.R) roles.R = pad ? of(ABS_RX) : of(ABS_RZ);
+    roles.HatX = of(ABS_HAT0X);
+    roles.HatY = of(ABS_HAT0Y);
+    return roles;
+}
+
+TJoystickReader::TJoystickReader(int axes, int buttons, const std::optional<std::vector<std::uint8_t>>& codes)
+    : roles_(TJoystickAxes::Of(axes, codes)), values_(static_cast<std::size_t>(std::max(axes, 0)), 0) {
+    state_.ButtonCount = std::clamp(buttons, 0, 32);
+    // Centred until the device tells where each axis stands.
+    for (auto [role, value] : Controls())
+        if (role) *value = 0;
+}
+
+std::array<std::pair<std::optional<int>, std::optional<int>*>, 4> TJoystickReader::Controls() {
+    return {{{roles_.X, &state_.X}, {roles_.Y, &state_.Y}, {roles_.Z, &state_.Z}, {roles_.R, &state_.R}}};
+}
+
+void TJoystickReader::Axis(int number, int value) {
+    if (number < 0 || number >= std::ssize(values_)) return;
+    values_[static_cast<std::size_t>(number)] = value;
+    for (auto [role, named] : Controls())
+        if (role == number) *named = value;
+    if (number != roles_.HatX && number != roles_.HatY) return;
+    // The hat as a direction in hundredths of a degree clockwise from forward, where its y axis grows backward.
+    const int x = roles_.HatX ? values_[static_cast<std::size_t>(*roles_.HatX)] : 0;
+    const int y = roles_.HatY ? values_[static_cast<std::size_t>(*roles_.HatY)] : 0;
+    if (x == 0 && y == 0) {
+        state_.Hat = 65535;
+    } else {
+        const double degrees = std::atan2(x, -y) * 180 / std::numbers::pi;
+        state_.Hat = static_cast<int>(std::lround(degrees < 0 ? degrees + 360 : degrees) * 100) % 36000;
+    }
+}
+
+void TJoystickReader::Button(int number, bool down) {
+    if (number < 0 || number >= 32) return;
+    const std::uint32_t bit = 1u << number;
+    state_.Buttons = down ? state_.Buttons | bit : state_.Buttons & ~bit;
+}
 
 TJoystickDevice::~TJoystickDevice() {
     Close();
@@ -42,14 +114,12 @@ bool TJoystickDevice::Open(const QString& path) {
         return false;
     }
     if (ioctl(fd_, JSIOCGNAME(sizeof name - 1), name) >= 0) name_ = QString::fromUtf8(name);
-    axes_ = axes;
-    axisValues_.assign(axes, 0);
-    state_ = {};
-    state_.ButtonCount = std::min<int>(buttons, 32);
-    if (axes_ > 0) state_.X = 0;
-    if (axes_ > 1) state_.Y = 0;
-    if (axes_ > 2) state_.Z = 0;
-    if (axes_ > 3) state_.R = 0;
+    // The kind of each axis; a kernel too old to tell leaves the axes in their order.
+    std::optional<std::vector<std::uint8_t>> kinds;
+    std::array<std::uint8_t, ABS_CNT> map{};
+    if (ioctl(fd_, JSIOCGAXMAP, map.data()) >= 0)
+        kinds.emplace(map.begin(), map.begin() + std::min<int>(axes, ABS_CNT));
+    reader_ = TJoystickReader(axes, buttons, kinds);
     vendor_ = DeviceId(path, "vendor");
     product_ = DeviceId(path, "product");
     return true;
@@ -58,24 +128,6 @@ bool TJoystickDevice::Open(const QString& path) {
 void TJoystickDevice::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-}
-
-void TJoystickDevice::UpdateAxis(int axis, int value) {
-    if (axis < 0 || axis >= axes_) return;
-    axisValues_[static_cast<std::size_t>(axis)] = value;
-    const std::array<std::optional<int>*, 4> named{&state_.X, &state_.Y, &state_.Z, &state_.R};
-    if (axis < 4) *named[static_cast<std::size_t>(axis)] = value;
-    // The hat comes as the last two axes of a pad that has six or more: a direction in hundredths of a degree.
-    if (axes_ >= 6 && axis >= axes_ - 2) {
-        const int x = axisValues_[static_cast<std::size_t>(axes_ - 2)];
-        const int y = axisValues_[static_cast<std::size_t>(axes_ - 1)];
-        if (x == 0 && y == 0) {
-            state_.Hat = 65535;
-        } else {
-            const double degrees = std::atan2(x, -y) * 180 / std::numbers::pi;
-            state_.Hat = static_cast<int>(std::lround(degrees < 0 ? degrees + 360 : degrees) * 100) % 36000;
-        }
-    }
 }
 
 bool TJoystickDevice::Poll() {
@@ -89,10 +141,7 @@ bool TJoystickDevice::Poll() {
             return false;
         }
         const int type = event.type & ~JS_EVENT_INIT;
-        if (type == JS_EVENT_AXIS) UpdateAxis(event.number, event.value);
-        if (type == JS_EVENT_BUTTON && event.number < 32) {
-            const std::uint32_t bit = 1u << event.number;
-            state_.Buttons = event.value ? state_.Buttons | bit : state_.Buttons & ~bit;
-        }
+        if (type == JS_EVENT_AXIS) reader_.Axis(event.number, event.value);
+        if (type == JS_EVENT_BUTTON) reader_.Button(event.number, event.value != 0);
     }
 }

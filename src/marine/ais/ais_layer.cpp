@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <array>
+
 #include "core/geo/wgs84.h"
 #include "core/time/local_time.h"
 #include "core/units/measurement_text.h"
@@ -484,7 +486,7 @@ private:
     }
 
     /// Every vessel's label. Those of more interest choose their place first: a dangerous vessel's CPA and TCPA take
-    /// a place that no other label covers, and a label that finds no place clear of them is left out.
+    /// a place that no other label covers, and every other label finds a place clear of them.
     void DrawLabels() {
         std::ranges::stable_sort(placed_, std::greater(), [this](const TPlaced& one) {
             const bool moving = one.Vessel->GetLastNavPoint().Speed > settings_.MaxSpeedOfNotMoovingVessel;
@@ -496,48 +498,76 @@ private:
         std::vector<QRectF> figures;
         // The own ship's symbol, drawn over the traffic, must not hide the figures either.
         std::vector<QRectF> figuresOrOwnShip;
+        // A label moved away from its vessel keeps clear of all that were placed before it, so that those moved
+        // out of a crowd do not pile up in one place.
+        std::vector<QRectF> placedOrOwnShip;
         if (const auto own = traffic_.OwnShipPosition()) {
             if (const auto point = projection_.ToDevice(*own)) {
                 const QPointF reach(OwnShipReach, OwnShipReach);
                 figuresOrOwnShip.emplace_back(*point / pixel_ - reach, *point / pixel_ + reach);
+                placedOrOwnShip.push_back(figuresOrOwnShip.back());
             }
         }
         for (const auto& [vessel, point] : placed_) {
             const QString label = VesselLabel(*vessel);
             const QSizeF text =
                 vessel->Danger ? metrics.size(0, label) : QSizeF(metrics.horizontalAdvance(label), metrics.height());
-            const auto box = LabelPlace(point / pixel_, text.grownBy(LabelPadding),
-                                        vessel->Danger ? figuresOrOwnShip : figures, vessel->Danger.has_value());
-            if (!box) continue;
+            const QRectF box = LabelPlace(point / pixel_, text.grownBy(LabelPadding),
+                                          vessel->Danger ? figuresOrOwnShip : figures, placedOrOwnShip);
+            placedOrOwnShip.push_back(box);
             if (vessel->Danger) {
-                figures.push_back(*box);
-                figuresOrOwnShip.push_back(*box);
+                figures.push_back(box);
+                figuresOrOwnShip.push_back(box);
             }
-            labels_.push_back({vessel->Mmsi, label, *box, point / pixel_, vessel->Danger.has_value()});
+            labels_.push_back({vessel->Mmsi, label, box, point / pixel_, vessel->Danger.has_value()});
         }
         // Those of more interest are drawn last, over the lines that lead to the others.
         std::ranges::reverse(labels_);
         DrawLabelBoxes();
     }
 
-    /// Under the vessel, else above, right or left of it; a dangerous vessel's label goes further down where all of
-    /// these are taken.
-    static std::optional<QRectF> LabelPlace(QPointF vessel, QSizeF size, const std::vector<QRectF>& taken,
-                                            bool dangerous) {
+    /// Under the vessel, else above, right or left of it, where none of `near` lies. Where all four are taken, the
+    /// label moves out from one of them, past whatever of `far` it meets, to the nearest place that is clear: it is
+    /// never left out, and is tied to its vessel by a line.
+    static QRectF LabelPlace(QPointF vessel, QSizeF size, const std::vector<QRectF>& near,
+                             const std::vector<QRectF>& far) {
         const double width = size.width();
         const double height = size.height();
-        std::vector<QPointF> corners{{-width / 2, LabelDrop},
-                                     {-width / 2, -LabelDrop - height},
-                                     {LabelDrop, -height / 2},
-                                     {-LabelDrop - width, -height / 2}};
-        for (int row = 1; dangerous && row <= std::ssize(taken); ++row) {
-            corners.push_back({-width / 2, LabelDrop + row * (height + 1)});
-        }
+        const std::array<QPointF, 4> corners{QPointF(-width / 2, LabelDrop), QPointF(-width / 2, -LabelDrop - height),
+                                             QPointF(LabelDrop, -height / 2), QPointF(-LabelDrop - width, -height / 2)};
+        const auto boxAt = [&](QPointF corner) { return QRectF(corner.toPoint() + QPointF(0.5, 0.5), size.toSize()); };
+        const auto clear = [](const std::vector<QRectF>& taken, const QRectF& box) {
+            return std::ranges::none_of(taken, [&](const QRectF& other) { return other.intersects(box); });
+        };
         for (const QPointF& corner : corners) {
-            const QRectF box(((vessel + corner).toPoint()) + QPointF(0.5, 0.5), size.toSize());
-            if (std::ranges::none_of(taken, [&](const QRectF& other) { return other.intersects(box); })) return box;
+            if (const QRectF box = boxAt(vessel + corner); clear(near, box)) return box;
         }
-        return std::nullopt;
+        const auto blocker = [&](const QRectF& box) {
+            return std::ranges::find_if(far, [&](const QRectF& other) { return other.intersects(box); });
+        };
+        // Down, up, right and left in the order of the places above; each step clears the box that it met, so that
+        // the walk ends within as many steps as there are boxes.
+        const std::array<QPointF, 4> outward{QPointF(0, 1), QPointF(0, -1), QPointF(1, 0), QPointF(-1, 0)};
+        std::optional<QRectF> nearest;
+        double nearestShift = 0;
+        for (std::size_t side = 0; side < corners.size(); ++side) {
+            const QPointF start = vessel + corners[side];
+            QRectF box = boxAt(start);
+            for (auto other = blocker(box); other != far.end(); other = blocker(box)) {
+                const QPointF away = outward[side];
+                const double step = away.y() > 0   ? other->bottom() - box.top()
+                                    : away.y() < 0 ? box.bottom() - other->top()
+                                    : away.x() > 0 ? other->right() - box.left()
+                                                   : box.right() - other->left();
+                box = boxAt(box.topLeft() - QPointF(0.5, 0.5) + away * (step + 1));
+            }
+            const double shift = QLineF(start, box.topLeft()).length();
+            if (!nearest || shift < nearestShift) {
+                nearest = box;
+                nearestShift = shift;
+            }
+        }
+        return *nearest;
     }
 
     void DrawLabelBoxes() {

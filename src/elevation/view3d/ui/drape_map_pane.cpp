@@ -4,6 +4,9 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include "core/graphics/display_mode.h"
+#include "core/translate.h"
+#include "core/ui/tool_cursors.h"
 #include "mapview/map_view.h"
 #include "mapview/paint/map_layer.h"
 
@@ -54,15 +57,14 @@ TDrapeMapPane::TDrapeMapPane(const TMapKinds& kinds, TTerrainScene& scene, QWidg
     setMinimumSize(180, 150);
     view_ = new TCvnMap(kinds, this);
     view_->setObjectName("DrapeMapView");
-    view_->SetMouseMode(TMouseTool::Grab);
     view_->Layers().Add(*camera_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->addWidget(view_);
     connect(view_, &TCvnMap::OnDblClick, this, [this] { FollowMapCentre(); });
-    connect(view_, &TCvnMap::OnViewChanged, this, [this] {
-        if (dragging_ && !moving_ && isVisible()) FollowMapCentre();
-    });
+    SetDragging(true);
+    // The hand is drawn in the colours of the display mode.
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, [this] { SetDragging(dragging_); });
     connect(&scene_, &TTerrainScene::CameraChanged, this, &TDrapeMapPane::CameraMoved);
     connect(&scene_, &TTerrainScene::Changed, camera_.get(), &TCameraLayer::Moved);
 }
@@ -91,6 +93,12 @@ void TDrapeMapPane::ShowMarker(bool on) {
 
 void TDrapeMapPane::SetDragging(bool on) {
     dragging_ = on;
+    // The view's own grab pans it under the left button, with the closed hand while it does.
+    view_->SetMouseMode(on ? TMouseTool::Grab : TMouseTool::None);
+    view_->setCursor(on ? ToolCursor(MapCursor::GrabOpen) : QCursor(Qt::ArrowCursor));
+    view_->setToolTip(
+        on ? Translate("3D00172", "The 2D map; drag it to look about, double-click to carry the camera to its centre")
+           : Translate("3D00173", "The 2D map; double-click to carry the camera to its centre"));
 }
 
 void TDrapeMapPane::FollowCamera(bool on) {

@@ -10,8 +10,8 @@ class TCvnMapInfo;
 class TMapKinds;
 
 /// The 3D window's own view of the raster map that it drapes: the whole map, to scroll and zoom, with the camera drawn
-/// where it stands and turned by its heading. A double click carries the camera to the view's centre, and so does a
-/// drag while dragging is on.
+/// where it stands and turned by its heading. While dragging is on, the left button drags the view about; a double
+/// click carries the camera to the view's centre.
 class TDrapeMapPane : public QWidget {
 public:
     TDrapeMapPane(const TMapKinds& kinds, TTerrainScene& scene, QWidget* parent);

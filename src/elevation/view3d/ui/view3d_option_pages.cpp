@@ -216,11 +216,8 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     fixedMouseHeight_ = CheckBox(page, "FixedMouseHeightCheckBox", Translate("3D00395", "Fixed Mouse Height"), true);
     mouseAction_ = ChoiceBox(page, "MouseActionComboBox", MouseActionNames());
     mouseFunction_ = ChoiceBox(page, "MouseFunctionComboBox", MouseFunctionNames());
-    auto* defaults = MakeButton(page, "RestoreMouseButton", Translate("3D00400", "Defaults"), [this] {
-        scene_.MouseActions = MouseDefaults1;
-        mouseFunction_->setCurrentIndex(static_cast<int>(scene_.MouseActions[mouseAction_->currentIndex()]));
-        SaveSettings();
-    });
+    auto* defaults = MakeButton(page, "RestoreMouseButton", Translate("3D00400", "Defaults"),
+                                [this] { RestoreMouseActions(MouseDefaults1); });
     form->addRow(mouseThrottle_, throttleBar_);
     form->addRow(fixedMouseHeight_);
     auto* gesture = new QHBoxLayout;
@@ -253,6 +250,14 @@ QWidget* TCvn3DForm::BuildControlsPage() {
         SaveSettings();
     });
     return page;
+}
+
+void TCvn3DForm::RestoreMouseActions(const TMouseActionTable& table) {
+    scene_.MouseActions = table;
+    // The function box shows the chosen gesture's function of the new table.
+    if (const int action = mouseAction_->currentIndex(); action >= 0)
+        mouseFunction_->setCurrentIndex(static_cast<int>(scene_.MouseActions[action]));
+    SaveSettings();
 }
 
 QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
@@ -371,14 +376,10 @@ QWidget* TCvn3DForm::BuildAdvancedPage() {
         if (index >= 0) SetAntiAliasing(static_cast<AntiAliasing>(antiAliasing->itemData(index).toInt()));
     });
     auto* defaults = new QHBoxLayout;
-    defaults->addWidget(MakeButton(page, "MouseDefaults1Button", Translate("3D00530", "Mouse Defaults 1"), [this] {
-        scene_.MouseActions = MouseDefaults1;
-        SaveSettings();
-    }));
-    defaults->addWidget(MakeButton(page, "MouseDefaults2Button", Translate("3D00540", "Mouse Defaults 2"), [this] {
-        scene_.MouseActions = MouseDefaults2;
-        SaveSettings();
-    }));
+    defaults->addWidget(MakeButton(page, "MouseDefaults1Button", Translate("3D00530", "Mouse Defaults 1"),
+                                   [this] { RestoreMouseActions(MouseDefaults1); }));
+    defaults->addWidget(MakeButton(page, "MouseDefaults2Button", Translate("3D00540", "Mouse Defaults 2"),
+                                   [this] { RestoreMouseActions(MouseDefaults2); }));
     form->addRow(defaults);
     return page;
 }

@@ -279,7 +279,7 @@ QWidget* TCvn3DForm::BuildFlatMap() {
     drag->setIcon(ToolIcon("hand"));
     drag->setCheckable(true);
     drag->setChecked(true);
-    drag->setToolTip(Translate("3D00195", "Drag the 2D map to move the camera"));
+    drag->setToolTip(Translate("3D00196", "Drag the 2D map"));
     connect(drag, &QToolButton::toggled, pane, [pane](bool on) { pane->SetDragging(on); });
     buttons->addWidget(drag);
     buttons->addStretch();

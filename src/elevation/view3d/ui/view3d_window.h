@@ -106,6 +106,8 @@ private:
     /// The 2D pane's zoom acts on a vector map or the raster view, not on a texture of the owner's.
     void UpdateZoomButtons();
     void ThrottleTick();
+    /// One of the built-in tables of mouse gestures, saved.
+    void RestoreMouseActions(const TMouseActionTable& table);
     QWidget* BuildJoystickGroup(QWidget* parent);
     void ChooseJoystick(int index);
     void JoystickTick();
