@@ -36,10 +36,10 @@ struct TCaretPlace {
 
 template <class TextEdit>
 TCaretPlace PlaceInText(TextEdit& edit) {
-    if (edit.cursorWidth() != 0) edit.setCursorWidth(0);
     if (!edit.hasFocus() || !(edit.textInteractionFlags() & (Qt::TextEditable | Qt::TextSelectableByKeyboard))) {
         return {};
     }
+    if (edit.cursorWidth() != 0) edit.setCursorWidth(0);
     const QRect line = edit.cursorRect();
     return {edit.viewport(), QRect(line.left(), line.top(), CaretWidth, line.height() - 1)};
 }
@@ -80,7 +80,8 @@ protected:
     /// Whatever moves the text under the caret, such as a scroll or a new size, repaints the field.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && bar_ && watched == bar_->parent()) {
-            QMetaObject::invokeMethod(this, &TCaretKeeper::Place, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { Place(); }, Qt::QueuedConnection);
         }
         return false;
     }
@@ -117,22 +118,23 @@ private:
     }
 
     void Restart() {
-        if (!bar_) return;
-        Place();
+        if (!Place()) return;
         bar_->raise();
         bar_->show();
         if (const int flash = QApplication::cursorFlashTime(); flash > 0) blink_.start(flash / 2);
     }
 
-    void Place() {
-        if (!bar_) return;
+    /// Moves the caret to the cursor. False, with the caret hidden, when the field shows none now.
+    bool Place() {
+        if (!bar_) return false;
         const TCaretPlace place = PlaceOf(field_);
         if (place.Surface != bar_->parentWidget()) {
             bar_->hide();
             blink_.stop();
-        } else if (bar_->geometry() != place.Bar) {
-            bar_->setGeometry(place.Bar);
+            return false;
         }
+        if (bar_->geometry() != place.Bar) bar_->setGeometry(place.Bar);
+        return true;
     }
 
     QPointer<QWidget> field_;

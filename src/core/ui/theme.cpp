@@ -1,6 +1,7 @@
 #include "core/ui/theme.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -58,7 +59,8 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_ToolBarItemSpacing) return 2;
         if (metric == PM_ToolBarSeparatorExtent) return 11;
-        if (metric == PM_TextCursorWidth) return 0;  // drawn in the text's colour instead
+        // A line edit's caret is drawn in the colour of its text instead; the text areas are told one by one.
+        if (metric == PM_TextCursorWidth && qobject_cast<const QLineEdit*>(widget)) return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
