@@ -94,6 +94,7 @@ TEST_F(Journey, TheColourDialogByNightIsDarkBesideItsColours) {
 }
 
 TEST_F(Journey, DashboardsShownOneAfterAnotherShareTheShortageOfHeight) {
+    Run("Night");
     const QStringList dashboards{"GpsDashboard", "NavigationDashboard", "CompassDashboard"};
     // How much of what each content needs to show all of it is in view, least and most; a scroll bar shows below 1.
     const auto shares = [&] {
