@@ -725,66 +725,48 @@ void TPalmLib::Announce(List list) {
     EndUpdate();
 }
 
-namespace {
-
 template <class Record>
-int MarkWhere(std::vector<Record>& list, TPalmStatus status, const std::function<bool(const Record&)>& matches) {
-    int marked = 0;
-    for (Record& record : list) {
+void TPalmLib::MarkWhere(std::vector<Record>& records, List list, TPalmStatus status,
+                         const std::function<bool(const Record&)>& matches) {
+    BeginUpdate();
+    bool marked = false;
+    for (Record& record : records) {
         if (!matches(record)) continue;
         record.Status = status;
-        ++marked;
+        marked = true;
     }
-    return marked;
+    if (marked) Announce(list);
+    EndUpdate();
 }
 
-}  // namespace
-
 void TPalmLib::DeleteWaypoint(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Deleted,
-                                 [&](const auto& w) { return SameName(w.Name, name); }))
-        Announce(List::Waypoints);
-    EndUpdate();
+    MarkWhere<TPalmWaypoint>(waypoints_, List::Waypoints, TPalmStatus::Deleted,
+                             [&](const auto& w) { return SameName(w.Name, name); });
 }
 
 void TPalmLib::DeleteRoute(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmRoute>(routes_, TPalmStatus::Deleted,
-                              [&](const auto& r) { return SameName(r.Name, name) || SameName(r.FullName, name); }))
-        Announce(List::Routes);
-    EndUpdate();
+    MarkWhere<TPalmRoute>(routes_, List::Routes, TPalmStatus::Deleted,
+                          [&](const auto& r) { return SameName(r.Name, name) || SameName(r.FullName, name); });
 }
 
 void TPalmLib::DeleteTrack(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted,
-                              [&](const auto& t) { return SameName(t.Name, name) || SameName(t.FullName, name); }))
-        Announce(List::Tracks);
-    EndUpdate();
+    MarkWhere<TPalmTrack>(tracks_, List::Tracks, TPalmStatus::Deleted,
+                          [&](const auto& t) { return SameName(t.Name, name) || SameName(t.FullName, name); });
 }
 
 void TPalmLib::DeleteMap(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Deleted, [&](const auto& m) { return SameName(m.Name, name); }))
-        Announce(List::Maps);
-    EndUpdate();
+    MarkWhere<TPalmMapRec>(maps_, List::Maps, TPalmStatus::Deleted,
+                           [&](const auto& m) { return SameName(m.Name, name); });
 }
 
 void TPalmLib::DeleteAllTracks() {
     if (tracks_.empty()) return;
-    BeginUpdate();
-    MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted, [](const auto&) { return true; });
-    Announce(List::Tracks);
-    EndUpdate();
+    MarkWhere<TPalmTrack>(tracks_, List::Tracks, TPalmStatus::Deleted, [](const auto&) { return true; });
 }
 
 void TPalmLib::MarkWaypointPending(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Pending,
-                                 [&](const auto& w) { return SameName(w.Name, name); }))
-        Announce(List::Waypoints);
-    EndUpdate();
+    MarkWhere<TPalmWaypoint>(waypoints_, List::Waypoints, TPalmStatus::Pending,
+                             [&](const auto& w) { return SameName(w.Name, name); });
 }
 
 void TPalmLib::MarkRoutePending(int index) {
@@ -810,10 +792,8 @@ void TPalmLib::MarkRoutePendingByName(const QString& name) {
 }
 
 void TPalmLib::MarkMapPending(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Pending, [&](const auto& m) { return SameName(m.Name, name); }))
-        Announce(List::Maps);
-    EndUpdate();
+    MarkWhere<TPalmMapRec>(maps_, List::Maps, TPalmStatus::Pending,
+                           [&](const auto& m) { return SameName(m.Name, name); });
 }
 
 bool TPalmLib::IsWaypointInRoute(const QString& name) const {

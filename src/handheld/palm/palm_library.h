@@ -163,6 +163,10 @@ private:
     void RefuseToReplaceUnread(List list, const QString& path) const;
 
     void Announce(List list);
+    /// Gives the matching records of one list the status, in one update that tells of the change when any matched.
+    template <class Record>
+    void MarkWhere(std::vector<Record>& records, List list, TPalmStatus status,
+                   const std::function<bool(const Record&)>& matches);
     /// Takes a changed value, stores it with `store` and counts it as a change of the library.
     template <class Value, class Store>
     void ChangeSetting(Value& field, const Value& value, Store store);
