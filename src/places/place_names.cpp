@@ -33,12 +33,16 @@ int Integer(const QString& text) {
     return value;
 }
 
-/// Columns numbered from 1 that are followed by a tab.
-QStringList TabColumns(const QString& line) {
-    QStringList columns = line.split('\t');
-    columns.removeLast();
-    return columns;
-}
+/// The columns of a line, numbered from 1, each followed by a tab. A column that the line lacks reads empty.
+class TTabColumns {
+public:
+    explicit TTabColumns(const QString& line) : columns_(line.split('\t')) { columns_.removeLast(); }
+    bool Has(int number) const { return number <= columns_.size(); }
+    QString operator()(int number) const { return Has(number) ? columns_[number - 1] : QString(); }
+
+private:
+    QStringList columns_;
+};
 
 TCloRec Unplaced(TCloRec record) {
     record.Latitude = -91;
@@ -58,6 +62,25 @@ double PackedDegrees(const QString& text, int minuteDigits) {
     return degrees + minutes / 60.0 + seconds / 3600.0;
 }
 
+/// A column and how its angle is read.
+struct TAngleColumn {
+    int Number;
+    double (*Read)(const QString& text);
+};
+
+/// Sets the latitude and the longitude from their columns, where the line has them. Gives false, and leaves the record
+/// unplaced, when one cannot be read.
+bool Place(TCloRec& record, const TTabColumns& column, TAngleColumn latitude, TAngleColumn longitude) {
+    try {
+        if (column.Has(latitude.Number)) record.Latitude = latitude.Read(column(latitude.Number));
+        if (column.Has(longitude.Number)) record.Longitude = longitude.Read(column(longitude.Number));
+    } catch (const EBadData&) {
+        record = Unplaced(record);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double ParseCloDms(const QString& text) {
@@ -67,63 +90,47 @@ double ParseCloDms(const QString& text) {
 }
 
 TCloRec ParseCloTabRecord(const QString& line) {
-    const QStringList c = TabColumns(line);
+    const TTabColumns column(line);
     TCloRec record;
-    const auto column = [&](int number) { return number <= c.size() ? c[number - 1] : QString(); };
     record.Name = column(2);
     record.SearchName = column(3);
     record.Code = column(14);
-    try {
-        if (c.size() >= 17) record.Latitude = PackedDegrees(column(17), 2);
-        if (c.size() >= 18) record.Longitude = -PackedDegrees(column(18), 2);
-    } catch (const EBadData&) {
-        return Unplaced(record);
-    }
+    // Longitudes count west.
+    if (!Place(record, column, {17, [](const QString& text) { return PackedDegrees(text, 2); }},
+               {18, [](const QString& text) { return -PackedDegrees(text, 2); }}))
+        return record;
     record.Comment = column(21);
     return record;
 }
 
 TCloRec ParseCloRecordForm1(const QString& line) {
-    const QStringList c = TabColumns(line);
+    const TTabColumns column(line);
     TCloRec record;
     record.FormFlag = 1;
-    const auto column = [&](int number) { return number <= c.size() ? c[number - 1] : QString(); };
     QString name = column(3);
     if (name.startsWith('<') && name.contains('>')) name = name.mid(name.indexOf('>') + 1);
     if (name.endsWith('>') && name.contains('<')) name = name.left(name.indexOf('<'));
     record.Name = name;
     record.SearchName = column(4);
     record.Code = column(5);
-    const auto signedPacked = [](QString text) {
+    const auto signedPacked = [](const QString& text) {
         const bool negative = text.startsWith('-');
-        if (negative) text.remove(0, 1);
-        const double value = PackedDegrees(text, 2);
+        const double value = PackedDegrees(negative ? text.mid(1) : text, 2);
         return negative ? -value : value;
     };
-    try {
-        if (c.size() >= 6) record.Latitude = signedPacked(column(6));
-        if (c.size() >= 7) record.Longitude = signedPacked(column(7));
-    } catch (const EBadData&) {
-        return Unplaced(record);
-    }
+    Place(record, column, {6, signedPacked}, {7, signedPacked});
     return record;
 }
 
 TCloRec ParseCloRecordForm2(const QString& line) {
-    const QStringList c = TabColumns(line);
+    const TTabColumns column(line);
     TCloRec record;
     record.FormFlag = 1;
-    const auto column = [&](int number) { return number <= c.size() ? c[number - 1] : QString(); };
     record.Name = column(3);
     record.SearchName = record.Name.toUpper();
     record.Comment = record.Name;
     record.Code = column(5);
-    try {
-        if (c.size() >= 14) record.Latitude = Number(column(14));
-        if (c.size() >= 15) record.Longitude = Number(column(15));
-    } catch (const EBadData&) {
-        return Unplaced(record);
-    }
+    Place(record, column, {14, Number}, {15, Number});
     return record;
 }
 

@@ -59,7 +59,6 @@ public:
 
     /// The places drawn within the radius of a device point, the nearest first.
     std::vector<const TCvnPOI*> PoisNear(const QPoint& point, int radius = 8);
-    TCvnScreenPoiList& ScreenList() { return screen_; }
     /// Forgets the kept drawing, so that the next frame draws anew.
     void Discard();
 

@@ -1,5 +1,8 @@
 #include <QPainter>
 
+#include <thread>
+
+#include "charts/cell/point_ranks.h"
 #include "charts/drawing/band_painting.h"
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/cell_opening.h"
@@ -63,5 +66,36 @@ TEST(EncBands, AFrameDrawnInBandsMatchesOneDrawnWhole) {
         // few levels, and nothing else may change.
         EXPECT_LE(differing, picture.width() * picture.height() / 300) << "at 1:" << frame.Scale;
         EXPECT_LE(most, 4) << "at 1:" << frame.Scale;
+    }
+}
+
+TEST(EncBands, EdgesRankedByBandsAtOnceRankAsAlone) {
+    REQUIRE_SAMPLES();
+    std::optional<TEncCell> cell;
+    OpenMergedCell(SamplePath(TacomaCell), true, [&](const TS57File& file) { cell.emplace(TEncCell::Decode(file)); });
+    ASSERT_TRUE(cell);
+    const std::size_t edges = cell->Edges.size();
+    ASSERT_GT(edges, 1000u);
+    // Every thread asks for every edge, each from a place of its own, so that most are asked for by two at once.
+    constexpr std::size_t Threads = 8;
+    std::vector<std::vector<std::vector<float>>> seen(Threads, std::vector<std::vector<float>>(edges));
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                for (std::size_t i = 0; i < edges; ++i) {
+                    const std::size_t edge = (i + t * edges / Threads) % edges;
+                    const std::span<const float> ranks = cell->SignificanceOf(cell->Edges[edge]);
+                    seen[t][edge].assign(ranks.begin(), ranks.end());
+                }
+            });
+        }
+    }
+    std::vector<enc_decoding::TSpan> spans;
+    for (std::size_t edge = 0; edge < edges; ++edge) {
+        const std::span<const TLatLong> points = cell->PointsOf(cell->Edges[edge]);
+        std::vector<float> alone(points.size());
+        enc_decoding::RankPoints(points, alone, spans);
+        for (std::size_t t = 0; t < Threads; ++t) ASSERT_EQ(seen[t][edge], alone) << "edge " << edge;
     }
 }

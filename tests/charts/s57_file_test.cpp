@@ -46,6 +46,53 @@ TEST(Iso8211, LaysRecordsOutAndReadsEveryKindOfCount) {
     EXPECT_EQ(ReadRecord(bytes).Fields, record.Fields);
 }
 
+TEST(Iso8211, ReadsTheDirectoryWhateverTheWidthsOfItsNumbers) {
+    TIso8211Record expected;
+    expected.AddField("0001", "ab\x1E");
+    expected.AddField("FRID", std::string(12, 'x') + "\x1E");
+    expected.AddField("FOID", "xyz\x1E");
+    // Right-aligned in its width, led by zeros or spaces.
+    const auto number = [](std::size_t value, std::size_t width, char lead) {
+        const std::string digits = std::to_string(value);
+        return std::string(width - std::min(width, digits.size()), lead) + digits;
+    };
+    // The entry and the number within it where `stray` replaces a character, if any.
+    const auto record = [&](std::size_t lengthWidth, std::size_t positionWidth, char lead, std::string_view stray = {},
+                            std::size_t strayAt = 0) {
+        std::string directory;
+        std::size_t position = 0;
+        for (const TIso8211Field& field : expected.Fields) {
+            directory += std::string(std::string_view(field.Tag)) + number(field.Data.size(), lengthWidth, lead) +
+                         number(position, positionWidth, lead);
+            position += field.Data.size();
+        }
+        directory.replace(strayAt, stray.size(), stray);
+        directory += FieldTerminator;
+        const std::size_t base = Iso8211LeaderSize + directory.size();
+        std::string bytes = number(base + position, 5, '0') + " D     " + number(base, 5, '0') + "   " +
+                            char('0' + lengthWidth) + char('0' + positionWidth) + " 4" + directory;
+        for (const TIso8211Field& field : expected.Fields) bytes += std::string_view(field.Data);
+        return QByteArray::fromStdString(bytes);
+    };
+    for (const auto& [lengthWidth, positionWidth] : {std::pair(2, 2), {2, 3}, {3, 2}, {4, 5}, {5, 6}, {6, 7}, {7, 2},
+                                                    {9, 9}}) {
+        for (const char lead : {'0', ' '}) {
+            EXPECT_EQ(ReadRecord(record(lengthWidth, positionWidth, lead)).Fields, expected.Fields)
+                << lengthWidth << " " << positionWidth << " '" << lead << "'";
+        }
+        // In the length of the second field, and in the place of the third, which the directory's last bytes give.
+        const std::size_t entrySize = 4 + lengthWidth + positionWidth;
+        for (const std::size_t strayAt : {entrySize + 4 + lengthWidth - 2, 3 * entrySize - 1}) {
+            for (const std::string_view stray : {"x", "1 "}) {
+                if (strayAt + stray.size() > 3 * entrySize) continue;
+                EXPECT_THAT([&] { ReadRecord(record(lengthWidth, positionWidth, '0', stray, strayAt)); },
+                            ThrowsMessage<EIso8211>(testing::StrEq("Invalid number in a record header")))
+                    << lengthWidth << " " << positionWidth << " " << stray << " at " << strayAt;
+            }
+        }
+    }
+}
+
 TEST(Iso8211, ExpandsFormatControls) {
     const auto formats = [](const std::string& controls) {
         TIso8211DDR ddr;

@@ -201,6 +201,12 @@ TEST(TerrainScene, FliesByTheJoystick) {
     noLever.Buttons = 2;
     for (int i = 0; i < 10; ++i) scene.JoystickStep(noLever, buttons, 1, false, false);
     EXPECT_EQ(scene.JoystickSpeed(), 0) << "and stops at 0";
+    noLever.Buttons = 1;
+    scene.JoystickStep(noLever, buttons, 1, false, false);
+    EXPECT_DOUBLE_EQ(scene.JoystickSpeed(), std::pow(1 / 5.0, 2) * scene.MetresPerUnit())
+        << "a second of Throttle Up after Down was held at 0 is one level";
+    noLever.Buttons = 2;
+    scene.JoystickStep(noLever, buttons, 1, false, false);
     const double z = scene.CameraPosition().z();
     noLever.Buttons = 4 | 8;
     scene.JoystickStep(noLever, buttons, 0.1, false, false);

@@ -36,9 +36,9 @@ TEST_F(PlacesJourney, PlaceDetailsIsOfferedForAPlaceWithinReachOfThePointer) {
     WaitForPoiLoads(lookup);
     lookup.SetPlotMode(0, TPoiPlotMode::All);
     view.repaint();
-    ASSERT_EQ(App().Get<TPoiLayer>().ScreenList().Count(), 1);
-
     const QPoint place = view.LatLonToScreen(TTestMap::Island)->toPoint();
+    ASSERT_EQ(App().Get<TPoiLayer>().PoisNear(place, 2).size(), 1u);
+
     for (const auto& [offset, offered] : {std::pair(QPoint(40, 30), true), {QPoint(40, 60), false}}) {
         QMenu menu;
         App().Get<TMapModes>().FillMenu(menu, place + offset, nullptr);
@@ -64,9 +64,11 @@ TEST_F(PlacesJourney, APlaceBesideTheCopiedPartOfTheViewStillTellsItsNameAndDeta
     lookup.SetPlotMode(0, TPoiPlotMode::All);
     view.repaint();
     auto& layer = App().Get<TPoiLayer>();
-    ASSERT_EQ(layer.ScreenList().Count(), 2);
     const QPoint westPoint = view.LatLonToScreen(west)->toPoint(), eastPoint = view.LatLonToScreen(east)->toPoint();
     ASSERT_TRUE(view.rect().contains(westPoint) && view.rect().contains(eastPoint));
+    // The layer lists a place at the whole pixel that holds it.
+    ASSERT_EQ(layer.PoisNear(westPoint, 2).size(), 1u);
+    ASSERT_EQ(layer.PoisNear(eastPoint, 2).size(), 1u);
 
     // File > Copy of a selection around the eastern place only.
     Run("SelectMode");

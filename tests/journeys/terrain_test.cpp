@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <linux/joystick.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -5,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +25,7 @@
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
 #include "elevation/ui/elevation_library_window.h"
+#include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/map_drape.h"
 #include "elevation/view3d/ui/drape_map_pane.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
@@ -510,6 +517,87 @@ TEST_F(TerrainJourney, TheMouseThrottleFliesOnAfterTheWindowWasClosedAndOpenedAg
     ASSERT_TRUE(form.isVisible());
     EXPECT_TRUE(Child<QCheckBox>(form, "MouseThrottleCheckBox").isChecked());
     EXPECT_TRUE(flies()) << "the throttle still ticked after the window came back";
+}
+
+/// A game pad of the test's own: a fifo named like a system's joystick, to which the test writes the device's
+/// events. Unplugged, its reader comes to the end of it and its name is gone.
+class TFifoPad {
+public:
+    explicit TFifoPad(QString path) : path_(std::move(path)) { Plug(); }
+    ~TFifoPad() { Unplug(); }
+    TFifoPad(const TFifoPad&) = delete;
+    TFifoPad& operator=(const TFifoPad&) = delete;
+
+    void Plug() {
+        const QByteArray native = QFile::encodeName(path_);
+        ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        // Reading too, so that neither end waits for the other.
+        fd_ = ::open(native.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd_, 0);
+    }
+    void Unplug() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        ::unlink(QFile::encodeName(path_).constData());
+    }
+    void Axis(int number, int value) {
+        const js_event event{.time = 0,
+                             .value = static_cast<std::int16_t>(value),
+                             .type = JS_EVENT_AXIS,
+                             .number = static_cast<std::uint8_t>(number)};
+        ASSERT_EQ(::write(fd_, &event, sizeof event), static_cast<ssize_t>(sizeof event));
+    }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+TEST_F(TerrainJourney, TheJoystickFliesAgainAfterItWasUnpluggedAndPluggedInAgain) {
+    const TOutsideAllocations openGl;
+    const QString folder = HomePath("input");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TJoystickDevice::SetSystem(folder, [](int, const QString&) {
+        return std::optional(
+            TJoystickMakeup{.Axes = 2, .Buttons = 2, .Kinds = std::vector<std::uint8_t>{ABS_X, ABS_Y}});
+    });
+    const auto system = qScopeGuard([] { TJoystickDevice::SetSystem({}, {}); });
+    TFifoPad pad(folder + "/js2");
+    OpenRasterChart({3000, 2400});
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto& list = Child<QComboBox>(form, "JoystickComboBox");
+    ASSERT_TRUE(WaitUntil([&] { return list.count() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(list.currentText(), "Joystick 2") << "by the device's own number";
+    Child<QToolButton>(form, "NavigateSpeedButton").click();
+    Child<QCheckBox>(form, "GamePadCheckBox").setChecked(true);
+    Child<QCheckBox>(form, "JoyEnabledCheckBox").setChecked(true);
+    const TTerrainScene& scene = form.Scene();
+    const auto turns = [&] {
+        const double before = scene.GetHeading();
+        return WaitUntil([&] { return scene.GetHeading() != before; }, std::chrono::seconds(5));
+    };
+    pad.Axis(0, TJoystickState::AxisMax);  // the stick held right
+    EXPECT_TRUE(turns());
+
+    pad.Unplug();
+    EXPECT_TRUE(WaitUntil([&] { return list.count() == 0; }, std::chrono::seconds(5))) << "gone from the list";
+    const double away = scene.GetHeading();
+    QTest::qWait(100);
+    EXPECT_EQ(scene.GetHeading(), away) << "no step while the pad is away";
+
+    pad.Plug();
+    pad.Axis(0, TJoystickState::AxisMax);
+    EXPECT_TRUE(WaitUntil([&] { return list.currentText() == "Joystick 2"; }, std::chrono::seconds(5)))
+        << "back in the list, and chosen again";
+    EXPECT_TRUE(turns()) << "and flying again";
+    EXPECT_TRUE(Child<QCheckBox>(form, "JoyEnabledCheckBox").isChecked());
+    Press(form, "EditSpeedButton");
+    Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+    Screenshot(form, "terrain_3d_joystick_back");
 }
 
 TEST_F(TerrainJourney, TheMouseDefaultsOfTheAdvancedPageShowInTheGestureBoxesAndAreKept) {

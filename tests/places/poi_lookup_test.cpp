@@ -48,9 +48,10 @@ void Open(TPoiLookup& lookup, const TTestPoiDatabase& database, const QString& n
     WaitForPoiLoads(lookup);
 }
 
+/// The places that the last frame listed for the mouse, the nearest to the top left corner first.
 QStringList Listed(TPoiLayer& layer) {
     QStringList names;
-    for (int i = 0; i < layer.ScreenList().Count(); ++i) names.append(layer.ScreenList().GetItem(i).Poi->Name);
+    for (const TCvnPOI* poi : layer.PoisNear({0, 0}, 10000)) names.append(poi->Name);
     return names;
 }
 
@@ -301,28 +302,41 @@ TEST(PoiLayer, DrawsOneSymbolACellAndListsEveryPlace) {
     TPoiLayer layer(lookup);
     const TMapProjection projection = View({51.3, 1.0});
     const QImage image = Frame(layer, projection);
-    EXPECT_EQ(layer.ScreenList().Count(), 3);
+    EXPECT_EQ(Listed(layer).size(), 3);
     EXPECT_EQ(image.pixel(50, 100), qRgb(255, 0, 0));
     EXPECT_EQ(qAlpha(image.pixel(60, 100)), 0);
     EXPECT_EQ(image.pixel(1, 10), qRgb(255, 0, 0));
-    EXPECT_THROW(layer.ScreenList().GetItem(3), ECvnPOIScreenList);
     EXPECT_EQ(layer.PoisNear({55, 100}).size(), 2u);
 
     // The same view draws the kept picture, which shows what the moving view drew; a view one pixel over draws anew.
-    const TScreenPoi first = layer.ScreenList().GetItem(0);
     EXPECT_EQ(Frame(layer, projection), image);
     EXPECT_EQ(Frame(layer, projection), image);
-    EXPECT_EQ(layer.ScreenList().GetItem(0).X, first.X);
+    EXPECT_EQ(layer.PoisNear({50, 100}, 0).size(), 1u);
     Frame(layer, View({51.3, 0.999}));
-    EXPECT_EQ(layer.ScreenList().Count(), 3);
-    EXPECT_NE(layer.ScreenList().GetItem(0).X, first.X);
+    EXPECT_EQ(Listed(layer).size(), 3);
+    EXPECT_EQ(layer.PoisNear({50, 100}, 0).size(), 0u);
+    EXPECT_EQ(layer.PoisNear({51, 100}, 0).size(), 1u);
 
     // A search frees results that the list may point at.
     lookup.SearchCategories({""}, {""}, {""});
-    EXPECT_EQ(layer.ScreenList().Count(), 0);
+    EXPECT_TRUE(Listed(layer).isEmpty());
     lookup.SetPlotMode(0, TPoiPlotMode::None);
     Frame(layer, projection);
-    EXPECT_EQ(layer.ScreenList().Count(), 0);
+    EXPECT_TRUE(Listed(layer).isEmpty());
+}
+
+TEST(ScreenPoiList, SortsByDistanceFromAPointAndRefusesAnIndexOutside) {
+    TCvnPOI near, far;
+    TCvnScreenPoiList list;
+    list.Add(&far, 30, 40);
+    list.Add(&near, 3, 4);
+    list.SortByDistance(0, 0);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(0).Poi, &near);
+    EXPECT_EQ(list.GetItem(0).SquaredDistance, 25);
+    EXPECT_EQ(list.GetItem(1).SquaredDistance, 2500);
+    EXPECT_THROW(list.GetItem(2), ECvnPOIScreenList);
+    EXPECT_THROW(list.GetItem(-1), ECvnPOIScreenList);
 }
 
 TEST(PoiLayer, ASymbolChosenByAnAttributeLosesItsKeyColourAsTheGroupsOwn) {

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <map>
 
 #include "charts/drawing/enc_chart.h"
@@ -6,6 +8,9 @@
 #include "probe/probe.h"
 
 namespace {
+
+/// Bytes: larger than any list of the largest cells.
+constexpr int LargestHeapBlock = 64 << 20;
 
 QString GeometryOf(const TEncFeature& feature) {
     switch (feature.Primitive) {
@@ -41,6 +46,11 @@ QJsonObject AttributesOf(const TEncFeature& feature) {
 // Without options, the count of features of each class; with --features, one line a feature. The cell's updates are
 // applied in both.
 const TProbeCommand enc("enc", "FILE [--features]", 1, [](const QStringList& arguments) {
+    // The cell's large lists (its records, fields, features and points, each some megabytes) come from the heap, which
+    // the allocator keeps in huge pages, rather than each from pages of its own mapped afresh: the kernel then
+    // clears a large page at a time, and a list freed is there for the next.
+    mallopt(M_MMAP_THRESHOLD, LargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, LargestHeapBlock);
     // Not taken down: the process ends with the command, and freeing a large chart takes a while.
     auto engine = std::make_unique<TS57>();
     // It only reads: should it end while reading, the program has no cell to ask about at its next start.

@@ -51,22 +51,17 @@ protected:
     TGarminImgFile file_;
 };
 
-TEST_P(ImgSampleTest, ReadsTheSubfilesAndBounds) {
-    const QJsonObject subfiles = expected_.value("subfiles").toObject();
-    for (auto it = subfiles.begin(); it != subfiles.end(); ++it) {
-        const QString name = it.key().section('.', 0, 0);
-        const QString kind = it.key().section('.', 1);
-        if (kind != "TRE" && kind != "RGN" && kind != "LBL" && kind != "NET") continue;
-        const auto found = std::ranges::find_if(
-            file_.SubFiles(), [&](const TGarminSubFile& sub) { return sub.Kind == kind && sub.Name == name; });
-        ASSERT_NE(found, file_.SubFiles().end()) << it.key().toStdString();
-        EXPECT_EQ(found->Size, it.value().toInt()) << it.key().toStdString();
-    }
+TEST_P(ImgSampleTest, ReadsTheBoundsWholeAndForTheLibrary) {
+    // The library registers a map by its directory and TRE alone, without decoding the objects.
+    TGarminImgFile summary;
+    const TGarminImgDescriptionX description = summary.Open(SamplePath(QString("img/") + GetParam()));
     const QJsonArray box = expected_.value("south_west_north_east").toArray();
-    EXPECT_NEAR(file_.MapBounds.South, box[0].toDouble(), OneMapUnit);
-    EXPECT_NEAR(file_.MapBounds.West, box[1].toDouble(), OneMapUnit);
-    EXPECT_NEAR(file_.MapBounds.North, box[2].toDouble(), OneMapUnit);
-    EXPECT_NEAR(file_.MapBounds.East, box[3].toDouble(), OneMapUnit);
+    for (const TLatLongBox& bounds : {file_.MapBounds, description.Bounds}) {
+        EXPECT_NEAR(bounds.South, box[0].toDouble(), OneMapUnit);
+        EXPECT_NEAR(bounds.West, box[1].toDouble(), OneMapUnit);
+        EXPECT_NEAR(bounds.North, box[2].toDouble(), OneMapUnit);
+        EXPECT_NEAR(bounds.East, box[3].toDouble(), OneMapUnit);
+    }
 }
 
 TEST_P(ImgSampleTest, CountsTheObjectsOfEachLevel) {

@@ -9,16 +9,13 @@
 
 #include "charts/cell/decoding_threads.h"
 #include "charts/cell/enc_cell.h"
-#include "charts/cell/point_ranks.h"
 #include "charts/cell/vector_table.h"
 #include "platform/numbers.h"
 
 namespace {
 
 using enc_decoding::OnSeveralThreads;
-using enc_decoding::RankPoints;
 using enc_decoding::ShareOut;
-using enc_decoding::TSpan;
 using enc_decoding::TStoredPoint;
 using enc_decoding::TVector;
 using enc_decoding::TVectorTable;
@@ -101,6 +98,7 @@ public:
         for (std::size_t i = 0; i < drafts_.size(); ++i) AddFeature(drafts_[i], i);
         cell_.Features.erase(cell_.Features.begin() + added_, cell_.Features.end());
         PlaceEdges();
+        cell_.EdgeRanks = enc_decoding::TLazyRanks(cell_.Edges.size(), cell_.EdgePoints.size());
         JoinAllEdges();
         decoded_ = {};
         drafts_ = {};
@@ -253,7 +251,7 @@ private:
         CopyCoordinates(record, points.data() + first);
     }
 
-    /// Each edge with its points ranked, and each feature with its attributes and the vectors that it names, on
+    /// Each edge with its points and bounds, and each feature with its attributes and the vectors that it names, on
     /// its own: the cores share them out in turns. Only reads the records and the table.
     void ReadAhead() {
         constexpr std::size_t RecordsATurn = 64;
@@ -264,15 +262,14 @@ private:
         // places that the index gave them.
         cell_.Edges.resize(edges);
         cell_.EdgePoints.resize(edgeRoom_.back());
-        cell_.EdgeSignificance.resize(edgeRoom_.back());
         edgeOfDecoded_.resize(edges);
         drafts_.resize(featureRecords_.size());
         uses_.resize(usesRoom_.back());
         // Each feature is read into its place: a list of drafts that held them would take as much fresh memory again.
         cell_.Features.resize(featureRecords_.size());
-        ShareOut(edges + drafts_.size(), RecordsATurn, [&, spans = std::vector<TSpan>()](std::size_t i) mutable {
+        ShareOut(edges + drafts_.size(), RecordsATurn, [&](std::size_t i) {
             if (i < edges) {
-                decoded_[i] = DecodeEdge(i, spans, true, 0);
+                decoded_[i] = DecodeEdge(i, true, 0);
             } else {
                 drafts_[i - edges] = DraftFeature(i - edges, cell_.Features[i - edges]);
             }
@@ -308,7 +305,7 @@ private:
     /// though no feature used them. Its points go at the place that the index gave them, and those of an edge
     /// deferred, at the end of the cell's points. One deferred is refused undecoded if its points would be more than
     /// `mostPoints`, so that many edges on a node of many points cost no more than the features may use.
-    TDecodedEdge DecodeEdge(std::size_t index, std::vector<TSpan>& spans, bool ahead, std::size_t mostPoints) {
+    TDecodedEdge DecodeEdge(std::size_t index, bool ahead, std::size_t mostPoints) {
         const TIso8211Record& record = *edgeRecords_[index];
         TDecodedEdge decoded;
         std::optional<TVector> start;
@@ -337,7 +334,6 @@ private:
             if (first + room > std::numeric_limits<std::uint32_t>::max())
                 throw EBadData("The cell has too many points");
             cell_.EdgePoints.resize(first + room);
-            cell_.EdgeSignificance.resize(first + room);
         }
         TLatLong* const begin = cell_.EdgePoints.data() + first;
         TLatLong* at = begin;
@@ -350,14 +346,13 @@ private:
         if (decoded.NoCoordinates) return decoded;
         const std::span<const TLatLong> points(begin, at);
         for (const TLatLong& point : points) ExtendChartBox(edge.Bounds, point);
-        RankPoints(points, std::span(cell_.EdgeSignificance).subspan(first, edge.Count), spans);
         return decoded;
     }
 
     /// The edge's place in the cell, where the first feature that uses it puts it.
     std::optional<int> TakeEdge(int index) {
         TDecodedEdge& decoded = decoded_[index];
-        if (decoded.Deferred) decoded = DecodeEdge(index, spans_, false, pointUsesLeft_);
+        if (decoded.Deferred) decoded = DecodeEdge(index, false, pointUsesLeft_);
         if (decoded.NodeMissing) NoteFlaw("A spatial record is missing");
         if (decoded.OverUsed) {
             NoteFlaw(OverUsed);
@@ -668,7 +663,6 @@ private:
     /// The vectors that the drafts name, and where those of each begin, and after the last, their end.
     std::vector<TVectorUse> uses_;
     std::vector<std::size_t> usesRoom_{0};
-    std::vector<TSpan> spans_;
     /// The feature of the first flaw.
     std::size_t flawOf_ = 0;
     /// The features added so far, and the place of the one that is being added.

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "charts/cell/point_ranks.h"
 #include "charts/cell/spatial_index.h"
 #include "charts/s57/s57_file.h"
 
@@ -51,10 +52,11 @@ struct TEncCell {
     double DeepestContour = 0;
     TLatLongBox Extent = EmptyChartBox;
     std::vector<TEncEdge> Edges;
-    /// The points of the edges, and for each point about how far the line moves when it is left out, in degrees.
-    /// Points that no edge holds may lie between those of two edges.
+    /// The points of the edges. Points that no edge holds may lie between those of two edges.
     TLatLongArray EdgePoints;
-    std::vector<float> EdgeSignificance;
+    /// For each point of an edge, about how far the line moves when it is left out, in degrees: only the drawing asks
+    /// for them, and only of the edges that it shows.
+    enc_decoding::TLazyRanks EdgeRanks;
     std::vector<TEncFeature> Features;
     TEncSpatialIndex Index;
     /// The first flaw that decoding passed over; empty for a sound cell.
@@ -66,8 +68,9 @@ struct TEncCell {
     std::span<const TLatLong> PointsOf(const TEncEdge& edge) const {
         return {EdgePoints.data() + edge.First, edge.Count};
     }
+    /// Of one of `Edges`, ranked the first time it is asked for. The two ends always rank infinitely high.
     std::span<const float> SignificanceOf(const TEncEdge& edge) const {
-        return {EdgeSignificance.data() + edge.First, edge.Count};
+        return EdgeRanks.Of(&edge - Edges.data(), PointsOf(edge), edge.First);
     }
     TLatLongArray PointsOf(const TEncChain& chain) const;
     bool AreaContains(const TEncFeature& area, const TLatLong& position) const;

@@ -40,4 +40,32 @@ void RankPoints(std::span<const TLatLong> points, std::span<float> significance,
     }
 }
 
+TLazyRanks::TLazyRanks(std::size_t edges, std::size_t points)
+    : ranks_(std::make_unique_for_overwrite<float[]>(points)),
+      states_(std::make_unique<std::atomic<std::uint8_t>[]>(edges)) {}
+
+std::span<const float> TLazyRanks::Of(std::size_t edge, std::span<const TLatLong> points, std::size_t first) const {
+    const std::span<float> ranks(ranks_.get() + first, points.size());
+    std::atomic<std::uint8_t>& state = states_[edge];
+    for (std::uint8_t now = state.load(std::memory_order_acquire);; now = state.load(std::memory_order_acquire)) {
+        if (now == Ranked) return ranks;
+        if (now == Ranking) {
+            state.wait(Ranking, std::memory_order_acquire);
+        } else if (state.compare_exchange_strong(now, Ranking, std::memory_order_acquire)) {
+            thread_local std::vector<TSpan> spans;
+            try {
+                RankPoints(points, ranks, spans);
+            } catch (...) {
+                // Out of memory for the spans: the edge is left to the next that asks, and no thread waits for it.
+                state.store(Unranked, std::memory_order_release);
+                state.notify_all();
+                throw;
+            }
+            state.store(Ranked, std::memory_order_release);
+            state.notify_all();
+            return ranks;
+        }
+    }
+}
+
 }  // namespace enc_decoding

@@ -29,13 +29,15 @@ TProjectedCell::TProjectedCell(const TEncCell& cell, const TEncView& view)
 void TProjectedCell::Append(const TEncEdgeUse& use) {
     const TEncEdge& edge = cell_.Edges[use.Edge];
     const std::span<const TLatLong> points = cell_.PointsOf(edge);
-    const std::span<const float> significance = cell_.SignificanceOf(edge);
     const std::size_t last = points.size() - 1;
-    // The chord of an edge out of view is out of view too, and leaves every visible point on the same side.
-    const std::size_t step = IsInView(use.Edge) ? 1 : last;
+    // The chord of an edge out of view is out of view too, and leaves every visible point on the same side. Its ends
+    // are always drawn, so its points need no ranks.
+    const bool inView = IsInView(use.Edge);
+    const std::span<const float> significance = inView ? cell_.SignificanceOf(edge) : std::span<const float>();
+    const std::size_t step = inView ? 1 : last;
     for (std::size_t i = 0; i <= last; i += step) {
         const std::size_t index = use.Reversed ? last - i : i;
-        if (significance[index] < tolerance_) continue;
+        if (inView && significance[index] < tolerance_) continue;
         const QPointF point = view_.ToDevice(points[index]);
         if (i > 0 || points_.empty() || points_.back() != point) points_.push_back(point);
     }

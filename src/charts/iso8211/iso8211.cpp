@@ -10,6 +10,7 @@
 #include <atomic>
 #include <exception>
 #include <limits>
+#include <span>
 #include <thread>
 
 #include "platform/files.h"
@@ -59,6 +60,36 @@ inline std::size_t ReadDecimal(std::string_view digits) {
         value = value * 10 + number;
     }
     return value;
+}
+
+/// A number of `Width` digits, summed without a test for each: a number with anything else in it, leading spaces among
+/// them, is read again by `ReadDecimal`, which takes those spaces and refuses the rest.
+template <std::size_t Width>
+struct TFixedDigits {
+    static constexpr std::size_t Size = Width;
+    std::size_t operator()(const char* at) const {
+        std::size_t value = 0;
+        // Only a digit leaves its value plus 6 below 16.
+        unsigned stray = 0;
+        for (std::size_t i = 0; i < Width; ++i) {
+            const unsigned digit = static_cast<unsigned char>(at[i]) - unsigned('0');
+            stray |= digit + 6;
+            value = value * 10 + digit;
+        }
+        return stray < 16 ? value : ReadDecimal({at, Width});
+    }
+};
+
+/// A number of digits whose count is known only from the leader.
+struct TDigits {
+    std::size_t Size;
+    std::size_t operator()(const char* at) const { return ReadDecimal({at, Size}); }
+};
+
+/// Calls `then` with the `TFixedDigits` of that width, if it is one of `Widths`; returns what it returned, or false.
+template <std::size_t... Widths, class TThen>
+bool WithFixedWidth(std::size_t width, std::index_sequence<Widths...>, const TThen& then) {
+    return ((width == Widths && then(TFixedDigits<Widths>())) || ...);
 }
 
 inline std::size_t ReadByteCount(std::string_view count) {
@@ -446,16 +477,28 @@ void TIso8211Record::ReadFromStream(ByteReader& in, const std::shared_ptr<TField
     }
     Fields.clear();
     TIso8211Field* const fields = keeper->Take(count);
-    // Fields that overlap could make a small file fill the memory once it is written.
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto [position, size] = placeOf(i);
-        used += size;
-        if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
-        TIso8211Field& field = fields[i];
-        field.Tag.Assign({directory.data() + i * entrySize, tagWidth});
-        field.Data.SetView({area.data() + position, size});
-    }
+    // Each entry gives a field its tag and its bytes in the area. Fields that overlap could make a small file fill the
+    // memory once it is written.
+    const auto placeFields = [&](auto readLength, auto readPosition) {
+        const char* entry = directory.data();
+        std::size_t used = 0;
+        for (TIso8211Field& field : std::span(fields, count)) {
+            const std::size_t size = readLength(entry + tagWidth);
+            const std::size_t position = readPosition(entry + tagWidth + readLength.Size);
+            used += size;
+            if (position + size > area.size() || used > area.size()) throw EIso8211("Invalid record directory");
+            field.Tag.Assign({entry, tagWidth});
+            field.Data.SetView({area.data() + position, size});
+            entry += entrySize;
+        }
+        return true;
+    };
+    // The widths of the numbers that cells use are read in a loop made for each.
+    const bool fixed = WithFixedWidth(lengthWidth, std::index_sequence<1, 2, 3, 4, 5>(), [&](auto readLength) {
+        return WithFixedWidth(positionWidth, std::index_sequence<2, 3, 4, 5, 6>(),
+                              [&](auto readPosition) { return placeFields(readLength, readPosition); });
+    });
+    if (!fixed) placeFields(TDigits{lengthWidth}, TDigits{positionWidth});
     Fields.data_ = fields;
     Fields.size_ = static_cast<std::uint32_t>(count);
     Fields.store_ = std::move(keeper);

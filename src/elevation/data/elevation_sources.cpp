@@ -858,16 +858,13 @@ TElevHeadersList& SharedSourceList() {
 
 std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path) {
     const SourceKind kind = SourceKindOf(path);
-    std::unique_ptr<TElevHeader> header;
     if (kind == SourceKind::Dted) {
-        // A single cell stands for the folder that holds it.
-        const int handle = DTEDOpen(path, ExtensionOf(path).right(1).toInt());
-        if (handle <= 0) return nullptr;
+        // A single cell stands for the folder that holds it, and the last digit of its extension is the level.
         auto dted = std::make_unique<TDtedElevHeader>();
         dted->FileName = path;
         dted->QuadName = ExtensionOf(path).right(1);
-        dted->Handle = handle;
         dted->Units = 2;
+        if (!dted->Open()) return nullptr;
         return dted;
     }
     if (kind == SourceKind::Sdts) {
@@ -878,7 +875,7 @@ std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path) {
         sdts->Handle = handle;
         return sdts;
     }
-    header = CreateElevHeader(kind);
+    auto header = CreateElevHeader(kind);
     if (!header || !header->ReadHeader(path) || !header->Open()) return nullptr;
     return header;
 }

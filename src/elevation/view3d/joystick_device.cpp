@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +27,38 @@ std::optional<int> AxisOfKind(const std::vector<std::uint8_t>& codes, int kind) 
     return static_cast<int>(found - codes.begin());
 }
 
+/// What the kernel's joystick interface tells of the device.
+std::optional<TJoystickMakeup> AskKernel(int fd, const QString& path) {
+    unsigned char axes = 0, buttons = 0;
+    if (ioctl(fd, JSIOCGAXES, &axes) < 0 || ioctl(fd, JSIOCGBUTTONS, &buttons) < 0) return std::nullopt;
+    TJoystickMakeup makeup{.Axes = axes, .Buttons = buttons};
+    char name[128] = {};
+    if (ioctl(fd, JSIOCGNAME(sizeof name - 1), name) >= 0) makeup.Name = QString::fromUtf8(name);
+    std::array<std::uint8_t, ABS_CNT> map{};
+    if (ioctl(fd, JSIOCGAXMAP, map.data()) >= 0)
+        makeup.Kinds.emplace(map.begin(), map.begin() + std::min<int>(axes, ABS_CNT));
+    makeup.Vendor = DeviceId(path, "vendor");
+    makeup.Product = DeviceId(path, "product");
+    return makeup;
+}
+
+const QString SystemFolder = QStringLiteral("/dev/input");
+
+struct TJoystickSystem {
+    QString Folder = SystemFolder;
+    TJoystickDevice::TDescribe Describe = AskKernel;
+};
+
+TJoystickSystem& System() {
+    static TJoystickSystem system;
+    return system;
+}
+
 }  // namespace
+
+void TJoystickDevice::SetSystem(const QString& folder, TDescribe describe) {
+    System() = folder.isEmpty() ? TJoystickSystem{} : TJoystickSystem{folder, std::move(describe)};
+}
 
 TJoystickAxes TJoystickAxes::Of(int axes, const std::optional<std::vector<std::uint8_t>>& codes) {
     TJoystickAxes roles;
@@ -96,32 +130,36 @@ TJoystickDevice::~TJoystickDevice() {
 }
 
 QStringList TJoystickDevice::List() {
+    const QDir folder(System().Folder);
     QStringList paths;
-    for (const QString& name : QDir("/dev/input").entryList({"js*"}, QDir::System | QDir::Files, QDir::Name))
-        paths << "/dev/input/" + name;
+    for (const QString& name : folder.entryList({"js*"}, QDir::System | QDir::Files, QDir::Name))
+        paths << folder.filePath(name);
+    // js10 after js9.
+    std::ranges::stable_sort(paths, std::less{}, &TJoystickDevice::Number);
     return paths;
+}
+
+int TJoystickDevice::Number(const QString& path) {
+    bool number = false;
+    const int value = QFileInfo(path).fileName().mid(2).toInt(&number);
+    return number ? value : -1;
 }
 
 bool TJoystickDevice::Open(const QString& path) {
     Close();
+    path_ = path;
     const QByteArray native = QFile::encodeName(path);
     fd_ = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) return false;
-    unsigned char axes = 0, buttons = 0;
-    char name[128] = {};
-    if (ioctl(fd_, JSIOCGAXES, &axes) < 0 || ioctl(fd_, JSIOCGBUTTONS, &buttons) < 0) {
+    const std::optional<TJoystickMakeup> makeup = System().Describe(fd_, path);
+    if (!makeup) {
         Close();
         return false;
     }
-    if (ioctl(fd_, JSIOCGNAME(sizeof name - 1), name) >= 0) name_ = QString::fromUtf8(name);
-    // The kind of each axis; a kernel too old to tell leaves the axes in their order.
-    std::optional<std::vector<std::uint8_t>> kinds;
-    std::array<std::uint8_t, ABS_CNT> map{};
-    if (ioctl(fd_, JSIOCGAXMAP, map.data()) >= 0)
-        kinds.emplace(map.begin(), map.begin() + std::min<int>(axes, ABS_CNT));
-    reader_ = TJoystickReader(axes, buttons, kinds);
-    vendor_ = DeviceId(path, "vendor");
-    product_ = DeviceId(path, "product");
+    reader_ = TJoystickReader(makeup->Axes, makeup->Buttons, makeup->Kinds);
+    name_ = makeup->Name;
+    vendor_ = makeup->Vendor;
+    product_ = makeup->Product;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,9 +46,27 @@ private:
     TJoystickState state_;
 };
 
+/// What an open joystick device tells of itself.
+struct TJoystickMakeup {
+    int Axes = 0;
+    int Buttons = 0;
+    /// The kind of each axis by its number; none from a kernel too old to tell.
+    std::optional<std::vector<std::uint8_t>> Kinds;
+    QString Name;
+    /// The model's vendor and product numbers; 0 when unknown.
+    int Vendor = 0;
+    int Product = 0;
+};
+
 /// A joystick or game pad of the system's joystick interface (/dev/input/js*), read without waiting.
 class TJoystickDevice {
 public:
+    /// The make-up of the device open as `fd`; none when it is no joystick.
+    using TDescribe = std::function<std::optional<TJoystickMakeup>(int fd, const QString& path)>;
+    /// Looks for the devices in `folder` and asks `describe` what each is, in place of the system, for a test; an
+    /// empty folder asks the system again.
+    static void SetSystem(const QString& folder, TDescribe describe);
+
     TJoystickDevice() = default;
     ~TJoystickDevice();
     TJoystickDevice(const TJoystickDevice&) = delete;
@@ -55,11 +74,15 @@ public:
 
     /// The joystick devices present, by path.
     static QStringList List();
+    /// The system's number of the device: 2 for /dev/input/js2; -1 for a name without one.
+    static int Number(const QString& path);
     /// False when the device cannot be opened or its capabilities cannot be read.
     bool Open(const QString& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
-    /// Reads what has arrived since the last poll; false when the device went away.
+    /// The device last opened, kept when it closes, so that it can be opened again when it is back.
+    const QString& Path() const { return path_; }
+    /// Reads what has arrived since the last poll; false when the device went away, which closes it.
     bool Poll();
     const TJoystickState& State() const { return reader_.State(); }
     /// The model's vendor and product numbers, which name its key of button functions.
@@ -69,6 +92,7 @@ public:
 
 private:
     int fd_ = -1;
+    QString path_;
     TJoystickReader reader_;
     int vendor_ = 0;
     int product_ = 0;

@@ -793,6 +793,8 @@ void TTerrainScene::JoystickStep(const TJoystickState& state, const std::vector<
         --throttleLevel_;
         throttleFraction_ += 1;
     }
+    // Held down at level 0, the button builds no debt that the next "Throttle Up" would first have to pay off.
+    if (throttleLevel_ == 0) throttleFraction_ = std::max(throttleFraction_, 0.0);
     while (zoomSteps_ >= 0.1) {
         SetZoomPosition(zoom_ + 1);
         zoomSteps_ -= 0.1;

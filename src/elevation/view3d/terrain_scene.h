@@ -287,8 +287,8 @@ public:
                       bool gamePad, bool autoLevel);
     /// Metres a second of the last joystick step.
     double JoystickSpeed() const { return joystickSpeed_; }
-    /// The hat's view: the direction turned by this many degrees about the up vector, or tilted 45 degrees down
-    /// when pushed forward; none when centred.
+    /// The hat's view: the direction turned by this many degrees about the up vector, or, pushed forward, tilted
+    /// 45 degrees up the way a positive pitch goes ("Look Up"); none when centred.
     std::optional<double> LookAngle() const;
     void SetLookAngle(int hundredths);
     /// The direction the view looks along, the hat's turn included.

@@ -315,6 +315,10 @@ void TPalmLib::BeginUpdate() {
 void TPalmLib::EndUpdate() {
     if (updateCount_ <= 0) return;
     if (--updateCount_ > 0) return;
+    WriteAndUnlock();
+}
+
+void TPalmLib::WriteAndUnlock() {
     std::optional<ECorvane> failure;
     try {
         WriteChanged();
@@ -350,18 +354,8 @@ void TPalmLib::WriteChanged() {
 
 void TPalmLib::SaveAll() {
     Lock();
-    waypointsChanged_ = routesChanged_ = tracksChanged_ = mapsChanged_ = true;
-    std::optional<ECorvane> failure;
-    try {
-        WriteChanged();
-    } catch (const ECorvane& error) {
-        failure = error;
-    }
-    LeaveChangeNote();
-    anythingChanged_ = false;
-    emit Changed();
-    Unlock();
-    if (failure) throw EPalmException(failure->Message());
+    waypointsChanged_ = routesChanged_ = tracksChanged_ = mapsChanged_ = anythingChanged_ = true;
+    WriteAndUnlock();
 }
 
 void TPalmLib::Reload() {
@@ -548,69 +542,80 @@ void TPalmLib::RefuseToReplaceUnread(List list, const QString& path) const {
                              .arg(QDir::toNativeSeparators(path)));
 }
 
+void TPalmLib::SaveListFile(List list, const char* fileName, const std::function<void()>& save) {
+    RefuseToReplaceUnread(list, dataFolder_ + '/' + fileName);
+    save();
+    readState_[static_cast<int>(list)] = {.Whole = true};
+}
+
 void TPalmLib::SaveWaypoints() {
-    RefuseToReplaceUnread(List::Waypoints, dataFolder_ + '/' + WaypointFile.FileName);
-    SaveList(dataFolder_, WaypointFile, waypoints_);
-    readState_[static_cast<int>(List::Waypoints)] = {.Whole = true};
+    SaveListFile(List::Waypoints, WaypointFile.FileName, [this] { SaveList(dataFolder_, WaypointFile, waypoints_); });
 }
 
 void TPalmLib::SaveRoutes() {
-    RefuseToReplaceUnread(List::Routes, dataFolder_ + '/' + RouteFile.FileName);
-    SaveList(dataFolder_, RouteFile, routes_);
-    readState_[static_cast<int>(List::Routes)] = {.Whole = true};
+    SaveListFile(List::Routes, RouteFile.FileName, [this] { SaveList(dataFolder_, RouteFile, routes_); });
 }
 
 void TPalmLib::SaveTracks() {
-    RefuseToReplaceUnread(List::Tracks, dataFolder_ + '/' + TrackFile.FileName);
-    SaveList(dataFolder_, TrackFile, tracks_);
-    readState_[static_cast<int>(List::Tracks)] = {.Whole = true};
+    SaveListFile(List::Tracks, TrackFile.FileName, [this] { SaveList(dataFolder_, TrackFile, tracks_); });
 }
 
 void TPalmLib::SaveMaps() {
-    RefuseToReplaceUnread(List::Maps, dataFolder_ + '/' + MapFile.FileName);
-    std::vector<TPalmMapRec> all = maps_;
-    for (const TPalmMapRec& absent : absentMaps_) {
-        if (IndexByName(maps_, absent.Name, false) < 0) all.push_back(absent);
-    }
-    SaveList(dataFolder_, MapFile, all);
-    readState_[static_cast<int>(List::Maps)] = {.Whole = true};
+    SaveListFile(List::Maps, MapFile.FileName, [this] {
+        std::vector<TPalmMapRec> all = maps_;
+        for (const TPalmMapRec& absent : absentMaps_) {
+            if (IndexByName(maps_, absent.Name, false) < 0) all.push_back(absent);
+        }
+        SaveList(dataFolder_, MapFile, all);
+    });
 }
 
 // Lists ---------------------------------------------------------------------------------------------------------------
 
+namespace {
+
+/// Throws EPalmException with `message` outside the list.
+template <class Record>
+Record& RecordAt(std::vector<Record>& list, int index, const char* message) {
+    if (index < 0 || index >= static_cast<int>(list.size())) throw EPalmException(message);
+    return list[index];
+}
+
+/// The first record of that short name, or null.
+template <class Record>
+Record* FindByName(std::vector<Record>& list, const QString& name) {
+    const auto it = std::ranges::find_if(list, [&](const Record& record) { return SameName(record.Name, name); });
+    return it == list.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
 TPalmWaypoint& TPalmLib::GetWaypoint(int index) {
-    if (index < 0 || index >= GetWaypointCount()) throw EPalmException("Invalid Waypoint Index");
-    return waypoints_[index];
+    return RecordAt(waypoints_, index, "Invalid Waypoint Index");
 }
 
 TPalmRoute& TPalmLib::GetRoute(int index) {
-    if (index < 0 || index >= GetRouteCount()) throw EPalmException("Invalid Route Index");
-    return routes_[index];
+    return RecordAt(routes_, index, "Invalid Route Index");
 }
 
 TPalmTrack& TPalmLib::GetTrack(int index) {
-    if (index < 0 || index >= GetTrackCount()) throw EPalmException("Invalid Track Index");
-    return tracks_[index];
+    return RecordAt(tracks_, index, "Invalid Track Index");
 }
 
 TPalmMapRec& TPalmLib::GetMap(int index) {
-    if (index < 0 || index >= GetMapCount()) throw EPalmException("Invalid Map Index");
-    return maps_[index];
+    return RecordAt(maps_, index, "Invalid Map Index");
 }
 
 TPalmWaypoint* TPalmLib::FindWaypoint(const QString& name) {
-    const auto it = std::ranges::find_if(waypoints_, [&](const auto& w) { return SameName(w.Name, name); });
-    return it == waypoints_.end() ? nullptr : &*it;
+    return FindByName(waypoints_, name);
 }
 
 TPalmRoute* TPalmLib::FindRoute(const QString& name) {
-    const auto it = std::ranges::find_if(routes_, [&](const auto& r) { return SameName(r.Name, name); });
-    return it == routes_.end() ? nullptr : &*it;
+    return FindByName(routes_, name);
 }
 
 TPalmMapRec* TPalmLib::FindMap(const QString& name) {
-    const auto it = std::ranges::find_if(maps_, [&](const auto& m) { return SameName(m.Name, name); });
-    return it == maps_.end() ? nullptr : &*it;
+    return FindByName(maps_, name);
 }
 
 int TPalmLib::IndexOfWaypoint(const QString& name) const {
@@ -725,66 +730,48 @@ void TPalmLib::Announce(List list) {
     EndUpdate();
 }
 
-namespace {
-
 template <class Record>
-int MarkWhere(std::vector<Record>& list, TPalmStatus status, const std::function<bool(const Record&)>& matches) {
-    int marked = 0;
-    for (Record& record : list) {
+void TPalmLib::MarkWhere(std::vector<Record>& records, List list, TPalmStatus status,
+                         const std::function<bool(const Record&)>& matches) {
+    BeginUpdate();
+    bool marked = false;
+    for (Record& record : records) {
         if (!matches(record)) continue;
         record.Status = status;
-        ++marked;
+        marked = true;
     }
-    return marked;
+    if (marked) Announce(list);
+    EndUpdate();
 }
 
-}  // namespace
-
 void TPalmLib::DeleteWaypoint(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Deleted,
-                                 [&](const auto& w) { return SameName(w.Name, name); }))
-        Announce(List::Waypoints);
-    EndUpdate();
+    MarkWhere<TPalmWaypoint>(waypoints_, List::Waypoints, TPalmStatus::Deleted,
+                             [&](const auto& w) { return SameName(w.Name, name); });
 }
 
 void TPalmLib::DeleteRoute(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmRoute>(routes_, TPalmStatus::Deleted,
-                              [&](const auto& r) { return SameName(r.Name, name) || SameName(r.FullName, name); }))
-        Announce(List::Routes);
-    EndUpdate();
+    MarkWhere<TPalmRoute>(routes_, List::Routes, TPalmStatus::Deleted,
+                          [&](const auto& r) { return SameName(r.Name, name) || SameName(r.FullName, name); });
 }
 
 void TPalmLib::DeleteTrack(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted,
-                              [&](const auto& t) { return SameName(t.Name, name) || SameName(t.FullName, name); }))
-        Announce(List::Tracks);
-    EndUpdate();
+    MarkWhere<TPalmTrack>(tracks_, List::Tracks, TPalmStatus::Deleted,
+                          [&](const auto& t) { return SameName(t.Name, name) || SameName(t.FullName, name); });
 }
 
 void TPalmLib::DeleteMap(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Deleted, [&](const auto& m) { return SameName(m.Name, name); }))
-        Announce(List::Maps);
-    EndUpdate();
+    MarkWhere<TPalmMapRec>(maps_, List::Maps, TPalmStatus::Deleted,
+                           [&](const auto& m) { return SameName(m.Name, name); });
 }
 
 void TPalmLib::DeleteAllTracks() {
     if (tracks_.empty()) return;
-    BeginUpdate();
-    MarkWhere<TPalmTrack>(tracks_, TPalmStatus::Deleted, [](const auto&) { return true; });
-    Announce(List::Tracks);
-    EndUpdate();
+    MarkWhere<TPalmTrack>(tracks_, List::Tracks, TPalmStatus::Deleted, [](const auto&) { return true; });
 }
 
 void TPalmLib::MarkWaypointPending(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmWaypoint>(waypoints_, TPalmStatus::Pending,
-                                 [&](const auto& w) { return SameName(w.Name, name); }))
-        Announce(List::Waypoints);
-    EndUpdate();
+    MarkWhere<TPalmWaypoint>(waypoints_, List::Waypoints, TPalmStatus::Pending,
+                             [&](const auto& w) { return SameName(w.Name, name); });
 }
 
 void TPalmLib::MarkRoutePending(int index) {
@@ -810,10 +797,8 @@ void TPalmLib::MarkRoutePendingByName(const QString& name) {
 }
 
 void TPalmLib::MarkMapPending(const QString& name) {
-    BeginUpdate();
-    if (MarkWhere<TPalmMapRec>(maps_, TPalmStatus::Pending, [&](const auto& m) { return SameName(m.Name, name); }))
-        Announce(List::Maps);
-    EndUpdate();
+    MarkWhere<TPalmMapRec>(maps_, List::Maps, TPalmStatus::Pending,
+                           [&](const auto& m) { return SameName(m.Name, name); });
 }
 
 bool TPalmLib::IsWaypointInRoute(const QString& name) const {

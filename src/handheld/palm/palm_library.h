@@ -161,14 +161,23 @@ private:
     void Load(List list, const std::function<TReadState()>& read);
     /// Throws EPalmException when the list's file exists and could not be read.
     void RefuseToReplaceUnread(List list, const QString& path) const;
+    /// Writes one list with `save`, unless its file is there and could not be read; the list is then whole.
+    void SaveListFile(List list, const char* fileName, const std::function<void()>& save);
 
     void Announce(List list);
+    /// Gives the matching records of one list the status, in one update that tells of the change when any matched.
+    template <class Record>
+    void MarkWhere(std::vector<Record>& records, List list, TPalmStatus status,
+                   const std::function<bool(const Record&)>& matches);
     /// Takes a changed value, stores it with `store` and counts it as a change of the library.
     template <class Value, class Store>
     void ChangeSetting(Value& field, const Value& value, Store store);
     void ReadSettings(bool fromCreation);
     void WriteZoomLevels() const;
     void WriteChanged();
+    /// Writes the changed lists and, when anything changed, leaves a note for the other copies of the program and tells
+    /// this one; then gives up the lock. A write that failed is thrown after that, as EPalmException.
+    void WriteAndUnlock();
     void LeaveChangeNote();
     void RemoveOldNotes();
     void CheckChangeNotes();

@@ -116,6 +116,11 @@ class TLineExplorerWindow : public TLineLibraryWindow {
 public:
     Explorer* ExplorerOf(const Line* line) const { return explorers_.Of(line); }
 
+    /// Each selected line goes up under its name.
+    TReceiverTransfers<const QString&, Line&> Transfers;
+    /// For when the receiver in use changed.
+    void UpdateDeviceButtons() { UpdateActions(); }
+
 protected:
     TLineExplorerWindow(TKind kind, Library& library, TCommandRegistry& commands, QWidget* parent)
         : TLineLibraryWindow(std::move(kind), library, commands, parent), library_(library) {

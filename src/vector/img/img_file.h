@@ -197,7 +197,6 @@ public:
     const std::vector<TGarminImgLevel>& Levels() const { return levels_; }
     const std::vector<TGarminImgFileGroupDef>& Subdivisions() const { return subdivisions_; }
     std::vector<TGarminImgFileGroupDef>& Subdivisions() { return subdivisions_; }
-    const std::vector<TGarminSubFile>& SubFiles() const { return subFiles_; }
     QStringList CopyrightLabels() const { return copyrights_; }
     TCvnGarminQuery& Query() { return *query_; }
     /// One table a phase, kept from frame to frame, since phases may be drawn side by side.

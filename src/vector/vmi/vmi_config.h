@@ -103,7 +103,6 @@ public:
     void Clear();
 
     const TVmiScaleConfig* Current() const { return current_; }
-    const std::vector<std::unique_ptr<TVmiScaleConfig>>& Configs() const { return configs_; }
     int Scale() const { return scale_; }
     const QString& Folder() const { return folder_; }
 

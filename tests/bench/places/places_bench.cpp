@@ -39,7 +39,8 @@ const TBenchmark frame("Places/Frame500k", Kernels(16), [](benchmark::State& sta
         view.CenterOn({centre.Latitude, centre.Longitude + (moved ? 0.001 : 0)});
         view.render(&image, {}, {}, QWidget::DrawChildren);
     }
-    state.counters["places_listed"] = layer.ScreenList().Count();
+    // Every place listed for the mouse lies within the frame's diagonal of its corner.
+    state.counters["places_listed"] = static_cast<double>(layer.PoisNear({0, 0}, 2300).size());
 });
 
 const TBenchmark search("Places/Search500k", Kernels(37), [](benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "online/maps/ui/marrowby_map.h"
 
+#include <QScopeGuard>
+
+#include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
@@ -193,6 +196,19 @@ TEST_F(MarrowbyMapTest, TheRecordOfTheViewConvertsItsPixelsAsTheViewDoes) {
     view.CenterOn({40.01, -96.5});
     WaitForView();
     EXPECT_NE(Map().GetMapRecord()->BorderPolygon[0].Lat, first.BorderPolygon[0].Lat);
+}
+
+// A followed position that leaves the view comes back to its middle: the online map does not look ahead.
+TEST_F(MarrowbyMapTest, BringsAFollowedPositionBackToTheMiddleWithoutLookingAhead) {
+    CourseAhead.Set(true);
+    const auto restore = qScopeGuard([] { CourseAhead.Set(false); });
+    Open({40.0, -96.5});
+    const TLatLong far = view.ScreenToLatLon(QPointF(780, 20));
+    view.Host().KeepPositionInView(far, 90);
+    const auto shown = view.LatLonToScreen(far);
+    ASSERT_TRUE(shown);
+    EXPECT_NEAR(shown->x(), 400, 2);
+    EXPECT_NEAR(shown->y(), 300, 2);
 }
 
 TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {

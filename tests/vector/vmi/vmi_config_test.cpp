@@ -1,5 +1,7 @@
 #include "vector/vmi/vmi_config.h"
 
+#include <QFileInfo>
+
 #include "core/crypto/crc.h"
 #include "core/graphics/display_mode.h"
 #include "platform/byte_stream.h"
@@ -137,16 +139,22 @@ TEST(VmiConfig, PicksTheConfigurationForTheScale) {
     int changes = 0;
     config.OnChange = [&] { ++changes; };
     config.LoadFolder(folder);
-    ASSERT_EQ(config.Configs().size(), 3u) << "the short file is left out";
     EXPECT_EQ(config.Current(), nullptr);
+    // The short file and the one of another extension are left out: each would be in force at 10000.
     const struct {
         int Scale;
         int MinScale;
-    } cases[] = {{10000, 0}, {50000, 0}, {60000, 50000}, {1000000, 200000}, {200000, 50000}};
+        const char* File;
+    } cases[] = {{10000, 0, "b.cvc"},
+                 {50000, 0, "b.cvc"},
+                 {60000, 50000, "c.CVC"},
+                 {1000000, 200000, "a.CVC"},
+                 {200000, 50000, "c.CVC"}};
     for (const auto& c : cases) {
         config.SetScale(c.Scale);
         ASSERT_NE(config.Current(), nullptr);
         EXPECT_EQ(config.Current()->MinScale, c.MinScale) << c.Scale;
+        EXPECT_EQ(QFileInfo(config.Current()->FileName).fileName(), c.File) << c.Scale;
     }
     EXPECT_EQ(changes, 4);
     config.LoadFolder(HomePath("nowhere"));

@@ -272,10 +272,14 @@ void TSelvarinDashFrame::ApplyLayers() {
 
 // Pages.
 
-void TSelvarinDashFrame::ShowFeatures() {
-    pages_->setCurrentWidget(featuresPage_);
+void TSelvarinDashFrame::ShowPage(QWidget* page) {
+    pages_->setCurrentWidget(page);
     show();
     Expand();
+}
+
+void TSelvarinDashFrame::ShowFeatures() {
+    ShowPage(featuresPage_);
 }
 
 void TSelvarinDashFrame::ListStations(TCvnSelvarinMap* reader) {
@@ -300,32 +304,24 @@ void TSelvarinDashFrame::ShowCurrents() {
 
 void TSelvarinDashFrame::ShowStations(TStationTablesTab& tab) {
     if (!tab.HasStations()) return;
-    pages_->setCurrentWidget(&tab);
-    show();
-    Expand();
+    ShowPage(&tab);
     tab.ShowNow();
 }
 
 void TSelvarinDashFrame::ShowPorts() {
-    pages_->setCurrentWidget(portsPage_);
+    ShowPage(portsPage_);
     if (reader_) reader_->UpdatePortDistances(DistanceReference());
-    show();
-    Expand();
     ports_.Refresh();
 }
 
 void TSelvarinDashFrame::ShowServices() {
-    pages_->setCurrentWidget(servicesPage_);
+    ShowPage(servicesPage_);
     if (reader_) reader_->UpdatePortDistances(DistanceReference());
-    show();
-    Expand();
     FillServicesList();
 }
 
 void TSelvarinDashFrame::ShowOptions() {
-    show();
-    Expand();
-    pages_->setCurrentWidget(optionsPage_);
+    ShowPage(optionsPage_);
 }
 
 void TSelvarinDashFrame::SetMapInfoHandler(std::function<void()> handler) {

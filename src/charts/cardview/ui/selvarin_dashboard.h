@@ -189,6 +189,8 @@ private:
     void FillPopupMenu();
     /// The stations that the reader found, or none without one.
     void ListStations(TCvnSelvarinMap* reader);
+    /// Shows the dashboard, expanded, at that page.
+    void ShowPage(QWidget* page);
     /// Turns to the tab's tables nearest the present time; nothing when it lists no station.
     void ShowStations(TStationTablesTab& tab);
 

@@ -265,9 +265,6 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
     group->setObjectName("JoystickGroupBox");
     auto* grid = new QGridLayout(group);
     joystickBox_ = ChoiceBox(group, "JoystickComboBox");
-    const QStringList devices = TJoystickDevice::List();
-    for (int i = 0; i < devices.size(); ++i)
-        joystickBox_->addItem(Translate("3D00030", "Joystick") + QStringLiteral(" %1").arg(i), devices[i]);
     joyEnabled_ = CheckBox(group, "JoyEnabledCheckBox", Translate("3D00420", "Enabled"), false);
     autoLevel_ = CheckBox(group, "AutoLevelCheckBox", Translate("3D00430", "Auto Level"), false);
     gamePad_ = CheckBox(group, "GamePadCheckBox", Translate("3D00440", "Game Pad"), false);
@@ -280,7 +277,6 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
     grid->addWidget(gamePad_, 1, 2);
     grid->addWidget(joyButton_, 2, 0);
     grid->addWidget(joyButtonFunction_, 2, 1, 1, 2);
-    group->setEnabled(!devices.isEmpty());
     joystickTimer_ = new QTimer(this);
     joystickTimer_->setInterval(20);
     connect(joystickTimer_, &QTimer::timeout, this, [this] { JoystickTick(); });
@@ -299,7 +295,7 @@ QWidget* TCvn3DForm::BuildJoystickGroup(QWidget* parent) {
         buttonFunctions_[static_cast<std::size_t>(button)] = static_cast<JoyFunction>(function);
         if (joystick_.IsOpen()) Settings(JoystickKey()).WriteInt(QStringLiteral("Button%1").arg(button + 1), function);
     });
-    if (!devices.isEmpty()) ChooseJoystick(0);
+    FollowJoysticks();
     return group;
 }
 

@@ -331,10 +331,7 @@ QString TCvn3DForm::JoystickKey() const {
 void TCvn3DForm::ChooseJoystick(int index) {
     joyButton_->clear();
     buttonFunctions_.clear();
-    if (index < 0 || !joystick_.Open(joystickBox_->itemData(index).toString())) {
-        joystickTimer_->stop();
-        return;
-    }
+    if (index < 0 || !joystick_.Open(joystickBox_->itemData(index).toString())) return;
     const Settings key(JoystickKey());
     for (int n = 1; n <= joystick_.State().ButtonCount; ++n) {
         const int code = key.ReadInt(QStringLiteral("Button%1").arg(n), 0);
@@ -342,11 +339,46 @@ void TCvn3DForm::ChooseJoystick(int index) {
         buttonFunctions_.push_back(static_cast<JoyFunction>(code & 0x7F));
         joyButton_->addItem(Translate("3D00040", "Button") + ' ' + QString::number(n));
     }
-    joystickTimer_->start();
+}
+
+void TCvn3DForm::FollowJoysticks() {
+    const QStringList devices = TJoystickDevice::List();
+    QStringList listed;
+    for (int i = 0; i < joystickBox_->count(); ++i) listed << joystickBox_->itemData(i).toString();
+    if (devices != listed) {
+        const QSignalBlocker quiet(joystickBox_);
+        joystickBox_->clear();
+        for (const QString& path : devices)
+            joystickBox_->addItem(
+                Translate("3D00030", "Joystick") + QStringLiteral(" %1").arg(TJoystickDevice::Number(path)), path);
+        // The chosen joystick while it is there; none while it is away.
+        joystickBox_->setCurrentIndex(joystickBox_->findData(joystick_.Path()));
+    }
+    joystickBox_->parentWidget()->setEnabled(!devices.isEmpty());
+    if (joystick_.IsOpen()) return;
+    // The chosen joystick when it is back; the first when none was ever chosen.
+    int index = joystickBox_->findData(joystick_.Path());
+    if (index < 0 && joystick_.Path().isEmpty() && !devices.isEmpty()) index = 0;
+    if (index < 0) return;
+    {
+        const QSignalBlocker quiet(joystickBox_);
+        joystickBox_->setCurrentIndex(index);
+    }
+    ChooseJoystick(index);
 }
 
 void TCvn3DForm::JoystickTick() {
-    if (!isActiveWindow() || !joystick_.Poll()) {
+    if (!isActiveWindow()) {
+        joystickClock_.invalidate();
+        return;
+    }
+    // Pads come and go, and a wireless one drops out for a moment: once a second the list follows them.
+    if (!joystickSearch_.isValid() || joystickSearch_.hasExpired(1000)) {
+        joystickSearch_.start();
+        FollowJoysticks();
+    }
+    // A step whose reading fails does nothing, and the time away is no step of the flight.
+    if (!joystick_.IsOpen() || !joystick_.Poll()) {
         joystickClock_.invalidate();
         return;
     }
@@ -641,6 +673,7 @@ void TCvn3DForm::showEvent(QShowEvent* event) {
     // The throttle flies on where it was left when the window was closed or minimised.
     throttleClock_.invalidate();
     if (mouseThrottle_->isChecked()) throttleTimer_->start();
+    joystickTimer_->start();
 }
 
 void TCvn3DForm::EndFirstFrameWait() {
@@ -651,6 +684,7 @@ void TCvn3DForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     EndFirstFrameWait();
     throttleTimer_->stop();
+    joystickTimer_->stop();
     emit Hidden();
 }
 

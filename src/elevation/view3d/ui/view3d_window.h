@@ -110,6 +110,8 @@ private:
     void RestoreMouseActions(const TMouseActionTable& table);
     QWidget* BuildJoystickGroup(QWidget* parent);
     void ChooseJoystick(int index);
+    /// Lists the joysticks there now, and opens the chosen one again when it is back.
+    void FollowJoysticks();
     void JoystickTick();
     QString JoystickKey() const;
     void ShowCollapseArrow();
@@ -180,6 +182,8 @@ private:
     QComboBox* joyButtonFunction_ = nullptr;
     QTimer* joystickTimer_ = nullptr;
     QElapsedTimer joystickClock_;
+    /// Since the joysticks were last looked for.
+    QElapsedTimer joystickSearch_;
     bool navigating_ = true;
     bool bottomLayout_ = true;
     QWidget* lower_ = nullptr;

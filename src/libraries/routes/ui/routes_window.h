@@ -5,7 +5,6 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/route_explorer.h"
 #include "libraries/ui/line_window.h"
-#include "libraries/ui/receiver_transfers.h"
 
 Q_MOC_INCLUDE(<QMenu>)
 
@@ -26,10 +25,6 @@ public:
     /// Opens the route's one explorer, or brings it up.
     TRouteExplorer& ShowRouteExplorer(TCvnRoute& route) { return PresentExplorer(route); }
 
-    /// Each selected route goes up under its name.
-    TReceiverTransfers<const QString&, TCvnRoute&> Transfers;
-    /// For when the receiver in use changed.
-    void UpdateDeviceButtons() { UpdateActions(); }
     /// Routes dropped on a kept folder from another go there as copies, so that the user's own stay where they are.
     std::function<void(const std::vector<TCvnRoute*>& routes)> CopyIntoKeptFolder;
 

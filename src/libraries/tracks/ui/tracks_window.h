@@ -5,7 +5,6 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/ui/line_window.h"
-#include "libraries/ui/receiver_transfers.h"
 
 Q_MOC_INCLUDE(<QMenu>)
 
@@ -25,10 +24,6 @@ public:
     TTrackExplorer& ShowTrackExplorer(TCvn3Track& track) { return PresentExplorer(track); }
 
     TTrackServices Services;
-    /// Each selected track goes up under its name.
-    TReceiverTransfers<const QString&, TCvn3Track&> Transfers;
-    /// For when the receiver in use changed.
-    void UpdateDeviceButtons() { UpdateActions(); }
     /// Tracks dropped onto a kept folder stay where they are; the first of them is handed over here instead.
     std::function<void(TCvn3Track& track)> CopyIntoKeptFolder;
 

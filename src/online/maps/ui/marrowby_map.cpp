@@ -216,6 +216,10 @@ TLatLongBox TMarrowbyMap::GetMapBounds() const {
     return box;
 }
 
+void TMarrowbyMap::KeepPositionInView(const TLatLong& position, std::optional<double>) {
+    TCvnVectorMap::KeepPositionInView(position, std::nullopt);
+}
+
 void TMarrowbyMap::PanBy(const QPointF& pixels) {
     if (!reader_->SharedGeometry()) return;
     pan_ += pixels;

@@ -24,6 +24,8 @@ public:
     bool IsOnMap(const TLatLong& position) const override;
     TLatLongBox GetMapBounds() const override;
     void PanBy(const QPointF& pixels) override;
+    /// Brings the position back to the middle once it leaves the zone about it: the online map does not look ahead.
+    void KeepPositionInView(const TLatLong& position, std::optional<double> heading) override;
     void ZoomIn() override;
     bool CanScaleUp() const override;
     void ZoomOut() override;
