@@ -143,6 +143,27 @@ TEST_F(ObjectsTest, ACrowdKeepsUpWithADragOfTheMapAndWithChangesDuringIt) {
     EXPECT_EQ(Pixel({50, 50}), Red);
 }
 
+// However crowded the view, every object that shows its icon shows its caption too, over an earlier one if need be.
+TEST_F(ObjectsTest, InACrowdEveryShownIconKeepsItsCaption) {
+    for (int i = 0; i < 300; ++i) AddMarker(At(i * 5 % 400, 240 + i / 80 * 12), Qt::blue);
+    const auto captioned = [&](QPointF where, const QString& text) -> TCvnMapObject& {
+        TCvnMapObject& marker = AddMarker(At(where.x(), where.y()));
+        marker.SetCaptionStyle(TCaptionStyle::Box);
+        marker.SetCaptionColor(Qt::green);
+        marker.SetCaptionPosition(TCaptionPosition::Right);
+        marker.SetCaption(text);
+        return marker;
+    };
+    TCvnMapObject& first = captioned({100, 100}, "Harbour entrance");
+    TCvnMapObject& later = captioned({120, 100}, "Harbour entrance");
+    ASSERT_EQ(Shown().size(), 302u);
+    // Beyond the end of the first caption only the later one can lie.
+    const QRect firstBox = first.CaptionRect().translated(PointOf(first.Position()).toPoint());
+    const QRect laterBox = later.CaptionRect().translated(PointOf(later.Position()).toPoint());
+    ASSERT_GT(laterBox.right(), firstBox.right() + 4);
+    EXPECT_EQ(Pixel(QPointF(firstBox.right() + 3, laterBox.top() + 2)), qRgb(0, 255, 0));
+}
+
 TEST_F(ObjectsTest, AHandlerMayDeleteItsObject) {
     TCvnMapObject& pressed = AddMarker(At(100, 100));
     pressed.OnMouseDown = [&](const TMapMouseEvent&) { View.DeleteMapObject(&pressed); };

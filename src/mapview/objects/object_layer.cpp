@@ -12,12 +12,11 @@ bool IsActive(const TCvnMapObject& object) {
 
 // In pixels of the screen, or of the picture of a scanned map.
 constexpr double IconCell = 4;
-constexpr double CaptionCell = 8;
 /// How far outside the view an object may lie and still reach into it.
 constexpr double Reach = 200;
 constexpr int DragThreshold = 10;
 
-/// With more objects in view than this, captions that would cover each other are left out.
+/// With more objects in view than this, a drag of the map moves the picture drawn before it rather than each object.
 constexpr std::size_t Crowd = 200;
 
 /// Square cells that move with the map, so that panning does not change which object wins one.
@@ -69,10 +68,6 @@ private:
     int rows_;
     std::vector<bool> taken_;
 };
-
-QRectF OnDevice(const QRect& rect, const QPointF& anchor, double scale) {
-    return {anchor + QPointF(rect.topLeft()) * scale, QSizeF(rect.size()) * scale};
-}
 
 }  // namespace
 
@@ -167,14 +162,6 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection&
     std::erase_if(placements, [&](const TPlacement& placement) {
         return !icons.Take(QRectF(placement.Anchor, QSizeF(0, 0))) && placement.Object->raised_ == 0;
     });
-    if (placements.size() > Crowd) {
-        TOccupancy captions = TOccupancy::OfScreenPixels(projection, CaptionCell);
-        for (auto& [object, anchor, withCaption] : placements) {
-            const QRect caption = object->CaptionRect();
-            withCaption = !caption.isEmpty() &&
-                          (captions.Take(OnDevice(caption, anchor, projection.SymbolScale())) || object->raised_ > 0);
-        }
-    }
     return Ordered(std::move(placements));
 }
 
@@ -200,7 +187,7 @@ void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     const std::span below(placements.begin(), raised);
     for (const TPlacement& each : below) each.Object->DrawIcon(painter, each.Anchor, scale, mode);
     for (const TPlacement& each : below) {
-        if (each.WithCaption) each.Object->DrawCaption(painter, each.Anchor, scale, mode);
+        each.Object->DrawCaption(painter, each.Anchor, scale, mode);
     }
     for (const TPlacement& each : std::span(raised, placements.end())) {
         each.Object->DrawScaled(painter, each.Anchor, scale, mode);
@@ -211,11 +198,11 @@ TCvnMapObject* TObjectLayer::ObjectAt(const QPoint& point, const TMapProjection&
                                       const std::function<bool(const TCvnMapObject&)>& accept) {
     const std::vector<TPlacement> placements = Layout(projection);
     TCvnMapObject* byCaption = nullptr;
-    for (const auto& [object, anchor, withCaption] : placements | std::views::reverse) {
+    for (const auto& [object, anchor] : placements | std::views::reverse) {
         if (!accept(*object)) continue;
         const QPoint offset = point - anchor.toPoint();
         if (object->IconRect().contains(offset)) return object;
-        if (!byCaption && withCaption && object->CaptionRect().contains(offset)) byCaption = object;
+        if (!byCaption && object->CaptionRect().contains(offset)) byCaption = object;
     }
     return byCaption;
 }

@@ -24,11 +24,10 @@ public:
     struct TPlacement {
         TCvnMapObject* Object;
         QPointF Anchor;
-        bool WithCaption = true;
     };
 
     /// The objects that the projection shows, from the bottom up. On a screen, of those in one cell of 4 by 4 pixels
-    /// only the oldest is shown, and in a crowded view a caption gives way to an earlier one; on paper all are.
+    /// only the oldest is shown, with its caption; on paper all are.
     std::vector<TPlacement> Layout(const TMapProjection& projection);
     /// The topmost shown object at a device point, or null.
     TCvnMapObject* ObjectAt(const QPoint& point, const TMapProjection& projection);
