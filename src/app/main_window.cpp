@@ -9,11 +9,14 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+
+#include <map>
 
 #include "app/backup/library_backup.h"
 #include "app/features/features.h"
@@ -52,6 +55,47 @@ void RememberVisibility(AppContext& app, QDockWidget& dock) {
     });
 }
 
+/// Scrolls a dashboard beside the map, and takes no more height than it shows, unless its content can grow: the rest
+/// of the column goes to the dashboards that need it, rather than lying empty in one while another scrolls.
+class TDashboardArea : public QScrollArea {
+public:
+    TDashboardArea(QWidget& content, QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setWidget(&content);
+        FitContent();
+    }
+
+    QSize sizeHint() const override {
+        const QSize content = widget()->sizeHint();
+        return widget()->isHidden() ? QSize(content.width(), 0) : content;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == widget() && (type == QEvent::LayoutRequest || type == QEvent::Show || type == QEvent::Hide)) {
+            FitContent();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void FitContent() {
+        const bool grows = widget()->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+        setMaximumHeight(widget()->isHidden() ? 0 : grows ? QWIDGETSIZE_MAX : widget()->sizeHint().height());
+        // Never narrower than the content, whose figures a scroll bar across would hide.
+        setMinimumWidth(widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width());
+    }
+};
+
+/// What folds away: inside the scroll area of a dashboard beside the map, the content alone, since a dock whose whole
+/// widget is hidden is no wider than its caption, and makes its column as narrow.
+QWidget& FoldingPart(const QDockWidget& dock) {
+    auto* area = dynamic_cast<TDashboardArea*>(dock.widget());
+    return area ? *area->widget() : *dock.widget();
+}
+
 /// A dashboard that folds to its caption bar, whose button folds and unfolds it. The stored state says which: 1 folded,
 /// 2 unfolded.
 void MakeFoldable(AppContext& app, QDockWidget& dock) {
@@ -72,44 +116,137 @@ void MakeFoldable(AppContext& app, QDockWidget& dock) {
     }
     dock.setTitleBarWidget(bar);
     const auto setFolded = [&dock, fold](bool folded) {
-        dock.widget()->setVisible(!folded);
+        FoldingPart(dock).setVisible(!folded);
         fold->setIcon(ToolIcon(folded ? "chevron-down" : "chevron-up"));
         fold->setToolTip(folded ? Translate("Dashboards.Restore", "Restore")
                                 : Translate("Dashboards.Minimize", "Minimize"));
     };
-    QObject::connect(fold, &QToolButton::clicked, &dock, [&dock, setFolded] { setFolded(dock.widget()->isVisible()); });
+    QObject::connect(fold, &QToolButton::clicked, &dock,
+                     [&dock, setFolded] { setFolded(!FoldingPart(dock).isHidden()); });
     QObject::connect(close, &QToolButton::clicked, &dock, &QDockWidget::hide);
     setFolded(AppSettings("Dashboards").ReadInt(name, Unfolded) == Folded);
     // After the switch of its visibility has written what it knows.
     QObject::connect(&app, &AppContext::Closing, &dock, [&dock, name] {
-        if (!dock.isHidden()) AppSettings("Dashboards").WriteInt(name, dock.widget()->isVisible() ? Unfolded : Folded);
+        if (!dock.isHidden())
+            AppSettings("Dashboards").WriteInt(name, FoldingPart(dock).isHidden() ? Folded : Unfolded);
     });
 }
 
-/// Scrolls a dashboard beside the map, and takes no more height than it shows, unless its content can grow: the rest
-/// of the column goes to the dashboards that need it, rather than lying empty in one while another scrolls.
-class TDashboardArea : public QScrollArea {
-public:
-    TDashboardArea(QWidget& content, QWidget* parent) : QScrollArea(parent) {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setWidget(&content);
-        FitContent();
-    }
+/// What a dashboard beside the map asks of the height of its column: its caption, the height that its content needs,
+/// and the least that the content can take without hiding any of it.
+struct TDashboardNeed {
+    int Caption = 0, Content = 0, Floor = 0;
+};
 
-    QSize sizeHint() const override { return widget()->sizeHint(); }
+TDashboardNeed NeedOf(const QDockWidget& dock) {
+    const int whole = dock.sizeHint().height();
+    const auto* area = dynamic_cast<const TDashboardArea*>(dock.widget());
+    if (!area || area->widget()->isHidden()) return {whole};
+    const QWidget& content = *area->widget();
+    const int needed = content.sizeHint().height();
+    const int least = std::max(content.minimumSizeHint().height(), content.minimumHeight());
+    return {whole - needed, needed, std::min(least, needed)};
+}
+
+/// When all fit, each dashboard gets what its content needs, and Qt gives the rest to those that can grow. When not,
+/// the contents that can close up without hiding anything give first, in proportion to what they can give; and when
+/// that is not enough, each scrolls by the same share of its content, so that none keeps its figures in view at the
+/// cost of another's.
+std::vector<int> ShareHeights(const std::vector<TDashboardNeed>& needs, int room) {
+    int space = room, contents = 0, floors = 0;
+    for (const TDashboardNeed& need : needs) {
+        space -= need.Caption;
+        contents += need.Content;
+        floors += need.Floor;
+    }
+    space = std::max(space, 0);
+    std::vector<int> heights;
+    for (const TDashboardNeed& need : needs) {
+        int content = need.Content;
+        if (floors > space) {
+            content = need.Floor * space / floors;
+        } else if (contents > space) {
+            content -= (need.Content - need.Floor) * (contents - space) / (contents - floors);
+        }
+        heights.push_back(need.Caption + content);
+    }
+    return heights;
+}
+
+/// Shares the height of each column of dashboards beside the map whenever a dashboard comes, goes, folds or needs
+/// another height, and whenever the window takes another size. A height that the user drags holds until then.
+class TDashboardColumns : public QObject {
+public:
+    explicit TDashboardColumns(QMainWindow& window) : QObject(&window), window_(window) {
+        pending_.setSingleShot(true);
+        connect(&pending_, &QTimer::timeout, this, &TDashboardColumns::Share);
+        window.installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) FitContent();
-        return QScrollArea::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+        // Polished, a dashboard is wholly made; when added, it was not yet.
+        if (type == QEvent::ChildPolished) {
+            if (auto* dock = qobject_cast<QDockWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                dock->installEventFilter(this);
+            }
+        } else if ((watched == &window_ && type == QEvent::Resize) ||
+                   (watched != &window_ &&
+                    (type == QEvent::Show || type == QEvent::Hide || type == QEvent::LayoutRequest))) {
+            pending_.start(0);
+        }
+        return false;
     }
 
 private:
-    void FitContent() {
-        const bool grows = widget()->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
-        setMaximumHeight(grows ? QWIDGETSIZE_MAX : widget()->sizeHint().height());
+    /// The heights asked for a column, by dashboard.
+    using TAsked = std::vector<std::pair<QString, int>>;
+
+    void Share() {
+        std::vector<TAsked> asked;
+        for (const auto& column : Columns()) {
+            std::vector<TDashboardNeed> needs;
+            int room = 0;
+            for (QDockWidget* dock : column) {
+                needs.push_back(NeedOf(*dock));
+                room += dock->height();
+            }
+            const std::vector<int> heights = ShareHeights(needs, room);
+            TAsked ask;
+            for (std::size_t i = 0; i < column.size(); ++i) ask.emplace_back(column[i]->objectName(), heights[i]);
+            // Qt may round or bound the heights: asking again for the same, as their new layout is done, never ends.
+            if (!std::ranges::count(asked_, ask)) {
+                window_.resizeDocks(QList<QDockWidget*>(column.begin(), column.end()),
+                                    QList<int>(heights.begin(), heights.end()), Qt::Vertical);
+            }
+            asked.push_back(std::move(ask));
+        }
+        asked_ = std::move(asked);
     }
+
+    /// The docked dashboards beside the map, a column at a time, from the top.
+    std::vector<std::vector<QDockWidget*>> Columns() const {
+        std::map<std::pair<int, int>, std::vector<QDockWidget*>> columns;
+        for (QDockWidget* dock : window_.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            const Qt::DockWidgetArea side = window_.dockWidgetArea(dock);
+            if (!dock->isVisible() || dock->isFloating() ||
+                !(side & (Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea))) {
+                continue;
+            }
+            columns[{side, dock->x()}].push_back(dock);
+        }
+        std::vector<std::vector<QDockWidget*>> stacks;
+        for (auto& [place, docks] : columns) {
+            std::ranges::sort(docks, {}, &QDockWidget::y);
+            stacks.push_back(std::move(docks));
+        }
+        return stacks;
+    }
+
+    QMainWindow& window_;
+    QTimer pending_;
+    std::vector<TAsked> asked_;
 };
 
 /// The dashboards stacked beside the map share its height: each scrolls rather than push the window past the screen.
@@ -140,6 +277,7 @@ TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
     setAcceptDrops(true);
     setContextMenuPolicy(Qt::NoContextMenu);
     resize(1280, 800);
+    new TDashboardColumns(*this);  // which the window owns
 
     AddFeatures(*app_);
     if (auto* navigation = findChild<QDockWidget*>("NavigationDashboard")) MakeFoldable(*app_, *navigation);

@@ -83,25 +83,28 @@ TEST_F(Journey, ExitEndsTheFileMenuAndPrintViewStandsBesidePrint) {
 }
 
 TEST_F(Journey, TheNavigationDashboardFoldsToItsCaptionAndStartsAsItWasLeft) {
+    const auto folded = [this] {
+        auto& dock = Child<QDockWidget>(Window(), "NavigationDashboard");
+        Settle();
+        return dock.height() <= dock.titleBarWidget()->height() + 2;
+    };
     Quit();
     AppSettings("Dashboards").WriteInt("Navigation", 1);
     Start();
     auto& dock = Child<QDockWidget>(Window(), "NavigationDashboard");
-    QWidget& content = *dock.widget();
     Settle();
     ASSERT_TRUE(dock.isVisible()) << "a folded dashboard is shown";
-    EXPECT_FALSE(content.isVisible()) << "with its caption alone";
+    EXPECT_TRUE(folded()) << "with its caption alone";
     Screenshot(Window(), "navigation_folded");
     Press(dock, "FoldButton");
-    EXPECT_TRUE(content.isVisible());
+    EXPECT_FALSE(folded());
     Restart();
     EXPECT_EQ(AppSettings("Dashboards").ReadInt("Navigation"), 2);
-    auto& again = Child<QDockWidget>(Window(), "NavigationDashboard");
-    EXPECT_TRUE(again.widget()->isVisible());
-    Press(again, "FoldButton");
+    EXPECT_FALSE(folded());
+    Press(Child<QDockWidget>(Window(), "NavigationDashboard"), "FoldButton");
     Restart();
     EXPECT_EQ(AppSettings("Dashboards").ReadInt("Navigation"), 1);
-    EXPECT_FALSE(Child<QDockWidget>(Window(), "NavigationDashboard").widget()->isVisible());
+    EXPECT_TRUE(folded());
 }
 
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {

@@ -5,65 +5,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "core/graphics/display_mode.h"
-#include "core/ui/theme.h"
 #include "gps/gps_receiver.h"
+#include "journeys/night_pixels.h"
 #include "mapview/map_view.h"
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/ui/ais_dashboard.h"
 #include "marine/grib/ui/grib_panel.h"
-#include "marine/night_ink.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/marine/ais_sentences.h"
 #include "support/pty_peer.h"
-
-namespace {
-
-/// The lightest that each channel can be by night: in the windows' palette, in a colour drawn through the night
-/// transform, or in one that the map keeps legible by night.
-QRgb NightCeiling(const TMapProjection& map) {
-    int red = 0, green = 0, blue = 0;
-    const auto raise = [&](QRgb color) {
-        red = std::max(red, qRed(color));
-        green = std::max(green, qGreen(color));
-        blue = std::max(blue, qBlue(color));
-    };
-    const QPalette palette = ThemePalette(DisplayMode::Night);
-    for (int role = 0; role < QPalette::NColorRoles; ++role) {
-        raise(palette.color(QPalette::Active, QPalette::ColorRole(role)).rgb());
-    }
-    for (int r = 0; r < 256; r += 15) {
-        for (int g = 0; g < 256; g += 15) {
-            for (int b = 0; b < 256; b += 15) {
-                raise(TransformColor(qRgb(r, g, b), DisplayMode::Night));
-                raise(LegibleInk(map, QColor(r, g, b)).rgb());
-            }
-        }
-    }
-    return qRgb(red, green, blue);
-}
-
-/// Says how many pixels of the picture are lighter, in some channel, than anything the night look draws, and where
-/// the first is; nothing when there are none.
-std::string BrightPixels(const QImage& picture, QRgb ceiling) {
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
-    int bright = 0;
-    std::string first;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgb pixel = row[x];
-            if (qRed(pixel) <= qRed(ceiling) && qGreen(pixel) <= qGreen(ceiling) && qBlue(pixel) <= qBlue(ceiling)) {
-                continue;
-            }
-            if (bright++ == 0) first = QString("(%1, %2) %3").arg(x).arg(y).arg(QColor(pixel).name()).toStdString();
-        }
-    }
-    return bright == 0 ? std::string() : std::to_string(bright) + " bright pixels, the first at " + first;
-}
-
-}  // namespace
 
 TEST_F(Journey, AisByNightKeepsTheFiguresOfDangerReadableAndTheSwatchesDim) {
     REQUIRE_SAMPLES();
@@ -122,9 +73,8 @@ TEST_F(Journey, FileDialogByNightShowsNoBrightIcon) {
     bool seen = false;
     User.Reject("FileDialog", [&](QDialog& dialog) {
         seen = true;
-        // Qt draws a text caret as the inverse of its ground, so the one in the name field is left out of sight.
-        Settle();
-        Child<QWidget>(dialog, "fileNameEdit").clearFocus();
+        // With the caret in the name field.
+        Child<QWidget>(dialog, "fileNameEdit").setFocus();
         EXPECT_EQ(BrightPixels(Screenshot(dialog, "night-filedialog"), ceiling), "");
     });
     Run("OpenMapFile");

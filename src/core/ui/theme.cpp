@@ -1,12 +1,14 @@
 #include "core/ui/theme.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QToolTip>
 
 #include "core/ui/icons.h"
+#include "core/ui/text_caret.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_ToolBarItemSpacing) return 2;
         if (metric == PM_ToolBarSeparatorExtent) return 11;
+        // A line edit's caret is drawn in the colour of its text instead; the text areas are told one by one.
+        if (metric == PM_TextCursorWidth && qobject_cast<const QLineEdit*>(widget)) return 0;
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
@@ -133,5 +137,6 @@ void ApplyTheme() {
     auto* style = new TThemeStyle;
     QApplication::setStyle(style);
     UsePalette(GetDisplayMode());
+    DrawTextCaretsInTextColour();
     QObject::connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, style, UsePalette);
 }
