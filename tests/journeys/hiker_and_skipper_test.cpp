@@ -1,5 +1,8 @@
 #include <QComboBox>
+#include <QMessageBox>
 
+#include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 
@@ -25,6 +28,36 @@ TEST_F(UnitsOnTheWay, TheScaleBarOnTheMapFollowsTheUnitsChosenWhileTheMapIsOpen)
     const QImage map = Screenshot(view, "scale_bar_km");
     ChooseUnits("Statute");
     EXPECT_NE(Screenshot(view, "scale_bar_miles"), map) << "the bar in the corner of the map is in miles now";
+}
+
+}  // namespace
+
+namespace {
+
+using Hiker = Journey;
+
+TEST_F(Hiker, ADaysTracksJoinTheImportedOnesWhileTheirFolderIsOpen) {
+    REQUIRE_SAMPLES();
+    const auto import = [&](const char* sample) {
+        User.Files({SamplePath(sample)});
+        Run("ImportData");
+        auto* report = Window().findChild<QMessageBox*>("ImportReport");
+        EXPECT_TRUE(report);
+        const QString said = report ? report->text() : QString();
+        delete report;
+        return said;
+    };
+    auto& tracks = App().Get<TTrackLibrary>();
+    import("gpx/cerknicko-jezero.gpx");
+    Run("Tracks");
+    TFolder& imported = tracks.FolderOfPath(R"(\Tracks\GPX Import)");
+    tracks.SetCurrentFolder(imported);
+    Screenshot(App().Get<TGPSTrackForm>(), "tracks_in_gpx_import");
+
+    EXPECT_EQ(import("gpx/around-visnjan-with-car.gpx"),
+              "From around-visnjan-with-car.gpx:\n    1 track into \\Tracks\\GPX Import");
+    EXPECT_EQ(imported.ItemIds().size(), 9U);
+    EXPECT_FALSE(tracks.FindFolder(R"(\Tracks\GPX Import\GPX Import)")) << "no folder of the same name within";
 }
 
 }  // namespace
