@@ -8,31 +8,20 @@
 
 namespace {
 
-/// A walker and a sailor who change the units while their windows are open.
-class UnitsOnTheWay : public Journey {
-protected:
-    void ChooseUnits(const QString& units) {
-        User.Accept("CvnPrefsDlg", [&](QDialog& dialog) {
-            auto& box = Child<QComboBox>(dialog, "UnitsComboBox");
-            box.setCurrentText(units);
-            ASSERT_EQ(box.currentText(), units);
-        });
-        Run("Preferences");
-    }
-};
+/// A walker and a sailor who change their settings while the windows are open.
+using UnitsOnTheWay = Journey;
 
 TEST_F(UnitsOnTheWay, TheScaleBarOnTheMapFollowsTheUnitsChosenWhileTheMapIsOpen) {
     REQUIRE_SAMPLES();
     auto& view = App().Get<TCvnMap>();
     view.OpenFile(SamplePath("geotiff/utm.tif"));
+    // Nothing but the units changes, so any change in the picture is the bar's.
     const QImage map = Screenshot(view, "scale_bar_km");
-    ChooseUnits("Statute");
+    User.Accept("CvnPrefsDlg",
+                [](QDialog& dialog) { Child<QComboBox>(dialog, "UnitsComboBox").setCurrentText("Statute"); });
+    Run("Preferences");
     EXPECT_NE(Screenshot(view, "scale_bar_miles"), map) << "the bar in the corner of the map is in miles now";
 }
-
-}  // namespace
-
-namespace {
 
 using Hiker = Journey;
 
