@@ -15,7 +15,8 @@ namespace {
 TExchangeData ReadGpx(const TReadRequest& request) {
     TGpx gpx;
     gpx.LoadFromFile(request.Path);
-    const QString folder = HasExtension(request.Path, ".XOL") ? "XOL Import" : "GPX Import";
+    // The imported tracks have one folder of their own, whichever folder the user is looking at.
+    const QString folder = HasExtension(request.Path, ".XOL") ? R"(\Tracks\XOL Import)" : R"(\Tracks\GPX Import)";
     for (auto& track : gpx.Data.Tracks) track.Folder = folder;
     return std::move(gpx.Data);
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/objects/observers.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/units/measurement_text.h"
@@ -59,6 +60,14 @@ TGpsInfoFrame::TGpsInfoFrame(const TGpsReceiver& receiver, QWidget* parent) : QW
 TNavInfoFrame::TNavInfoFrame(const TGpsReceiver& receiver, const TNavigator& navigator, QWidget* parent)
     : QWidget(parent) {
     FillFromTop(*this, Make<TSteeringPanel>(this, "SteeringPanel", receiver, navigator, Qt::Vertical));
+}
+
+TCompassInfoFrame::TCompassInfoFrame(QWidget* parent) : QWidget(parent) {
+    // The bar is in the user's units, here and in the picture laid over the map.
+    QObject::connect(&SettingsObservers(), &TCvnNotifyEventHandlerList::Notified, this, [this] {
+        update();
+        emit OnLookChange();
+    });
 }
 
 void TCompassInfoFrame::DrawCompass(double metresPerPixel, double northAngle) {

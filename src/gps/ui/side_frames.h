@@ -23,7 +23,7 @@ public:
 class TCompassInfoFrame : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit TCompassInfoFrame(QWidget* parent = nullptr);
 
     /// `northAngle` is in degrees clockwise from the top of the view. Without metres there is no scale bar.
     void DrawCompass(double metresPerPixel, double northAngle = 0);

@@ -11,7 +11,7 @@
 
 // Waypoints, routes and tracks as plain values, on their way between a library and the outside. Positions are on WGS84,
 // times in UTC (0 for none) and lengths in metres. A `Folder` such as `Trip\Day 1` lies below the library's current
-// one.
+// one; one such as `\Tracks\Trip` starts at the library's root.
 
 class TCvnBaseRoute;
 class TCvnBaseTrack;

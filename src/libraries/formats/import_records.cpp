@@ -11,16 +11,14 @@
 
 namespace {
 
-QString PathBelowCurrent(const TFolderTree& tree, const QString& folder) {
+/// A folder that starts at the root is that one; any other lies below the current folder.
+QString ImportFolderPath(const TFolderTree& tree, const QString& folder) {
+    if (folder.startsWith('\\')) return folder;
     return folder.isEmpty() ? tree.CurrentFolder()->Path() : tree.CurrentFolder()->Path() + '\\' + folder;
 }
 
-QString FolderPathOf(const TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
-    return record.Folder.startsWith('\\') ? record.Folder : PathBelowCurrent(library, record.Folder);
-}
-
 TCvnWP* NamesakeOf(const TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
-    const TFolder* folder = library.FindFolder(FolderPathOf(library, record));
+    const TFolder* folder = library.FindFolder(ImportFolderPath(library, record.Folder));
     return folder ? library.FindItem(*folder, record.Name) : nullptr;
 }
 
@@ -31,7 +29,7 @@ std::shared_ptr<TCvnWP> StoredWaypointOf(const TCvnExchangeWaypoint& record) {
 }
 
 TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
-    TFolder& folder = library.FolderOfPath(FolderPathOf(library, record));
+    TFolder& folder = library.FolderOfPath(ImportFolderPath(library, record.Folder));
     if (!record.Record.isEmpty()) return library.InsertWaypoint(StoredWaypointOf(record), folder);
 
     TCvnWP& waypoint = library.AddWaypoint(&folder, record.Name, record.Location, record.Altitude);
@@ -49,7 +47,8 @@ TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
 
 void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record, NameClash onClash) {
     if (onClash == NameClash::NumberUnlessSame && !record.Record.isEmpty()) {
-        return AddUnlessKnown(library, library.FolderOfPath(FolderPathOf(library, record)), StoredWaypointOf(record));
+        return AddUnlessKnown(library, library.FolderOfPath(ImportFolderPath(library, record.Folder)),
+                              StoredWaypointOf(record));
     }
     if (TCvnWP* namesake = onClash == NameClash::MoveExisting ? NamesakeOf(library, record) : nullptr) {
         namesake->SetLocation(record.Location);
@@ -112,7 +111,7 @@ void ImportRoute(const TLibraries& libraries, const TCvnExchangeRoute& record) {
         }
         route->PointsEdited();
     }
-    libraries.Routes.AddRoute(libraries.Routes.FolderOfPath(PathBelowCurrent(libraries.Routes, record.Folder)), route);
+    libraries.Routes.AddRoute(libraries.Routes.FolderOfPath(ImportFolderPath(libraries.Routes, record.Folder)), route);
 }
 
 void ImportTrack(TTrackLibrary& library, TCvnExchangeTrack& record) {
@@ -122,7 +121,7 @@ void ImportTrack(TTrackLibrary& library, TCvnExchangeTrack& record) {
     if (record.Style) track->SetStyle(*record.Style);
     track->SetPoints(std::move(record.Points));
     track->SetModified(true);
-    library.AddTrack(library.FolderOfPath(PathBelowCurrent(library, record.Folder)), track);
+    library.AddTrack(library.FolderOfPath(ImportFolderPath(library, record.Folder)), track);
 }
 
 TLatLong LocationOf(const TCvnRoutePoint& point) {
@@ -140,7 +139,7 @@ bool SamePoints(const std::vector<TLatLong>& ours, const std::vector<TLatLong>& 
 /// The line of the record's name in the folder that it goes to, when it has the same points.
 template <class Library, class Record>
 auto* SameNamesakeOf(const Library& library, const Record& record) {
-    const TFolder* folder = library.FindFolder(PathBelowCurrent(library, record.Folder));
+    const TFolder* folder = library.FindFolder(ImportFolderPath(library, record.Folder));
     auto* namesake = folder ? library.FindItem(*folder, record.Name) : nullptr;
     if (!namesake || namesake->Name != record.Name) return decltype(namesake){};
     std::vector<TLatLong> ours, read;
@@ -188,15 +187,15 @@ std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchange
     std::vector<TImportedItems> counts;
     const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
     for (const auto& waypoint : data.Waypoints) {
-        Count(counts, DataKind::Waypoints, FolderPathOf(libraries.Waypoints, waypoint));
+        Count(counts, DataKind::Waypoints, ImportFolderPath(libraries.Waypoints, waypoint.Folder));
         ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
     }
     for (const auto& route : data.Routes) {
-        Count(counts, DataKind::Routes, PathBelowCurrent(libraries.Routes, route.Folder));
+        Count(counts, DataKind::Routes, ImportFolderPath(libraries.Routes, route.Folder));
         ImportRoute(libraries, route);
     }
     for (auto& track : data.Tracks) {
-        Count(counts, DataKind::Tracks, PathBelowCurrent(libraries.Tracks, track.Folder));
+        Count(counts, DataKind::Tracks, ImportFolderPath(libraries.Tracks, track.Folder));
         ImportTrack(libraries.Tracks, track);
     }
     return counts;
