@@ -336,11 +336,12 @@ void TPalmLib::WriteAndUnlock() {
 
 void TPalmLib::WriteChanged() {
     std::optional<ECorvane> failure;
+    // A list stays changed until it is written, so that the next save tries it again.
     const auto write = [&](bool& changed, void (TPalmLib::*save)()) {
         if (!changed) return;
-        changed = false;
         try {
             (this->*save)();
+            changed = false;
         } catch (const ECorvane& error) {
             if (!failure) failure = error;
         }
@@ -358,11 +359,25 @@ void TPalmLib::SaveAll() {
     WriteAndUnlock();
 }
 
+void TPalmLib::SaveChanges() {
+    if (!HasUnsavedChanges()) return;
+    Lock();
+    WriteAndUnlock();
+}
+
+bool TPalmLib::HasUnsavedChanges() const {
+    return waypointsChanged_ || routesChanged_ || tracksChanged_ || mapsChanged_;
+}
+
 void TPalmLib::Reload() {
     Lock();
     std::optional<ECorvane> failure;
-    for (const auto load :
-         {&TPalmLib::LoadWaypoints, &TPalmLib::LoadRoutes, &TPalmLib::LoadTracks, &TPalmLib::LoadMaps}) {
+    for (const auto& [list, load] : {std::pair{List::Waypoints, &TPalmLib::LoadWaypoints},
+                                     {List::Routes, &TPalmLib::LoadRoutes},
+                                     {List::Tracks, &TPalmLib::LoadTracks},
+                                     {List::Maps, &TPalmLib::LoadMaps}}) {
+        // A change that is not yet in its file is not undone by the file.
+        if (ChangedFlag(list)) continue;
         try {
             (this->*load)();
         } catch (const ECorvane& error) {

@@ -64,7 +64,12 @@ public:
     void Unlock();
     /// Writes all four files, leaves the change note and emits Changed.
     void SaveAll();
-    /// Reads the four files and the settings again and emits Changed. Throws ECorvane.
+    /// Writes the lists whose changes are not yet in their files, as the end of an update does; a list whose write
+    /// failed stays changed, to be tried again. Throws EPalmException when one still cannot be written.
+    void SaveChanges();
+    bool HasUnsavedChanges() const;
+    /// Reads the four files and the settings again and emits Changed; a list with a change that could not be written
+    /// yet keeps it. Throws ECorvane.
     void Reload();
 
     int GetWaypointCount() const { return static_cast<int>(waypoints_.size()); }
