@@ -252,7 +252,11 @@ TEST(PalmLibrary, AListWhoseWriteFailedStaysChangedUntilItIsWritten) {
     ASSERT_TRUE(WaitUntil([&] { return library.GetRouteCount() == 1; }));
     EXPECT_EQ(library.GetWaypointCount(), 1);
 
-    // Each save tries again, that of another change too, until it is written.
+    // Each save tries again, that of another change too, until it is written; the user was told once, and is told
+    // again when the libraries are saved.
+    TPalmRoute out = Route("Out");
+    EXPECT_NO_THROW(library.AddRoute(out));
+    EXPECT_TRUE(library.HasUnsavedChanges());
     EXPECT_THROW(library.SaveChanges(), EPalmException);
     QDir().rmdir(Folder() + "/Waypoints.PWP");
     TPalmRoute away = Route("Away");

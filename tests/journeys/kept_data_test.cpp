@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include "core/profile/handheld_settings.h"
 #include "gps/devices/card_devices.h"
 #include "gps/ui/exchange_dialog.h"
 #include "gps/ui/gps_window.h"
+#include "handheld/palm/palm_library.h"
+#include "handheld/ui/palm_library_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -88,6 +91,44 @@ TEST_F(Journey, APathAwayRouteThatCannotBeReadIsNamedAndGoesBackWhenOthersAreSen
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(ReadWholeFile(device + "/Main/Pass.PWRTE"), damaged);
     EXPECT_TRUE(ReadWholeFile(device + "/Main/My Points.PWPTS").contains(",Col,"));
+}
+
+/// A program whose user serves a Palm organiser: the setting is on and the organiser's application is installed.
+class PalmJourney : public Journey {
+protected:
+    void SetUp() override {
+        qputenv("XDG_DATA_DIRS", HomePath("shared").toLocal8Bit());
+        WriteHomeFile("shared/Corvane/Palm/App/CvnPalm.prc", "prc");
+        PalmSupport.Set(true);
+        Journey::SetUp();
+    }
+    void TearDown() override {
+        Journey::TearDown();
+        qputenv("XDG_DATA_DIRS", folders_);
+    }
+
+    TPalmLib& Palm() { return App().Get<TCvnPalmLibForm>().Library(); }
+
+private:
+    QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
+};
+
+TEST_F(PalmJourney, ClosingAsksWhileAPalmListCouldNotBeWrittenAndTheNextSaveWritesIt) {
+    // Something in the way of the organiser's waypoint file, as a full or locked disk would be.
+    const QString blocked = Palm().DataFolder() + "/Waypoints.PWP";
+    QDir().mkpath(blocked);
+    TPalmWaypoint jetty;
+    jetty.Name = "Jetty";
+    EXPECT_THROW(Palm().AddWaypoint(jetty), EPalmException);
+
+    User.Message("Waypoints.PWP").Message("Some of your data could not be saved", QMessageBox::Cancel);
+    Window().close();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(Window().isVisible());
+
+    QDir().rmdir(blocked);
+    Restart();
+    EXPECT_EQ(Palm().GetWaypointCount(), 1);
 }
 
 }  // namespace
