@@ -115,6 +115,41 @@ TEST(Usr, RoutePointsKeepTheirPlacesWhenNamesRepeat) {
     }
 }
 
+TEST(Usr, TheFlagsAndSymbolsOfAnotherWriterGoBackAsTheyCame) {
+    // A waypoint with symbol 5 and flag 3, a route of it with flag 7, and a track with flag 1.
+    const auto hut = [](ByteWriter& out) {
+        out.I32(LatitudeToLowranceY(46)).I32(LongitudeToLowranceX(14)).I32(100).Text32("HUT").Text32("");
+        out.U32(0).I32(5).U8(3).U8(0);
+    };
+    ByteWriter out;
+    out.I32(2).U16(1).U16(0);
+    hut(out);
+    out.U16(1).Text32("UP").U16(1).U8(7);
+    hut(out);
+    out.U16(0).U16(1).Text32("WALK").U8(1).U16(1).U16(1).U16(1);
+    out.I32(LatitudeToLowranceY(46.2)).I32(LongitudeToLowranceX(14.2)).U8(0);
+    TLowranceData file;
+    file.ReadFromBytes(out.Data());
+    TUsrContents contents = ToUsrContents(file);
+    EXPECT_EQ(WriteUsrFile(contents).toHex().toStdString(), out.Data().toHex().toStdString());
+
+    // New items beside them get what this program gives its own.
+    contents.Waypoints.push_back(Waypoint("NEW", {46.1, 14.1}));
+    contents.Routes.push_back({.Name = "DOWN", .Points = {{"NEW", {46.1, 14.1}}}});
+    contents.Tracks.push_back({.Name = "RUN", .Points = {TrackPointAt({46.3, 14.3})}});
+    TLowranceData back;
+    back.ReadFromBytes(WriteUsrFile(contents));
+    ASSERT_EQ(back.Waypoints.size(), 2u);
+    EXPECT_EQ(std::pair(back.Waypoints[0].Symbol, back.Waypoints[0].Flag), std::pair(5, std::uint8_t{3}));
+    EXPECT_EQ(std::pair(back.Waypoints[1].Symbol, back.Waypoints[1].Flag), std::pair(10000, std::uint8_t{0}));
+    ASSERT_EQ(back.Routes.size(), 2u);
+    EXPECT_EQ(back.Routes[0].Flag, 7);
+    EXPECT_EQ(back.Routes[1].Flag, 0);
+    ASSERT_EQ(back.Tracks.size(), 2u);
+    EXPECT_EQ(back.Tracks[0].Flag, 1);
+    EXPECT_EQ(back.Tracks[1].Flag, 255);
+}
+
 TEST(Usr, TimesAltitudesAndDepthsSurviveAndNoneStaysNone) {
     TScopedTimeZone zone("Europe/Ljubljana");
     TUsrContents contents;

@@ -237,6 +237,34 @@ TEST(PalmLibrary, OneUpdateAnnouncesOnceAndOthersReload) {
     EXPECT_GE(theirs.count(), 1);
 }
 
+TEST(PalmLibrary, AListWhoseWriteFailedStaysChangedUntilItIsWritten) {
+    TPalmLib library(Folder());
+    TPalmLib other(Folder());
+    // Something in the way of the waypoint file, as a full or locked disk would be.
+    QDir().mkpath(Folder() + "/Waypoints.PWP");
+    TPalmWaypoint buoy = Waypoint("Buoy");
+    EXPECT_THROW(library.AddWaypoint(buoy), EPalmException);
+    EXPECT_TRUE(library.HasUnsavedChanges());
+
+    // Another copy's change makes it read the files again, which does not undo its own.
+    TPalmRoute home = Route("Home");
+    other.AddRoute(home);
+    ASSERT_TRUE(WaitUntil([&] { return library.GetRouteCount() == 1; }));
+    EXPECT_EQ(library.GetWaypointCount(), 1);
+
+    // Each save tries again, that of another change too, until it is written; the user was told once, and is told
+    // again when the libraries are saved.
+    TPalmRoute out = Route("Out");
+    EXPECT_NO_THROW(library.AddRoute(out));
+    EXPECT_TRUE(library.HasUnsavedChanges());
+    EXPECT_THROW(library.SaveChanges(), EPalmException);
+    QDir().rmdir(Folder() + "/Waypoints.PWP");
+    TPalmRoute away = Route("Away");
+    library.AddRoute(away);
+    EXPECT_FALSE(library.HasUnsavedChanges());
+    EXPECT_EQ(TPalmLib(Folder()).GetWaypointCount(), 1);
+}
+
 TEST(PalmLibrary, SettingsAreKeptForTheNextRun) {
     {
         TPalmLib library(Folder());

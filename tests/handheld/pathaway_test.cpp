@@ -98,6 +98,8 @@ TEST_F(PathAway, SendsEachFolderItsOwnDataAndReadsItBack) {
 
 TEST_F(PathAway, AnEmptiedGroupEmptiesItsCategoryAndRecordsThatCannotBeReadAreLeftOut) {
     TPathAwayExchange exchange;
+    QStringList warnings;
+    exchange.OnWarning = [&](const QString& text) { warnings << text; };
     TExchangeData data;
     data.Waypoints = {Waypoint("Hut", "Main\\Alps"), Waypoint("Lake", "Main\\Lakes")};
     exchange.WriteDevice(data);
@@ -125,6 +127,9 @@ TEST_F(PathAway, AnEmptiedGroupEmptiesItsCategoryAndRecordsThatCannotBeReadAreLe
     };
     EXPECT_EQ(names(lines.Routes), QStringList{"Good"});
     EXPECT_EQ(names(lines.Tracks), QStringList{"Good"});
+    // The user is told which, once a reading.
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].endsWith(":\nMain\\Bad.PWRTE\nMain\\Bad.PWTRK")) << warnings[0].toStdString();
 }
 
 TEST_F(PathAway, WhatCannotBeReadGoesBackToTheHandheldAsItCame) {
@@ -136,13 +141,17 @@ TEST_F(PathAway, WhatCannotBeReadGoesBackToTheHandheldAsItCame) {
     const QByteArray badRoute = "46.1,14.1,0,,A,,\"\",\r\n4x.2,14.2,0,,B,,\"\",\r\n";
     WriteHomeFile("pathaway/Main/Bad.PWRTE", badRoute);
     TPathAwayExchange exchange;
+    int warnings = 0;
+    exchange.OnWarning = [&](const QString&) { ++warnings; };
     for (const char* name : {"Lodge", "Shelter"}) {
         SCOPED_TRACE(name);
         TExchangeData data = exchange.ReadDevice();
         ASSERT_EQ(data.Waypoints.size(), 1u);
         EXPECT_TRUE(data.Routes.empty());
-        // The user renames the one waypoint that could be read, and sends all back.
+        // The user renames the one waypoint that could be read, and sends all back, to a handheld that then keeps of
+        // each kind only what was sent.
         data.Waypoints[0].Name = name;
+        QFile::remove(device + "/Main/Bad.PWRTE");
         exchange.WriteDevice(data);
         const QByteArray written = ReadWholeFile(device + "/Main/Alps.PWPTS");
         EXPECT_TRUE(written.contains(QByteArray(",") + name + ",")) << written.toStdString();
@@ -150,6 +159,12 @@ TEST_F(PathAway, WhatCannotBeReadGoesBackToTheHandheldAsItCame) {
         EXPECT_EQ(written.count("Rock"), 1);
         EXPECT_EQ(ReadWholeFile(device + "/Main/Bad.PWRTE"), badRoute);
     }
+    EXPECT_EQ(warnings, 2);
+    // A route of its name that the user sends takes its place.
+    TExchangeData data = exchange.ReadDevice();
+    data.Routes.push_back({.Name = "Bad", .Points = {{.Name = "C", .Location = {46.5, 14.5}}}, .Folder = "Main"});
+    exchange.WriteDevice(data);
+    EXPECT_THAT(ReadWholeFile(device + "/Main/Bad.PWRTE").toStdString(), testing::StartsWith("46.500000,14.500000,"));
 }
 
 TEST_F(PathAway, ReportsAFailedTransfer) {

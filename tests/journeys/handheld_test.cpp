@@ -718,6 +718,24 @@ TEST_F(HandheldJourney, AnOrganiserFileThatCannotBeReadLeavesThePalmFoldersWhole
     for (const auto& [name, bytes] : cut) EXPECT_EQ(ReadWholeFile(folder + '/' + name), bytes) << name.toStdString();
 }
 
+TEST_F(HandheldJourney, ClosingAsksWhileAPalmListCouldNotBeWrittenAndTheNextSaveWritesIt) {
+    // Something in the way of the organiser's waypoint file, as a full or locked disk would be.
+    const QString blocked = Palm().DataFolder() + "/Waypoints.PWP";
+    QDir().mkpath(blocked);
+    TPalmWaypoint jetty;
+    jetty.Name = "Jetty";
+    EXPECT_THROW(Palm().AddWaypoint(jetty), EPalmException);
+
+    User.Message("Waypoints.PWP").Message("Some of your data could not be saved", QMessageBox::Cancel);
+    Window().close();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(Window().isVisible());
+
+    QDir().rmdir(blocked);
+    Restart();
+    EXPECT_EQ(Palm().GetWaypointCount(), 1);
+}
+
 TEST_F(HandheldJourney, AFolderDraggedOverThePalmFolderIsRefusedWhileItIsDragged) {
     auto& window = App().Get<TCvnWPForm>();
     window.Present();

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -265,6 +266,40 @@ TEST_F(Journey, APathAwayWaypointThatCannotBeReadStaysOnTheHandheldWhenOthersAre
     EXPECT_TRUE(alps.contains(",Hut,")) << alps.toStdString();
     EXPECT_TRUE(alps.contains(",Col,")) << alps.toStdString();
     EXPECT_TRUE(alps.endsWith(unread)) << alps.toStdString();
+}
+
+TEST_F(Journey, APathAwayRouteThatCannotBeReadIsNamedAndGoesBackWhenOthersAreSent) {
+    const QString device = HomePath("pathaway");
+    const QByteArray damaged = "46.1,14.1,0,,A,,\"\",\r\n4x.2,14.2,0,,B,,\"\",\r\n";
+    SaveFile(device + "/Main/Pass.PWRTE", damaged);
+    SaveFile(device + "/Main/Valley.PWRTE", "46.1,14.1,0,,A,,\"\",\r\n46.2,14.2,0,,B,,\"\",\r\n");
+    qputenv("CVN_PATHAWAY_DEVICE", device.toLocal8Bit());
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    Restart();
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Col", {46.41, 13.87}, 1611);
+    User.Handle(
+            "MessageBox",
+            [](QDialog& box) {
+                const QString text = static_cast<QMessageBox&>(box).text();
+                EXPECT_TRUE(text.startsWith("Some points of these routes and tracks on the PDA could not be read."));
+                EXPECT_TRUE(text.endsWith(":\nMain\\Pass.PWRTE")) << text.toStdString();
+                Screenshot(box, "pathaway_route_not_read");
+                box.accept();
+            })
+        .Handle("ExchangeDialog", [&](QDialog& window) {
+            auto& dialog = static_cast<TCvn4ExchangeDlg&>(window);
+            dialog.CopyToDevice(ExchangePage::Waypoints, true);
+            // A handheld that keeps of the routes only those that are sent.
+            QFile::remove(device + "/Main/Pass.PWRTE");
+            EXPECT_TRUE(dialog.Save());
+            window.reject();
+        });
+    Run("PathAwayExchange");
+    qunsetenv("CVN_PATHAWAY_DEVICE");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(ReadWholeFile(device + "/Main/Pass.PWRTE"), damaged);
+    EXPECT_TRUE(ReadWholeFile(device + "/Main/My Points.PWPTS").contains(",Col,"));
 }
 
 TEST_F(Journey, AMapGoesToAPathAwayFileOnTheComputer) {

@@ -120,6 +120,19 @@ protected:
             limit);
     }
 
+    /// From the tracks window, with `selected` chosen there, sends every track of the library to the chosen card.
+    void UploadAllTracks(TCvn3Track& selected) {
+        auto& tracks = Tracks();
+        tracks.SelectTrack(selected);
+        User.Accept("SelectDeviceDialog").Handle("ExchangeDialog", [](QDialog& dialog) {
+            Press(dialog, "UploadAllTrackButton");
+            Press(dialog, "SaveButton");
+            dialog.reject();
+        });
+        Press(tracks, "UploadButton");
+        EXPECT_TRUE(User.Finished());
+    }
+
     /// Chooses the new waypoint alone in the waypoints window, and answers that only the chosen go.
     void ChooseAlone(TCvnWPForm& window, TCvnWP& waypoint) {
         window.SelectWaypoint(waypoint);
@@ -382,18 +395,31 @@ TEST_F(ReceiverWindows, AnExploristTradesRoutesAndTracksThroughTheCardInIt) {
     EXPECT_EQ(out.GetPoint(1).DisplayName(), "PIER");
     EXPECT_NEAR(out.GetPoint(1).Location().Longitude, -0.1875, 1e-9);
 
-    auto& tracks = Tracks();
-    tracks.SelectTrack(walk);
-    User.Accept("SelectDeviceDialog").Handle("ExchangeDialog", [](QDialog& dialog) {
-        Press(dialog, "UploadAllTrackButton");
-        Press(dialog, "SaveButton");
-        dialog.reject();
-    });
-    Press(tracks, "UploadButton");
-    EXPECT_TRUE(User.Finished());
+    UploadAllTracks(walk);
     EXPECT_TRUE(ReadWholeFile(HomePath("CARD/Tracks/Walk.log")).startsWith("$PMGNTRK,5130.000,N,00006.000,W,"));
     EXPECT_EQ(QDir(HomePath("CARD/Waypoints")).entryList(QDir::Files), QStringList{"Harbour.upt"});
     EXPECT_EQ(QDir(HomePath("CARD/Routes")).entryList(QDir::Files), QStringList{"Out.rte"});
+}
+
+TEST_F(ReceiverWindows, AnExploristCardKeepsItsFilesNamedInCapitalsWhenATrackIsUploaded) {
+    // As the receiver names them on its card, which tells no case apart.
+    const QByteArray group = "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n";
+    const QByteArray morning =
+        "$PMGNTRK,5130.000,N,00010.000,W,15,M,081500.00,A,,170508*57\r\n"
+        "$PMGNTRK,5130.100,N,00010.200,W,16,M,081530.00,A,,170508*54\r\n";
+    WriteHomeFile("CARD/Waypoints/HARBOUR.UPT", group);
+    WriteHomeFile("CARD/Tracks/TRACK1.LOG", morning);
+    App().Get<TCardDevices>().Volumes = [] { return std::vector<TVolume>{{HomePath("CARD/"), "EXPLORIST", true}}; };
+    Choose("Magellan eXplorist");
+    TCvn3Track& walk = TrackLibrary().NewTrackInSelectedFolder("Walk");
+    walk.Add(TrackPointAt({51.5, -0.1}));
+
+    UploadAllTracks(walk);
+    EXPECT_EQ(QDir(HomePath("CARD/Tracks")).entryList(QDir::Files),
+              (QStringList{"Default.log", "TRACK1.LOG", "Walk.log"}));
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Tracks/TRACK1.LOG")), morning);
+    EXPECT_EQ(QDir(HomePath("CARD/Waypoints")).entryList(QDir::Files), QStringList{"HARBOUR.UPT"});
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Waypoints/HARBOUR.UPT")), group);
 }
 
 TEST_F(ReceiverWindows, SilvaBruntonTakesAndGivesWaypointsRoutesAndItsTrackLog) {

@@ -170,4 +170,34 @@ TEST(ExploristCard, AnUnchangedTrackStaysInItsFileAsItCame) {
     EXPECT_THAT(written.toStdString(), HasSubstr("4510.000,N,01340.000,E"));
 }
 
+TEST(ExploristCard, AFileNamedInAnotherCaseIsWrittenWhereItIsAndStaysOnTheCard) {
+    // Names as a receiver leaves them, in capitals; the card tells no case apart, so "Out.rte" would be "OUT.RTE".
+    WriteHomeFile("CARD/Waypoints/WPTS.UPT",
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,my house,a*2C\r\n"
+                  "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n");
+    WriteHomeFile("CARD/Routes/OUT.RTE",
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
+                  "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
+                  "$PMGNRTE,1,1,c,1,HOME,PIER*04\r\n");
+    WriteHomeFile("CARD/Tracks/TRACK1.LOG",
+                  "$PMGNTRK,5130.000,N,00010.000,W,15,M,081500.00,A,,170508*57\r\n"
+                  "$PMGNTRK,5130.100,N,00010.200,W,16,M,081530.00,A,,170508*54\r\n");
+    TExploristCard card(HomePath("CARD/"));
+    card.ReadDevice();
+    ASSERT_THAT(Names(card.Data), ElementsAre("WPTS:HOME", "WPTS:PIER", "route OUT HOME PIER", "track TRACK1 2"));
+    // The user deletes a waypoint, renames the route in another case only and cuts the track short.
+    card.Data.Waypoints.pop_back();
+    card.Data.Routes[0].Name = "Out";
+    card.Data.Tracks[0].Points.pop_back();
+    card.WriteDevice();
+
+    for (const char* folder : {"Waypoints", "Routes", "Tracks"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(QDir(HomePath("CARD/") + folder).entryList(QDir::Files).size(), 1);
+    }
+    EXPECT_FALSE(ReadWholeFile(HomePath("CARD/Waypoints/WPTS.UPT")).contains("PIER"));
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Routes/OUT.RTE")).toStdString(), HasSubstr("$PMGNRTE,1,1,c,1,HOME,PIER*"));
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Tracks/TRACK1.LOG")).count('\n'), 1);
+}
+
 }  // namespace

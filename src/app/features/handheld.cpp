@@ -205,6 +205,8 @@ void AddHandheld(AppContext& app) {
                 Translate("Palm.FolderKept", "The \"Palm\" folders of the libraries were left as they are."));
         }
     });
+    // A list that could not be written is tried again whenever the libraries are saved, the last time before closing.
+    app.On(&AppContext::SaveLibraries, [&form] { form.Library().SaveChanges(); });
     OfferCopies(app, form);
 
     auto& view = app.Get<TCvnMap>();

@@ -103,7 +103,15 @@ std::int32_t Symbol(const TCvnExchangeWaypoint& waypoint) {
     return FirstUsrSymbol;
 }
 
-void WriteUsrWaypoint(ByteWriter& out, const TCvnExchangeWaypoint& waypoint, std::int32_t version) {
+/// What the file stored of the record at `fileIndex`; none for a record from elsewhere.
+template <class Kept>
+const Kept* StoredOf(const std::vector<Kept>& stored, int fileIndex) {
+    return fileIndex >= 0 && fileIndex < std::ssize(stored) ? &stored[fileIndex] : nullptr;
+}
+
+void WriteUsrWaypoint(ByteWriter& out, const TCvnExchangeWaypoint& waypoint, std::int32_t version,
+                      const TUsrStored& stored) {
+    const TUsrStoredWaypoint* kept = StoredOf(stored.Waypoints, waypoint.FileIndex);
     const bool known = waypoint.Altitude > UnknownAltitude / 2;
     out.I32(LatitudeToLowranceY(waypoint.Location.Latitude))
         .I32(LongitudeToLowranceX(waypoint.Location.Longitude))
@@ -111,8 +119,8 @@ void WriteUsrWaypoint(ByteWriter& out, const TCvnExchangeWaypoint& waypoint, std
         .Text32(waypoint.Name)
         .Text32(waypoint.Comment)
         .U32(FileSeconds(waypoint.Time))
-        .I32(Symbol(waypoint))
-        .U8(0)
+        .I32(kept ? kept->Symbol : Symbol(waypoint))
+        .U8(kept ? kept->Flag : 0)
         .U8(0);
     if (version >= 3) out.F32(HasUsrDepth(waypoint) ? static_cast<float>(waypoint.Depth * FeetPerMetre) : 0.0f);
 }
@@ -151,16 +159,19 @@ TCvnExchangeWaypoint RoutePointRecord(const TWaypointIndex& index, const TCvnExc
     return own;
 }
 
-void WriteUsrRoute(ByteWriter& out, const TWaypointIndex& index, const TCvnExchangeRoute& route, std::int32_t version) {
-    out.Text32(route.Name).U16(CheckedCount(route.Points.size(), "route points")).U8(0);
+void WriteUsrRoute(ByteWriter& out, const TWaypointIndex& index, const TCvnExchangeRoute& route, std::int32_t version,
+                   const TUsrStored& stored) {
+    const std::uint8_t* flag = StoredOf(stored.RouteFlags, route.FileIndex);
+    out.Text32(route.Name).U16(CheckedCount(route.Points.size(), "route points")).U8(flag ? *flag : 0);
     for (const TCvnExchangeRoutePoint& point : route.Points) {
-        WriteUsrWaypoint(out, RoutePointRecord(index, point), version);
+        WriteUsrWaypoint(out, RoutePointRecord(index, point), version, stored);
     }
 }
 
-void WriteUsrTrack(ByteWriter& out, const TCvnExchangeTrack& track) {
+void WriteUsrTrack(ByteWriter& out, const TCvnExchangeTrack& track, const TUsrStored& stored) {
     const std::uint16_t count = CheckedCount(track.Points.size(), "track points");
-    out.Text32(track.Name).U8(255).U16(count).U16(count);
+    const std::uint8_t* flag = StoredOf(stored.TrackFlags, track.FileIndex);
+    out.Text32(track.Name).U8(flag ? *flag : 255).U16(count).U16(count);
     for (std::size_t start = 0; start < track.Points.size(); start += TrackBlockSize) {
         const std::size_t end = std::min(track.Points.size(), start + TrackBlockSize);
         out.U16(static_cast<std::uint16_t>(end - start));
@@ -259,7 +270,7 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
         TLowranceRoute route;
         route.Name = StripReservedNameChars(in.Text32());
         const std::size_t points = in.CheckCount(in.U16(), SmallestWaypoint);
-        route.Flag = in.U8() != 0;
+        route.Flag = in.U8();
         route.Points.reserve(points);
         for (std::size_t point = 0; point < points; ++point) route.Points.push_back(ReadWaypointRecord(in, Version));
         for (const TLowranceWP_V3& point : route.Points) {
@@ -273,7 +284,7 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
     for (std::size_t index = 0; index < tracks; ++index) {
         TLowranceTrack track;
         track.Name = StripReservedNameChars(in.Text32());
-        track.Flag = in.U8() != 0;
+        track.Flag = in.U8();
         const std::size_t count = in.CheckCount(in.U16(), 9);
         in.U16();
         track.Points.reserve(count);
@@ -299,10 +310,16 @@ const TLowranceWP_V3& TLowranceData::GetWaypoint(int index) const {
 TUsrContents ToUsrContents(const TLowranceData& file) {
     TUsrContents contents;
     contents.Icons = file.Icons;
-    for (const TLowranceWP_V3& point : file.Waypoints) contents.Waypoints.push_back(ToExchange(point));
+    for (const TLowranceWP_V3& point : file.Waypoints) {
+        contents.Waypoints.push_back(ToExchange(point));
+        contents.Waypoints.back().FileIndex = static_cast<int>(contents.Stored.Waypoints.size());
+        contents.Stored.Waypoints.push_back({point.Symbol, point.Flag});
+    }
     for (const TLowranceRoute& route : file.Routes) {
         TCvnExchangeRoute& record = contents.Routes.emplace_back();
         record.Name = route.Name;
+        record.FileIndex = static_cast<int>(contents.Stored.RouteFlags.size());
+        contents.Stored.RouteFlags.push_back(route.Flag);
         for (const TLowranceWP_V3& point : route.Points) {
             record.Points.push_back({.Name = point.Name, .Location = {point.Latitude, point.Longitude}});
         }
@@ -310,6 +327,8 @@ TUsrContents ToUsrContents(const TLowranceData& file) {
     for (const TLowranceTrack& track : file.Tracks) {
         TCvnExchangeTrack& record = contents.Tracks.emplace_back();
         record.Name = track.Name;
+        record.FileIndex = static_cast<int>(contents.Stored.TrackFlags.size());
+        contents.Stored.TrackFlags.push_back(track.Flag);
         record.Points.reserve(track.Points.size());
         for (const TLowranceTrackPoint& point : track.Points) {
             // Whatever its flag says, the first point starts the line.
@@ -330,15 +349,15 @@ QByteArray WriteUsrFile(const TUsrContents& contents) {
     out.I32(version).U16(CheckedCount(contents.Waypoints.size(), "waypoints"));
     for (std::size_t index = 0; index < contents.Waypoints.size(); ++index) {
         out.U16(static_cast<std::uint16_t>(index));
-        WriteUsrWaypoint(out, contents.Waypoints[index], version);
+        WriteUsrWaypoint(out, contents.Waypoints[index], version, contents.Stored);
     }
     out.U16(CheckedCount(contents.Routes.size(), "routes"));
     const TWaypointIndex index(contents.Waypoints);
-    for (const TCvnExchangeRoute& route : contents.Routes) WriteUsrRoute(out, index, route, version);
+    for (const TCvnExchangeRoute& route : contents.Routes) WriteUsrRoute(out, index, route, version, contents.Stored);
     out.U16(CheckedCount(contents.Icons.size(), "icons"));
     for (const TLowranceIcon& icon : contents.Icons) out.I32(icon[0]).I32(icon[1]).I32(icon[2]);
     out.U16(CheckedCount(contents.Tracks.size(), "tracks"));
-    for (const TCvnExchangeTrack& track : contents.Tracks) WriteUsrTrack(out, track);
+    for (const TCvnExchangeTrack& track : contents.Tracks) WriteUsrTrack(out, track, contents.Stored);
     return out.Data();
 }
 

@@ -41,13 +41,15 @@ struct TLowranceTrackPoint {
 
 struct TLowranceRoute {
     QString Name;
-    bool Flag = false;
+    /// As stored.
+    std::uint8_t Flag = 0;
     std::vector<TLowranceWP_V3> Points;
 };
 
 struct TLowranceTrack {
     QString Name;
-    bool Flag = false;
+    /// As stored.
+    std::uint8_t Flag = 255;
     std::vector<TLowranceTrackPoint> Points;
 };
 
@@ -84,18 +86,36 @@ public:
     const TLowranceWP_V3& GetWaypoint(int index) const;
 };
 
+/// A waypoint's symbol and flag, as its file stored them.
+struct TUsrStoredWaypoint {
+    std::int32_t Symbol = FirstUsrSymbol;
+    std::uint8_t Flag = 0;
+};
+
+/// What the file that the records came from stored of them beside their fields, by their `FileIndex`, so that what
+/// goes back keeps it.
+struct TUsrStored {
+    std::vector<TUsrStoredWaypoint> Waypoints;
+    std::vector<std::uint8_t> RouteFlags;
+    std::vector<std::uint8_t> TrackFlags;
+};
+
 /// What a file is made of on the way out: positions on WGS84, times in UTC, lengths in metres.
 struct TUsrContents {
     std::vector<TCvnExchangeWaypoint> Waypoints;
     std::vector<TCvnExchangeRoute> Routes;
     std::vector<TCvnExchangeTrack> Tracks;
     std::vector<TLowranceIcon> Icons;
+    TUsrStored Stored;
 };
 
-/// Times from local to UTC, feet to metres, the markers of "none" to unknown. Route points keep their places.
+/// Times from local to UTC, feet to metres, the markers of "none" to unknown. Route points keep their places. Each
+/// record's `FileIndex` is its place in its list of the file, and the file's symbols and flags are kept in `Stored`.
 TUsrContents ToUsrContents(const TLowranceData& file);
 
-/// Throws EUsr, before anything is written, when a list is too long for its 16-bit count.
+/// Throws EUsr, before anything is written, when a list is too long for its 16-bit count. A record that came from the
+/// file keeps the symbol and flag stored there; others get symbol 10000 and above from their icon, and flags 0 for
+/// waypoints and routes and 255 for tracks.
 QByteArray WriteUsrFile(const TUsrContents& contents);
 
 /// The depth that the file stores, 0 for none.

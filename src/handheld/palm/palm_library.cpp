@@ -318,10 +318,10 @@ void TPalmLib::EndUpdate() {
     WriteAndUnlock();
 }
 
-void TPalmLib::WriteAndUnlock() {
+void TPalmLib::WriteAndUnlock(bool tellAgain) {
     std::optional<ECorvane> failure;
     try {
-        WriteChanged();
+        WriteChanged(tellAgain);
     } catch (const ECorvane& error) {
         failure = error;
     }
@@ -334,35 +334,55 @@ void TPalmLib::WriteAndUnlock() {
     if (failure) throw EPalmException(failure->Message());
 }
 
-void TPalmLib::WriteChanged() {
+void TPalmLib::WriteChanged(bool tellAgain) {
     std::optional<ECorvane> failure;
-    const auto write = [&](bool& changed, void (TPalmLib::*save)()) {
+    // A list stays changed until it is written, so that each later write tries it again. Of a failure that the user
+    // has been told, only a save of the libraries tells again.
+    const auto write = [&](List list, void (TPalmLib::*save)()) {
+        bool& changed = ChangedFlag(list);
         if (!changed) return;
-        changed = false;
+        QString& told = failuresTold_[static_cast<int>(list)];
         try {
             (this->*save)();
+            changed = false;
+            told.clear();
         } catch (const ECorvane& error) {
-            if (!failure) failure = error;
+            if (!failure && (tellAgain || error.Message() != told)) failure = error;
+            told = error.Message();
         }
     };
-    write(waypointsChanged_, &TPalmLib::SaveWaypoints);
-    write(routesChanged_, &TPalmLib::SaveRoutes);
-    write(tracksChanged_, &TPalmLib::SaveTracks);
-    write(mapsChanged_, &TPalmLib::SaveMaps);
+    write(List::Waypoints, &TPalmLib::SaveWaypoints);
+    write(List::Routes, &TPalmLib::SaveRoutes);
+    write(List::Tracks, &TPalmLib::SaveTracks);
+    write(List::Maps, &TPalmLib::SaveMaps);
     if (failure) throw *failure;
 }
 
 void TPalmLib::SaveAll() {
     Lock();
     waypointsChanged_ = routesChanged_ = tracksChanged_ = mapsChanged_ = anythingChanged_ = true;
-    WriteAndUnlock();
+    WriteAndUnlock(true);
+}
+
+void TPalmLib::SaveChanges() {
+    if (!HasUnsavedChanges()) return;
+    Lock();
+    WriteAndUnlock(true);
+}
+
+bool TPalmLib::HasUnsavedChanges() const {
+    return waypointsChanged_ || routesChanged_ || tracksChanged_ || mapsChanged_;
 }
 
 void TPalmLib::Reload() {
     Lock();
     std::optional<ECorvane> failure;
-    for (const auto load :
-         {&TPalmLib::LoadWaypoints, &TPalmLib::LoadRoutes, &TPalmLib::LoadTracks, &TPalmLib::LoadMaps}) {
+    for (const auto& [list, load] : {std::pair{List::Waypoints, &TPalmLib::LoadWaypoints},
+                                     {List::Routes, &TPalmLib::LoadRoutes},
+                                     {List::Tracks, &TPalmLib::LoadTracks},
+                                     {List::Maps, &TPalmLib::LoadMaps}}) {
+        // A change that is not yet in its file is not undone by the file.
+        if (ChangedFlag(list)) continue;
         try {
             (this->*load)();
         } catch (const ECorvane& error) {

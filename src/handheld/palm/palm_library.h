@@ -64,7 +64,13 @@ public:
     void Unlock();
     /// Writes all four files, leaves the change note and emits Changed.
     void SaveAll();
-    /// Reads the four files and the settings again and emits Changed. Throws ECorvane.
+    /// Writes the lists whose changes are not yet in their files, as the end of an update does; a list whose write
+    /// failed stays changed, to be tried again. Throws EPalmException when one still cannot be written, also when it
+    /// failed so before.
+    void SaveChanges();
+    bool HasUnsavedChanges() const;
+    /// Reads the four files and the settings again and emits Changed; a list with a change that could not be written
+    /// yet keeps it. Throws ECorvane.
     void Reload();
 
     int GetWaypointCount() const { return static_cast<int>(waypoints_.size()); }
@@ -174,10 +180,11 @@ private:
     void ChangeSetting(Value& field, const Value& value, Store store);
     void ReadSettings(bool fromCreation);
     void WriteZoomLevels() const;
-    void WriteChanged();
+    void WriteChanged(bool tellAgain);
     /// Writes the changed lists and, when anything changed, leaves a note for the other copies of the program and tells
-    /// this one; then gives up the lock. A write that failed is thrown after that, as EPalmException.
-    void WriteAndUnlock();
+    /// this one; then gives up the lock. A write that failed is thrown after that, as EPalmException, unless it failed
+    /// as it did the last time and `tellAgain` is false.
+    void WriteAndUnlock(bool tellAgain = false);
     void LeaveChangeNote();
     void RemoveOldNotes();
     void CheckChangeNotes();
@@ -199,6 +206,8 @@ private:
     bool routesChanged_ = false;
     bool tracksChanged_ = false;
     bool anythingChanged_ = false;
+    /// By list: why its last write failed, as the user was told; empty once it is written.
+    std::array<QString, 4> failuresTold_;
     QString userName_;
     std::uint8_t syncMethod_ = 0;
     std::uint8_t compression_ = 1;

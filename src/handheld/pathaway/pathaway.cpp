@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
 #include "platform/user_folders.h"
@@ -332,6 +333,7 @@ QString CleanPathAwayMapName(const QString& name) {
 
 TPathAwayExchange::TPathAwayExchange() {
     if (!LoadPathAwayDbLib()) throw EPathaway("Error loading PathAway support library");
+    OnWarning = [](const QString& text) { ShowMessageBox(text, MessageKind::Warning); };
     working_ = CreateTempFolder();
 }
 
@@ -390,21 +392,26 @@ std::optional<TCvnExchangeTrackPoint> RecordTrackPoint(const QStringList& fields
 }
 
 /// Takes a route or track from each file, named as the file, and removes the file. A point that cannot be read would
-/// stand at 0 N 0 E and be written back so: its line is left out.
+/// stand at 0 N 0 E and be written back so: its line is left out, and its file's name and text go into `notWhole`.
 template <class Line, class Point>
 void ReadLineFiles(const QStringList& files, const QString& folder, std::vector<Line>& lines,
-                   std::optional<Point> (*pointOf)(const QStringList& fields)) {
+                   std::optional<Point> (*pointOf)(const QStringList& fields), std::map<QString, QString>& notWhole) {
     for (const QString& file : files) {
         Line line{.Name = BaseNameOf(file), .Folder = folder};
+        const QString text = FromAnsi(ReadWholeFile(file));
         bool whole = true;
-        for (const QStringList& fields : SplitPathAwayRecords(FromAnsi(ReadWholeFile(file)))) {
+        for (const QStringList& fields : SplitPathAwayRecords(text)) {
             if (fields.size() < MinimumFields) continue;
             std::optional<Point> point = pointOf(fields);
             whole = point.has_value();
             if (!whole) break;
             line.Points.push_back(*std::move(point));
         }
-        if (whole) lines.push_back(std::move(line));
+        if (whole) {
+            lines.push_back(std::move(line));
+        } else {
+            notWhole[FileNameOf(file)] = text;
+        }
         QFile::remove(file);
     }
 }
@@ -417,6 +424,7 @@ TExchangeData TPathAwayExchange::ReadDevice() {
     Report(Translate("PathAway00010", "Connecting to PDA"));
     ReadFolders();
     unread_.clear();
+    unreadLines_.clear();
     TExchangeData data;
     const QByteArray local = Text(working_);
     const auto fetch = [&](const QString& folder, std::uint16_t kind, const char* mask) {
@@ -454,13 +462,27 @@ TExchangeData TPathAwayExchange::ReadDevice() {
         Report(Translate("PathAway00040", "Scanning PDA routes."));
         const QStringList routes = fetch(folder, PATHAWAY_ROUTES, "*.PWRTE");
         Report(Translate("PathAway00050", "Processing PDA routes."));
-        ReadLineFiles(routes, folder, data.Routes, RecordRoutePoint);
+        ReadLineFiles(routes, folder, data.Routes, RecordRoutePoint, unreadLines_[folder]);
         Report(Translate("PathAway00060", "Scanning PDA tracks."));
         const QStringList tracks = fetch(folder, PATHAWAY_TRACKS, "*.PWTRK");
         Report(Translate("PathAway00070", "Processing PDA tracks."));
-        ReadLineFiles(tracks, folder, data.Tracks, RecordTrackPoint);
+        ReadLineFiles(tracks, folder, data.Tracks, RecordTrackPoint, unreadLines_[folder]);
     }
+    TellOfUnreadLines();
     return data;
+}
+
+void TPathAwayExchange::TellOfUnreadLines() {
+    QStringList names;
+    for (const auto& [folder, files] : unreadLines_) {
+        for (const auto& file : files) names << folder + '\\' + file.first;
+    }
+    if (names.isEmpty() || !OnWarning) return;
+    Hide();
+    OnWarning(Format(Translate("PathAway.LinesNotRead",
+                               "Some points of these routes and tracks on the PDA could not be read. They are not "
+                               "shown, and go back to the PDA as they are:\n%s"),
+                     names.join('\n')));
 }
 
 void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
@@ -493,6 +515,7 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
         return !folder.isEmpty() ? folder : points ? first + "\\" + points : first;
     };
     // Each route or track of the folder is a file of its own, also one without points.
+    // One that could not be read goes back as it came, unless the user sends one of its name in its place.
     const auto lineFiles = [&](const QString& folder, const auto& lines, const char* extension, const auto& pointLine) {
         QMap<QString, QString> files;
         for (const auto& line : lines) {
@@ -500,6 +523,13 @@ void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
             const QString path = FileFor(line.Name, extension);
             files[path];
             for (const auto& point : line.Points) write(files, path, pointLine(point));
+        }
+        if (const auto unread = unreadLines_.find(folder); unread != unreadLines_.end()) {
+            for (const auto& [file, text] : unread->second) {
+                if (file.endsWith(extension, Qt::CaseInsensitive) && !files.contains(working_ + file)) {
+                    files[working_ + file] = text;
+                }
+            }
         }
         return files;
     };

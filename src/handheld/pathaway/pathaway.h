@@ -62,9 +62,12 @@ public:
     TPathAwayExchange& operator=(const TPathAwayExchange&) = delete;
 
     TPathAwayProgress OnProgress;
+    /// Told which routes and tracks a reading could not take whole; a warning box unless it is replaced.
+    std::function<void(const QString& text)> OnWarning;
     const QStringList& Folders() const { return folders_; }
 
-    /// Throws EPathaway when the handheld's folders cannot be listed.
+    /// Throws EPathaway when the handheld's folders cannot be listed. A route or track with a point that cannot be
+    /// read is not among the data; the user is told, and a write sends it back as it came.
     TExchangeData ReadDevice();
     /// Throws EPathaway when a copy to the handheld fails.
     void WriteDevice(const TExchangeData& data);
@@ -73,10 +76,14 @@ private:
     void Report(const QString& text);
     void Hide();
     QString FileFor(const QString& name, const QString& extension) const;
+    void TellOfUnreadLines();
 
     QString working_;
     QStringList folders_;
     /// By waypoint group: the records of the last reading that could not be read, as they came.
     std::map<QString, QString> unread_;
+    /// By PathAway folder, then by file name: the route and track files of the last reading that could not be read
+    /// whole, as they came.
+    std::map<QString, std::map<QString, QString>> unreadLines_;
     int position_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <filesystem>
+
 #include "core/text/nmea_fields.h"
 #include "core/translate.h"
 #include "gps/nmea/log_formats.h"
@@ -61,6 +63,19 @@ QString FolderOf(const QString& root, const TCardFolder& kind) {
 QStringList FilesOf(const QString& root, const TCardFolder& kind) {
     const auto folder = FindPath(root + kind.Name);
     return IsFolder(folder) ? FindFiles(*folder, QString("*") + kind.Extension) : QStringList();
+}
+
+/// A card's file system tells no case apart, so that two spellings of a name are one file there.
+QString CardKey(const QString& path) {
+    return QFileInfo(path).absoluteFilePath().toCaseFolded();
+}
+
+/// Whether the two spellings name one file; when that cannot be told, they are taken to.
+bool IsSameCardFile(const QString& first, const QString& second) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(QFile::encodeName(first).toStdString(),
+                                                  QFile::encodeName(second).toStdString(), error);
+    return same || error;
 }
 
 /// The whole lines of a file, each from its '$'.
@@ -327,6 +342,12 @@ void TExploristCard::ReadDevice() {
         note(path, passed);
     }
     std::map<QString, QByteArray> trackTexts;
+    QMultiHash<QString, QString> found;
+    for (const TCardFolder& kind : CardFolders) {
+        for (const QString& path : FilesOf(FileName, kind)) {
+            found.insert(CardKey(path), QFileInfo(path).absoluteFilePath());
+        }
+    }
     for (const QString& path : FilesOf(FileName, TrackFolder)) {
         ReportProgress(FileNameOf(path));
         bool passed = false;
@@ -338,6 +359,7 @@ void TExploristCard::ReadDevice() {
     trackTexts_ = std::move(trackTexts);
     passedOver_ = std::move(passedOver);
     waypointFiles_ = std::move(waypointFiles);
+    foundFiles_ = std::move(found);
 }
 
 void TExploristCard::WriteDevice() {
@@ -351,10 +373,13 @@ void TExploristCard::WriteDevice() {
         if (found == groups.end()) found = groups.insert(groups.end(), {group, {}});
         found->second.push_back({waypoint.Name, TMagellan::FormatWaypoint(SentWaypoint(waypoint))});
     }
+    // A name that the last read found in another case is written to the file it found, which it is on the card.
     const auto pathFor = [&](const TCardFolder& kind, const QString& name) {
         const auto path = JoinInside(FolderOf(FileName, kind), CardFileName(name, kind.Extension, taken));
         if (!path) throw ECvn4Dev(Format(Translate("Device.BadName", "%s cannot be a file name."), name));
-        return *path;
+        const QString absolute = QFileInfo(*path).absoluteFilePath();
+        const QList<QString> alike = foundFiles_.values(CardKey(absolute));
+        return alike.isEmpty() || alike.contains(absolute) ? absolute : alike.front();
     };
     const auto add = [&](const TCardFolder& kind, const QString& name, QByteArray contents) {
         files.emplace_back(pathFor(kind, name), std::move(contents));
@@ -405,9 +430,17 @@ void TExploristCard::WriteDevice() {
         SaveFile(path, contents);
         written.insert(QFileInfo(path).absoluteFilePath());
     }
+    // What is left goes, unless it is a file just written under another spelling.
+    QMultiHash<QString, QString> writtenByKey;
+    for (const QString& path : written) writtenByKey.insert(CardKey(path), path);
     for (const TCardFolder& kind : CardFolders) {
         for (const QString& path : FilesOf(FileName, kind)) {
-            if (!written.contains(QFileInfo(path).absoluteFilePath())) QFile::remove(path);
+            const QString absolute = QFileInfo(path).absoluteFilePath();
+            if (written.contains(absolute)) continue;
+            const QList<QString> alike = writtenByKey.values(CardKey(path));
+            if (std::ranges::none_of(alike, [&](const QString& other) { return IsSameCardFile(absolute, other); })) {
+                QFile::remove(path);
+            }
         }
     }
 }

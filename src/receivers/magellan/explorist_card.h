@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 
 #include <map>
@@ -33,7 +34,8 @@ public:
     /// it came, one that changed anew in its place, and each line that gave no waypoint as it came; one in which
     /// nothing changed is not written at all, nor is the file of a track that did not change. A route or track file of
     /// which the last read passed over a line, or a group's file with such a line that goes, is first copied to its
-    /// name with ".old" added.
+    /// name with ".old" added. A name that differs only in case from a file of the last read is written to that file,
+    /// which on the card it is.
     void WriteDevice() override;
 
     /// A line of a waypoint file as it came; for one that gave a waypoint, its name and the sentence that would be
@@ -55,4 +57,6 @@ private:
     std::map<QString, TWaypointFile> waypointFiles_;
     /// Of each track file of the last read, what would be written for the track that it gave.
     std::map<QString, QByteArray> trackTexts_;
+    /// The files of the last read, by their paths with case folded.
+    QMultiHash<QString, QString> foundFiles_;
 };
