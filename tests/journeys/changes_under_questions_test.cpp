@@ -49,6 +49,7 @@ TEST_F(Journey, ACardPutInWhileAPhotoOfTheShownChartIsOpenIsOfferedOnceThePhotoC
         Settle();
         EXPECT_TRUE(chart) << "the chart was closed under its photo";
         EXPECT_FALSE(library.FindMapByFilePath(cardChart));
+        Screenshot(Window(), "chart_kept_under_its_photo_while_a_card_is_scanned");
         window.accept();
     });
     // Then the card is offered, and indexed once the user lets the chart go.
@@ -129,4 +130,5 @@ TEST_F(PalmArchiveJourney, ArchivedMapsDeletedWhileTheOrganiserTakesAnotherAreTh
     EXPECT_TRUE(QFileInfo::exists(anchorage)) << "a map that the organiser took was deleted";
     ASSERT_EQ(rows.rowCount(), 1);
     EXPECT_EQ(rows.Caption(0), "Cove");
+    Screenshot(window, "palm_archive_after_delete");
 }
