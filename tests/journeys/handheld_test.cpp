@@ -22,6 +22,7 @@
 #include "handheld/palm/palm_library.h"
 #include "handheld/pocketpc/pocketpc_device.h"
 #include "handheld/ui/palm_library_window.h"
+#include "handheld/ui/palm_list_model.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
@@ -88,6 +89,21 @@ protected:
 private:
     QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
 };
+
+/// A map of the organiser's format in its data folder, which the organiser does not have: an archived one.
+QString SaveArchivedMap(TCvnPalmLibForm& window, const QString& name) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(90, 90, 90));
+    TPalmBmp bmp;
+    bmp.SetImage(image);
+    bmp.SetBounds({10, 10}, {9, 11});
+    bmp.SetZoomLevels({100});
+    const QString folder = window.Library().DataFolder();
+    ForceFolders(folder);
+    const QString path = folder + '/' + name + ".cpb";
+    bmp.SaveToFile(path);
+    return path;
+}
 
 }  // namespace
 
@@ -822,6 +838,39 @@ TEST_F(HandheldJourney, AVarnockTrackThatTheOrganiserDropsDuringTheCallLeavesThe
     const TCvn3Track& later = *trovista();
     ASSERT_EQ(dropped + later.Count(), Fixes);
     EXPECT_NEAR(later.Points().back().Location.Latitude, 46 + (Fixes - 1) * 0.01, 1e-6);
+}
+
+TEST_F(HandheldJourney, ArchivedMapsDeletedWhileTheOrganiserTakesAnotherAreTheOnesSelected) {
+    TCvnPalmLibForm& window = PalmWindow();
+    const QString anchorage = SaveArchivedMap(window, "Anchorage"), bay = SaveArchivedMap(window, "Bay"),
+                  cove = SaveArchivedMap(window, "Cove");
+    Run("PalmLibrary");
+    window.Library().Reload();
+    Child<QTabWidget>(window, "PageControl").setCurrentIndex(4);
+    auto& archive = Child<QTableView>(window, "MapArchiveListView");
+    const auto& rows = *static_cast<const TPalmListModel*>(archive.model());
+    ASSERT_EQ(rows.rowCount(), 3);
+    ASSERT_EQ(rows.Caption(0), "Anchorage");
+    ASSERT_EQ(rows.Caption(1), "Bay");
+    archive.selectRow(0);
+    archive.selectionModel()->select(rows.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    // While the question is open, the organiser's own program makes the Anchorage active, and the archive follows:
+    // the Bay goes, the active Anchorage stays, and so does the Cove, which the user did not choose.
+    User.Handle("MessageBox", [&](QDialog& box) {
+        const TPalmMapRec taken = rows.Row(0).Archived;
+        TPalmLib(window.Library().DataFolder()).AddOrUpdateMap(taken);
+        EXPECT_TRUE(WaitUntil([&] { return rows.rowCount() == 2; }));
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    window.findChild<QAction*>("Delete1")->trigger();
+    ASSERT_TRUE(User.Finished());
+    EXPECT_FALSE(QFileInfo::exists(bay)) << "the selected map stays on the disk";
+    EXPECT_TRUE(QFileInfo::exists(cove)) << "a map that was not selected was deleted";
+    EXPECT_TRUE(QFileInfo::exists(anchorage)) << "a map that the organiser took was deleted";
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.Caption(0), "Cove");
+    Screenshot(window, "palm_archive_after_delete");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/maps/modal_wait.h"
 #include "charts/cards/chart_card_library.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
@@ -357,30 +358,43 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
     auto& offers = app.Own<TCardOffers>(app, app.Get<TMapLibrary>(), view);
     // Whether the user asked for the running scan, which then reports what it found.
     auto asked = std::make_shared<bool>(false);
-    QObject::connect(&files, &TSv2Files::ScanFinished, &app, [&files, &offers, asked] {
-        const bool askedByUser = std::exchange(*asked, false);
-        ReportErrors([&] {
-            try {
-                const TCardOffers::Offer registered = offers.IndexRegisteredFolders(askedByUser);
-                // A user who said no to the charts found wants no cards offered in the same pass either.
-                if (registered == TCardOffers::Offer::Declined) return;
-                if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser &&
-                    registered == TCardOffers::Offer::None) {
-                    ShowInformationBox(
-                        Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
+    // Indexing closes the shown chart, which a modal window or popup menu may be working on: the offers wait for the
+    // last such window to close. Each pass reads what the latest scan found, so of those that waited only the last
+    // runs, and a chart that the user kept open is not asked about twice.
+    const auto whenFree = [wait = std::make_shared<TModalWait>(),
+                           latest = std::make_shared<int>(0)](std::function<void()> pass) {
+        wait->Run([latest, given = ++*latest, pass = std::move(pass)] {
+            if (given == *latest) pass();
+        });
+    };
+    QObject::connect(&files, &TSv2Files::ScanFinished, &app, [&files, &offers, asked, whenFree] {
+        whenFree([&files, &offers, asked] {
+            const bool askedByUser = std::exchange(*asked, false);
+            ReportErrors([&] {
+                try {
+                    const TCardOffers::Offer registered = offers.IndexRegisteredFolders(askedByUser);
+                    // A user who said no to the charts found wants no cards offered in the same pass either.
+                    if (registered == TCardOffers::Offer::Declined) return;
+                    if (offers.OfferNewCards(files, askedByUser) == 0 && askedByUser &&
+                        registered == TCardOffers::Offer::None) {
+                        ShowInformationBox(
+                            Translate("ChartCard.NoNewCards", "No new Selvarin\u00ae chart cards were found."));
+                    }
+                } catch (const EIndexingDeclined&) {
+                    // Nothing counts as declined, so the charts are offered again.
                 }
-            } catch (const EIndexingDeclined&) {
-                // Nothing counts as declined, so the charts are offered again.
-            }
+            });
         });
     });
     // An edition without a card scan of its own indexes the charts of the registered folders, without a question.
-    const auto indexRegistered = [&offers] {
-        ReportErrors([&] {
-            try {
-                offers.IndexRegisteredFolders(false);
-            } catch (const EIndexingDeclined&) {
-            }
+    const auto indexRegistered = [&offers, whenFree] {
+        whenFree([&offers] {
+            ReportErrors([&] {
+                try {
+                    offers.IndexRegisteredFolders(false);
+                } catch (const EIndexingDeclined&) {
+                }
+            });
         });
     };
     if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {

@@ -27,5 +27,6 @@ private:
     void RunWaiting();
 
     std::deque<std::function<void()>> waiting_;
+    bool running_ = false;
     TClockTimer timer_;
 };

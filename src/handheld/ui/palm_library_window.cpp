@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -344,16 +345,21 @@ void TCvnPalmLibForm::CopyToActiveMaps() {
 }
 
 void TCvnPalmLibForm::DeleteArchived() {
-    const std::vector<int> rows = SelectedRows(archiveList_);
-    if (rows.empty()) return;
+    // The paths, not the rows: the list is read afresh whenever another program writes the organiser's folder, as it
+    // may while the question is open.
+    QStringList paths;
+    for (const int row : SelectedRows(archiveList_)) paths << archive_->Row(row).Archived.Path;
+    if (paths.isEmpty()) return;
     if (ShowMessageBox(Translate("F0306430", "Delete the selected maps from your hard disk?"),
                        MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
+    // Only those still in the archive: a map that the organiser took meanwhile stays.
     QStringList failed;
-    for (const int row : rows | std::views::reverse) {
+    for (int row = archive_->rowCount() - 1; row >= 0; --row) {
         const QString path = archive_->Row(row).Archived.Path;
-        if (!QFile::remove(path)) {
+        if (!paths.contains(path)) continue;
+        if (QFileInfo::exists(path) && !QFile::remove(path)) {
             failed << path;
             continue;
         }
