@@ -46,7 +46,7 @@ void TPointMarker::Show(const void* owner, const TLatLong& position, std::functi
     marker_->OnDblClick = std::move(onDblClick);
     marker_->SetPosition(position);
     marker_->SetHidden(false);
-    marker_->BringToFront();
+    marker_->SetAlwaysShown(true);
 }
 
 void TPointMarker::Hide(const void* owner) {

@@ -116,6 +116,7 @@ void TCvnMap::Replace(std::unique_ptr<TMapHost> host) {
     const bool typeChanges = !(host->IsRaster() && host_->IsRaster());
     if (typeChanges) emit OnMapTypeChanging();
     Install(std::move(host));
+    objects_.ChangeMap(host_->Projection().Plane(), typeChanges);
     if (typeChanges) emit OnMapTypeChanged();
     emit OnMapChange();
     emit OnInfoChange();

@@ -38,7 +38,7 @@ TEST_F(ObjectsTest, AMarkerStaysOnItsFeatureThroughZoomAndRotation) {
     }
 }
 
-TEST_F(ObjectsTest, TheOldestOfACellShowsUnlessAnotherIsBroughtToTheFront) {
+TEST_F(ObjectsTest, TheOldestOfACellShowsAndOnlyOneAlwaysShownNeverGivesWay) {
     TCvnMapObject* first = &AddMarker({47, 8});
     TCvnMapObject* second = &AddMarker({47, 8.00001}, Qt::blue);
     TCvnMapObject* third = &AddMarker({47, 8.00002});
@@ -49,8 +49,35 @@ TEST_F(ObjectsTest, TheOldestOfACellShowsUnlessAnotherIsBroughtToTheFront) {
     EXPECT_THAT(Shown(), ElementsAre(second));
     EXPECT_EQ(Pixel({200, 150}), Blue);
     third->BringToFront();
+    EXPECT_THAT(Shown(), ElementsAre(second));
+    third->SetAlwaysShown(true);
     EXPECT_THAT(Shown(), ElementsAre(second, third));
     EXPECT_EQ(Pixel({200, 150}), Red);
+}
+
+// A press lays an object over the others, and no more: where an older one comes back, it gives way again.
+TEST_F(ObjectsTest, AClickedObjectGivesWayToAnOlderOneAndTheLayerMaskSortsTheDrawingOrder) {
+    TCvnMapObject& older = AddMarker({47, 8}, Qt::blue, 1);
+    TCvnMapObject& clicked = AddMarker({47, 8.00001}, Qt::red, 1);
+    TCvnMapObject& other = AddMarker(At(208, 150), Qt::green, 2);
+    older.SetHidden(true);
+    View.SetLayerMask(1);
+    int clicks = 0;
+    clicked.OnClick = [&] { ++clicks; };
+    DragMouse(View, {{200, 150}});
+    ASSERT_EQ(clicks, 1);
+    EXPECT_THAT(Shown(), ElementsAre(&other, &clicked));
+    older.SetHidden(false);
+    EXPECT_THAT(Shown(), ElementsAre(&other, &older));
+
+    View.SetLayerMask(2);
+    EXPECT_THAT(Shown(), ElementsAre(&older, &other));
+    EXPECT_EQ(Pixel({204, 150}), qRgb(0, 255, 0));
+    View.SetLayerMask(1);
+    EXPECT_THAT(Shown(), ElementsAre(&other, &older));
+    EXPECT_EQ(Pixel({204, 150}), Blue);
+    other.BringToFront();
+    EXPECT_THAT(Shown(), ElementsAre(&older, &other));
 }
 
 TEST_F(ObjectsTest, OnPaperEveryObjectOfACellIsPrinted) {
@@ -66,24 +93,48 @@ TEST_F(ObjectsTest, OnPaperEveryObjectOfACellIsPrinted) {
 }
 
 TEST_F(ObjectsTest, OnAScannedMapTheCellsArePixelsOfItsPictureAtEveryZoom) {
-    View.OpenFile(TTestSheet::Path);
-    // Three pixels of the sheet apart: one cell of four of its pixels, whatever the zoom.
+    // Three pixels of the sheet apart: one cell of four of its pixels, whatever the zoom. Eight apart: cells of their
+    // own. Laid out afresh as the sheet opens after another kind of map.
     TCvnMapObject* first = &AddMarker(TTestSheet::PositionOf({501, 501}));
-    TCvnMapObject* second = &AddMarker(TTestSheet::PositionOf({503.5, 501}));
+    AddMarker(TTestSheet::PositionOf({503.5, 501}));
+    TCvnMapObject* apart = &AddMarker(TTestSheet::PositionOf({509, 501}));
+    View.OpenFile(TTestSheet::Path);
     View.CenterOn(first->Position());
     for (const double zoom : {0.5, 1.0, 4.0}) {
         View.SetZoom(zoom);
-        EXPECT_THAT(Shown(), ElementsAre(first)) << zoom;
-    }
-    // Eight pixels apart, in cells of their own.
-    second->SetPosition(TTestSheet::PositionOf({509, 501}));
-    for (const double zoom : {0.5, 1.0, 4.0}) {
-        View.SetZoom(zoom);
-        EXPECT_THAT(Shown(), ElementsAre(first, second)) << zoom;
+        EXPECT_THAT(Shown(), ElementsAre(first, apart)) << zoom;
     }
     // So far out that a cell is less than a pixel of the screen, the cells stay as small as one.
     View.SetZoom(1.0 / 64);
     EXPECT_FALSE(Shown().empty());
+}
+
+// An icon on a scanned map does not vanish because a newer object comes near it: one placed there shows at once, and
+// one shown before keeps its icon through zoom, turns and the next sheet that it lies on, until a map of another kind opens.
+TEST_F(ObjectsTest, OnAScannedMapAnObjectKeepsItsIconUntilAMapOfAnotherKindOpens) {
+    const TLatLong corner = TTestSheet::PositionOf({601, 601});
+    TCvnMapObject* older = &AddMarker(corner);
+    TCvnMapObject* early = &AddMarker(TTestSheet::PositionOf({701, 601}));
+    TCvnMapObject* later = &AddMarker(TTestSheet::PositionOf({702, 601}), Qt::blue);
+    early->SetHidden(true);
+    View.OpenFile(TTestSheet::Path);
+    View.CenterOn(corner);
+    ASSERT_THAT(Shown(), ElementsAre(older, later));
+
+    // Placed in the cell of an older one; an earlier one coming back to its cell leaves the later one its icon.
+    TCvnMapObject* placed = &AddMarker(TTestSheet::PositionOf({602.5, 601}));
+    early->SetHidden(false);
+    EXPECT_THAT(Shown(), ElementsAre(older, early, later, placed));
+    View.SetZoom(2);
+    View.SetOrientation(CVN_OTHER_UP, 90);
+    View.OpenFile(TTestSheet::Path);
+    View.CenterOn(corner);
+    EXPECT_THAT(Shown(), ElementsAre(older, early, later, placed));
+
+    View.OpenFile(TTestMap::Path);
+    View.OpenFile(TTestSheet::Path);
+    View.CenterOn(corner);
+    EXPECT_THAT(Shown(), ElementsAre(older, early));
 }
 
 TEST_F(ObjectsTest, ObjectsOutliveTheMapAndShowOnlyInsideItsBorder) {

@@ -14,7 +14,7 @@ constexpr int Sides = 72;
 
 TAnchorCircle::TAnchorCircle(const TAnchorWatch& watch, TCvnMap& view)
     : watch_(watch), view_(view), anchor_(view.AddMapObject(AnchorLayer)) {
-    anchor_.BringToFront();
+    anchor_.SetAlwaysShown(true);
     circle_.SetMarkerSize(0);
     view.AddTrack(circle_);
     connect(&watch, &TAnchorWatch::OnStateChange, this, &TAnchorCircle::HandleAnchorWatchChange);

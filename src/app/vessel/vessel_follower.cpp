@@ -34,7 +34,7 @@ QImage VesselPicture(bool current, double pixelRatio) {
 
 TVesselFollower::TVesselFollower(const TGpsReceiver& receiver, TCvnMap& view)
     : receiver_(receiver), view_(view), vessel_(view.AddMapObject(VesselLayer)) {
-    vessel_.BringToFront();
+    vessel_.SetAlwaysShown(true);
     RefreshLook();
     connect(&receiver, &TFixSource::OnLocationChanged, this, &TVesselFollower::HandleGpsLocation);
     connect(&receiver, &TGpsReceiver::OnStateChanged, this, &TVesselFollower::RefreshLook);

@@ -8,7 +8,7 @@ bool TCvnMapObject::Active() const {
 
 void TCvnMapObject::SetPosition(const TLatLong& position) {
     position_ = position;
-    layer_.Reindex(*this);
+    layer_.Reindex(*this, true);
     Notify(OnMoved);
 }
 
@@ -19,8 +19,13 @@ void TCvnMapObject::SetHidden(bool hidden) {
 }
 
 void TCvnMapObject::BringToFront() {
-    raised_ = ++layer_.lastSerial_;
+    z_ = ++layer_.top_;
     LookChanged();
+}
+
+void TCvnMapObject::SetAlwaysShown(bool always) {
+    alwaysShown_ = always;
+    BringToFront();
 }
 
 void TCvnMapObject::LookChanged() {

@@ -28,8 +28,12 @@ public:
     void SetHidden(bool hidden);
     void SetDraggable(bool draggable) { draggable_ = draggable; }
     void SetHint(const QString& hint) { hint_ = hint; }
-    /// Lays it over the others, and from then on shows it even where they crowd.
+    /// Lays it over the others; where they crowd it still gives way like any other.
     void BringToFront();
+    /// Whether it shows wherever others crowd, over all that do not: the boat, the anchor, a plotted point.
+    bool AlwaysShown() const { return alwaysShown_; }
+    /// Setting it also brings the object to the front.
+    void SetAlwaysShown(bool always);
 
     /// What it stands for; the owner's business.
     std::any LinkedObject;
@@ -63,8 +67,12 @@ private:
     std::uint32_t layerBits_;
     /// Counts up in the order of creation.
     std::uint64_t serial_;
-    /// Counts up with each `BringToFront`; 0 before the first.
-    std::uint64_t raised_ = 0;
+    /// Its place in the drawing order, the highest on top.
+    std::int64_t z_ = 0;
+    bool alwaysShown_ = false;
+    /// On a scanned map: it was shown or placed there, and keeps its icon wherever later objects crowd, until it
+    /// leaves the map or the view opens a map of another kind.
+    bool holdsIcon_ = false;
     TLatLong position_ = InvalidLatLong;
     QString hint_;
     bool hidden_ = true;

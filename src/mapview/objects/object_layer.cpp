@@ -41,8 +41,14 @@ public:
         for (int row = first.y(); row <= last.y(); ++row) {
             if (std::find(At(first.x(), row), At(last.x() + 1, row), true) != At(last.x() + 1, row)) return false;
         }
-        for (int row = first.y(); row <= last.y(); ++row) std::fill(At(first.x(), row), At(last.x() + 1, row), true);
+        Mark(rect);
         return true;
+    }
+    /// Takes the cells under the rectangle, whoever has them.
+    void Mark(const QRectF& rect) {
+        const QPoint first = CellOf(rect.topLeft());
+        const QPoint last = CellOf(rect.bottomRight());
+        for (int row = first.y(); row <= last.y(); ++row) std::fill(At(first.x(), row), At(last.x() + 1, row), true);
     }
 
 private:
@@ -77,7 +83,9 @@ TObjectLayer::TObjectLayer() : TMapLayer(TLayerOrder::Objects) {
 
 TCvnMapObject& TObjectLayer::Add(std::uint32_t layerBits) {
     const std::uint64_t serial = ++lastSerial_;
-    return objects_.try_emplace(objects_.end(), serial, *this, layerBits, serial)->second;
+    TCvnMapObject& object = objects_.try_emplace(objects_.end(), serial, *this, layerBits, serial)->second;
+    object.z_ = ++top_;
+    return object;
 }
 
 void TObjectLayer::Delete(const TCvnMapObject* object) {
@@ -97,7 +105,15 @@ std::vector<TCvnMapObject*> TObjectLayer::All() {
 
 void TObjectLayer::SetLayerMask(std::uint32_t mask) {
     layerMask_ = mask;
+    for (auto& [serial, object] : objects_) object.z_ = object.Active() ? ++top_ : --bottom_;
     emit OnChange();
+}
+
+void TObjectLayer::ChangeMap(const std::shared_ptr<const TMapPlane>& plane, bool kindChanged) {
+    if (kindChanged) {
+        for (auto& [serial, object] : objects_) object.holdsIcon_ = false;
+    }
+    UsePlane(plane);
 }
 
 void TObjectLayer::UsePlane(const std::shared_ptr<const TMapPlane>& plane) {
@@ -107,10 +123,12 @@ void TObjectLayer::UsePlane(const std::shared_ptr<const TMapPlane>& plane) {
     for (auto& [serial, object] : objects_) Index(object);
 }
 
-void TObjectLayer::Index(TCvnMapObject& object) {
+void TObjectLayer::Index(TCvnMapObject& object, bool placed) {
     object.indexedX_.reset();
-    const auto point = plane_ && !object.hidden_ ? plane_->ToPlaneOnMap(object.position_) : std::nullopt;
-    if (!point) return;
+    const auto point = plane_ ? plane_->ToPlaneOnMap(object.position_) : std::nullopt;
+    if (!point) object.holdsIcon_ = false;
+    if (point && placed && plane_->IsPicture()) object.holdsIcon_ = true;
+    if (!point || object.hidden_) return;
     object.indexedX_ = point->x();
     index_.emplace(std::pair(point->x(), object.serial_), TIndexed{point->y(), &object});
 }
@@ -119,9 +137,9 @@ void TObjectLayer::Unindex(TCvnMapObject& object) {
     if (object.indexedX_) index_.erase({*object.indexedX_, object.serial_});
 }
 
-void TObjectLayer::Reindex(TCvnMapObject& object) {
+void TObjectLayer::Reindex(TCvnMapObject& object, bool placed) {
     Unindex(object);
-    Index(object);
+    Index(object, placed);
     emit OnChange();
 }
 
@@ -158,17 +176,30 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection&
     std::vector<TPlacement> placements = Candidates(projection);
     // On paper every object and caption is printed; only a screen thins them out to stay legible at its coarse pixels.
     if (projection.Medium() == TMapMedium::Paper) return Ordered(std::move(placements));
+    // An icon on a scanned map stays where later objects crowd it, rather than vanishing under the user's eyes. On
+    // other maps each layout thins the objects anew.
+    const bool keeps = projection.Plane()->IsPicture();
+    const bool onScreen = projection.Medium() == TMapMedium::Screen;
     TOccupancy icons = TOccupancy::OfMapPixels(projection, IconCell);
     std::erase_if(placements, [&](const TPlacement& placement) {
-        return !icons.Take(QRectF(placement.Anchor, QSizeF(0, 0))) && placement.Object->raised_ == 0;
+        TCvnMapObject& object = *placement.Object;
+        const QRectF cell(placement.Anchor, QSizeF(0, 0));
+        // One that holds its icon is not tested, but later ones give way to it.
+        if (keeps && object.holdsIcon_) {
+            icons.Mark(cell);
+            return false;
+        }
+        const bool shown = icons.Take(cell) || object.alwaysShown_ || IsDragged(object);
+        if (shown && keeps && onScreen) object.holdsIcon_ = true;
+        return !shown;
     });
     return Ordered(std::move(placements));
 }
 
 std::vector<TObjectLayer::TPlacement> TObjectLayer::Ordered(std::vector<TPlacement> placements) {
-    const auto raised = std::ranges::stable_partition(placements, [](auto& each) { return each.Object->raised_ == 0; });
-    std::stable_partition(placements.begin(), raised.begin(), [](auto& each) { return !each.Object->Active(); });
-    std::ranges::sort(raised, {}, [](auto& each) { return each.Object->raised_; });
+    const auto place = [](const TPlacement& each) { return std::pair(each.Object->alwaysShown_, each.Object->z_); };
+    // Mostly they come in order already.
+    if (!std::ranges::is_sorted(placements, {}, place)) std::ranges::sort(placements, {}, place);
     return placements;
 }
 
@@ -182,14 +213,14 @@ void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     const std::vector<TPlacement> placements = Layout(projection);
     crowded_ = placements.size() > Crowd;
     painter.setRenderHint(QPainter::Antialiasing, false);
-    // No icon covers a caption, except one that was brought to the front.
-    const auto raised = std::ranges::find_if(placements, [](auto& each) { return each.Object->raised_ > 0; });
-    const std::span below(placements.begin(), raised);
+    // No icon covers a caption, except one that is always shown.
+    const auto always = std::ranges::find_if(placements, [](auto& each) { return each.Object->alwaysShown_; });
+    const std::span below(placements.begin(), always);
     for (const TPlacement& each : below) each.Object->DrawIcon(painter, each.Anchor, scale, mode);
     for (const TPlacement& each : below) {
         each.Object->DrawCaption(painter, each.Anchor, scale, mode);
     }
-    for (const TPlacement& each : std::span(raised, placements.end())) {
+    for (const TPlacement& each : std::span(always, placements.end())) {
         each.Object->DrawScaled(painter, each.Anchor, scale, mode);
     }
 }

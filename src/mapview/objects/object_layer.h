@@ -19,7 +19,12 @@ public:
     std::vector<TCvnMapObject*> All();
 
     std::uint32_t LayerMask() const { return layerMask_; }
+    /// Brings the objects that it makes active to the front and sends the others to the back.
     void SetLayerMask(std::uint32_t mask);
+
+    /// The view shows another map. A map of another kind takes every icon away; from one scanned map to the next the
+    /// objects that lie on the new one keep theirs.
+    void ChangeMap(const std::shared_ptr<const TMapPlane>& plane, bool kindChanged);
 
     struct TPlacement {
         TCvnMapObject* Object;
@@ -27,7 +32,8 @@ public:
     };
 
     /// The objects that the projection shows, from the bottom up. On a screen, of those in one cell of 4 by 4 pixels
-    /// only the oldest is shown, with its caption; on paper all are.
+    /// only the oldest is shown, with its caption; on paper all are. Those always shown, and the one being dragged,
+    /// never give way; on a scanned map neither does one that holds its icon.
     std::vector<TPlacement> Layout(const TMapProjection& projection);
     /// The topmost shown object at a device point, or null.
     TCvnMapObject* ObjectAt(const QPoint& point, const TMapProjection& projection);
@@ -49,7 +55,7 @@ public:
     bool DblClick(const TMapMouseEvent& event, const TMapProjection& projection) override;
 
 private:
-    /// Active ones over the others, and those brought to the front over all, in the order they were brought.
+    /// In the drawing order, with those always shown over all.
     static std::vector<TPlacement> Ordered(std::vector<TPlacement> placements);
     friend class TCvnMapObject;
 
@@ -70,13 +76,18 @@ private:
 
     void Draw(QPainter& painter, const TMapProjection& projection);
     void UsePlane(const std::shared_ptr<const TMapPlane>& plane);
-    void Index(TCvnMapObject& object);
+    /// An object that is `placed` on a scanned map gets an icon there, as one that leaves the map loses it.
+    void Index(TCvnMapObject& object, bool placed = false);
     void Unindex(TCvnMapObject& object);
-    void Reindex(TCvnMapObject& object);
+    void Reindex(TCvnMapObject& object, bool placed = false);
+    bool IsDragged(const TCvnMapObject& object) const { return drag_ && drag_->Object == &object && drag_->Position; }
     std::vector<TPlacement> Candidates(const TMapProjection& projection);
 
     std::map<std::uint64_t, TCvnMapObject> objects_;
     std::uint64_t lastSerial_ = 0;
+    // The highest and lowest places in the drawing order given so far.
+    std::int64_t top_ = 0;
+    std::int64_t bottom_ = 0;
     std::uint32_t layerMask_ = 0;
     std::shared_ptr<const TMapPlane> plane_;
     /// The shown objects that lie on `plane_`, by x and serial.

@@ -51,7 +51,7 @@ void TPlotMarker::Plot(const TLatLong& position, const QString& caption, bool go
     marker_->SetHint(FormatLocation(position));
     marker_->SetCaption(caption);
     marker_->SetHidden(false);
-    marker_->BringToFront();
+    marker_->SetAlwaysShown(true);
     if (goTo) view_.KeepPositionInView(position);
 }
 
