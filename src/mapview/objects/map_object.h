@@ -30,9 +30,8 @@ public:
     void SetHint(const QString& hint) { hint_ = hint; }
     /// Lays it over the others; where they crowd it still gives way like any other.
     void BringToFront();
-    /// Whether it shows wherever others crowd, over all that do not: the boat, the anchor, a plotted point.
-    bool AlwaysShown() const { return alwaysShown_; }
-    /// Setting it also brings the object to the front.
+    /// Shows it wherever others crowd, over all that do not (the boat, the anchor, a plotted point); setting it also
+    /// brings the object to the front.
     void SetAlwaysShown(bool always);
 
     /// What it stands for; the owner's business.
