@@ -447,6 +447,23 @@ TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
     EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(path)).contains("<coordinates>14.1,45.1,5 14.15,45.15,0 14.2,45.2,6<"));
 }
 
+TEST(Kml, ALineWhoseRouteAloneIsRenamedKeepsItsTrackAsItWas) {
+    const QString path = WriteHomeFile("walk.kml",
+                                       "<kml><Document><Placemark><name>Walk</name><LineString><coordinates>"
+                                       "10,54,3 10.1,54.1,4</coordinates></LineString></Placemark></Document></kml>");
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Routes.size(), 1U);
+    data.Routes[0].Name = "Way";
+    SaveKmlOver(path, data);
+    const TExchangeData read = ReadKmlFile(path);
+    std::vector<QString> routes, tracks;
+    for (const auto& route : read.Routes) routes.push_back(route.Name);
+    for (const auto& track : read.Tracks) tracks.push_back(track.Name);
+    EXPECT_EQ(routes, (std::vector<QString>{"Way", "Walk"}));
+    EXPECT_EQ(tracks, routes);
+    EXPECT_TRUE(ReadWholeFile(path).contains("10,54,3 10.1,54.1,4")) << "the renamed line keeps its heights";
+}
+
 TEST(Kml, AKmzSavedBackKeepsItsPhotosWithTheirLinksAndPacksALibraryPhotoOnce) {
     const QByteArray hut =
         "<Placemark><name>Hut</name><description><![CDATA[Hut <img src=\"files/hut.jpg\"/>]]>"

@@ -106,10 +106,11 @@ private:
     using TAdd = void (TRecordMaker::*)(const TKmlPlacemark&, const TKmlFolder& folder, const QStringList& folders);
 
     void Walk(const TKmlFolder& folder, const QStringList& path, TAdd add) {
-        const bool holdsLine =
-            std::ranges::any_of(folder.Placemarks, [](const auto& each) { return !each.Line.empty(); });
+        const bool marksLine = lines_ == KmlLines::Once && std::ranges::any_of(folder.Placemarks, [](const auto& each) {
+            return !each.Line.empty();
+        });
         for (const auto& placemark : folder.Placemarks) {
-            if (!(lines_ == KmlLines::Once && holdsLine && IsLineMarker(placemark))) (this->*add)(placemark, folder, path);
+            if (!(marksLine && IsLineMarker(placemark))) (this->*add)(placemark, folder, path);
         }
         for (const auto& child : folder.Folders) Walk(child, path + QStringList{child.Name}, add);
     }
@@ -174,21 +175,25 @@ private:
     }
 
     void AddRoute(const TKmlPlacemark& placemark, const QString& name, const QStringList& folders) {
-        items_.RoutePlacemarks.push_back(placemark.Ordinal);
-        auto& route = items_.Data.Routes.emplace_back();
-        route.FileIndex = static_cast<int>(items_.Data.Routes.size()) - 1;
-        route.Name = name;
+        auto& route = NewLine(items_.Data.Routes, items_.RoutePlacemarks, placemark, name);
         route.Folder = PathOf(folders, Kml::RoutesFolder, names_);
         for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
     }
 
     void AddTrack(const TKmlPlacemark& placemark, const QString& name, const QStringList& folders) {
-        items_.TrackPlacemarks.push_back(placemark.Ordinal);
-        auto& track = items_.Data.Tracks.emplace_back();
-        track.FileIndex = static_cast<int>(items_.Data.Tracks.size()) - 1;
-        track.Name = name;
+        auto& track = NewLine(items_.Data.Tracks, items_.TrackPlacemarks, placemark, name);
         track.Folder = PathOf(folders, Kml::TracksFolder, names_);
         for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));
+    }
+
+    template <class Line>
+    static Line& NewLine(std::vector<Line>& lines, std::vector<int>& placemarks, const TKmlPlacemark& placemark,
+                         const QString& name) {
+        placemarks.push_back(placemark.Ordinal);
+        auto& line = lines.emplace_back();
+        line.FileIndex = static_cast<int>(lines.size()) - 1;
+        line.Name = name;
+        return line;
     }
 
     KmlFolderNames names_;
