@@ -25,9 +25,9 @@ void WriteGpx(const TWriteRequest& request) {
     TGpx{request.Selection.Records()}.SaveToFile(request.Path);
 }
 
-/// KML does not tell routes from tracks, so a line becomes what the user is after.
+/// Read whole, nobody chooses between a line's route and its track: it comes in once, as what the user is after.
 TExchangeData ReadKml(const TReadRequest& request) {
-    TExchangeData data = ReadKmlFile(request.Path);
+    TExchangeData data = ReadKmlFile(request.Path, KmlFolderNames::Translated, KmlLines::Once);
     if (request.Wanted.testFlag(DataKind::Routes) && !request.Wanted.testFlag(DataKind::Tracks)) {
         AddLinesAsRoutes(data);
     }

@@ -491,8 +491,8 @@ TEST_F(GpxExchange, AKmzSavedBackKeepsItsPhotosDescriptionsShapesAndLogs) {
     const QString document = WriteForeignKmz(path);
     const TZipReader before = TZipReader::Open(path);
     Load(path);
-    // Each log is one track under its folder's name, and no route.
-    EXPECT_EQ(DeviceNames(Routes), std::vector<QString>{});
+    // Each log is offered as a track and as a route, under its folder's name.
+    EXPECT_EQ(DeviceNames(Routes), std::vector<QString>(ForeignKmzLogs.begin(), ForeignKmzLogs.end()));
     EXPECT_EQ(DeviceNames(Tracks), std::vector<QString>(ForeignKmzLogs.begin(), ForeignKmzLogs.end()));
     const auto waypoints = DeviceNames(Waypoints);
     const auto id = [&](const QString& name) {
@@ -755,10 +755,15 @@ TEST_F(GpxExchange, OpensKmlThroughTheGlobeDevice) {
     TDialogScript script;
     script.File(HomePath("globe.gpx"));
     ASSERT_TRUE(Dialog.SaveAs());
-    // The points of the lines are named by their numbers, so that they keep them in the next program too.
+    // The lines' nameless points go as their places alone, and add no waypoints.
     const QString written = QString::fromUtf8(ReadWholeFile(HomePath("globe.gpx")));
     EXPECT_EQ(written.count("<wpt "), std::ssize(read.Waypoints));
-    EXPECT_FALSE(written.contains(QRegularExpression("<rtept[^>]*>\\s*</rtept>|<rtept[^>]*/>")));
+    const TExchangeData again = ReadGpx(HomePath("globe.gpx"));
+    EXPECT_EQ(again.Waypoints.size(), read.Waypoints.size());
+    ASSERT_EQ(again.Routes.size(), read.Routes.size());
+    for (std::size_t i = 0; i < read.Routes.size(); ++i) {
+        EXPECT_EQ(again.Routes[i].Points.size(), read.Routes[i].Points.size());
+    }
 }
 
 TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {

@@ -75,11 +75,11 @@ TEST_F(KmlExchange, ImportOpensTheFileToTakeFromAtTheWindowsPage) {
     EXPECT_EQ(WaypointLibrary.ItemCount(), 0u);
 }
 
-TEST_F(KmlExchange, AnotherProgramsLineIsATrackAndBecomesARouteOnlyForAUserAfterRoutes) {
+TEST_F(KmlExchange, AnotherProgramsLineIsOfferedAsARouteAndATrackAndReadWholeComesInOnce) {
     const QString path = WriteHomeFile("walk.kml",
                                        "<kml><Placemark><name>Walk</name><LineString><coordinates>"
                                        "10,54 10.1,54.1</coordinates></LineString></Placemark></kml>");
-    for (const DataKind kind : {DataKind::Routes, DataKind::Tracks}) {
+    for (const DataKind kind : {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks}) {
         std::size_t routes = 0, tracks = 0;
         TDialogScript script;
         script.Files({path}).Handle("ExchangeDialog", [&](QDialog& dialog) {
@@ -90,7 +90,7 @@ TEST_F(KmlExchange, AnotherProgramsLineIsATrackAndBecomesARouteOnlyForAUserAfter
         });
         Files.ChooseAndImport(nullptr, kind);
         EXPECT_TRUE(script.Finished());
-        EXPECT_EQ(routes, kind == DataKind::Routes ? 1u : 0u);
+        EXPECT_EQ(routes, 1u);
         EXPECT_EQ(tracks, 1u);
     }
     // Read whole, the line comes in once, as a track.

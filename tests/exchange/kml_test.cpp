@@ -48,6 +48,7 @@ TEST(Kml, ReadsThePointsAndLinesOfTheSamples) {
         ExpectAt(data.Waypoints.front().Location, waypoints["first"]);
         ExpectAt(data.Waypoints.back().Location, waypoints["last"]);
         ASSERT_EQ(std::ssize(data.Tracks), all[name]["placemarks_by_geometry"]["LINESTRING"].toInt());
+        EXPECT_EQ(data.Routes.size(), data.Tracks.size());
         for (int index = 0; const auto& track : data.Tracks) {
             const QJsonValue expected = all[name]["tracks"][index++];
             EXPECT_EQ(track.Name, expected["name"].toString());
@@ -68,13 +69,44 @@ TEST(Kml, FindsLinesAfterFoldersAndNumbersWhatHasNoName) {
     EXPECT_EQ(waypoint.Description, "It's [süß]");
     EXPECT_EQ(waypoint.Folder, "A/B\\Corvane Waypoints");
     EXPECT_EQ(waypoint.Altitude, UnknownAltitude);
-    EXPECT_TRUE(data.Routes.empty()) << "a line of another program is a track, and only that";
-    EXPECT_EQ(data.Tracks.at(0).Name, "NoName2");
+    // The line is offered as a route and as a track, and each draws a number.
+    ASSERT_EQ(data.Routes.size(), 1u);
+    EXPECT_EQ(data.Routes[0].Name, "NoName2");
+    EXPECT_EQ(data.Tracks.at(0).Name, "NoName3");
     EXPECT_EQ(data.Tracks[0].Points,
               (std::vector{TrackPointAt({51.4, 5e-6}), TrackPointAt({2, 1}), TrackPointAt({4, 3})}));
 }
 
-TEST(Kml, TheLogsOfAReceiverAreTracksNamedAfterTheirFolders) {
+TEST(Kml, EachLineIsOfferedAsARouteAndATrack) {
+    struct TCase {
+        QByteArray Line;
+        QString Route, Track;
+    };
+    const QByteArray points = "<Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>"
+                              "<Placemark><Point><coordinates>3,4</coordinates></Point></Placemark>";
+    for (const auto& [line, route, track] :
+         {TCase{"<Placemark>", "NoName3", "NoName4"}, TCase{"<Placemark><name>Ridge</name>", "Ridge", "Ridge"}}) {
+        SCOPED_TRACE(line.toStdString());
+        const TExchangeData data =
+            Parse(points + line + "<LineString><coordinates>10,54 10.1,54.1 10.2,54</coordinates></LineString>"
+                                  "</Placemark>");
+        std::vector<QString> waypoints;
+        for (const auto& waypoint : data.Waypoints) waypoints.push_back(waypoint.Name);
+        EXPECT_EQ(waypoints, (std::vector<QString>{"NoName1", "NoName2"}));
+        ASSERT_EQ(data.Routes.size(), 1u);
+        ASSERT_EQ(data.Tracks.size(), 1u);
+        EXPECT_EQ(data.Routes[0].Name, route);
+        EXPECT_EQ(data.Tracks[0].Name, track);
+        EXPECT_EQ(data.Routes[0].Folder, "");
+        EXPECT_EQ(data.Tracks[0].Folder, "");
+        ASSERT_EQ(data.Routes[0].Points.size(), data.Tracks[0].Points.size());
+        for (std::size_t i = 0; i < data.Tracks[0].Points.size(); ++i) {
+            EXPECT_EQ(data.Routes[0].Points[i].Location, data.Tracks[0].Points[i].Location);
+        }
+    }
+}
+
+TEST(Kml, TheLogsOfAReceiverAreNamedAfterTheirFolders) {
     QByteArray logs = "<Folder><name>Tracks</name>";
     for (const char* name : {"03-OCT-10 #2", "ACTIVE LOG", "ACTIVE LOG #2"}) {
         logs += QByteArray("<Folder><name>") + name + "</name><Folder><name>Points</name>" + PointWith("fix") +
@@ -86,13 +118,14 @@ TEST(Kml, TheLogsOfAReceiverAreTracksNamedAfterTheirFolders) {
         "<Folder><name>Walks</name><Placemark><name>Dune</name><LineString><coordinates>1,2 3,4</coordinates>"
         "</LineString></Placemark></Folder></Folder>";
     const TExchangeData data = Parse(logs);
-    EXPECT_TRUE(data.Routes.empty());
-    std::vector<std::pair<QString, QString>> tracks;
+    std::vector<std::pair<QString, QString>> routes, tracks;
+    for (const auto& route : data.Routes) routes.emplace_back(route.Name, route.Folder);
     for (const auto& track : data.Tracks) tracks.emplace_back(track.Name, track.Folder);
     EXPECT_EQ(tracks, (std::vector<std::pair<QString, QString>>{{"03-OCT-10 #2", "Tracks"},
                                                                 {"ACTIVE LOG", "Tracks"},
                                                                 {"ACTIVE LOG #2", "Tracks"},
                                                                 {"Dune", "Tracks\\Walks"}}));
+    EXPECT_EQ(routes, tracks);
 }
 
 TEST(Kml, RefusesDamagedFiles) {
@@ -269,11 +302,19 @@ TEST(Kml, WritesEveryFolderAndAStyleForEachLine) {
                              ">7F0000FF<", ">7F00FFFF<", ">WP 2<", ">End of Log<"}) {
         EXPECT_THAT(text, HasSubstr(part));
     }
-    // Read and written again, the file keeps its folders, and the points beside the lines stay the lines' own.
-    TExchangeData read = ReadKmlFile(path);
+    // Offered, the points beside the lines are waypoints too, and each line is a route and a track.
+    const TExchangeData offered = ReadKmlFile(path);
+    std::vector<QString> names;
+    for (const auto& waypoint : offered.Waypoints) names.push_back(waypoint.Name);
+    EXPECT_EQ(names, (std::vector<QString>{"Αθήνα", "B", "WP 1", "WP 2", "Begin of Log", "End of Log"}));
+    EXPECT_EQ(offered.Routes.size(), 2u);
+    EXPECT_EQ(offered.Tracks.size(), 2u);
+    // Read whole and written again, the file keeps its folders, and the points beside the lines stay the lines' own.
+    const auto readWhole = [&] { return ReadKmlFile(path, KmlFolderNames::Translated, KmlLines::Once); };
+    TExchangeData read = readWhole();
     for (int round = 0; round < 2; ++round) {
         WriteKmlFile(path, read);
-        read = ReadKmlFile(path);
+        read = readWhole();
     }
     const auto& waypoints = read.Waypoints;
     ASSERT_EQ(waypoints.size(), 2u);
@@ -376,12 +417,16 @@ TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
     const QString path = WriteHomeFile("trips.kml", document.toUtf8());
     TExchangeData data = ReadKmlFile(path);
     ASSERT_EQ(data.Tracks.size(), 1U);
+    ASSERT_EQ(data.Routes.size(), 1U);
+    // The line changes as its route and its track.
     data.Tracks[0].Points.pop_back();
+    data.Routes[0].Points.pop_back();
     SaveKmlOver(path, data);
     EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), QString(document).replace(" 14.3,45.3,7", ""));
 
     // A point put in keeps the others' heights, and the line its place.
     data.Tracks[0].Points.insert(data.Tracks[0].Points.begin() + 1, TrackPointAt({45.15, 14.15}));
+    data.Routes[0].Points.insert(data.Routes[0].Points.begin() + 1, {.Location = {45.15, 14.15}});
     SaveKmlOver(path, data);
     const QString saved = QString::fromUtf8(ReadWholeFile(path));
     EXPECT_TRUE(saved.contains("<coordinates>14.1,45.1,5 14.15,45.15,0 14.2,45.2,6</coordinates>"))
@@ -391,6 +436,32 @@ TEST(Kml, AChangedLineStaysInItsPlacemarkWithItsStyleDataAndHeights) {
     const TExchangeData read = ReadKmlFile(path);
     ASSERT_EQ(read.Tracks.size(), 1U);
     EXPECT_EQ(read.Tracks[0].Points.size(), 3U);
+
+    // Only the track shortened, the route goes on as the line that it was, and the track becomes a line beside it.
+    data.Tracks[0].Points.pop_back();
+    SaveKmlOver(path, data);
+    const TExchangeData both = ReadKmlFile(path);
+    ASSERT_EQ(both.Tracks.size(), 2U);
+    EXPECT_EQ(both.Tracks[0].Points.size(), 3U);
+    EXPECT_EQ(both.Tracks[1].Points.size(), 2U);
+    EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(path)).contains("<coordinates>14.1,45.1,5 14.15,45.15,0 14.2,45.2,6<"));
+}
+
+TEST(Kml, ALineWhoseRouteAloneIsRenamedKeepsItsTrackAsItWas) {
+    const QString path = WriteHomeFile("walk.kml",
+                                       "<kml><Document><Placemark><name>Walk</name><LineString><coordinates>"
+                                       "10,54,3 10.1,54.1,4</coordinates></LineString></Placemark></Document></kml>");
+    TExchangeData data = ReadKmlFile(path);
+    ASSERT_EQ(data.Routes.size(), 1U);
+    data.Routes[0].Name = "Way";
+    SaveKmlOver(path, data);
+    const TExchangeData read = ReadKmlFile(path);
+    std::vector<QString> routes, tracks;
+    for (const auto& route : read.Routes) routes.push_back(route.Name);
+    for (const auto& track : read.Tracks) tracks.push_back(track.Name);
+    EXPECT_EQ(routes, (std::vector<QString>{"Way", "Walk"}));
+    EXPECT_EQ(tracks, routes);
+    EXPECT_TRUE(ReadWholeFile(path).contains("10,54,3 10.1,54.1,4")) << "the renamed line keeps its heights";
 }
 
 TEST(Kml, AKmzSavedBackKeepsItsPhotosWithTheirLinksAndPacksALibraryPhotoOnce) {
@@ -475,8 +546,11 @@ TEST(Kml, OfNamesakesOnlyTheOneChangedChanges) {
     ASSERT_EQ(before.Waypoints.size(), 3U);
     TExchangeData data = before;
     // One log loses a point, another of its folder is renamed; one buoy is renamed and another deleted.
+    ASSERT_EQ(before.Routes.size(), 3U);
     data.Tracks[0].Points.pop_back();
+    data.Routes[0].Points.pop_back();
     data.Tracks[1].Name = "Morning";
+    data.Routes[1].Name = "Morning";
     data.Waypoints[1].Name = "Buoy 2";
     data.Waypoints.erase(data.Waypoints.begin() + 2);
     SaveKmlOver(path, data);
@@ -538,8 +612,12 @@ TEST(Kml, OfTwinsTheOneDeletedOrChangedIsTheOneThatTheUserChose) {
     ASSERT_EQ(data.Waypoints.size(), 2U);
     ASSERT_EQ(data.Tracks.size(), 2U);
     data.Waypoints.erase(data.Waypoints.begin());
+    ASSERT_EQ(data.Routes.size(), 2U);
+    // Each line goes or changes as its route and its track.
     data.Tracks[1].Points.pop_back();
     data.Tracks.erase(data.Tracks.begin());
+    data.Routes[1].Points.pop_back();
+    data.Routes.erase(data.Routes.begin());
     SaveKmlOver(path, data);
     EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)),
               "<kml><Document>\n"
@@ -573,6 +651,7 @@ TEST(Kml, ATrackKeepsItsHeightsHoweverItsCoordinatesAreWritten) {
         SaveKmlOver(path, data);
         EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), document) << "unchanged: " << coordinates;
         data.Tracks[0].Points.pop_back();
+        data.Routes.at(0).Points.pop_back();
         SaveKmlOver(path, data);
         EXPECT_EQ(QString::fromUtf8(ReadWholeFile(path)), QString(document).replace(QString(coordinates), after))
             << coordinates;

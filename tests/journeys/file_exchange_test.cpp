@@ -112,7 +112,7 @@ TItemId DeviceItem(QDialog& dialog, const QString& page, const QString& name) {
     return {};
 }
 
-TEST_F(FileExchange, AKmzOfReceiverLogsCopiesEveryLogAndSavedBackKeepsAllElse) {
+TEST_F(FileExchange, AKmzOfReceiverLogsOffersEachAsARouteAndATrackCopiesEveryLogAndSavedBackKeepsAllElse) {
     const QString path = HomePath("korita.kmz");
     const QString document = WriteForeignKmz(path);
     const QByteArray photo = TZipReader::Open(path).Read(*TZipReader::Open(path).Find("images/harbour.jpg"));
@@ -121,6 +121,7 @@ TEST_F(FileExchange, AKmzOfReceiverLogsCopiesEveryLogAndSavedBackKeepsAllElse) {
         auto& tabs = Child<QTabWidget>(dialog, "PageControl");
         tabs.setCurrentIndex(1);
         routesOffered = static_cast<int>(Child<TLibraryBrowser>(dialog, "RouteDeviceBrowser").Tree().ItemCount());
+        Screenshot(dialog, "kmz_logs_offered_as_routes");
         tabs.setCurrentIndex(2);
         Press(dialog, "DownloadAllTrackButton");
         Screenshot(dialog, "kmz_logs_copied");
@@ -132,7 +133,7 @@ TEST_F(FileExchange, AKmzOfReceiverLogsCopiesEveryLogAndSavedBackKeepsAllElse) {
     });
     Run("GpxExchange");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(routesOffered, 0) << "a log is offered as a track, once";
+    EXPECT_EQ(routesOffered, std::ssize(ForeignKmzLogs)) << "each log is offered as a route too";
     QStringList tracks;
     for (const TCvn3Track* track : App().Get<TTrackLibrary>().AllItems()) tracks << track->Name;
     for (const QString& log : ForeignKmzLogs) EXPECT_TRUE(tracks.contains(log)) << tracks.join(", ").toStdString();

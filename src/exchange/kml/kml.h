@@ -14,13 +14,19 @@ struct EGE : ECorvane {
 /// name them in every language and edition.
 enum class KmlFolderNames { Translated, Fixed };
 
-/// Reads the points and lines of a KML or KMZ file. A line is a route when the file marks each of its points as the
-/// program's routes do, else a track; the only line of a folder that names it "Path" or not at all takes the folder's
-/// name. A waypoint's photos are linked where `ExtractImages` puts them, in the KML media folder.
-TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names = KmlFolderNames::Translated);
+/// KML does not tell routes from tracks. Offered for the user to choose from, each line is a route and a track, and
+/// each point placemark a waypoint, the points beside a line that mark its points included. Read whole, where nobody
+/// chooses, each line comes in once: as a route when the file marks each of its points as the program's routes do,
+/// else as a track, and its marks stay the line's own.
+enum class KmlLines { Offered, Once };
 
-/// KML does not tell routes from tracks: for a user who is after routes, each line that was read as a track is given
-/// as a route too.
+/// Reads the points and lines of a KML or KMZ file. Nameless items are numbered in reading order, the waypoints
+/// first; the only line of a folder that names it "Path" or not at all takes the folder's name. A waypoint's photos
+/// are linked where `ExtractImages` puts them, in the KML media folder.
+TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names = KmlFolderNames::Translated,
+                          KmlLines lines = KmlLines::Offered);
+
+/// For a user who is after routes alone, each line that was read once, as a track, is given as a route too.
 void AddLinesAsRoutes(TExchangeData& data);
 
 /// Saves those photos of a KMZ file that the waypoints link. `ask` is asked before it writes far more than the file's

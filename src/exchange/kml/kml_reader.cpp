@@ -94,11 +94,11 @@ QString PathOf(const QStringList& folders, const TText& defaultName, KmlFolderNa
 
 class TRecordMaker {
 public:
-    explicit TRecordMaker(KmlFolderNames names) : names_(names) {}
+    TRecordMaker(KmlFolderNames names, KmlLines lines) : names_(names), lines_(lines) {}
 
     TKmlItems Make(const TKmlFolder& root) {
         Walk(root, {}, &TRecordMaker::AddWaypoint);
-        Walk(root, {}, &TRecordMaker::AddRouteOrTrack);
+        Walk(root, {}, &TRecordMaker::AddLine);
         return std::move(items_);
     }
 
@@ -106,22 +106,23 @@ private:
     using TAdd = void (TRecordMaker::*)(const TKmlPlacemark&, const TKmlFolder& folder, const QStringList& folders);
 
     void Walk(const TKmlFolder& folder, const QStringList& path, TAdd add) {
-        const bool holdsLine =
-            std::ranges::any_of(folder.Placemarks, [](const auto& each) { return !each.Line.empty(); });
+        const bool marksLine = lines_ == KmlLines::Once && std::ranges::any_of(folder.Placemarks, [](const auto& each) {
+            return !each.Line.empty();
+        });
         for (const auto& placemark : folder.Placemarks) {
-            if (!(holdsLine && IsLineMarker(placemark))) (this->*add)(placemark, folder, path);
+            if (!(marksLine && IsLineMarker(placemark))) (this->*add)(placemark, folder, path);
         }
         for (const auto& child : folder.Folders) Walk(child, path + QStringList{child.Name}, add);
     }
 
-    /// The points that the program writes beside a route's or track's line mark its points; they are the line's, and
-    /// as waypoints they would be written once more with every save.
+    /// The points that the program writes beside a route's or track's line mark its points. Taken whole with the
+    /// line, they would come in as waypoints too and be written once more with every save.
     static bool IsLineMarker(const TKmlPlacemark& placemark) {
         return placemark.Line.empty() && placemark.IconAddress.endsWith(Kml::LinePointIcon);
     }
 
     /// A route as the program writes it: its line beside a marker for each of its points, where a track's markers
-    /// name its beginning and end. Every other line is a track, and is offered once, not also as a route.
+    /// name its beginning and end.
     static bool IsRouteFolder(const TKmlFolder& folder) {
         bool marked = false;
         for (const TKmlPlacemark& placemark : folder.Placemarks) {
@@ -139,8 +140,8 @@ private:
         return lines == 1 && (line.Name.isEmpty() || line.Name == u"Path");
     }
 
-    QString NameOf(const TKmlPlacemark& placemark) {
-        return placemark.Name.isEmpty() ? "NoName" + QString::number(++nameless_) : placemark.Name;
+    QString NameOf(const QString& name) {
+        return name.isEmpty() ? "NoName" + QString::number(++nameless_) : name;
     }
 
     void AddWaypoint(const TKmlPlacemark& placemark, const TKmlFolder&, const QStringList& folders) {
@@ -148,7 +149,7 @@ private:
         items_.WaypointPlacemarks.push_back(placemark.Ordinal);
         auto& waypoint = items_.Data.Waypoints.emplace_back();
         waypoint.FileIndex = static_cast<int>(items_.Data.Waypoints.size()) - 1;
-        waypoint.Name = NameOf(placemark);
+        waypoint.Name = NameOf(placemark.Name);
         waypoint.Description = placemark.Description;
         waypoint.Location = placemark.Point.front();
         waypoint.IconFile = IconFileOf(placemark.IconAddress);
@@ -158,7 +159,8 @@ private:
         }
     }
 
-    void AddRouteOrTrack(const TKmlPlacemark& placemark, const TKmlFolder& folder, const QStringList& path) {
+    /// A nameless line's route and track draw a number each, the route first.
+    void AddLine(const TKmlPlacemark& placemark, const TKmlFolder& folder, const QStringList& path) {
         if (placemark.Line.empty()) return;
         // A line in a folder of its own name lies in that folder's parent, as the program writes it; so does a line
         // that takes its folder's name.
@@ -167,25 +169,35 @@ private:
         if (!folders.isEmpty() && (name == folders.back() || IsFolderNamedLine(folder, placemark))) {
             name = folders.takeLast();
         }
-        if (name.isEmpty()) name = "NoName" + QString::number(++nameless_);
-        if (IsRouteFolder(folder)) {
-            items_.RoutePlacemarks.push_back(placemark.Ordinal);
-            auto& route = items_.Data.Routes.emplace_back();
-            route.FileIndex = static_cast<int>(items_.Data.Routes.size()) - 1;
-            route.Name = name;
-            route.Folder = PathOf(folders, Kml::RoutesFolder, names_);
-            for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
-        } else {
-            items_.TrackPlacemarks.push_back(placemark.Ordinal);
-            auto& track = items_.Data.Tracks.emplace_back();
-            track.FileIndex = static_cast<int>(items_.Data.Tracks.size()) - 1;
-            track.Name = name;
-            track.Folder = PathOf(folders, Kml::TracksFolder, names_);
-            for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));
-        }
+        const bool once = lines_ == KmlLines::Once;
+        if (!once || IsRouteFolder(folder)) AddRoute(placemark, NameOf(name), folders);
+        if (!once || !IsRouteFolder(folder)) AddTrack(placemark, NameOf(name), folders);
+    }
+
+    void AddRoute(const TKmlPlacemark& placemark, const QString& name, const QStringList& folders) {
+        auto& route = NewLine(items_.Data.Routes, items_.RoutePlacemarks, placemark, name);
+        route.Folder = PathOf(folders, Kml::RoutesFolder, names_);
+        for (const TLatLong& location : placemark.Line) route.Points.emplace_back().Location = location;
+    }
+
+    void AddTrack(const TKmlPlacemark& placemark, const QString& name, const QStringList& folders) {
+        auto& track = NewLine(items_.Data.Tracks, items_.TrackPlacemarks, placemark, name);
+        track.Folder = PathOf(folders, Kml::TracksFolder, names_);
+        for (const TLatLong& location : placemark.Line) track.Points.push_back(TrackPointAt(location));
+    }
+
+    template <class Line>
+    static Line& NewLine(std::vector<Line>& lines, std::vector<int>& placemarks, const TKmlPlacemark& placemark,
+                         const QString& name) {
+        placemarks.push_back(placemark.Ordinal);
+        auto& line = lines.emplace_back();
+        line.FileIndex = static_cast<int>(lines.size()) - 1;
+        line.Name = name;
+        return line;
     }
 
     KmlFolderNames names_;
+    KmlLines lines_;
     TKmlItems items_;
     int nameless_ = 0;
 };
@@ -215,21 +227,21 @@ QMap<QString, QString> PhotoSources(const TKmlFolder& root) {
 }
 
 TKmlItems MakeKmlItems(const TKmlFolder& root, KmlFolderNames names) {
-    return TRecordMaker(names).Make(root);
+    return TRecordMaker(names, KmlLines::Offered).Make(root);
 }
 
-TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names) {
+TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names, KmlLines lines) {
     TKmlFolder root;
     if (HasExtension(path, ".kmz")) {
         TExchangeData data;
         WithArchive(path, [&](const TZipReader& archive) {
-            data = TRecordMaker(names).Make(ParseArchive(archive)).Data;
+            data = TRecordMaker(names, lines).Make(ParseArchive(archive)).Data;
             LinkToArchivePhotos(data.Waypoints, archive);
         });
         return data;
     }
     ReadXmlFile(path, [&](TXmlReader& xml) { root = ParseKmlDocument(xml); });
-    return TRecordMaker(names).Make(root).Data;
+    return TRecordMaker(names, lines).Make(root).Data;
 }
 
 void AddLinesAsRoutes(TExchangeData& data) {

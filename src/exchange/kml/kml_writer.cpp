@@ -312,7 +312,16 @@ struct TPlacemarkSpan {
     std::optional<QString> NewName;
     /// For a line whose points the user changed, its coordinates in place of the old ones.
     std::optional<TEdit> NewCoordinates;
+    /// The route that a line's placemark now stands for, by name and points; its track may be the same line.
+    std::optional<std::pair<QString, TLatLongArray>> Route;
 };
+
+template <class Record>
+std::pair<QString, TLatLongArray> LineOf(const Record& line) {
+    TLatLongArray points;
+    for (const auto& point : line.Points) points.push_back(point.Location);
+    return {line.Name, points};
+}
 
 /// The span of an element's first child of that name.
 const TXmlSpan* ChildNamed(const TXmlSpan& parent, QStringView name) {
@@ -381,6 +390,7 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
                                     const std::vector<Record>& read, const std::vector<int>& ordinals,
                                     std::vector<TPlacemarkSpan>& placemarks) {
     constexpr bool IsLine = !std::is_same_v<Record, TCvnExchangeWaypoint>;
+    constexpr bool IsRoute = std::is_same_v<Record, TCvnExchangeRoute>;
     std::vector<const Record*> originals;
     for (const Record& record : read) originals.push_back(&record);
     for (const int ordinal : ordinals) {
@@ -396,6 +406,12 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (!found[i].Original) {
             bool changed = false;
+            if constexpr (std::is_same_v<Record, TCvnExchangeTrack>) {
+                // The track of a line whose route was changed alike is that line.
+                changed = std::ranges::any_of(ordinals, [&](int ordinal) {
+                    return placemarks[ordinal].Route == LineOf(records[i]);
+                });
+            }
             if constexpr (IsLine) {
                 // The line that it came from first, then any of its name.
                 std::vector<std::size_t> candidates;
@@ -409,6 +425,7 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
                     if (const std::optional<TEdit> edit = ChangedCoordinates(text, *placemark.Span, records[i])) {
                         used[j] = changed = placemark.Kept = placemark.IsLine = true;
                         placemark.NewCoordinates = edit;
+                        if constexpr (IsRoute) placemark.Route = LineOf(records[i]);
                     }
                 }
             }
@@ -416,8 +433,15 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
             continue;
         }
         TPlacemarkSpan& placemark = placemarks[ordinals[*found[i].Original]];
+        // A line is read as a route and as a track. Where one of them was renamed or reshaped, the other, as it was,
+        // goes out as a line of its own.
+        if (IsLine && placemark.Kept && (placemark.NewCoordinates || placemark.NewName) && !found[i].Renamed) {
+            added.push_back(records[i]);
+            continue;
+        }
         placemark.Kept = true;
         placemark.IsLine = IsLine;
+        if constexpr (IsRoute) placemark.Route = LineOf(records[i]);
         if (found[i].Renamed) {
             placemark.OldName = read[*found[i].Original].Name;
             placemark.NewName = records[i].Name;

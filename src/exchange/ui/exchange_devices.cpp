@@ -119,7 +119,6 @@ QString TKmlFileDevice::FileFilter() const {
 
 void TKmlFileDevice::ReadDevice() {
     Data = ReadKmlFile(FileName);
-    if (LinesAsRoutes) AddLinesAsRoutes(Data);
     ReadFiles->insert(QFileInfo(FileName).absoluteFilePath());
 }
 
@@ -162,12 +161,8 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
                      ExchangePage start) {
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Another file opened there is used the same way.
-    dialog.DeviceForFile = [use, start, readFiles = std::make_shared<TReadFiles>()](const QString& other) {
-        std::unique_ptr<TCvnDevice> device = ExchangeDeviceForFile(other, use, readFiles);
-        if (auto* kml = dynamic_cast<TKmlFileDevice*>(device.get())) {
-            kml->LinesAsRoutes = use == KmlUse::Import && start == ExchangePage::Routes;
-        }
-        return device;
+    dialog.DeviceForFile = [use, readFiles = std::make_shared<TReadFiles>()](const QString& other) {
+        return ExchangeDeviceForFile(other, use, readFiles);
     };
     OpenOnFile(dialog, path);
     dialog.StartPage(start);

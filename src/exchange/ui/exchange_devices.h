@@ -38,14 +38,13 @@ public:
 /// delete from it (an export).
 enum class KmlUse { Both, Import, Export };
 
-/// A KML or KMZ file of the globe viewer; photos of a KMZ come out into the KML media folder.
+/// A KML or KMZ file of the globe viewer: each line is offered as a route and as a track, for the user to take either.
+/// Photos of a KMZ come out into the KML media folder.
 class TKmlFileDevice : public TCvnDevice {
 public:
     explicit TKmlFileDevice(KmlUse use = KmlUse::Both);
 
     std::shared_ptr<TReadFiles> ReadFiles = std::make_shared<TReadFiles>();
-    /// For an import into the routes, every line is offered as a route too.
-    bool LinesAsRoutes = false;
 
     KmlUse Use() const { return use_; }
     QString Caption() const override;
