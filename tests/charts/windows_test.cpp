@@ -151,6 +151,7 @@ TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
     for (int row = 0; row < lines.size(); ++row) {
         EXPECT_FALSE(Child<QWidget>(form, "ValueMemo").isVisible());
         emit list.itemClicked(list.item(row));
+        Settle();
     }
     EXPECT_TRUE(Child<QWidget>(form, "ValueMemo").isVisible());
 }

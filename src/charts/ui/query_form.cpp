@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "charts/ui/show_file_form.h"
@@ -117,12 +118,17 @@ void TS57QueryForm::ShowLine(const QString& line) {
     const bool isText = name.startsWith("Textual description", Qt::CaseInsensitive);
     const bool isPicture = name.compare("Pictorial representation", Qt::CaseInsensitive) == 0;
     if (value.isEmpty() || !(isText || isPicture)) return;
-    // Not a child: this window goes with its map, which may be replaced while the viewer is open.
+    // This window goes with its map, which another map may replace while the viewer is open: the viewer waits until
+    // the list has finished with the click, and belongs to no window of the map.
+    QTimer::singleShot(0, this, [this, value, isText] { ReportErrors([&] { ShowChartFile(value, isText); }); });
+}
+
+void TS57QueryForm::ShowChartFile(const QString& name, bool isText) const {
     TShowFileForm viewer(nullptr);
     if (isText) {
-        viewer.LoadTextFile(ChartFilePath(value));
+        viewer.LoadTextFile(ChartFilePath(name));
     } else {
-        viewer.LoadPicture(ChartFilePath(value));
+        viewer.LoadPicture(ChartFilePath(name));
     }
     viewer.Execute();
 }

@@ -27,6 +27,7 @@ private:
     void AddNode(QTreeWidgetItem* parent, const TEncQueryNode& node);
     void SelectObject();
     void ShowLine(const QString& line);
+    void ShowChartFile(const QString& name, bool isText) const;
     QString ChartFilePath(const QString& name) const;
 
     std::vector<TEncQueryNode> charts_;

@@ -188,11 +188,14 @@ void TMapHost::Release(TMapMouseEvent event) {
     const bool clicked = !doubleClicked_ && (event.Point - *pressPoint_).manhattanLength() <= ClickPixels;
     std::optional<TToolGesture> gesture = gesture_;
     EndPress();
+    // A handler may run a dialog, and a map that takes this one's place meanwhile deletes this host in its loop.
+    const QPointer<TMapHost> self(this);
     if (gesture && overPicture && event.Position != InvalidLatLong) {
         gesture->MoveTo(event.Position);
         if (gesture->Tool() == TMouseTool::RangeCircle) event.Position = gesture->Points().back();
     }
     if (gesture && gesture->Tool() == TMouseTool::Path) emit OnPathDrawn(gesture->Points());
+    if (!self) return;
     if (!overPicture && gesture && gesture->Tool() == TMouseTool::RubberRect && !gesture->Points().empty()) {
         // A box ends at the last corner that it was drawn to over the picture, and zooms or selects as such.
         event.Position = gesture->Points().back();
@@ -206,7 +209,7 @@ void TMapHost::Release(TMapMouseEvent event) {
         return Tell(&TCvnMap::OnMouseUp, event);
     }
     Tell(&TCvnMap::OnMouseUp, event);
-    if (clicked) Tell(&TCvnMap::OnClick, event);
+    if (clicked && self) Tell(&TCvnMap::OnClick, event);
 }
 
 void TMapHost::WatchHover(const TMapMouseEvent& event) {

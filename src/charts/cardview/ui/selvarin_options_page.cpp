@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -186,10 +187,14 @@ QWidget* TSelvarinDashFrame::MakeOptionsPage() {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     connect(layers_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-        QMenu menu(layers_);
+        // No parent: the list goes with its chart, which another map may replace while the menu is open.
+        QMenu menu;
+        connect(layers_, &QObject::destroyed, &menu, &QMenu::close);
+        const QPointer<TSelvarinDashFrame> self(this);
         int checked = 0;
         for (int i = 0; i < layers_->count(); ++i) checked += layers_->item(i)->checkState() == Qt::Checked;
-        const auto setAll = [this](bool on) {
+        const auto setAll = [this, self](bool on) {
+            if (!self) return;
             const QSignalBlocker quiet(layers_);
             for (int i = 0; i < layers_->count(); ++i)
                 layers_->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
