@@ -408,9 +408,8 @@ std::vector<Record> MatchPlacemarks(QStringView text, const std::vector<Record>&
             bool changed = false;
             if constexpr (std::is_same_v<Record, TCvnExchangeTrack>) {
                 // The track of a line whose route was changed alike is that line.
-                changed = std::ranges::any_of(ordinals, [&](int ordinal) {
-                    return placemarks[ordinal].Route == LineOf(records[i]);
-                });
+                changed = std::ranges::any_of(
+                    ordinals, [&](int ordinal) { return placemarks[ordinal].Route == LineOf(records[i]); });
             }
             if constexpr (IsLine) {
                 // The line that it came from first, then any of its name.
