@@ -74,8 +74,8 @@ TEST(Iso8211, ReadsTheDirectoryWhateverTheWidthsOfItsNumbers) {
         for (const TIso8211Field& field : expected.Fields) bytes += std::string_view(field.Data);
         return QByteArray::fromStdString(bytes);
     };
-    for (const auto& [lengthWidth, positionWidth] : {std::pair(2, 2), {2, 3}, {3, 2}, {4, 5}, {5, 6}, {6, 7}, {7, 2},
-                                                    {9, 9}}) {
+    for (const auto& [lengthWidth, positionWidth] :
+         {std::pair(2, 2), {2, 3}, {3, 2}, {4, 5}, {5, 6}, {6, 7}, {7, 2}, {9, 9}}) {
         for (const char lead : {'0', ' '}) {
             EXPECT_EQ(ReadRecord(record(lengthWidth, positionWidth, lead)).Fields, expected.Fields)
                 << lengthWidth << " " << positionWidth << " '" << lead << "'";

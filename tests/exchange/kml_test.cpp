@@ -82,14 +82,15 @@ TEST(Kml, EachLineIsOfferedAsARouteAndATrack) {
         QByteArray Line;
         QString Route, Track;
     };
-    const QByteArray points = "<Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>"
-                              "<Placemark><Point><coordinates>3,4</coordinates></Point></Placemark>";
+    const QByteArray points =
+        "<Placemark><Point><coordinates>1,2</coordinates></Point></Placemark>"
+        "<Placemark><Point><coordinates>3,4</coordinates></Point></Placemark>";
     for (const auto& [line, route, track] :
          {TCase{"<Placemark>", "NoName3", "NoName4"}, TCase{"<Placemark><name>Ridge</name>", "Ridge", "Ridge"}}) {
         SCOPED_TRACE(line.toStdString());
-        const TExchangeData data =
-            Parse(points + line + "<LineString><coordinates>10,54 10.1,54.1 10.2,54</coordinates></LineString>"
-                                  "</Placemark>");
+        const TExchangeData data = Parse(points + line +
+                                         "<LineString><coordinates>10,54 10.1,54.1 10.2,54</coordinates></LineString>"
+                                         "</Placemark>");
         std::vector<QString> waypoints;
         for (const auto& waypoint : data.Waypoints) waypoints.push_back(waypoint.Name);
         EXPECT_EQ(waypoints, (std::vector<QString>{"NoName1", "NoName2"}));

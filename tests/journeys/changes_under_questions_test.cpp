@@ -33,8 +33,7 @@ TEST_F(Journey, ACardPutInWhileAPhotoOfTheShownChartIsOpenIsOfferedOnceThePhotoC
     auto& library = App().Get<TMapLibrary>();
     User.Handle("SelvarinPanoDialog", [&](QDialog& window) {
         WriteChartCard(cardChart);
-        App().Get<TSv2Files>().SetVolumeSource(
-            [] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
+        App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
         emit App().DevicesChanged();
         EXPECT_TRUE(WaitUntil([&] { return !App().Get<TSv2Files>().IsScanning(); }));
         Settle();

@@ -110,7 +110,8 @@ TEST_F(ObjectsTest, OnAScannedMapTheCellsArePixelsOfItsPictureAtEveryZoom) {
 }
 
 // An icon on a scanned map does not vanish because a newer object comes near it: one placed there shows at once, and
-// one shown before keeps its icon through zoom, turns and the next sheet that it lies on, until a map of another kind opens.
+// one shown before keeps its icon through zoom, turns and the next sheet that it lies on, until a map of another kind
+// opens.
 TEST_F(ObjectsTest, OnAScannedMapAnObjectKeepsItsIconUntilAMapOfAnotherKindOpens) {
     const TLatLong corner = TTestSheet::PositionOf({601, 601});
     TCvnMapObject* older = &AddMarker(corner);

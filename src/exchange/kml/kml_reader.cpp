@@ -107,8 +107,8 @@ private:
 
     void Walk(const TKmlFolder& folder, const QStringList& path, TAdd add) {
         const bool marksLine = lines_ == KmlLines::Once && std::ranges::any_of(folder.Placemarks, [](const auto& each) {
-            return !each.Line.empty();
-        });
+                                   return !each.Line.empty();
+                               });
         for (const auto& placemark : folder.Placemarks) {
             if (!(marksLine && IsLineMarker(placemark))) (this->*add)(placemark, folder, path);
         }
@@ -140,9 +140,7 @@ private:
         return lines == 1 && (line.Name.isEmpty() || line.Name == u"Path");
     }
 
-    QString NameOf(const QString& name) {
-        return name.isEmpty() ? "NoName" + QString::number(++nameless_) : name;
-    }
+    QString NameOf(const QString& name) { return name.isEmpty() ? "NoName" + QString::number(++nameless_) : name; }
 
     void AddWaypoint(const TKmlPlacemark& placemark, const TKmlFolder&, const QStringList& folders) {
         if (placemark.Point.empty()) return;
