@@ -43,6 +43,14 @@ TEST(OnlineFiles, TheNameChoosesTheKindOfAFileWrittenAndTheContentsOfOneRead) {
     }
     EXPECT_TRUE(ReadOnlineFile({}).IsEmpty());
     EXPECT_THROW(ReadOnlineFile("<html><body>Not found</body></html>"), ECorvane);
+    // A damaged archive from the service is named as what it is, not by the scratch file it passed through.
+    try {
+        ReadOnlineFile(QByteArray("PK\3\4") + QByteArray(64, 'x'));
+        ADD_FAILURE() << "a damaged archive was read";
+    } catch (const ECorvane& error) {
+        EXPECT_TRUE(error.Message().startsWith("Faild to read the source stream.")) << error.Message().toStdString();
+        EXPECT_FALSE(error.Message().contains("download.kmz")) << error.Message().toStdString();
+    }
 }
 
 TEST(OnlineFiles, AFolderWithSubFoldersKeepsItsOwnItems) {

@@ -51,7 +51,13 @@ TExchangeData ReadOnlineFile(const QByteArray& contents) {
     }
     const QString path = scratch.File("download.kmz");
     SaveFile(path, contents);
-    return ReadKmlFile(path, KmlFolderNames::Fixed);
+    try {
+        return ReadKmlFile(path, KmlFolderNames::Fixed);
+    } catch (const EGE&) {
+        // The file of the scratch folder, which the reader's reasons name, means nothing to the user: the archive came
+        // from the service.
+        throw EGE(Translate("Kml.StreamReadFailed", "Faild to read the source stream."));
+    }
 }
 
 bool WritesKmz(const QString& fileName, const QByteArray& original) {
