@@ -114,10 +114,11 @@ TEST(Kml, TheLogsOfAReceiverAreNamedAfterTheirFolders) {
                 "</Folder><Placemark><name>Path</name><LineString><coordinates>14.1,45.1,5 14.2,45.2,6"
                 "</coordinates></LineString></Placemark></Folder>";
     }
-    // A folder's only line with a name of its own keeps it.
+    // A folder's only line with a name of its own keeps it; one with none is numbered after the waypoints.
     logs +=
         "<Folder><name>Walks</name><Placemark><name>Dune</name><LineString><coordinates>1,2 3,4</coordinates>"
-        "</LineString></Placemark></Folder></Folder>";
+        "</LineString></Placemark></Folder><Folder><name>Sail</name><Placemark><LineString><coordinates>1,2 3,4"
+        "</coordinates></LineString></Placemark></Folder></Folder>";
     const TExchangeData data = Parse(logs);
     std::vector<std::pair<QString, QString>> routes, tracks;
     for (const auto& route : data.Routes) routes.emplace_back(route.Name, route.Folder);
@@ -125,7 +126,12 @@ TEST(Kml, TheLogsOfAReceiverAreNamedAfterTheirFolders) {
     EXPECT_EQ(tracks, (std::vector<std::pair<QString, QString>>{{"03-OCT-10 #2", "Tracks"},
                                                                 {"ACTIVE LOG", "Tracks"},
                                                                 {"ACTIVE LOG #2", "Tracks"},
-                                                                {"Dune", "Tracks\\Walks"}}));
+                                                                {"Dune", "Tracks\\Walks"},
+                                                                {"NoName5", "Tracks\\Sail"}}));
+    ASSERT_EQ(routes.size(), tracks.size());
+    EXPECT_EQ(routes.back(), (std::pair<QString, QString>{"NoName4", "Tracks\\Sail"}));
+    routes.pop_back();
+    tracks.pop_back();
     EXPECT_EQ(routes, tracks);
 }
 

@@ -21,7 +21,7 @@ enum class KmlFolderNames { Translated, Fixed };
 enum class KmlLines { Offered, Once };
 
 /// Reads the points and lines of a KML or KMZ file. Nameless items are numbered in reading order, the waypoints
-/// first; the only line of a folder that names it "Path" or not at all takes the folder's name. A waypoint's photos
+/// first; the only line of a folder that names it "Path" takes the folder's name. A waypoint's photos
 /// are linked where `ExtractImages` puts them, in the KML media folder.
 TExchangeData ReadKmlFile(const QString& path, KmlFolderNames names = KmlFolderNames::Translated,
                           KmlLines lines = KmlLines::Offered);

@@ -133,11 +133,12 @@ private:
         return marked;
     }
 
-    /// The name of the only line of a folder that gives it none of its own, as a receiver's log comes in: "Path".
+    /// The only line of a folder named "Path", as a receiver's log comes in, which stands for the folder; a nameless
+    /// one is numbered like every other nameless item.
     static bool IsFolderNamedLine(const TKmlFolder& folder, const TKmlPlacemark& line) {
         const auto lines =
             std::ranges::count_if(folder.Placemarks, [](const auto& each) { return !each.Line.empty(); });
-        return lines == 1 && (line.Name.isEmpty() || line.Name == u"Path");
+        return lines == 1 && line.Name == u"Path";
     }
 
     QString NameOf(const QString& name) { return name.isEmpty() ? "NoName" + QString::number(++nameless_) : name; }
