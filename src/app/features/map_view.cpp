@@ -1,8 +1,10 @@
 #include "mapview/map_view.h"
 
 #include <QAction>
+#include <QToolButton>
 
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/remembered_folder.h"
 #include "charts/cardview/selvarin_chart.h"
@@ -33,6 +35,21 @@ QIcon ZoomAllIcon(const TCvnMap& view) {
     if (view.HostAs<TSoftMap>()) return ToolIcon("focus");
     if (view.HostAs<TCvnS57Map>()) return ToolIcon("maximize");
     return ToolIcon("map");
+}
+
+/// The tool buttons of Set Zoom read the zoom, "150 %", in place of an icon; the menu keeps the command's name.
+void ShowZoomOnButtons(AppContext& app, const TCvnMap& view, TCommand& zoomTo) {
+    for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
+        QObject::connect(&view, signal, &zoomTo, [&view, &zoomTo] { zoomTo.setIconText(ZoomPercentText(view)); });
+    }
+    app.On(&AppContext::Started, [&app, &zoomTo] {
+        for (auto* button : app.Window.findChildren<QToolButton*>()) {
+            if (button->defaultAction() != &zoomTo) continue;
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            // Wide enough for the largest zoom, so that the buttons beside it stay in place.
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance("800 %") + button->height() / 2);
+        }
+    });
 }
 
 void AddZoomCommands(AppContext& app, TCvnMap& view) {
@@ -77,6 +94,7 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
         .EnabledWhen([&view] { return view.MapKind() == TMapKind::Raster; })
         // A vector map has scales, not a zoom factor: the command is not offered at all.
         .VisibleWhen([&view] { return view.MapKind() != TMapKind::Vector; });
+    ShowZoomOnButtons(app, view, *app.Commands.Find("ZoomTo"));
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {
