@@ -5,6 +5,7 @@
 
 #include "app/new_map/blank_map.h"
 #include "core/ui/tool_cursors.h"
+#include "geodesy/text/location_text.h"
 #include "gps/ui/distance_windows.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_modes.h"
@@ -118,4 +119,17 @@ TEST_F(MapPanes, TheCursorPaneTurnsMaroonOffTheMapAndTheDistanceShowsFromThePres
     Screenshot(readout, "distance_at_press");
     ReleaseMouse(View(), press);
     EXPECT_FALSE(readout.isVisible());
+}
+
+TEST_F(MapPanes, AQueryAnswersWhereTheButtonComesUpAfterADrag) {
+    Run("WorldMap");
+    View().CenterOn({50, -20});
+    Settle();
+    Run("QueryMode");
+    const QPoint middle(View().width() / 2, View().height() / 2);
+    const QPoint released = middle + QPoint(12, 9);
+    DragMouse(View(), {middle, middle + QPoint(6, 4), released});
+    auto* window = Window().findChild<QWidget*>("S57QueryForm");
+    ASSERT_TRUE(window) << "a drag in the query mode queried nothing";
+    EXPECT_EQ(Child<QLabel>(*window, "LocationInfoLabel").text(), FormatLocation(View().ScreenToLatLon(released)));
 }

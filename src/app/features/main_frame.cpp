@@ -87,7 +87,10 @@ void AddModes(AppContext& app, TCvnMap& view, TStatusPanes& panes) {
             {.Tool = TMouseTool::Path, .Cursor = MapCursor::Draw});
     AddMode(app, MapMode::Query, "QueryMode", Translate("Modes.Query", "Query the Map"), ToolIcon("badge-info"),
             {.Cursor = MapCursor::MapQuery,
-             .OnClick = [&view](const TMapMouseEvent& event) { view.QueryFeaturesAt(event.Position); }});
+             // Where the button comes up, even after the hand shook: a query is never lost to a small drag.
+             .OnMouseUp = [&view](const TMapMouseEvent& event) {
+                 if (IsValidLatLong(event.Position)) view.QueryFeaturesAt(event.Position);
+             }});
     auto& modes = app.Get<TMapModes>();
     const auto followMode = [&] {
         panes.StatusHeld = modes.Current() == MapMode::Distance;
