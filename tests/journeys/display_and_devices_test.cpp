@@ -1,0 +1,68 @@
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "charts/ui/s57_map.h"
+#include "core/ui/icons.h"
+#include "mapview/display_settings.h"
+#include "mapview/map_view.h"
+#include "support/app/journey.h"
+#include "support/vector/img_builder.h"
+
+namespace {
+
+class DisplayAndDevices : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    /// What the user sees of a command: its tool button in the main tool bar.
+    QToolButton& ToolButton(const QString& id) {
+        auto* tools = Window().findChild<QToolBar*>("MainToolBar");
+        return *qobject_cast<QToolButton*>(tools->widgetForAction(App().Commands.Find(id)));
+    }
+    static QImage Picture(const QIcon& icon) { return icon.pixmap(24).toImage(); }
+};
+
+TEST_F(DisplayAndDevices, TheLargeBufferLetsAWideChartPanWithoutRenderingAgain) {
+    ASSERT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath) << "the program starts on the world map";
+    // A map wider than the buffer of 1024 pixels, and narrower than twice that.
+    Window().resize(1400, 900);
+    Settle();
+    ASSERT_GT(View().width(), 1024);
+    ASSERT_LT(View().width(), 2048 - 400);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large buffer" : "normal buffer");
+        AppSettings("Map").WriteBool("GMF Large Buffer", large);
+        EXPECT_EQ(GmfBufferFactor(), large ? 2 : 1);
+        // Rendered anew, now with a buffer or without.
+        View().ZoomIn();
+        Settle();
+        QSignalSpy rendered(&View(), &TCvnMap::OnCoverageChange);
+        View().Host().PanBy({150, 0});
+        Settle();
+        EXPECT_EQ(rendered.count() > 0, !large);
+    }
+}
+
+TEST_F(DisplayAndDevices, ZoomAllOfALandMapShowsTheUsersRegion) {
+    const QImage usa = Picture(ToolIcon("map-usa"));
+    const QImage europe = Picture(ToolIcon("map-europe"));
+    ASSERT_NE(usa, europe);
+    ASSERT_NE(usa, Picture(ToolIcon("map")));
+    const QString land = WriteHomeFile("land.img", TImgBuilder().Build());
+    for (const auto& [inEurope, shown] : {std::pair(false, usa), {true, europe}}) {
+        SCOPED_TRACE(inEurope ? "Europe" : "USA");
+        if (inEurope) EuropeRegion.Set(true);
+        User.File(land);
+        Run("OpenMapFile");
+        ASSERT_EQ(View().GetMapFileName(), land);
+        EXPECT_TRUE(Picture(ToolButton("ZoomAll").icon()) == shown);
+        Screenshot(*Window().findChild<QToolBar*>("MainToolBar"),
+                   QString("zoom_all_%1").arg(inEurope ? "europe" : "usa"));
+        Run("CloseMap");
+    }
+    // A whole chart is no land.
+    Run("WorldMap");
+    EXPECT_TRUE(Picture(ToolButton("ZoomAll").icon()) == Picture(ToolIcon("maximize")));
+}
+
+}  // namespace
