@@ -1,9 +1,14 @@
+#include <QColorDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "charts/ui/s57_map.h"
 #include "core/ui/icons.h"
+#include "gps/ui/gps_window.h"
+#include "journeys/night_pixels.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
@@ -63,6 +68,46 @@ TEST_F(DisplayAndDevices, ZoomAllOfALandMapShowsTheUsersRegion) {
     // A whole chart is no land.
     Run("WorldMap");
     EXPECT_TRUE(Picture(ToolButton("ZoomAll").icon()) == Picture(ToolIcon("maximize")));
+}
+
+TEST_F(DisplayAndDevices, TheEmptyCustomColoursOfTheColourDialogAreDarkByNightAndTheSetOnesKept) {
+    Run("Night");
+    const QRgb ceiling = NightCeiling(View().Projection());
+    const QColor stored(200, 30, 30);
+    QColorDialog::setCustomColor(3, stored);
+    // The custom colours are the program's, for as long as it runs.
+    const auto clear = qScopeGuard([] { QColorDialog::setCustomColor(3, Qt::white); });
+    auto& gps = App().Get<TCvnGPSForm>();
+    Run("GpsSettings");
+    Child<QTabWidget>(gps, "Pages").setCurrentWidget(&Child<QWidget>(gps, "DisplayPage"));
+    bool seen = false;
+    User.Reject("ColorDialog", [&](QDialog& dialog) {
+        seen = true;
+        Screenshot(dialog, "night-colordialog-custom");
+        // The wells of the standard colours come first, then those of the custom ones.
+        const QList<QWidget*> wells = dialog.findChildren<QWidget*>(Qt::FindChildrenRecursively);
+        QWidget* custom = nullptr;
+        for (QWidget* well : wells) {
+            if (QByteArray(well->metaObject()->className()) == "QWellArray") custom = well;
+        }
+        ASSERT_TRUE(custom);
+        const QImage picture = custom->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int kept = 0;
+        QImage others = picture;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixel(x, y) != stored.rgb()) continue;
+                ++kept;
+                others.setPixel(x, y, 0);
+            }
+        }
+        EXPECT_GT(kept, 50) << "the colour that was set shows as it is";
+        EXPECT_EQ(BrightPixels(others, ceiling), "");
+    });
+    Press(gps, "ProjectionColorButton");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(QColorDialog::customColor(3), stored);
+    for (const int empty : {0, 1, 15}) EXPECT_EQ(QColorDialog::customColor(empty), QColor(Qt::white)) << empty;
 }
 
 }  // namespace
