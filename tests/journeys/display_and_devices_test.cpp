@@ -1,17 +1,29 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "charts/ui/s57_map.h"
 #include "core/ui/icons.h"
+#include "elevation/view3d/joystick_device.h"
+#include "elevation/view3d/ui/view3d_window.h"
 #include "gps/ui/gps_window.h"
 #include "journeys/night_pixels.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
+#include "support/outside_allocations.h"
 #include "support/vector/img_builder.h"
 
 namespace {
@@ -26,6 +38,27 @@ protected:
     }
     static QImage Picture(const QIcon& icon) { return icon.pixmap(24).toImage(); }
 };
+
+/// A joystick device of the test's own while it lives: a fifo that it holds open, so that reading finds no event yet.
+class TPluggedDevice {
+public:
+    explicit TPluggedDevice(QString path) : path_(std::move(path)) {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+        fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~TPluggedDevice() {
+        ::close(fd_);
+        ::unlink(QFile::encodeName(path_).constData());
+    }
+    TPluggedDevice(const TPluggedDevice&) = delete;
+    TPluggedDevice& operator=(const TPluggedDevice&) = delete;
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+}  // namespace
 
 TEST_F(DisplayAndDevices, TheLargeBufferLetsAWideChartPanWithoutRenderingAgain) {
     ASSERT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath) << "the program starts on the world map";
@@ -110,4 +143,42 @@ TEST_F(DisplayAndDevices, TheEmptyCustomColoursOfTheColourDialogAreDarkByNightAn
     for (const int empty : {0, 1, 15}) EXPECT_EQ(QColorDialog::customColor(empty), QColor(Qt::white)) << empty;
 }
 
-}  // namespace
+TEST_F(DisplayAndDevices, AJoystickPluggedInAgainUnderAnotherNumberIsTakenBackByItsName) {
+    const TOutsideAllocations openGl;
+    const QString folder = HomePath("input");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The kernel's names of the devices, by their files.
+    std::map<QString, TJoystickMakeup> devices;
+    TJoystickDevice::SetSystem(folder, [&devices](int, const QString& path) {
+        const auto found = devices.find(QFileInfo(path).fileName());
+        return found == devices.end() ? std::nullopt : std::optional(found->second);
+    });
+    const auto system = qScopeGuard([] { TJoystickDevice::SetSystem({}, {}); });
+    const TJoystickMakeup pad{.Axes = 2, .Buttons = 4, .Name = "Harbour Pad"};
+    const TJoystickMakeup stick{.Axes = 2, .Buttons = 2, .Name = "Other Stick"};
+
+    devices["js0"] = pad;
+    auto plugged = std::make_unique<TPluggedDevice>(folder + "/js0");
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto& list = Child<QComboBox>(form, "JoystickComboBox");
+    auto& buttons = Child<QComboBox>(form, "JoyButtonComboBox");
+    ASSERT_TRUE(WaitUntil([&] { return buttons.count() == pad.Buttons; }, std::chrono::seconds(5)));
+    EXPECT_EQ(list.currentText(), "Joystick 0");
+
+    // Unplugged; another device takes its number; plugged in again, it comes back as the next.
+    plugged.reset();
+    ASSERT_TRUE(WaitUntil([&] { return list.count() == 0; }, std::chrono::seconds(5)));
+    devices["js0"] = stick;
+    const TPluggedDevice other(folder + "/js0");
+    devices["js1"] = pad;
+    plugged = std::make_unique<TPluggedDevice>(folder + "/js1");
+    EXPECT_TRUE(WaitUntil([&] { return list.count() == 2 && list.currentText() == "Joystick 1"; },
+                          std::chrono::seconds(5)))
+        << "chosen again under its new number, not the other device under its old one";
+    EXPECT_EQ(buttons.count(), pad.Buttons) << "its buttons, not the other's";
+    Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
+    Screenshot(form, "terrain_3d_joystick_renumbered");
+}
