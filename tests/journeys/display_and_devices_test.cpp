@@ -5,9 +5,12 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "gps/ui/gps_window.h"
+#include "gps/ui/instruments/readout.h"
 #include "journeys/night_pixels.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_view.h"
@@ -175,10 +179,40 @@ TEST_F(DisplayAndDevices, AJoystickPluggedInAgainUnderAnotherNumberIsTakenBackBy
     const TPluggedDevice other(folder + "/js0");
     devices["js1"] = pad;
     plugged = std::make_unique<TPluggedDevice>(folder + "/js1");
-    EXPECT_TRUE(WaitUntil([&] { return list.count() == 2 && list.currentText() == "Joystick 1"; },
-                          std::chrono::seconds(5)))
+    EXPECT_TRUE(
+        WaitUntil([&] { return list.count() == 2 && list.currentText() == "Joystick 1"; }, std::chrono::seconds(5)))
         << "chosen again under its new number, not the other device under its old one";
     EXPECT_EQ(buttons.count(), pad.Buttons) << "its buttons, not the other's";
     Child<QTabWidget>(form, "OptionPages").setCurrentWidget(&Child<QWidget>(form, "ControlsPage"));
     Screenshot(form, "terrain_3d_joystick_renumbered");
+}
+
+TEST_F(DisplayAndDevices, OnASmallScreenTheThreeDashboardsShowAllTheirFiguresByDayAndByNight) {
+    const QStringList dashboards{"GpsDashboard", "NavigationDashboard", "CompassDashboard"};
+    const int line = Window().fontMetrics().height();
+    for (const QString mode : {"Day", "Night"}) {
+        Run(mode);
+        for (const QSize size : {QSize(1280, 800), QSize(1024, 600)}) {
+            SCOPED_TRACE(QString("%1 at %2 x %3").arg(mode).arg(size.width()).arg(size.height()).toStdString());
+            for (const QString& dashboard : dashboards) Child<QDockWidget>(Window(), dashboard).hide();
+            Window().resize(size);
+            for (const QString& dashboard : dashboards) {
+                Run("Show" + dashboard);
+                Settle();
+            }
+            Screenshot(Window(), QString("dashboards-%1-%2").arg(mode.toLower()).arg(size.height()));
+            for (const QString& dashboard : dashboards) {
+                auto& area = Child<QScrollArea>(Window(), dashboard + "Area");
+                EXPECT_FALSE(area.verticalScrollBar()->isVisible()) << qPrintable(dashboard);
+                for (const TReadout* readout : area.widget()->findChildren<TReadout*>()) {
+                    const QRect place(readout->mapTo(area.viewport(), QPoint()), readout->size());
+                    EXPECT_TRUE(area.viewport()->rect().contains(place)) << qPrintable(readout->objectName());
+                }
+            }
+            // The dials shrink no further than their letters and marks stay apart.
+            const QWidget& dial = Child<QWidget>(Child<QDockWidget>(Window(), "NavigationDashboard"), "SteeringDial");
+            EXPECT_GE(std::min(dial.width(), dial.height()), 5 * line);
+            EXPECT_GE(Child<QWidget>(Window(), "CompassFrame").height(), 4.5 * line);
+        }
+    }
 }
