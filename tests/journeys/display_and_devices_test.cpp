@@ -21,7 +21,6 @@
 #include "core/ui/icons.h"
 #include "elevation/view3d/joystick_device.h"
 #include "elevation/view3d/ui/view3d_window.h"
-#include "gps/ui/gps_window.h"
 #include "gps/ui/instruments/readout.h"
 #include "journeys/night_pixels.h"
 #include "mapview/display_settings.h"
@@ -114,10 +113,8 @@ TEST_F(DisplayAndDevices, TheEmptyCustomColoursOfTheColourDialogAreDarkByNightAn
     QColorDialog::setCustomColor(3, stored);
     // The custom colours are the program's, for as long as it runs.
     const auto clear = qScopeGuard([] { QColorDialog::setCustomColor(3, Qt::white); });
-    auto& gps = App().Get<TCvnGPSForm>();
-    Run("GpsSettings");
-    Child<QTabWidget>(gps, "Pages").setCurrentWidget(&Child<QWidget>(gps, "DisplayPage"));
     bool seen = false;
+    User.Reject("CvnPrefsDlg", [](QDialog& preferences) { Press(preferences, "OutlineColorButton"); });
     User.Reject("ColorDialog", [&](QDialog& dialog) {
         seen = true;
         Screenshot(dialog, "night-colordialog-custom");
@@ -141,7 +138,7 @@ TEST_F(DisplayAndDevices, TheEmptyCustomColoursOfTheColourDialogAreDarkByNightAn
         EXPECT_GT(kept, 50) << "the colour that was set shows as it is";
         EXPECT_EQ(BrightPixels(others, ceiling), "");
     });
-    Press(gps, "ProjectionColorButton");
+    Run("Preferences");
     EXPECT_TRUE(seen);
     EXPECT_EQ(QColorDialog::customColor(3), stored);
     for (const int empty : {0, 1, 15}) EXPECT_EQ(QColorDialog::customColor(empty), QColor(Qt::white)) << empty;
