@@ -15,6 +15,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "geodesy/ui/plot_point_window.h"
+#include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/ui/map_info_form.h"
 #include "mapview/ui/plot_marker.h"
@@ -29,12 +30,14 @@ namespace {
 const TSetting<QString> MapFileFolder{"Map", "Open Folder", {}};
 const TSetting<QString> DrawingFolder{"Draw", "Folder", {}};
 
-/// Zoom All shows what the whole of the open map is: one town of a street map, a whole chart, or a whole land.
+/// Zoom All shows what the whole of the open map is: one town of a street map, a whole chart, or a whole land, that
+/// of the user's region.
 QIcon ZoomAllIcon(const TCvnMap& view) {
     if (view.MapKind() != TMapKind::Vector || view.GetMapFileName() == WorldMapPath) return ToolIcon("maximize");
     if (view.HostAs<TSoftMap>()) return ToolIcon("focus");
     if (view.HostAs<TCvnS57Map>()) return ToolIcon("maximize");
-    return ToolIcon("map");
+    const bool europe = EuropeRegion.Get();
+    return ToolIcon(europe ? "map-europe" : "map-usa");
 }
 
 /// The tool buttons of Set Zoom read the zoom, "150 %", in place of an icon; the menu keeps the command's name.
