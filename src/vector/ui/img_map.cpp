@@ -77,7 +77,8 @@ void TGarminImgMap::Open(const TMapSource& source) {
 
 void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!dashboard_) return;
-    // The background is filled always: without it the maps would lie over the last picture.
+    // On the screen the background is filled always: without it the maps would lie over the last picture. A page,
+    // an exported picture or a 3D texture gets the maps alone, with the paper wherever they leave a gap.
     const auto background = [&] {
         if (dashboard_->WorldVisible()) {
             DrawWorld(painter, projection);
@@ -85,7 +86,9 @@ void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection
             painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
         }
     };
-    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(), background);
+    const bool onScreen = projection.Medium() == TMapMedium::Screen;
+    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(),
+                                onScreen ? std::function<void()>(background) : std::function<void()>());
 }
 
 bool TGarminImgMap::IsOnMap(const TLatLong& position) const {
