@@ -11,6 +11,7 @@
 #include "raster/engine/ecw_renderer.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/picture/pack_bits.h"
+#include "support/raster/run_length_bmp.h"
 #include "support/test_support.h"
 
 namespace {
@@ -36,18 +37,6 @@ TEST(BitmapMap, OpensPicturesOfEveryDepth) {
         EXPECT_EQ(GetImageFileInfo(HomePath(name)), source.size());
         EXPECT_FALSE(map.IsReferenced());
     }
-}
-
-/// A BMP of `width` x `height` pixels whose codes are RLE8 for 8 bits, RLE4 for 4. Colour i is (i, 255 - i, i / 2).
-QByteArray RunLengthBmp(int bits, int width, int height, const QByteArray& hexCodes) {
-    const QByteArray codes = QByteArray::fromHex(hexCodes);
-    const int colours = 1 << bits;
-    const int pixelsAt = 14 + 40 + 4 * colours;
-    ByteWriter bmp;
-    bmp.Bytes("BM").U32(pixelsAt + codes.size()).U32(0).U32(pixelsAt);
-    bmp.U32(40).I32(width).I32(height).U16(1).U16(bits).U32(8 / bits).U32(codes.size()).Fill(8).U32(0).U32(0);
-    for (int i = 0; i < colours; ++i) bmp.U8(i / 2).U8(255 - i).U8(i).U8(0);
-    return bmp.Bytes(codes).Data();
 }
 
 // Rows are listed from the top, though the codes give the bottom row first; pixels that no code reaches are colour 0.

@@ -1,5 +1,7 @@
 #include "core/graphics/bmp_rle.h"
 
+#include <limits>
+
 #include "core/graphics/pictures.h"
 #include "core/translate.h"
 #include "platform/byte_stream.h"
@@ -131,7 +133,9 @@ QImage DecodeRunLengthBmp(const QByteArray& bytes) {
     const std::uint32_t used = in.Skip(12).U32();
     const bool topDown = height < 0;
     const std::size_t rows = std::abs(std::int64_t{height});
-    if (width <= 0 || rows == 0 || bits != (coding == RleCoding::Rle8 ? 8 : 4) || pixelsAt > static_cast<std::size_t>(bytes.size())) {
+    const bool fits = width > 0 && rows > 0 && rows <= std::numeric_limits<int>::max() &&
+                      pixelsAt <= static_cast<std::size_t>(bytes.size());
+    if (!fits || bits != (coding == RleCoding::Rle8 ? 8 : 4)) {
         throw EBadData("Not a run-length coded picture");
     }
     QImage image(width, static_cast<int>(rows), QImage::Format_Indexed8);
