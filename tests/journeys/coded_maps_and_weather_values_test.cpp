@@ -18,11 +18,11 @@ using testing::Not;
 
 TEST_F(Journey, TheWeatherPanelShowsTheFieldsBesideTheChosenOnesOnALineOfTheirOwn) {
     REQUIRE_SAMPLES();
-    auto& view = App().Get<TCvnMap>();
-    auto& panel = App().Get<TGribInfoFrame>();
     Run("WorldMap");
-    Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
-    Settle();
+    User.File(SamplePath("grib/gfs_north_atlantic_20230312.grb"));
+    Run("OpenGrib");
+    auto& panel = App().Get<TGribInfoFrame>();
+    auto& view = App().Get<TCvnMap>();
     view.ZoomToArea({62, -65}, {25, 5});
     MoveMouse(view, view.LatLonToScreen({36, -20})->toPoint());
     // Shown with its blanks unbreakable and a break allowed after each "/".
