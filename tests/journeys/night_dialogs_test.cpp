@@ -1,12 +1,16 @@
 #include <QApplication>
 
 #include "journeys/night_pixels.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "support/app/journey.h"
 
-TEST_F(Journey, TheStyleIconAndDataPackDialogsByNightShowTheirPicturesDimmed) {
+TEST_F(Journey, TheStyleIconDataPackAndWaypointWindowsByNightShowTheirPicturesDimmed) {
     REQUIRE_SAMPLES();
     Window().OpenFiles({SamplePath("s57/tacoma/US5WA22M/US5WA22M.000")});
+    App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Buoy", {47.28, -122.42});
+    Run("Waypoints");
     Run("Night");
     const QRgb ceiling = NightCeiling(App().Get<TCvnMap>().Projection());
     const struct {
@@ -27,4 +31,8 @@ TEST_F(Journey, TheStyleIconAndDataPackDialogsByNightShowTheirPicturesDimmed) {
         Run(command);
         EXPECT_TRUE(seen) << name;
     }
+    // The icons of the waypoints in their list, as on the map, also when the list was open by day.
+    auto& waypoints = App().Get<TCvnWPForm>();
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    EXPECT_EQ(BrightPixels(Screenshot(waypoints, "night-waypoints"), ceiling), "");
 }
