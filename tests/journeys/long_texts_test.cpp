@@ -1,11 +1,29 @@
 #include <QAbstractButton>
+#include <QLabel>
 
 #include "platform/settings.h"
 #include "support/app/journey.h"
 
-TEST_F(Journey, ThePlacesWindowInALanguageOfLongWordsShowsEveryButtonWhole) {
-    Settings(R"(SOFTWARE\Corvane\Corvane45)", SettingsScope::Machine).WriteString("Language", "DE");
-    Restart();
+namespace {
+
+class LongTexts : public Journey {
+protected:
+    void Speak(const char* language) {
+        Settings(R"(SOFTWARE\Corvane\Corvane45)", SettingsScope::Machine).WriteString("Language", language);
+        Restart();
+    }
+};
+
+/// On one line, or wrapped onto as many as it needs.
+bool ShowsWhole(const QLabel& label) {
+    return label.width() >= label.sizeHint().width() ||
+           (label.wordWrap() && label.height() >= label.heightForWidth(label.width()));
+}
+
+}  // namespace
+
+TEST_F(LongTexts, ThePlacesWindowInGermanShowsEveryButtonWhole) {
+    Speak("DE");
     Run("PoiLookup");
     auto& window = Child<QWidget>(Window(), "PoiLookupWindow");
     ASSERT_TRUE(window.isVisible());
@@ -14,4 +32,16 @@ TEST_F(Journey, ThePlacesWindowInALanguageOfLongWordsShowsEveryButtonWhole) {
         if (!button->isVisible() || button->text().isEmpty()) continue;
         EXPECT_GE(button->width(), button->sizeHint().width()) << qPrintable(button->text());
     }
+}
+
+TEST_F(LongTexts, TheOnlineServicesInHungarianShowTheirTitleWhole) {
+    Speak("HU");
+    bool seen = false;
+    User.Reject("MarrowbyInfoDialog", [&](QDialog& dialog) {
+        seen = true;
+        Screenshot(dialog, "online_services_in_hungarian");
+        EXPECT_TRUE(ShowsWhole(Child<QLabel>(dialog, "Label1")));
+    });
+    Run("ManageOnlineServices");
+    EXPECT_TRUE(seen);
 }
