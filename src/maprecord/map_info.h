@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "core/geo/lat_long_box.h"
 #include "geodesy/calibration/calibration.h"
 #include "geodesy/datums/datum.h"
 #include "maprecord/map_engine.h"
@@ -44,14 +45,8 @@ struct TSavedView {
     bool operator==(const TSavedView&) const = default;
 };
 
-struct TMapBounds {
-    double North = 0;
-    double West = 0;
-    double South = 0;
-    double East = 0;
-
-    bool operator==(const TMapBounds&) const = default;
-};
+/// Where a map lies, in degrees on WGS84.
+using TMapBounds = TLatLongBox;
 
 /// The description of one map: what to open, its texts, and where its pixels lie. A value: copies have the same
 /// identifier.

@@ -687,3 +687,17 @@ TEST(ElevationLibraryWindow, TakesOverTheOlderGenerationsCelList) {
 }
 
 }  // namespace
+
+TEST(SelectElevationFilesDlg, CountsTheChosenFilesAgainstAllFound) {
+    for (const char* name : {"a.bil", "b.bil", "c.bil", "d.bil"}) WriteHomeFile(QString("counted/") + name, "x");
+    TSelectElevationFilesDlg dialog(nullptr, false);
+    dialog.Search(HomePath("counted"), GridSearch::Bil);
+    auto& list = Child<QTreeWidget>(dialog, "FilesListView");
+    const auto& counts = Child<QLabel>(dialog, "CountLabel");
+    EXPECT_EQ(counts.text(), "4 Files");
+    list.topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(counts.text(), "1 File of 4 Selected");
+    list.topLevelItem(3)->setSelected(true);
+    list.topLevelItem(0)->setSelected(true);
+    EXPECT_EQ(counts.text(), "3 Files of 4 Selected");
+}

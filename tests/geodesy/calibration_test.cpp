@@ -126,4 +126,5 @@ TEST(Calibration, LocationsAreShiftedToTheDatumOfTheProjection) {
 
     calibration.SetProjection(nullptr);
     EXPECT_LT(Distance(calibration.XYToPixel({location.Longitude, location.Latitude}), {400, 300}), 0.1);
+    EXPECT_EQ(calibration.Projection(), nullptr);
 }

@@ -50,7 +50,7 @@ void StoreEncCollection(TS57& engine, TCvnMapInfo& record) {
     record.FileName = engine.Charts().front().FileName;
     record.SourceData = engine.CollectionToString();
     record.Scale = MostDetailedScale(engine.Charts());
-    record.Bounds = TMapBounds{extent.North, extent.West, extent.South, extent.East};
+    record.Bounds = extent;
 }
 
 int EncCollectionScale(const TCvnMapInfo& record) {

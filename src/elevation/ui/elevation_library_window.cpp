@@ -540,19 +540,7 @@ void TElevLibForm::ShowSourceCounts() {
     const int total = sourceModel_->rowCount();
     const int selected = filesList_ ? static_cast<int>(filesList_->selectionModel()->selectedRows().size()) : 0;
     UpdateSourceCommands();
-    QString text;
-    if (selected == 1)
-        text = Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));
-    else if (selected > 1)
-        text = Translate("F0300550", "%d Files of %d Selected")
-                   .replace("%d", QString::number(selected))
-                   .replace("%d", QString::number(total));
-    else if (total == 0)
-        text = Translate("F0300510", "No Files");
-    else if (total == 1)
-        text = Translate("F0300520", "1 File");
-    else
-        text = Translate("F0300530", "%d Files").replace("%d", QString::number(total));
+    const QString text = ElevationFileCountText(selected, total);
     countPane_->setText(text);
 }
 

@@ -15,21 +15,10 @@
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "core/ui/windows.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
-
-QString FileCountText(int selected, int total) {
-    if (selected == 1) return Translate("F0300540", "1 File of %d Selected").replace("%d", QString::number(total));
-    if (selected > 1) {
-        return Translate("F0300550", "%d Files of %d Selected")
-            .replace("%d", QString::number(selected))
-            .replace("%d", QString::number(total));
-    }
-    if (total == 0) return Translate("F0300510", "No Files");
-    if (total == 1) return Translate("F0300520", "1 File");
-    return Translate("F0300530", "%d Files").replace("%d", QString::number(total));
-}
 
 QTreeWidget* MakeList(QWidget* parent, const QString& objectName, const QStringList& columns) {
     auto* list = Make<QTreeWidget>(parent, objectName);
@@ -61,6 +50,14 @@ void LayOutImport(TDialog& dialog, QTreeWidget* list, QCheckBox* copy, std::init
 }
 
 }  // namespace
+
+QString ElevationFileCountText(int selected, int total) {
+    if (selected == 1) return Format(Translate("F0300540", "1 File of %d Selected"), total);
+    if (selected > 1) return Format(Translate("F0300550", "%d Files of %d Selected"), selected, total);
+    if (total == 0) return Translate("F0300510", "No Files");
+    if (total == 1) return Translate("F0300520", "1 File");
+    return Format(Translate("F0300530", "%d Files"), total);
+}
 
 // Grid and DEM files.
 
@@ -131,7 +128,7 @@ bool TSelectElevationFilesDlg::CopyFiles() const {
 
 void TSelectElevationFilesDlg::ShowCounts() {
     const int selected = static_cast<int>(list_->selectedItems().size());
-    counts_->setText(FileCountText(selected, RowCount()));
+    counts_->setText(ElevationFileCountText(selected, RowCount()));
     size_->setText(selected ? Translate("F0301070", "Size of selected files: %.0n K")
                                   .replace("%.0n", QLocale().toString((SelectedBytes() + 1023) / 1024))
                             : QString());
@@ -197,7 +194,7 @@ void TSearchDtedFilesDlg::SelectionChanged() {
         if (list_->topLevelItem(i)->isSelected()) chosen.push_back(cells_[i]);
     }
     groups_ = BuildDtedGroups(chosen);
-    counts_->setText(FileCountText(static_cast<int>(chosen.size()), RowCount()));
+    counts_->setText(ElevationFileCountText(static_cast<int>(chosen.size()), RowCount()));
     groupCount_->setText(
         chosen.empty() ? QString()
                        : Translate("F0300900", "%d Groups Selected").replace("%d", QString::number(groups_.size())));

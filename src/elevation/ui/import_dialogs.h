@@ -10,6 +10,9 @@ class QLabel;
 class QProgressBar;
 class QTreeWidget;
 
+/// The count line under a list of elevation files: "3 Files of 12 Selected", "1 File", "No Files" and so on.
+QString ElevationFileCountText(int selected, int total);
+
 /// Lists the grid or DEM files found in a folder tree for the user to choose, with the copy choice.
 class TSelectElevationFilesDlg : public TDialog {
     Q_OBJECT

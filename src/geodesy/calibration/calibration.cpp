@@ -127,6 +127,8 @@ void TCalibration::SetProjection(const TProjection* projection) {
         const TLatLong location = projection_->XYToWgs84(point.Map);
         point.Map = {location.Longitude, location.Latitude};
     }
+    // The points are now longitudes and latitudes: nothing may go through the old projection again.
+    projection_.reset();
     Calibrate();
 }
 

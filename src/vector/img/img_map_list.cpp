@@ -136,8 +136,7 @@ void TGarminMapList::AddMap(const TCvnMapInfo& record) {
         }
     }
     if (!map->Record.Bounds) {
-        map->Record.Bounds =
-            TMapBounds{map->Coverage.North, map->Coverage.West, map->Coverage.South, map->Coverage.East};
+        map->Record.Bounds = map->Coverage;
     }
     AddMapInfo(std::move(map));
 }
@@ -239,8 +238,7 @@ bool TGarminMapList::OpenFile(TGarminMapInfo& map) {
     map.MinScale = fits ? double(Round64(file->MinScale)) : 0;
     map.MaxScale = fits ? double(Round64(file->MaxScale)) : 2147483647;
     if (file->HasObjectBounds) {
-        const TLatLongBox& b = file->ObjectBounds;
-        map.Record.Bounds = TMapBounds{b.North, b.West, b.South, b.East};
+        map.Record.Bounds = file->ObjectBounds;
     }
     map.File = std::move(file);
     ++openFiles_;

@@ -71,7 +71,7 @@ TCvnMapInfo MakeStreetMapRecord(const TMapHost& map) {
     if (const auto* streets = dynamic_cast<const TCvnChicagoMap*>(&map)) {
         record.Bounds = Wgs84Bounds(streets->GetDatum(), streets->GetCoverage());
     } else {
-        record.Bounds = TMapBounds{box.North, box.West, box.South, box.East};
+        record.Bounds = box;
     }
     return record;
 }

@@ -127,7 +127,7 @@ std::optional<TCvnMapInfo> LoadImgRecord(const QString& path) {
     record.RightsNotice = description.Copyright;
     record.IsVectorMap = true;
     const TLatLongBox& b = description.Bounds;
-    record.Bounds = TMapBounds{b.North, b.West, b.South, b.East};
+    record.Bounds = b;
     TGarminMapInfo info;
     info.Coverage = b;
     info.MinScale = Round64(description.ScaleMin);
