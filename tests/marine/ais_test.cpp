@@ -14,8 +14,11 @@
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/ui/ais_dashboard.h"
 #include "marine/ais/ui/ais_option_pages.h"
+#include "marine/ais/ui/ais_receiver_page.h"
 #include "marine/ais/vessel_columns.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
+#include "support/dialog_script.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
 #include "support/marine/ais_sentences.h"
@@ -384,6 +387,64 @@ TEST_F(Ais, FilesPlayAtTheirPace) {
     EXPECT_EQ(Traffic.GetVesselCount(), 4);
     Clock.Advance(500ms);
     EXPECT_EQ(Traffic.GetVesselCount(), 5);
+}
+
+TEST_F(Ais, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAfterEndingWhatPlayed) {
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(Traffic, pool, receiver);
+    TAisReceiverPage page(Traffic, input, nullptr);
+    GpsUseAisLocation.Set(true);
+    const auto open = [&](const QString& file, bool refused = false) {
+        TDialogScript user;
+        user.Message("open a disk file to test").File(file);
+        if (refused) user.Message(file + " holds no AIS message that can be decoded");
+        Press(page, "OpenTestFile");
+        EXPECT_TRUE(user.Finished());
+    };
+    const auto at = [](int latitude) {
+        return Sentence(FormatInvariant("$GPGLL,%d00.0,N,01000.0,E,120000,A", latitude).toLatin1());
+    };
+    const auto latitude = [&] { return receiver.Fix().Location.Latitude; };
+
+    open(WriteHomeFile("own.txt", at(10) + at(11) + at(12)));
+    Clock.Advance(500ms);
+    EXPECT_EQ(latitude(), 11);
+    Clock.Advance(500ms);
+    EXPECT_EQ(latitude(), 12);
+    open(WriteHomeFile("own.cal",
+                       ByteWriter().F64(45000).Text32(at(20)).F64(45000 + 1 / SecondsPerDay).Text32(at(21)).Data()));
+    EXPECT_EQ(latitude(), 20);
+    Clock.Advance(1s);
+    EXPECT_EQ(latitude(), 21);
+
+    QByteArray traffic;
+    for (int mmsi = 1; mmsi <= 4; ++mmsi) traffic += AisSentence({mmsi, {1, 1}}).c_str();
+    open(WriteHomeFile("traffic.txt", traffic));
+    open(WriteHomeFile("noise.txt", "$GPGLL,1000.0,N\r\n!AIVDM\r\n"), true);
+    EXPECT_FALSE(input.Playback().IsPlaying());
+    Clock.Advance(2s);
+    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+}
+
+TEST_F(Ais, AStoredPortThatCannotBeOpenedGivesWayToNoPortAndTheReceiverPageSaysWhy) {
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(Traffic, pool, receiver);
+    const QString stored = HomePath("absent") + ",4800,N,8,1,N";
+    AisPortSettings.Set(stored);
+    input.Open();
+    TAisReceiverPage page(Traffic, input, nullptr);
+    const auto& port = Child<QLabel>(page, "CommConfigLabel");
+    const auto& status = Child<QLabel>(page, "PortStatusLabel");
+    EXPECT_EQ(port.text(), "None,57600,N,8,1,N");
+    EXPECT_EQ(status.text(), HomePath("absent") + " is not attached.");
+    EXPECT_EQ(AisPortSettings.Get(), stored);
+
+    TPtyPeer peer;
+    input.SetPortSettings({peer.PortName(), 38400});
+    EXPECT_EQ(port.text(), peer.PortName() + ",38400,N,8,1,N");
+    EXPECT_EQ(status.text(), peer.PortName() + " is open at 38400 baud.");
 }
 
 TEST_F(Ais, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
