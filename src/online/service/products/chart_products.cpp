@@ -349,18 +349,25 @@ void SetOnlineFolderNames(const TMapLibrary& library) {
 
 void AddOnlineTopoEntries(TMapLibrary& library) {
     SetOnlineFolderNames(library);
-    const TTreeUpdate update(library);
     TFolder& online = library.FolderOfPath("\\" + OnlineFolderName());
-    for (const TTopoEntry& entry : TopoEntries) {
-        const bool inFolder = std::ranges::any_of(
-            TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
-        if (inFolder) continue;
-        TFolder& folder = library.FolderOfPath(online.Path() + "\\" + entry.Name);
-        const bool present = std::ranges::any_of(TMapLibrary::ItemsOf(folder), [&](const TCvnMapInfo* map) {
-            return map->Name.compare(entry.Name, Qt::CaseInsensitive) == 0;
-        });
-        if (!present) library.Add(folder, std::make_shared<TCvnMapInfo>(TopoRecord(entry)));
+    bool madeFolder = false;
+    {
+        const TTreeUpdate update(library);
+        for (const TTopoEntry& entry : TopoEntries) {
+            const bool inFolder = std::ranges::any_of(
+                TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
+            if (inFolder) continue;
+            const QString path = online.Path() + "\\" + entry.Name;
+            madeFolder = madeFolder || !library.FindFolder(path);
+            TFolder& folder = library.FolderOfPath(path);
+            const bool present = std::ranges::any_of(TMapLibrary::ItemsOf(folder), [&](const TCvnMapInfo* map) {
+                return map->Name.compare(entry.Name, Qt::CaseInsensitive) == 0;
+            });
+            if (!present) library.Add(folder, std::make_shared<TCvnMapInfo>(TopoRecord(entry)));
+        }
     }
+    // New online maps are shown to the user.
+    if (madeFolder) library.SetCurrentFolder(online);
 }
 
 void AddOnlineProducts(TMapLibrary& library) {
