@@ -1,8 +1,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "core/profile/app_profile.h"
+#include "core/ui/progress_form.h"
 #include "maplibrary/map_library.h"
 #include "online/maps/online_products.h"
 #include "online/service/https_requests.h"
@@ -302,7 +304,21 @@ TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
     EXPECT_EQ(closed, 0);
 
     user.Message("Ok to close current chart?", QMessageBox::Ok);
+    // The user sees the hourglass beside the progress window while the chart downloads, and the arrow afterwards.
+    bool busy = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&busy] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        const auto shown = QApplication::topLevelWidgets();
+        busy = busy || (cursor && cursor->shape() == Qt::WaitCursor && std::ranges::any_of(shown, [](QWidget* window) {
+                            return qobject_cast<TProgressForm*>(window) && window->isVisible();
+                        }));
+    });
+    look.start(10);
+    service.Server.SetDelay(200);
     DownloadCharts(library, {added}, nullptr);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(closed, 1);
     SetOpenChartCardHandlers({}, {});

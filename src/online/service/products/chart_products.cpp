@@ -11,6 +11,7 @@
 #include "core/time/iso8601.h"
 #include "core/tools/text_fields.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "exchange/xml.h"
@@ -548,6 +549,7 @@ void DownloadCharts(TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps,
     }
     if (entries.empty()) return;
     const auto here = [&library](const auto& entry) { return library.FolderOf(entry.get()) != nullptr; };
+    const THourglass busy;
     TProgressForm progress(parent);
     progress.SetHeading(Translate("MARROWBY_03050", "Downloading Charts, please wait..."));
     progress.SetMin(0);
