@@ -440,6 +440,7 @@ TEST_F(Ais, AStoredPortThatCannotBeOpenedGivesWayToNoPortAndTheReceiverPageSaysW
     EXPECT_EQ(port.text(), "None,57600,N,8,1,N");
     EXPECT_EQ(status.text(), HomePath("absent") + " is not attached.");
     EXPECT_EQ(AisPortSettings.Get(), stored);
+    Screenshot(page, "ais_port_given_up");
 
     TPtyPeer peer;
     input.SetPortSettings({peer.PortName(), 38400});

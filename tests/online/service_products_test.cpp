@@ -66,23 +66,16 @@ TEST(ChartProductInfo, RoundTripsItsXmlWithFiveDecimalsWhateverTheLocale) {
     EXPECT_THROW(defaults.LoadFromXml("<Other/>"), ECorvane);
 }
 
-TEST(ChartProducts, AddsTheFourTopographicEntriesOnceAndShowsTheOnlineFolderWhenOneGetsAFolderAgain) {
+TEST(ChartProducts, AddsTheFourTopographicEntriesOnceAndTellsWhenOneGotAFolderAgain) {
     TMapLibrary library;
-    TFolder& own = library.FolderOfPath("\\Charts");
-    library.SetCurrentFolder(own);
-    AddOnlineTopoEntries(library);
+    EXPECT_TRUE(AddOnlineTopoEntries(library));
+    EXPECT_FALSE(AddOnlineTopoEntries(library));
     const QString root = "\\" + OnlineFolderName();
-    EXPECT_EQ(library.CurrentFolder(), library.FindFolder(root));
-    library.SetCurrentFolder(own);
-    AddOnlineTopoEntries(library);
-    EXPECT_EQ(library.CurrentFolder(), &own);
     // An entry that the user deleted comes back in its folder; a folder that the user deleted is made again.
     library.RemoveItem(library.FindMapByPath(root + "\\USA Topo Map\\USA Topo Map"));
-    AddOnlineTopoEntries(library);
-    EXPECT_EQ(library.CurrentFolder(), &own);
+    EXPECT_FALSE(AddOnlineTopoEntries(library));
     library.RemoveFolder(*library.FindFolder(root + "\\Swedish Topo Maps"));
-    AddOnlineTopoEntries(library);
-    EXPECT_EQ(library.CurrentFolder(), library.FindFolder(root));
+    EXPECT_TRUE(AddOnlineTopoEntries(library));
     EXPECT_EQ(NamesIn(library, root + "\\Swedish Topo Maps"), QStringList{"Swedish Topo Maps"});
     EXPECT_EQ(NamesIn(library, root + "\\USA Topo Map"), QStringList{"USA Topo Map"});
     EXPECT_EQ(NamesIn(library, root + "\\German Topo Map"), QStringList{"German Topo Map"});

@@ -348,27 +348,24 @@ void SetOnlineFolderNames(const TMapLibrary& library) {
     SetOnlineFolderName(names);
 }
 
-void AddOnlineTopoEntries(TMapLibrary& library) {
+bool AddOnlineTopoEntries(TMapLibrary& library) {
     SetOnlineFolderNames(library);
+    const TTreeUpdate update(library);
     TFolder& online = library.FolderOfPath("\\" + OnlineFolderName());
     bool madeFolder = false;
-    {
-        const TTreeUpdate update(library);
-        for (const TTopoEntry& entry : TopoEntries) {
-            const bool inFolder = std::ranges::any_of(
-                TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
-            if (inFolder) continue;
-            const QString path = online.Path() + "\\" + entry.Name;
-            madeFolder = madeFolder || !library.FindFolder(path);
-            TFolder& folder = library.FolderOfPath(path);
-            const bool present = std::ranges::any_of(TMapLibrary::ItemsOf(folder), [&](const TCvnMapInfo* map) {
-                return map->Name.compare(entry.Name, Qt::CaseInsensitive) == 0;
-            });
-            if (!present) library.Add(folder, std::make_shared<TCvnMapInfo>(TopoRecord(entry)));
-        }
+    for (const TTopoEntry& entry : TopoEntries) {
+        const bool inFolder = std::ranges::any_of(
+            TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
+        if (inFolder) continue;
+        const QString path = online.Path() + "\\" + entry.Name;
+        madeFolder = madeFolder || !library.FindFolder(path);
+        TFolder& folder = library.FolderOfPath(path);
+        const bool present = std::ranges::any_of(TMapLibrary::ItemsOf(folder), [&](const TCvnMapInfo* map) {
+            return map->Name.compare(entry.Name, Qt::CaseInsensitive) == 0;
+        });
+        if (!present) library.Add(folder, std::make_shared<TCvnMapInfo>(TopoRecord(entry)));
     }
-    // New online maps are shown to the user.
-    if (madeFolder) library.SetCurrentFolder(online);
+    return madeFolder;
 }
 
 void AddOnlineProducts(TMapLibrary& library) {
