@@ -389,11 +389,16 @@ TEST_F(Ais, FilesPlayAtTheirPace) {
     EXPECT_EQ(Traffic.GetVesselCount(), 5);
 }
 
-TEST_F(Ais, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAfterEndingWhatPlayed) {
-    TCvnCommPool pool;
-    TGpsReceiver receiver(pool);
-    TAisInput input(Traffic, pool, receiver);
-    TAisReceiverPage page(Traffic, input, nullptr);
+/// The input of a dashboard, with the receiver that it shares the ports with.
+class AisInputs : public Ais {
+protected:
+    TCvnCommPool Pool;
+    TGpsReceiver Receiver{Pool};
+    TAisInput Input{Traffic, Pool, Receiver};
+};
+
+TEST_F(AisInputs, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAfterEndingWhatPlayed) {
+    TAisReceiverPage page(Traffic, Input, nullptr);
     GpsUseAisLocation.Set(true);
     const auto open = [&](const QString& file, bool refused = false) {
         TDialogScript user;
@@ -405,7 +410,7 @@ TEST_F(Ais, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAfterEndi
     const auto at = [](int latitude) {
         return Sentence(FormatInvariant("$GPGLL,%d00.0,N,01000.0,E,120000,A", latitude).toLatin1());
     };
-    const auto latitude = [&] { return receiver.Fix().Location.Latitude; };
+    const auto latitude = [&] { return Receiver.Fix().Location.Latitude; };
 
     open(WriteHomeFile("own.txt", at(10) + at(11) + at(12)));
     Clock.Advance(500ms);
@@ -422,19 +427,16 @@ TEST_F(Ais, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAfterEndi
     for (int mmsi = 1; mmsi <= 4; ++mmsi) traffic += AisSentence({mmsi, {1, 1}}).c_str();
     open(WriteHomeFile("traffic.txt", traffic));
     open(WriteHomeFile("noise.txt", "$GPGLL,1000.0,N\r\n!AIVDM\r\n"), true);
-    EXPECT_FALSE(input.Playback().IsPlaying());
+    EXPECT_FALSE(Input.Playback().IsPlaying());
     Clock.Advance(2s);
     EXPECT_EQ(Traffic.GetVesselCount(), 0);
 }
 
-TEST_F(Ais, AStoredPortThatCannotBeOpenedGivesWayToNoPortAndTheReceiverPageSaysWhy) {
-    TCvnCommPool pool;
-    TGpsReceiver receiver(pool);
-    TAisInput input(Traffic, pool, receiver);
+TEST_F(AisInputs, AStoredPortThatCannotBeOpenedGivesWayToNoPortAndTheReceiverPageSaysWhy) {
     const QString stored = HomePath("absent") + ",4800,N,8,1,N";
     AisPortSettings.Set(stored);
-    input.Open();
-    TAisReceiverPage page(Traffic, input, nullptr);
+    Input.Open();
+    TAisReceiverPage page(Traffic, Input, nullptr);
     const auto& port = Child<QLabel>(page, "CommConfigLabel");
     const auto& status = Child<QLabel>(page, "PortStatusLabel");
     EXPECT_EQ(port.text(), "None,57600,N,8,1,N");
@@ -443,38 +445,32 @@ TEST_F(Ais, AStoredPortThatCannotBeOpenedGivesWayToNoPortAndTheReceiverPageSaysW
     Screenshot(page, "ais_port_given_up");
 
     TPtyPeer peer;
-    input.SetPortSettings({peer.PortName(), 38400});
+    Input.SetPortSettings({peer.PortName(), 38400});
     EXPECT_EQ(port.text(), peer.PortName() + ",38400,N,8,1,N");
     EXPECT_EQ(status.text(), peer.PortName() + " is open at 38400 baud.");
 }
 
-TEST_F(Ais, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
-    TCvnCommPool pool;
-    TGpsReceiver receiver(pool);
-    TAisInput input(Traffic, pool, receiver);
+TEST_F(AisInputs, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
     GpsUseAisLocation.Set(true);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    input.SetHost("127.0.0.1", server.serverPort());
+    Input.SetHost("127.0.0.1", server.serverPort());
     for (const int mmsi : {1, 2}) {
         ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
         QTcpSocket& line = *server.nextPendingConnection();
         line.write(AisSentence({mmsi, {50.01, -4}}).c_str());
         line.write(AisSentence({.Mmsi = 9, .Position = {50, -4}, .Address = "AIVDO"}).c_str());
         line.disconnectFromHost();
-        ASSERT_TRUE(WaitUntil([&] { return input.HostStatusText().contains("again"); }));
+        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText().contains("again"); }));
         EXPECT_EQ(Traffic.GetVesselCount(), mmsi);
         Clock.Advance(5s);
     }
     EXPECT_NEAR(Vessel(1).Encounter.value().Range, 1112, 1);
 }
 
-TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
-    TCvnCommPool pool;
-    TGpsReceiver receiver(pool);
-    TAisInput input(Traffic, pool, receiver);
+TEST_F(AisInputs, APortWithPlainPositionsIsOfferedToASilentReceiver) {
     TPtyPeer peer;
-    input.SetPortSettings({peer.PortName(), 38400});
+    Input.SetPortSettings({peer.PortName(), 38400});
     Clock.Advance(11s);
     GpsAutoDetect.Set(true);
     const auto offered = [&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); };
@@ -483,7 +479,7 @@ TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
     ASSERT_TRUE(WaitUntil([&] { return Traffic.GetVesselCount() == 1; }));
     EXPECT_FALSE(offered());
 
-    input.ReceiveData = false;
+    Input.ReceiveData = false;
     peer.Send(AisSentence({2, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
     ASSERT_TRUE(WaitUntil(offered, 5s));
     EXPECT_EQ(Traffic.GetVesselCount(), 1);
