@@ -118,6 +118,21 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
     });
 }
 
+/// Runs `show` as the window is about to show, before those that listen for its showing.
+class TBeforeShowing : public QObject {
+public:
+    TBeforeShowing(QWidget& window, std::function<void()> show) : QObject(&window), show_(std::move(show)) {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show) show_();
+        return false;
+    }
+
+private:
+    std::function<void()> show_;
+};
+
 /// The four entries of the online maps are generated ones of the library, made again with the others after each load
 /// and change, in the editions that keep the standard entries and have the online maps. When one of them needed a
 /// folder of its own, the library shows the online folder: at once while it is on show, else as it next shows unless
@@ -144,9 +159,7 @@ void KeepOnlineEntries(AppContext& app) {
     app.On(&AppContext::Started, refresh);
     // A folder chosen meanwhile, by the user or a command, is the one to show.
     QObject::connect(&library, &TMapLibrary::CurrentFolderChanged, &window, [pending] { *pending = false; });
-    QObject::connect(&window, &TToolWindow::VisibilityChanged, &window, [showPending](bool visible) {
-        if (visible) showPending();
-    });
+    new TBeforeShowing(window, showPending);
     QObject::connect(&app, &AppContext::MapLibraryPanelMade, &window,
                      [dialogPanel, showPending](TMapLibraryPanel& panel) {
                          *dialogPanel = &panel;
