@@ -78,8 +78,8 @@ const TMenuLayout Menus[] = {
 };
 
 constexpr const char* CommonCommands =
-    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll LargerScaleMap SmallerScaleMap AdjacentMap OverviewTool - "
-    "PreviousFrame NextFrame - Gps "
+    "OpenMap MapLibrary Print - ZoomIn ZoomOut ZoomAll ZoomTo LargerScaleMap SmallerScaleMap AdjacentMap "
+    "OverviewTool - PreviousFrame NextFrame - Gps "
     "Navigation Waypoints Routes Tracks - CenterGps CenterTrack CenterRoute Autoload AutoScale - NewWaypoint "
     "TrackRecord AnchorWatch ManOverboard - View3D Day Dusk Night";
 

@@ -13,6 +13,14 @@ inline const TSetting<int> AutoloadFrequency{"Map", "Autoload Frequency", 3};
 /// Device pixels of the picture that vector maps render about a smaller window, so that it pans without rendering.
 inline const TSetting<int> VectorBufferWidth{"Map", "VectorBufferWidth", 1024};
 inline const TSetting<int> VectorBufferHeight{"Map", "VectorBufferHeight", 1024};
+/// The vector engine renders twice as far each way, for a large window or a drag that goes far.
+inline const TSetting<bool> GmfLargeBuffer{"Map", "GMF Large Buffer", false};
+/// What the large buffer multiplies the vector buffer's sides by: 2 when it is on, else 1.
+inline int GmfBufferFactor() {
+    return GmfLargeBuffer.Get() ? 2 : 1;
+}
+/// Zoom All of a land map shows Europe rather than the USA.
+inline const TSetting<bool> EuropeRegion{"Map", "Europe Region", false};
 inline const TSetting<bool> RestoreLastMap{"Map", "Restore", true};
 /// The map follows a scroll bar's thumb while it is dragged.
 inline const TSetting<bool> LiveScrollBars{"Map", "LiveSB", true};

@@ -19,6 +19,11 @@ struct TVolume {
     TVolumeKind Kind = TVolumeKind::Fixed;
 };
 
+/// A memory card or a stick: removable, and neither a disc nor a share of another machine.
+inline bool IsCardVolume(const TVolume& volume) {
+    return volume.Removable && volume.Kind != TVolumeKind::Disc && volume.Kind != TVolumeKind::Network;
+}
+
 /// True for a path below the folders where desktops mount cards, sticks and discs, whether one is mounted there or not.
 bool IsOnRemovableVolume(const QString& path);
 

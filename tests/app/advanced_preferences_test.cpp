@@ -53,6 +53,29 @@ TEST_F(AdvancedPreferences, CancelKeepsTheVectorBufferSize) {
     EXPECT_EQ(VectorBufferHeight.Get(), 1500);
 }
 
+TEST_F(AdvancedPreferences, TheHiddenLargeBufferSwitchIsWrittenOnlyWhenItChanges) {
+    const struct {
+        std::optional<bool> Stored;
+        bool Checked;
+        bool Written;
+    } cases[] = {{std::nullopt, false, false}, {std::nullopt, true, true}, {true, true, false}, {true, false, true}};
+    for (const auto& [stored, checked, written] : cases) {
+        SCOPED_TRACE(std::to_string(stored.value_or(-1)) + " to " + std::to_string(checked));
+        const Settings map = AppSettings("Map");
+        map.DeleteValue("GMF Large Buffer");
+        if (stored) map.WriteBool("GMF Large Buffer", *stored);
+        User.Accept("AdvancedPrefsDlg", [&](QDialog& dialog) {
+            auto& large = Child<QCheckBox>(dialog, "GmfBufCheckBox");
+            EXPECT_FALSE(large.isVisible());
+            EXPECT_EQ(large.isChecked(), stored.value_or(false));
+            large.setChecked(checked);
+        });
+        EXPECT_TRUE(TAdvancedPrefsDlg(nullptr).Execute());
+        EXPECT_EQ(map.Find("GMF Large Buffer").has_value(), stored || written);
+        EXPECT_EQ(GmfBufferFactor(), checked ? 2 : 1);
+    }
+}
+
 TEST_F(AdvancedPreferences, OnlyCheckingADepthSentenceClearsTheOther) {
     constexpr int Dbt = 0x80, Dpt = 0x100;
     for (const auto& [stored, pressed, kept] :

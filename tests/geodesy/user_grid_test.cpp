@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "geodesy/datums/display_datums.h"
 #include "geodesy/datums/grid_datums.h"
@@ -6,6 +7,7 @@
 #include "geodesy/ui/datum_combo_box.h"
 #include "geodesy/ui/datum_dialog.h"
 #include "geodesy/ui/name_list.h"
+#include "geodesy/ui/select_user_grid_dialog.h"
 #include "geodesy/ui/user_grid_dialogs.h"
 #include "platform/settings.h"
 #include "support/dialog_script.h"
@@ -142,3 +144,63 @@ TEST(DatumChooser, ThePickerStaysOpenWithoutAChoice) {
 }
 
 }  // namespace
+
+TEST_F(UserGrids, TheChooserAsksForAFirstGridWhenThereIsNone) {
+    TDialogScript user;
+    user.Reject("EditGridDlg");
+    EXPECT_FALSE(TCvnSelectUserGridDialog(nullptr).Execute());
+    EXPECT_TRUE(StoredNames().isEmpty());
+
+    user.Accept("EditGridDlg", TypeName("Coast")).Accept("CvnSelectUserGridDialog", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "GridList");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.topLevelItem(0)->setSelected(true);
+    });
+    TCvnSelectUserGridDialog chooser(nullptr);
+    EXPECT_TRUE(chooser.Execute());
+    EXPECT_EQ(StoredNames(), QStringList("Coast"));
+    ASSERT_TRUE(DefaultUserGrid());
+    EXPECT_EQ(DefaultUserGrid()->Name, "Coast");
+}
+
+TEST_F(UserGrids, TheChooserSetsTheDefaultOnlyWhenItIsMadeForThat) {
+    for (const char* name : {"Bay", "Coast", "Hills"}) UserGridList().Add({name, Coast, Wgs84Datum()});
+    UserGridList().SetDefault("Bay");
+    SaveUserGrids();
+    struct TCase {
+        bool SetsDefault;
+        std::optional<QString> Chosen;
+        QStringList Shown;
+        QString DefaultAfter;
+    };
+    for (const TCase& test : {TCase{true, "Coast", {"Bay"}, "Hills"}, TCase{false, "Coast", {"Coast"}, "Bay"},
+                              TCase{false, std::nullopt, {}, "Bay"}}) {
+        UserGridList().SetDefault("Bay");
+        SaveUserGrids();
+        // What the chooser shows chosen, whether OK can be pressed then and with no row, and then the choice of row 2.
+        QStringList shown;
+        bool okAtFirst = false;
+        bool okWithout = true;
+        TDialogScript user;
+        user.Accept("CvnSelectUserGridDialog", [&](QDialog& dialog) {
+            auto& list = Child<QTreeWidget>(dialog, "GridList");
+            for (QTreeWidgetItem* item : list.selectedItems()) shown << item->text(0);
+            const auto& ok = *static_cast<TDialog&>(dialog).Buttons()->button(QDialogButtonBox::Ok);
+            okAtFirst = ok.isEnabled();
+            list.clearSelection();
+            okWithout = ok.isEnabled();
+            list.topLevelItem(2)->setSelected(true);
+        });
+        TCvnSelectUserGridDialog chooser(nullptr);
+        chooser.SetsDefault = test.SetsDefault;
+        if (test.Chosen) chooser.ChosenGrid = FindUserGrid(*test.Chosen);
+        ASSERT_TRUE(chooser.Execute());
+        EXPECT_EQ(shown, test.Shown);
+        EXPECT_EQ(okAtFirst, !test.Shown.isEmpty());
+        EXPECT_FALSE(okWithout);
+        EXPECT_EQ(chooser.ChosenGrid->Name, "Hills");
+        EXPECT_EQ(DefaultUserGrid()->Name, test.DefaultAfter);
+        StoredNames();
+        EXPECT_EQ(DefaultUserGrid()->Name, test.DefaultAfter) << "as stored";
+    }
+}

@@ -54,7 +54,7 @@ TEST_F(MapKindsOpening, VectorMapsOfferNoZoomFactorAndTheirZoomAllShowsWhatTheWh
     ASSERT_TRUE(View().HostAs<TCvnSelvarinChart>());
     EXPECT_FALSE(MenuShows("ZoomTo"));
     // A chart card's chart is a whole land's charts, not one chart.
-    EXPECT_EQ(Picture(ToolButton("ZoomAll")->icon()), Picture(ToolIcon("map")));
+    EXPECT_EQ(Picture(ToolButton("ZoomAll")->icon()), Picture(ToolIcon("map-usa")));
     Screenshot(Window(), "zoom_buttons_chart_card");
 }
 

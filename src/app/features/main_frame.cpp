@@ -50,20 +50,28 @@ void AddMode(AppContext& app, MapMode mode, const QString& id, const QString& ca
 
 TMapModeBehaviour Measuring(TCvnMap& view, TDistForm& readout, TStatusPanes& panes) {
     const auto start = std::make_shared<TLatLong>(InvalidLatLong);
-    const auto measure = [&, start](const TMapMouseEvent& event) {
-        if (!IsValidLatLong(*start) || !IsValidLatLong(event.Position)) return;
-        const TGcResult line = SolveGeodesic(*start, event.Position);
+    // The readout stands just right of the pointer, from the press on.
+    const auto show = [&](const TMapMouseEvent& event, const TGcResult& line) {
         readout.SetLocation(event.Position);
         readout.SetDistance(line.Distance);
         readout.SetBearing(line.ForwardAzimuth);
         readout.show();
         readout.move(view.mapToGlobal(event.Point) + QPoint(16, -readout.height() / 2));
+    };
+    const auto measure = [&, start, show](const TMapMouseEvent& event) {
+        if (!IsValidLatLong(*start) || !IsValidLatLong(event.Position)) return;
+        const TGcResult line = SolveGeodesic(*start, event.Position);
+        show(event, line);
         panes.ShowStatus(FormatDistance(line.Distance) + "   " + FormatBearing(*start, line.ForwardAzimuth, true));
     };
     readout.setAttribute(Qt::WA_ShowWithoutActivating);
     return {.Tool = TMouseTool::RubberLine,
             .Cursor = MapCursor::Distance,
-            .OnMouseDown = [start](const TMapMouseEvent& event) { *start = event.Position; },
+            .OnMouseDown =
+                [start, show](const TMapMouseEvent& event) {
+                    *start = event.Position;
+                    if (IsValidLatLong(event.Position)) show(event, {});
+                },
             .OnMouseMove = measure,
             .OnMouseUp =
                 [start, &readout](const TMapMouseEvent&) {
@@ -79,11 +87,17 @@ void AddModes(AppContext& app, TCvnMap& view, TStatusPanes& panes) {
             {.Tool = TMouseTool::Path, .Cursor = MapCursor::Draw});
     AddMode(app, MapMode::Query, "QueryMode", Translate("Modes.Query", "Query the Map"), ToolIcon("badge-info"),
             {.Cursor = MapCursor::MapQuery,
-             .OnClick = [&view](const TMapMouseEvent& event) { view.QueryFeaturesAt(event.Position); }});
+             // Where the button comes up, even after the hand shook: a query is never lost to a small drag.
+             .OnMouseUp = [&view](const TMapMouseEvent& event) {
+                 if (IsValidLatLong(event.Position)) view.QueryFeaturesAt(event.Position);
+             }});
     auto& modes = app.Get<TMapModes>();
-    const auto holdStatus = [&] { panes.StatusHeld = modes.Current() == MapMode::Distance; };
-    QObject::connect(&modes, &TMapModes::ModeChanged, &panes, holdStatus);
-    holdStatus();
+    const auto followMode = [&] {
+        panes.StatusHeld = modes.Current() == MapMode::Distance;
+        panes.ShowsZoom = modes.Current() == MapMode::Zoom;
+    };
+    QObject::connect(&modes, &TMapModes::ModeChanged, &panes, followMode);
+    followMode();
 }
 
 void ToggleProtocolLog(QWidget& window, TGpsReceiver& receiver) {

@@ -38,7 +38,7 @@ void AddSelectMode(AppContext& app, TAreaSelection& selection) {
         };
     };
     modes.Add(MapMode::Select, {.Tool = TMouseTool::RubberRect,
-                                .Cursor = MapCursor::Zoom,
+                                .Cursor = MapCursor::Select,
                                 .OnMouseDown = corner(true),
                                 .OnMouseUp = corner(false),
                                 .FillMenu = [&app](QMenu& menu, const TLatLong&) {

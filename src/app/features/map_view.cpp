@@ -1,8 +1,10 @@
 #include "mapview/map_view.h"
 
 #include <QAction>
+#include <QToolButton>
 
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/remembered_folder.h"
 #include "charts/cardview/selvarin_chart.h"
@@ -13,6 +15,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "geodesy/ui/plot_point_window.h"
+#include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/ui/map_info_form.h"
 #include "mapview/ui/plot_marker.h"
@@ -27,12 +30,29 @@ namespace {
 const TSetting<QString> MapFileFolder{"Map", "Open Folder", {}};
 const TSetting<QString> DrawingFolder{"Draw", "Folder", {}};
 
-/// Zoom All shows what the whole of the open map is: one town of a street map, a whole chart, or a whole land.
+/// Zoom All shows what the whole of the open map is: one town of a street map, a whole chart, or a whole land, that
+/// of the user's region.
 QIcon ZoomAllIcon(const TCvnMap& view) {
     if (view.MapKind() != TMapKind::Vector || view.GetMapFileName() == WorldMapPath) return ToolIcon("maximize");
     if (view.HostAs<TSoftMap>()) return ToolIcon("focus");
     if (view.HostAs<TCvnS57Map>()) return ToolIcon("maximize");
-    return ToolIcon("map");
+    const bool europe = EuropeRegion.Get();
+    return ToolIcon(europe ? "map-europe" : "map-usa");
+}
+
+/// The tool buttons of Set Zoom read the zoom, "150 %", in place of an icon; the menu keeps the command's name.
+void ShowZoomOnButtons(AppContext& app, const TCvnMap& view, TCommand& zoomTo) {
+    for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
+        QObject::connect(&view, signal, &zoomTo, [&view, &zoomTo] { zoomTo.setIconText(ZoomPercentText(view)); });
+    }
+    app.On(&AppContext::Started, [&app, &zoomTo] {
+        for (auto* button : app.Window.findChildren<QToolButton*>()) {
+            if (button->defaultAction() != &zoomTo) continue;
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            // Wide enough for the largest zoom, so that the buttons beside it stay in place.
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance("800 %") + button->height() / 2);
+        }
+    });
 }
 
 void AddZoomCommands(AppContext& app, TCvnMap& view) {
@@ -77,6 +97,7 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
         .EnabledWhen([&view] { return view.MapKind() == TMapKind::Raster; })
         // A vector map has scales, not a zoom factor: the command is not offered at all.
         .VisibleWhen([&view] { return view.MapKind() != TMapKind::Vector; });
+    ShowZoomOnButtons(app, view, *app.Commands.Find("ZoomTo"));
 }
 
 void OpenMapFile(AppContext& app, TCvnMap& view) {

@@ -26,6 +26,8 @@
 
 namespace {
 
+const QColor OffMapText{128, 0, 0};
+
 void ShowText(QLabel& pane, const QString& text) {
     pane.setText(text);
     pane.setVisible(!text.isEmpty());
@@ -64,6 +66,10 @@ QString SoundingsUnitsOf(const TCvnMap& view) {
 
 }  // namespace
 
+QString ZoomPercentText(const TCvnMap& view) {
+    return view.MapKind() == TMapKind::Raster ? Format("%d %%", Round(view.GetZoom() * 100)) : QString();
+}
+
 TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceiver& receiver)
     : window_(window),
       view_(view),
@@ -81,9 +87,11 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
     connect(&view, &TCvnMap::OnMapChange, this, &TStatusPanes::Refresh);
     connect(&view, &TCvnMap::OnInfoChange, this, &TStatusPanes::UpdateCaption);
     connect(&view, &TCvnMap::OnSoundingsUnitsChange, this, &TStatusPanes::UpdateSoundingsPane);
-    connect(&view, &TCvnMap::OnZoomChange, this, [this] {
-        ShowStatus(view_.MapKind() == TMapKind::Raster ? Format("%d %%", Round(view_.GetZoom() * 100)) : QString());
-    });
+    for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
+        connect(&view, signal, this, [this] {
+            if (ShowsZoom && !StatusHeld) ShowStatus(ZoomPercentText(view_));
+        });
+    }
     for (const auto signal : {&TFixSource::OnLocationChanged, &TFixSource::OnTimeChanged}) {
         connect(&receiver, signal, this, &TStatusPanes::ShowFix);
     }
@@ -126,7 +134,10 @@ void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
     if (const double depth = view_.Host().GetDepthAt(event.Position); depth != NoDepth)
         text += "   " + FormatDepth(depth);
     cursor_->setText(text);
-    cursor_->setEnabled(event.OnMap);
+    // Off the map the position is only the map's projection carried on: maroon tells so, yet stays readable.
+    QPalette palette;
+    if (!event.OnMap) palette.setColor(QPalette::WindowText, AdaptColorToDisplayMode(OffMapText));
+    cursor_->setPalette(palette);
     if (!StatusHeld) ShowStatus(view_.Host().GetStatusTextAt(event.Position));
 }
 

@@ -10,6 +10,9 @@ class TCvnMap;
 class TGpsReceiver;
 struct TMapMouseEvent;
 
+/// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
+QString ZoomPercentText(const TCvnMap& view);
+
 /// The status bar's panes and the window's caption.
 class TStatusPanes : public QObject {
 public:
@@ -23,6 +26,8 @@ public:
 
     /// While this is set, the status pane is left to `ShowStatus`.
     bool StatusHeld = false;
+    /// While this is set, a new zoom or map shows its zoom in the status pane.
+    bool ShowsZoom = false;
 
 private:
     QLabel* AddPane(const QString& objectName, int stretch = 0);

@@ -157,6 +157,14 @@ void TAdvancedPrefsDlg::AddSentences(QFormLayout& form) {
 }
 
 void TAdvancedPrefsDlg::AddVectorBuffer(QFormLayout& form) {
+    // Out of sight, as the dialog has always kept it: it shows the stored switch and writes it only when it changes.
+    auto* large = Make<QCheckBox>(this, "GmfBufCheckBox", Translate("G03352", "Use Large Buffer"));
+    large->setChecked(GmfBufferFactor() > 1);
+    large->hide();
+    form.addRow(large);
+    OnOk([large] {
+        if (large->isChecked() != (GmfBufferFactor() > 1)) GmfLargeBuffer.Set(large->isChecked());
+    });
     const auto addSpin = [&](const QString& name, const QString& caption, const TSetting<int>& setting) {
         auto* spin = Make<QSpinBox>(this, name);
         spin->setRange(0, LargestVectorBuffer);

@@ -104,11 +104,8 @@ void TCvnPrefsDlg::AddGrids(QFormLayout& form) {
 
 void TCvnPrefsDlg::LocationFormatChosen() {
     if (location_->Code() != CodeOf(DisplayGrid::User)) return;
-    if (TCvnSelectUserGridDialog dialog(this); dialog.Execute()) {
-        userGrid_ = dialog.SelectedGrid().Name;
-    } else if (userGrid_.isEmpty() && !DefaultUserGrid()) {
-        location_->SetCode(CodeOf(LocationGrid.Get()));
-    }
+    // The chooser makes its grid the default on its own OK; without any, the location format stays as it was.
+    if (!TCvnSelectUserGridDialog(this).Execute() && !DefaultUserGrid()) location_->SetCode(CodeOf(LocationGrid.Get()));
 }
 
 void TCvnPrefsDlg::EnableUtmDatum() {
@@ -122,10 +119,6 @@ void TCvnPrefsDlg::StoreGrids() {
     GridFollowsLocation.Set(follows);
     ChosenLinesGrid.Set(static_cast<DisplayGrid>(follows ? location_->Code() : gridLines_->Code()));
     if (utmDatum_->isEnabled()) SetUserUtmDatum(&utmDatum_->Datum());
-    if (!userGrid_.isEmpty()) {
-        UserGridList().SetDefault(userGrid_);
-        SaveUserGrids();
-    }
 }
 
 void TCvnPrefsDlg::AddCourses(QFormLayout& form) {

@@ -23,6 +23,4 @@ private:
     TRecentChoiceBox* location_ = nullptr;
     TRecentChoiceBox* gridLines_ = nullptr;
     TDatumComboBox* utmDatum_ = nullptr;
-    /// The name of the user grid that was chosen meanwhile.
-    QString userGrid_;
 };

@@ -25,7 +25,8 @@ void Scan(const std::vector<TVolume>& volumes, std::stop_token stop, TWorker& wo
         if (stop.stop_requested()) return;
         // A volume that cannot be read counts as one without a chart folder.
         const auto folder = FindPath(WithTrailingSlash(volume.Root) + ChartCardFolder);
-        if (!volume.Removable || !folder || !QFileInfo(*folder).isDir()) continue;
+        // Discs, shares and fixed disks are never searched, wherever they are mounted.
+        if (!IsCardVolume(volume) || !folder || !QFileInfo(*folder).isDir()) continue;
         const QString cardId = ChartCardIdentity(volume);
         for (const QString& path : ChartFilesIn(WithTrailingSlash(*folder))) {
             if (stop.stop_requested()) return;

@@ -145,6 +145,12 @@ int TJoystickDevice::Number(const QString& path) {
     return number ? value : -1;
 }
 
+std::optional<TJoystickMakeup> TJoystickDevice::Describe(const QString& path) {
+    TJoystickDevice device;
+    if (!device.Open(path)) return std::nullopt;
+    return TJoystickMakeup{.Name = device.name_, .Vendor = device.vendor_, .Product = device.product_};
+}
+
 bool TJoystickDevice::Open(const QString& path) {
     Close();
     path_ = path;

@@ -76,6 +76,9 @@ public:
     static QStringList List();
     /// The system's number of the device: 2 for /dev/input/js2; -1 for a name without one.
     static int Number(const QString& path);
+    /// What the device at `path` tells of itself, without keeping it open; none when it cannot be opened or is no
+    /// joystick.
+    static std::optional<TJoystickMakeup> Describe(const QString& path);
     /// False when the device cannot be opened or its capabilities cannot be read.
     bool Open(const QString& path);
     void Close();

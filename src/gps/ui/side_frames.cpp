@@ -12,10 +12,23 @@
 
 namespace {
 
+/// Holds a dashboard's panel. A line that wraps in it takes its height within the panel: a scroll area that learnt of
+/// it would keep the dashboard at the height that the line prefers, however short of height the column is.
+class TDashboardBody : public QWidget {
+public:
+    TDashboardBody(QWidget& frame, QWidget* panel) : QWidget(&frame) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins({});
+        layout->addWidget(panel);
+    }
+
+    bool hasHeightForWidth() const override { return false; }
+};
+
 void FillFromTop(QWidget& frame, QWidget* panel) {
     auto* layout = new QVBoxLayout(&frame);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(new TDashboardBody(frame, panel));
     layout->addStretch();
 }
 
@@ -86,7 +99,7 @@ QImage TCompassInfoFrame::RenderImage() const {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setOpacity(0.85);
-    Draw(painter, image.width());
+    Draw(painter, image.size());
     return image;
 }
 
@@ -97,17 +110,30 @@ void TCompassInfoFrame::changeEvent(QEvent* event) {
 
 void TCompassInfoFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Draw(painter, width());
+    Draw(painter, size());
 }
 
-void TCompassInfoFrame::Draw(QPainter& painter, int width) const {
+void TCompassInfoFrame::Draw(QPainter& painter, QSize size) const {
     const double line = fontMetrics().height();
-    const double radius = line * 3.8;
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(width / 2.0, radius + line * 0.4);
-    DrawCompassCard(painter, *this, radius, northAngle_);
+    // Below the rose the scale takes four lines; short of height, it goes beside a smaller rose.
+    const double roseRoom = (size.height() - line * 4) / 2;
+    if (roseRoom >= line * 2.5) {
+        const double radius = std::min({line * 3.8, roseRoom, size.width() / 2.0 - line * 0.4});
+        DrawRose(painter, {size.width() / 2.0, radius + line * 0.4}, radius);
+        DrawScale(painter, {size.width() / 2.0, 2 * radius + line * 2}, size.width() - 2 * line);
+        return;
+    }
+    const double radius = std::min(size.height() / 2.0 - line * 0.2, size.width() / 4.0);
+    const double left = 2 * radius + line * 0.4;
+    DrawRose(painter, {radius + line * 0.2, size.height() / 2.0}, radius);
+    DrawScale(painter, {(left + size.width()) / 2.0, size.height() / 2.0 - line * 0.3}, size.width() - left - line);
+}
 
+void TCompassInfoFrame::DrawRose(QPainter& painter, const QPointF& centre, double radius) const {
     painter.save();
+    painter.translate(centre);
+    DrawCompassCard(painter, *this, radius, northAngle_);
     painter.rotate(northAngle_);
     painter.setPen(Qt::NoPen);
     for (const QColor& color : {LampColor(Lamp::Danger), InkOf(*this, 0.45)}) {
@@ -116,15 +142,20 @@ void TCompassInfoFrame::Draw(QPainter& painter, int width) const {
         painter.rotate(180);
     }
     painter.restore();
+}
 
-    painter.translate(0, radius + line * 1.6);
+void TCompassInfoFrame::DrawScale(QPainter& painter, const QPointF& centre, double room) const {
+    const double line = fontMetrics().height();
+    painter.save();
+    painter.translate(centre);
     painter.setFont(font());
     painter.setPen(InkOf(*this));
     if (scale_ > 0) {
-        DrawTextWithHalo(painter, QRectF(-width / 2.0, line * 0.7, width, line), FormatScale(scale_),
+        DrawTextWithHalo(painter, QRectF(-room / 2 - line, line * 0.7, room + 2 * line, line), FormatScale(scale_),
                          palette().color(QPalette::Base));
     }
-    if (metresPerPixel_ > 0 && std::isfinite(metresPerPixel_)) DrawScaleBar(painter, width - 2 * line);
+    if (metresPerPixel_ > 0 && std::isfinite(metresPerPixel_)) DrawScaleBar(painter, room);
+    painter.restore();
 }
 
 void TCompassInfoFrame::DrawScaleBar(QPainter& painter, double room) const {

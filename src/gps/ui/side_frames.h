@@ -35,7 +35,8 @@ public:
     QImage RenderImage() const;
 
     QSize sizeHint() const override { return QSize(12, 12) * fontMetrics().height(); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    /// Short of its height, the frame puts the scale beside a smaller rose.
+    QSize minimumSizeHint() const override { return (QSizeF(12, 4.5) * fontMetrics().height()).toSize(); }
 
 signals:
     /// `RenderImage` now gives other colours, those of the display mode that the palette has followed.
@@ -46,7 +47,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Draw(QPainter& painter, int width) const;
+    void Draw(QPainter& painter, QSize size) const;
+    void DrawRose(QPainter& painter, const QPointF& centre, double radius) const;
+    /// The ratio below the bar, and the bar below its length, both about `centre`, in `room` pixels across.
+    void DrawScale(QPainter& painter, const QPointF& centre, double room) const;
     void DrawScaleBar(QPainter& painter, double room) const;
 
     double metresPerPixel_ = 0;

@@ -71,7 +71,7 @@ bool LookupCachedSelvarinChart(const QString& file, const TChartLookup& lookup, 
 bool TChartCardDrives::CheckChartCardDrives() {
     QStringList charts;
     for (const TVolume& volume : volumes_ ? volumes_() : std::vector<TVolume>{}) {
-        if (!volume.Removable) continue;
+        if (!IsCardVolume(volume)) continue;
         const std::optional<QString> folder = FindPath(WithTrailingSlash(volume.Root) + ChartFolderOnCard);
         if (folder && QFileInfo(*folder).isDir()) charts << FindFiles(*folder, "*.SV2;*.SV3");
     }

@@ -27,7 +27,7 @@ TCvnVectorMapping TNewVectorMap::Mapping() const {
 }
 
 QSize TNewVectorMap::BufferSize() const {
-    return {VectorBufferWidth.Get(), VectorBufferHeight.Get()};
+    return QSize(VectorBufferWidth.Get(), VectorBufferHeight.Get()) * GmfBufferFactor();
 }
 
 void TNewVectorMap::SetCentre(const TLatLong& centre) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-TVolume Card(const QString& name, bool removable = true) {
-    return {WithTrailingSlash(HomePath(name)), name, removable};
+TVolume Card(const QString& name, TVolumeKind kind = TVolumeKind::Removable) {
+    return {WithTrailingSlash(HomePath(name)), name, kind == TVolumeKind::Removable || kind == TVolumeKind::Disc, kind};
 }
 
 QString ChartOn(const QString& card, const QString& name) {
@@ -38,7 +38,16 @@ TEST(ChartCardScan, FindsTheChartsOfEachRemovableCardInTurn) {
     ChartOn("F", ".hidden.SV2");
     WriteHomeFile("F/Selvaric/Charts/notes.txt", "not a chart");
     ChartOn("Disk", "D.SV2");
-    TSv2Files files(nullptr, [] { return std::vector{Card("G"), Card("Disk", false), Card("F"), Card("Empty")}; });
+    ChartOn("Disc", "E.SV2");
+    ChartOn("Share", "F.SV2");
+    TSv2Files files(nullptr, [] {
+        // A share mounted where cards are still counts as a removable place to copy from, but holds no card.
+        TVolume share = Card("Share", TVolumeKind::Network);
+        share.Removable = true;
+        return std::vector{
+            Card("G"),    Card("Disk", TVolumeKind::Fixed), Card("Disc", TVolumeKind::Disc), share, Card("F"),
+            Card("Empty")};
+    });
     ASSERT_TRUE(ScanOnce(files));
     EXPECT_EQ(Names(files), QStringList({"A.SV2", "B.sv2", "C.SV3", "B.SV2"}));
     ASSERT_EQ(files.GetCount(), 4);

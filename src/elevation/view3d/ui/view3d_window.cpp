@@ -356,15 +356,29 @@ void TCvn3DForm::FollowJoysticks() {
     }
     joystickBox_->parentWidget()->setEnabled(!devices.isEmpty());
     if (joystick_.IsOpen()) return;
-    // The chosen joystick when it is back; the first when none was ever chosen.
-    int index = joystickBox_->findData(joystick_.Path());
-    if (index < 0 && joystick_.Path().isEmpty() && !devices.isEmpty()) index = 0;
+    const int index = ChosenJoystickIndex();
     if (index < 0) return;
     {
         const QSignalBlocker quiet(joystickBox_);
         joystickBox_->setCurrentIndex(index);
     }
     ChooseJoystick(index);
+}
+
+int TCvn3DForm::ChosenJoystickIndex() const {
+    if (joystick_.Path().isEmpty()) return joystickBox_->count() > 0 ? 0 : -1;
+    const int same = joystickBox_->findData(joystick_.Path());
+    if (joystick_.Name().isEmpty()) return same;
+    // Plugged in again, a joystick may come back under another number, and another device may have taken its own.
+    const auto named = [this](int index) {
+        const auto makeup = TJoystickDevice::Describe(joystickBox_->itemData(index).toString());
+        return makeup && makeup->Name == joystick_.Name();
+    };
+    if (same >= 0 && named(same)) return same;
+    for (int index = 0; index < joystickBox_->count(); ++index) {
+        if (named(index)) return index;
+    }
+    return -1;
 }
 
 void TCvn3DForm::JoystickTick() {

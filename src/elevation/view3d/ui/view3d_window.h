@@ -112,6 +112,8 @@ private:
     void ChooseJoystick(int index);
     /// Lists the joysticks there now, and opens the chosen one again when it is back.
     void FollowJoysticks();
+    /// The item of the chosen joystick, or of the first when none was ever chosen; -1 while it is away.
+    int ChosenJoystickIndex() const;
     void JoystickTick();
     QString JoystickKey() const;
     void ShowCollapseArrow();

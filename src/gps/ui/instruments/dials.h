@@ -40,7 +40,8 @@ public:
     using QWidget::QWidget;
 
     void SetValues(double course, std::optional<TTarget> target);
-    QSize minimumSizeHint() const override { return QSize(10, 10) * fontMetrics().height(); }
+    /// As small as its letters and the arrow stay clear of each other.
+    QSize minimumSizeHint() const override { return QSize(5, 5) * fontMetrics().height(); }
     QSize sizeHint() const override { return QSize(12, 12) * fontMetrics().height(); }
 
 protected:

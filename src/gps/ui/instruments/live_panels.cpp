@@ -138,17 +138,24 @@ TFixPanel::TFixPanel(const TGpsReceiver& receiver, Detail detail, QWidget* paren
 TSteeringPanel::TSteeringPanel(const TGpsReceiver& receiver, const TNavigator& navigator, Qt::Orientation orientation,
                                QWidget* parent)
     : QWidget(parent), receiver_(receiver), navigator_(navigator), dial_(Make<TSteeringDial>(this, "SteeringDial")) {
+    const bool narrow = orientation == Qt::Vertical;
     auto* panel = Make<TReadoutPanel>(this, "SteeringReadouts", 2);
     waypoint_ = panel->AddWide("WaypointReadout", Translate("Nav.Waypoint", "Waypoint"));
+    if (narrow) {
+        // Beside the course and the distance, the dial takes no height of its own from a column of dashboards, and
+        // shrinks as they do.
+        panel->AddBeside(*dial_, 2);
+        dial_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        dial_->setMinimumSize(dial_->minimumSizeHint());
+    }
     courseToSteer_ = panel->Add("CtsReadout", Translate("Nav.Cts", "Course to steer"));
     distance_ = panel->Add("DistanceReadout", Translate("Nav.Distance", "Distance"));
     crossTrack_ = panel->Add("XteReadout", Translate("Nav.Xte", "Cross track"));
     crossTrack_->setToolTip(Translate("Nav.XteHint", "The arrow shows the way back to the leg."));
     timeToGo_ = panel->Add("TimeToGoReadout", Translate("Nav.TimeToGo", "Time to go"));
-    auto* layout =
-        new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins({});
-    layout->addWidget(dial_, 2);
+    if (!narrow) layout->addWidget(dial_, 2);
     layout->addWidget(panel, 3);
     FollowReceiver(*this, receiver, [this] { Refresh(); });
     connect(&navigator, &TNavigator::OnSteering, this, [this] {

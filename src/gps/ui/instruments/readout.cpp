@@ -42,7 +42,8 @@ QSize TReadout::sizeHint() const {
 }
 
 QSize TReadout::minimumSizeHint() const {
-    return QSize(fontMetrics().height() * 6, fontMetrics().height() * 3.2);
+    // The figures are still half as large again as the text.
+    return QSize(fontMetrics().height() * 6, fontMetrics().height() * 2.8);
 }
 
 void TReadout::paintEvent(QPaintEvent*) {
@@ -84,15 +85,29 @@ TReadoutPanel::TReadoutPanel(int columns, QWidget* parent)
 
 TReadout* TReadoutPanel::Add(const QString& objectName, const QString& caption) {
     auto* readout = Make<TReadout>(this, objectName, caption, TReadout::Style::WithUnit);
-    grid_->addWidget(readout, cell_ / columns_, cell_ % columns_);
-    ++cell_;
+    const int cell = FreeCell();
+    grid_->addWidget(readout, cell / columns_, cell % columns_);
+    cell_ = cell + 1;
     return readout;
 }
 
 TReadout* TReadoutPanel::AddWide(const QString& objectName, const QString& caption) {
     auto* readout = Make<TReadout>(this, objectName, caption, TReadout::Style::Plain);
-    const int row = (cell_ + columns_ - 1) / columns_;
+    int row = (cell_ + columns_ - 1) / columns_;
+    while (grid_->itemAtPosition(row, 0)) ++row;
     grid_->addWidget(readout, row, 0, 1, columns_);
     cell_ = (row + 1) * columns_;
     return readout;
+}
+
+void TReadoutPanel::AddBeside(QWidget& widget, int rows) {
+    const int row = (cell_ + columns_ - 1) / columns_;
+    grid_->addWidget(&widget, row, 0, rows, 1);
+    cell_ = row * columns_;
+}
+
+int TReadoutPanel::FreeCell() {
+    int cell = cell_;
+    while (grid_->itemAtPosition(cell / columns_, cell % columns_)) ++cell;
+    return cell;
 }

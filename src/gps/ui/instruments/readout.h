@@ -40,8 +40,13 @@ public:
     TReadout* Add(const QString& objectName, const QString& caption);
     /// A row of its own, for a name or a position.
     TReadout* AddWide(const QString& objectName, const QString& caption);
+    /// Puts `widget` in the first column of the next `rows` rows, beside the readouts that come next.
+    void AddBeside(QWidget& widget, int rows);
 
 private:
+    /// The next cell that nothing spans, from the current one.
+    int FreeCell();
+
     QGridLayout* grid_;
     int columns_;
     int cell_ = 0;

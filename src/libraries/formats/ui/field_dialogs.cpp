@@ -29,6 +29,8 @@ const TSetting<QString> RememberedDatum{"Export", "Datum", {}};
 const TSetting<QString> PrintFont{"Export", "PrintFont", {}};
 
 constexpr int ImportHelp = 850;
+/// Print and export name the datum on their button; the import dialog keeps the short "Change...".
+constexpr TText ChangeDatum{"Fields.ChangeDatum", "Change Datum"};
 
 struct TKindTexts {
     TText ExportTitle;
@@ -52,7 +54,7 @@ QString ExportTitleOf(DataKind kind) {
 }
 
 TFieldsDialog::TFieldsDialog(QWidget* parent, const QString& objectName, const QString& title, TFieldList catalogue,
-                             int helpContext)
+                             int helpContext, const QString& changeDatum)
     : TDialog(parent, objectName, title),
       catalogue_(std::move(catalogue)),
       available_(Make<QListWidget>(this, "FieldsListBox")),
@@ -78,7 +80,7 @@ TFieldsDialog::TFieldsDialog(QWidget* parent, const QString& objectName, const Q
     auto* datumRow = new QHBoxLayout;
     options_->addRow(Translate("G06340", "Datum:"), datumRow);
     datumRow->addWidget(datumLabel_, 1);
-    datumRow->addWidget(MakeButton(this, "DatumButton", Translate("G06360", "Change..."), [this] {
+    datumRow->addWidget(MakeButton(this, "DatumButton", changeDatum, [this] {
         if (const TDatum* datum = ChooseDatum(this, &layout_.Datum)) ShowDatum(datum);
     }));
     ShowDatum(RememberedDatum.Get().isEmpty() ? nullptr : DatumRegistry().FindDatum(RememberedDatum.Get()));
@@ -146,7 +148,6 @@ void TFieldsDialog::ShowDatum(const TDatum* datum) {
 
 void TFieldsDialog::UpdateButtons() {
     for (const auto& [action, list] : tools_) action->setEnabled(list->selectionModel()->hasSelection());
-    Buttons()->button(QDialogButtonBox::Ok)->setEnabled(chosen_->count() > 0);
 }
 
 void TFieldsDialog::Apply() {
@@ -155,15 +156,17 @@ void TFieldsDialog::Apply() {
         layout_.Fields.push_back(catalogue_[chosen_->item(row)->data(Qt::UserRole).toInt()]);
     if (std::ranges::any_of(layout_.Fields, &TField::IsUserGrid)) {
         TCvnSelectUserGridDialog chooser(this);
+        chooser.SetsDefault = false;
+        chooser.ChosenGrid = layout_.UserGrid;
         if (!chooser.Execute()) throw ECancelled();
-        layout_.UserGrid = chooser.SelectedGrid();
+        layout_.UserGrid = chooser.ChosenGrid;
     }
     RememberedDatum.Set(layout_.Datum == DefaultDatum() ? QString() : layout_.Datum.Name);
 }
 
 TExportFieldsDialog::TExportFieldsDialog(QWidget* parent, DataKind kind)
     : TFieldsDialog(parent, "ExportFieldsDialog", ExportTitleOf(kind), FieldCatalogueOf(kind).Export,
-                    TextsOf(kind).ExportHelp),
+                    TextsOf(kind).ExportHelp, Translate(ChangeDatum)),
       descriptions_(Make<QCheckBox>(this, "CommentsCheckBox",
                                     Translate("Fields.Descriptions", "Include Field Descriptions in Export File"))) {
     descriptions_->setChecked(true);
@@ -177,7 +180,7 @@ void TExportFieldsDialog::Apply() {
 
 TImportFieldsDialog::TImportFieldsDialog(QWidget* parent, DataKind kind)
     : TFieldsDialog(parent, "ImportFieldsDialog", Translate("G07280", "Import Fields"), FieldCatalogueOf(kind).Import,
-                    ImportHelp),
+                    ImportHelp, Translate("G06360", "Change...")),
       delimiter_(Make<QComboBox>(this, "DelimiterComboBox")) {
     delimiter_->addItem("[COMMA]", QChar(','));
     delimiter_->addItem("[SPACE]", QChar(' '));
@@ -197,7 +200,7 @@ void TImportFieldsDialog::Apply() {
 
 TPrintFieldsDialog::TPrintFieldsDialog(QWidget* parent, DataKind kind)
     : TFieldsDialog(parent, "PrintFieldsDialog", Translate(TextsOf(kind).PrintTitle), FieldCatalogueOf(kind).Print,
-                    TextsOf(kind).PrintHelp),
+                    TextsOf(kind).PrintHelp, Translate(ChangeDatum)),
       shadeRows_(Make<QCheckBox>(this, "HighlightRowsCheckBox", Translate("G07110", "Shade rows."))) {
     if (!PrintFont.Get().isEmpty()) font_.fromString(PrintFont.Get());
     auto* row = new QHBoxLayout;

@@ -20,7 +20,7 @@ public:
 
 protected:
     TFieldsDialog(QWidget* parent, const QString& objectName, const QString& title, TFieldList catalogue,
-                  int helpContext);
+                  int helpContext, const QString& changeDatum);
     /// Asks for the user grid when the layout has one.
     void Apply() override;
 

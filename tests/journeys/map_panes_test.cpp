@@ -1,0 +1,135 @@
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/new_map/blank_map.h"
+#include "core/ui/tool_cursors.h"
+#include "geodesy/text/location_text.h"
+#include "gps/ui/distance_windows.h"
+#include "maplibrary/map_library.h"
+#include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "platform/format.h"
+#include "platform/numbers.h"
+#include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
+
+namespace {
+
+/// What the pointer and the panes show as the mouse moves over a scanned map and its modes change.
+class MapPanes : public Journey {
+protected:
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+
+    void OpenChart(const QString& name) {
+        TBlankMap chart{.MapName = name, .Area = {47.1, 8.0, 47.0, 8.1}};
+        chart.FitHeight();
+        View().OpenMapRecord(
+            *App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw()))));
+    }
+
+    QLabel& Pane(const char* name) { return Child<QLabel>(Window(), name); }
+
+    QToolButton& ZoomButton() {
+        auto* command = App().Commands.Find("ZoomTo");
+        auto* button = qobject_cast<QToolButton*>(Child<QToolBar>(Window(), "MainToolBar").widgetForAction(command));
+        EXPECT_NE(button, nullptr) << "Set Zoom is not on the tool bar";
+        return *button;
+    }
+
+    QString ZoomText() { return Format("%d %%", Round(View().GetZoom() * 100)); }
+};
+
+QImage PictureOf(const QCursor& cursor) {
+    return cursor.pixmap().toImage();
+}
+
+}  // namespace
+
+TEST_F(MapPanes, EachModeShowsItsOwnPointer) {
+    OpenChart("Lake");
+    const std::pair<const char*, MapCursor> modes[] = {
+        {"ZoomMode", MapCursor::Zoom},         {"GrabMode", MapCursor::GrabOpen},
+        {"DistanceMode", MapCursor::Distance}, {"WaypointMode", MapCursor::Waypoint},
+        {"RouteMode", MapCursor::RouteDraw},   {"TrackMode", MapCursor::TrackDraw},
+        {"ImageMode", MapCursor::Camera},      {"DrawMode", MapCursor::Draw},
+        {"QueryMode", MapCursor::MapQuery},    {"SelectMode", MapCursor::Select},
+    };
+    for (const auto& [command, cursor] : modes) {
+        Run(command);
+        EXPECT_EQ(PictureOf(View().cursor()), PictureOf(ToolCursor(cursor))) << command;
+    }
+    EXPECT_NE(PictureOf(ToolCursor(MapCursor::Select)), PictureOf(ToolCursor(MapCursor::Zoom)));
+}
+
+TEST_F(MapPanes, TheZoomButtonReadsTheZoomOfEachMapAndTheZoomModeTellsItInTheStatusPane) {
+    EXPECT_FALSE(ZoomButton().isVisible()) << "the world has scales, not a zoom";
+    OpenChart("Lake");
+    Run("ZoomMode");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(ZoomButton().isVisible());
+    EXPECT_EQ(ZoomButton().text(), ZoomText());
+    EXPECT_EQ(ZoomButton().toolTip(), "Set Zoom");
+
+    Run("ZoomIn");
+    Run("ZoomIn");
+    ASSERT_NE(View().GetZoom(), 1.0);
+    EXPECT_EQ(ZoomButton().text(), ZoomText());
+    EXPECT_EQ(Pane("StatusPane").text(), ZoomText());
+    Screenshot(Window(), "zoom_button");
+
+    // Another map shows its own zoom at once.
+    OpenChart("Pond");
+    View().SetZoom(0.5);
+    OpenChart("Tarn");
+    EXPECT_EQ(ZoomButton().text(), ZoomText());
+    EXPECT_EQ(Pane("StatusPane").text(), ZoomText());
+
+    // In the other modes the status pane is the map's.
+    Run("GrabMode");
+    Pane("StatusPane").clear();
+    Run("ZoomIn");
+    EXPECT_EQ(ZoomButton().text(), ZoomText());
+    EXPECT_TRUE(Pane("StatusPane").text().isEmpty());
+}
+
+TEST_F(MapPanes, TheCursorPaneTurnsMaroonOffTheMapAndTheDistanceShowsFromThePress) {
+    OpenChart("Lake");
+    const QColor maroon(128, 0, 0);
+    // A scanned map tells of the pointer only over its picture; a chart beside its coverage says it is off the map.
+    const auto colourAt = [&](QPoint point, bool onMap) {
+        TMapMouseEvent event{.Point = point, .Position = View().ScreenToLatLon(point), .OnMap = onMap};
+        emit View().OnMouseMove(event);
+        EXPECT_TRUE(Pane("CursorPane").text().startsWith("CUR: "));
+        return Pane("CursorPane").palette().color(QPalette::WindowText);
+    };
+    EXPECT_NE(colourAt({300, 200}, true), maroon);
+    EXPECT_EQ(colourAt({3, 3}, false), maroon);
+    EXPECT_TRUE(Pane("CursorPane").isEnabled()) << "greyed out, it cannot be read";
+    Screenshot(Window(), "cursor_off_map");
+    EXPECT_NE(colourAt({300, 200}, true), maroon);
+
+    Run("DistanceMode");
+    auto& readout = App().Get<TDistForm>();
+    const QPoint press = View().rect().center();
+    PressMouse(View(), press);
+    ASSERT_TRUE(readout.isVisible());
+    EXPECT_NEAR(readout.x(), View().mapToGlobal(press).x() + 16, 2);
+    Screenshot(readout, "distance_at_press");
+    ReleaseMouse(View(), press);
+    EXPECT_FALSE(readout.isVisible());
+}
+
+TEST_F(MapPanes, AQueryAnswersWhereTheButtonComesUpAfterADrag) {
+    Run("WorldMap");
+    View().CenterOn({50, -20});
+    Settle();
+    Run("QueryMode");
+    const QPoint middle(View().width() / 2, View().height() / 2);
+    const QPoint released = middle + QPoint(12, 9);
+    DragMouse(View(), {middle, middle + QPoint(6, 4), released});
+    auto* window = Window().findChild<QWidget*>("S57QueryForm");
+    ASSERT_TRUE(window) << "a drag in the query mode queried nothing";
+    EXPECT_EQ(Child<QLabel>(*window, "LocationInfoLabel").text(), FormatLocation(View().ScreenToLatLon(released)));
+}
