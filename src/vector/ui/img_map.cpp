@@ -79,16 +79,17 @@ void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection
     if (!dashboard_) return;
     // On the screen the background is filled always: without it the maps would lie over the last picture. A page,
     // an exported picture or a 3D texture gets the maps alone, with the paper wherever they leave a gap.
-    const auto background = [&] {
-        if (dashboard_->WorldVisible()) {
-            DrawWorld(painter, projection);
-        } else {
-            painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
-        }
-    };
-    const bool onScreen = projection.Medium() == TMapMedium::Screen;
-    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(),
-                                onScreen ? std::function<void()>(background) : std::function<void()>());
+    std::function<void()> background;
+    if (projection.Medium() == TMapMedium::Screen) {
+        background = [&] {
+            if (dashboard_->WorldVisible()) {
+                DrawWorld(painter, projection);
+            } else {
+                painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
+            }
+        };
+    }
+    dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(), background);
 }
 
 bool TGarminImgMap::IsOnMap(const TLatLong& position) const {
