@@ -189,8 +189,15 @@ void TGribInfoFrame::OpenGribFile(const QString& path) {
     if (weather.Features().empty()) {
         throw EBadData(Format(Translate("Grib.NoWeather", "%s holds no weather that can be shown."), path));
     }
+    const bool cutShort = weather.CutShort();
     ShowWeather(std::move(weather), QFileInfo(path).fileName());
     emit OnGribOpen();
+    if (cutShort) {
+        ShowWarningBox(Format(Translate("Grib.CutShort",
+                                        "%s ends in the middle of a message: the weather before it is "
+                                        "shown, and the forecasts after it are missing."),
+                              path));
+    }
 }
 
 void TGribInfoFrame::CloseGrib() {
