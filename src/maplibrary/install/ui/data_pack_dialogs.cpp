@@ -372,8 +372,16 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
                                      "not unpacked:") +
                            "\n\n" + pack.RefusedMembers().join('\n'));
         }
+        QString nextDisc = Translate("Bonus00180", "Please insert the disk labeled: %s\r\nand press \"OK\"");
         if (form.CheckedCount() == 0) {
-            ShowInformationBox(Translate("Bonus.AllInstalled", "All data on this disk has already been installed."));
+            if (next.isEmpty()) {
+                ShowInformationBox(
+                    Translate("Bonus.AllInstalled", "All data on this disk has already been installed."));
+                return installed;
+            }
+            nextDisc = Translate("Bonus00200",
+                                 "All data on this disk has already been installed.\r\n\r\nPlease insert the disk "
+                                 "labeled: %s\r\nand press \"OK\"");
         } else {
             const int result = form.exec();
             if (result == QDialog::Accepted && form.Errors().isEmpty()) {
@@ -391,9 +399,8 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
             }
         }
         if (next.isEmpty()) return installed;
-        if (ShowMessageBox(
-                Format(Translate("Bonus00180", "Please insert the disk labeled: %s\r\nand press \"OK\""), next),
-                MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        if (ShowMessageBox(Format(nextDisc, next), MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok) {
             return installed;
         }
         source.clear();
