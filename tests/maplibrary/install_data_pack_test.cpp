@@ -226,6 +226,22 @@ TEST_F(DataPack, PassesOverChartsWhoseNoticeIsDeclined) {
     EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
 }
 
+// A notice holds for the disc on which it was accepted.
+TEST_F(DataPack, ASecondDiscAsksAgainForANoticeAcceptedOnTheFirst) {
+    const QString first = WriteDisc("first", "Disc 2");
+    const QString second = WriteDisc("second", "");
+    TDialogScript user;
+    InstallsDisc(user);
+    user.Message("Please insert the disk labeled: Disc 2")
+        .Message("No Data Pack disk was found", QMessageBox::Cancel)
+        .File(second);
+    InstallsDisc(user);
+    EXPECT_TRUE(InstallDataPack(nullptr, library, {}, first));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_NE(library.FindMapByFileName("first.kap"), nullptr);
+    EXPECT_NE(library.FindMapByFileName("second.kap"), nullptr);
+}
+
 // A disc that is all installed names the next one in the same box, whose Cancel ends the run.
 TEST_F(DataPack, ADiscAlreadyInstalledAsksForTheNextOneAtOnce) {
     const QString first = WriteDisc("first", "Disc 2");

@@ -340,7 +340,9 @@ void TBonusDiskForm::Install() {
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
 }
 
-bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
+namespace {
+
+TDataPackInstaller MakeInstaller(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets) {
     TDataPackInstaller installer(library, targets);
     installer.AcceptNotice = [](const QString& notice) {
         return ShowMessageBox(notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
@@ -358,11 +360,19 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
         files = copy.Files();
         return {};
     };
+    return installer;
+}
+
+}  // namespace
+
+bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
     bool installed = false;
     QString next;
     for (;;) {
         if (source.isEmpty() || !QFileInfo::exists(source)) source = AskForPackDisc(next);
         if (source.isEmpty()) return installed;
+        // Made for each disc, so that a chart notice accepted on one disc is asked again on the next.
+        TDataPackInstaller installer = MakeInstaller(parent, library, targets);
         const TDataPack pack(source, Confirm);
         next = pack.Manifest().Next;
         TBonusDiskForm form(parent, pack, installer);
