@@ -43,6 +43,17 @@ QString FindPackDisc() {
     return {};
 }
 
+/// A manifest, or an archive that holds one at its root.
+bool IsPackFile(const QString& path) {
+    return FileNameOf(path).compare("Manifest.CDM", Qt::CaseInsensitive) == 0 || ArchiveHasManifest(path);
+}
+
+/// The file dialog of packs, which lists only the files that are packs.
+std::optional<TChosenFile> ChoosePackFile(QWidget* parent, const QStringList& filters) {
+    return ChooseFileToOpen(
+        parent, {.Title = Translate("Bonus01000", "Select Data Pack File"), .Filters = filters, .Lists = IsPackFile});
+}
+
 /// A disc, looked for until the user gives up and picks an archive instead; empty when there is none.
 QString AskForPackDisc(const QString& label) {
     for (;;) {
@@ -59,10 +70,15 @@ QString AskForPackDisc(const QString& label) {
             QMessageBox::Ok) {
             continue;
         }
-        const auto file = ChooseFileToOpen(nullptr, {Translate("Bonus01000", "Select Data Pack File"),
-                                                     {Translate("Bonus01010", "Data Pack Files") + " (*.dpz)"}});
+        const auto file = ChoosePackFile(nullptr, {Translate("Bonus01010", "Data Pack Files") + " (*.dpz)"});
         return file && ArchiveHasManifest(file->Path) ? file->Path : QString();
     }
+}
+
+/// The pack, unpacked with the hourglass shown.
+TDataPack OpenPack(const QString& source) {
+    const THourglass busy;
+    return TDataPack(source, Confirm);
 }
 
 }  // namespace
@@ -117,17 +133,11 @@ void TFindDataPackDlg::Scan() {
 }
 
 void TFindDataPackDlg::Browse() {
-    // An archive is listed only when it holds a manifest at its root.
-    const auto isPack = [](const QString& path) {
-        return FileNameOf(path).compare("Manifest.CDM", Qt::CaseInsensitive) == 0 || ArchiveHasManifest(path);
-    };
-    const auto file = ChooseFileToOpen(
-        this, {.Title = Translate("Bonus01000", "Select Data Pack File"),
-               .Filters = {Translate("DataPack.Files", "Datapack Files") + " (*.dpz *.zip Manifest.CDM)",
-                           Translate("DataPack.AllFiles", "All Files") + " (*)"},
-               .Lists = isPack});
+    const auto file =
+        ChoosePackFile(this, {Translate("DataPack.Files", "Datapack Files") + " (*.dpz *.zip Manifest.CDM)",
+                              Translate("DataPack.AllFiles", "All Files") + " (*)"});
     if (!file) return;
-    if (FileNameOf(file->Path).compare("Manifest.CDM", Qt::CaseInsensitive) != 0 && !ArchiveHasManifest(file->Path)) {
+    if (!IsPackFile(file->Path)) {
         ShowErrorBox(Format(Translate("DataPack.NotAPack", "%s is not a data pack."), file->Path));
         return;
     }
@@ -373,7 +383,7 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
         if (source.isEmpty()) return installed;
         // Made for each disc, so that a chart notice accepted on one disc is asked again on the next.
         TDataPackInstaller installer = MakeInstaller(parent, library, targets);
-        const TDataPack pack(source, Confirm);
+        const TDataPack pack = OpenPack(source);
         next = pack.Manifest().Next;
         TBonusDiskForm form(parent, pack, installer);
         if (!pack.RefusedMembers().isEmpty()) {
