@@ -2,10 +2,10 @@
 #include <QTreeView>
 
 #include "gps/gps_receiver.h"
+#include "mapview/map_view.h"
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/nmea_vdm.h"
 #include "marine/ais/vessel_columns.h"
-#include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/marine/ais_sentences.h"
 #include "support/pty_peer.h"
@@ -33,6 +33,6 @@ TEST_F(Journey, ADangerousVesselsTcpaReadsTheSameOnTheMapAndInTheList) {
     ASSERT_EQ(list.model()->rowCount(), 1);
     const QString listed = list.model()->index(0, static_cast<int>(VesselColumn::Tcpa)).data().toString();
     // The list writes hours, the label only minutes and seconds under an hour.
-    EXPECT_TRUE(!onMap.isEmpty() && listed.endsWith(onMap)) << qPrintable(onMap) << " on the map, " << qPrintable(listed)
-                                                            << " listed";
+    EXPECT_TRUE(!onMap.isEmpty() && listed.endsWith(onMap))
+        << qPrintable(onMap) << " on the map, " << qPrintable(listed) << " listed";
 }

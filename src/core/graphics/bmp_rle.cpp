@@ -144,10 +144,11 @@ QImage DecodeRunLengthBmp(const QByteArray& bytes) {
     image.fill(0);
     ByteReader codes(bytes.mid(pixelsAt));
     const std::vector<std::size_t> starts = RowStarts(codes, coding, rows);
+    const auto decodeRow = coding == RleCoding::Rle8 ? Rle8DecodeRow : Rle4DecodeRow;
     for (std::size_t row = 0; row < starts.size(); ++row) {
         const int line = static_cast<int>(topDown ? row : rows - 1 - row);
         codes.Seek(starts[row]);
-        DecodeRow(codes, {image.scanLine(line), static_cast<std::size_t>(width)}, coding);
+        decodeRow(codes, {image.scanLine(line), static_cast<std::size_t>(width)});
     }
     return image;
 }
