@@ -4,7 +4,10 @@
 #include <QToolButton>
 
 #include "app/new_map/blank_map.h"
+#include "core/translate.h"
 #include "core/ui/tool_cursors.h"
+#include "core/units/measurement_text.h"
+#include "elevation/data/cel_library.h"
 #include "geodesy/text/location_text.h"
 #include "gps/ui/distance_windows.h"
 #include "maplibrary/map_library.h"
@@ -12,7 +15,9 @@
 #include "mapview/map_view.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/elevation/cel_writer.h"
 #include "support/mapview/map_view_test.h"
 
 namespace {
@@ -132,4 +137,51 @@ TEST_F(MapPanes, AQueryAnswersWhereTheButtonComesUpAfterADrag) {
     auto* window = Window().findChild<QWidget*>("S57QueryForm");
     ASSERT_TRUE(window) << "a drag in the query mode queried nothing";
     EXPECT_EQ(Child<QLabel>(*window, "LocationInfoLabel").text(), FormatLocation(View().ScreenToLatLon(released)));
+}
+
+TEST_F(MapPanes, TheCursorPaneTellsTheHeightAndTheDepthOfTheElevationLibraryWhileTheUserWants) {
+    OpenChart("Lake");
+    // Each file one value over the whole chart: 0.1 degree cells from 47.22 N, 7.78 E.
+    const auto addCel = [&](const char* name, std::int16_t value, bool depths) {
+        TCelAreaSpec area{.Left = 28'000, .Top = 170'000, .CellWidth = 360, .CellHeight = 360};
+        area.Values.assign(16, value);
+        App().Get<TCelLibrary>().AddCelFile(WriteHomeFile(name, WriteCelFile({.Areas = {area}, .DepthData = depths})),
+                                            true);
+    };
+    addCel("lake.cel", 1234, false);
+    addCel("lake_depths.cel", -12, true);
+    auto& cursor = Pane("CursorPane");
+    auto& depth = Child<QLabel>(cursor, "DepthLabel");
+    const QPoint point = View().rect().center();
+    const QString where = Translate("G00411", "CUR:") + ' ' + FormatLocation(View().ScreenToLatLon(point));
+    const auto moveTo = [&](QPoint to) {
+        MoveMouse(View(), to);
+        QCoreApplication::processEvents();
+    };
+
+    moveTo(point);
+    EXPECT_EQ(cursor.text(), where + "  " + FormatDepth(1234));
+    ASSERT_TRUE(depth.isVisible()) << "the depth areas answer where the map has no soundings";
+    EXPECT_EQ(depth.text(), FormatDepth(12));
+    // At the pane's right edge, clear of the text.
+    EXPECT_NEAR(depth.geometry().right(), cursor.width() - cursor.contentsMargins().right() - 5, 1);
+    EXPECT_GE(depth.x(), cursor.contentsMargins().left() + cursor.fontMetrics().horizontalAdvance(cursor.text()));
+    Screenshot(Window(), "cursor_height_depth");
+    Run("Night");
+    Screenshot(Window(), "cursor_height_depth_night");
+    Run("Day");
+
+    // Switched off in the settings, at once and with no restart.
+    AppSettings("Preferences").WriteBool("Elevation Display", false);
+    const int wide = cursor.width();
+    moveTo(point + QPoint(1, 0));
+    EXPECT_EQ(cursor.text(),
+              Translate("G00411", "CUR:") + ' ' + FormatLocation(View().ScreenToLatLon(point + QPoint(1, 0))));
+    EXPECT_FALSE(depth.isVisible());
+    EXPECT_EQ(cursor.width(), wide) << "the pane does not narrow while the pointer moves";
+    AppSettings("Preferences").WriteBool("Elevation Display", true);
+    moveTo(point);
+    EXPECT_EQ(cursor.text(), where + "  " + FormatDepth(1234));
+    EXPECT_TRUE(depth.isVisible());
+    EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr) << "the height has one place";
 }

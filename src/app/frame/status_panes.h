@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
+#include "core/types.h"
 #include "platform/clock.h"
 
 class QLabel;
@@ -12,6 +16,15 @@ struct TMapMouseEvent;
 
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
+
+/// What the elevation library knows under the pointer, in metres.
+struct TGroundAtPointer {
+    std::optional<double> Height;
+    /// Positive downwards.
+    std::optional<double> Depth;
+    /// Why the library could not answer; empty when it could.
+    QString Problem = {};
+};
 
 /// The status bar's panes and the window's caption.
 class TStatusPanes : public QObject {
@@ -28,10 +41,16 @@ public:
     bool StatusHeld = false;
     /// While this is set, a new zoom or map shows its zoom in the status pane.
     bool ShowsZoom = false;
+    /// Asked at every move of the pointer; the cursor pane tells the height, and the depth where the map has none.
+    std::function<TGroundAtPointer(const TLatLong& position)> GroundAt;
 
 private:
     QLabel* AddPane(const QString& objectName, int stretch = 0);
     void ShowCursor(const TMapMouseEvent& event);
+    void ClearCursor();
+    /// Widens the cursor pane to its text and depth; it does not narrow as the pointer moves, so that the panes
+    /// beside it stay put.
+    void FitCursorPane();
     void ShowFix();
     void UpdateCaption();
     void UpdateDatumPane();
@@ -44,6 +63,8 @@ private:
     QLabel* simulated_;
     QLabel* location_;
     QLabel* cursor_;
+    /// At the cursor pane's right edge.
+    QLabel* depth_;
     QLabel* status_;
     QLabel* soundings_;
     QLabel* datum_;
