@@ -185,3 +185,29 @@ TEST_F(MapPanes, TheCursorPaneTellsTheHeightAndTheDepthOfTheElevationLibraryWhil
     EXPECT_TRUE(depth.isVisible());
     EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr) << "the height has one place";
 }
+
+TEST_F(MapPanes, TheMapScaleToolBarTellsTheScaleOfTheView) {
+    auto& bar = Child<QToolBar>(Window(), "MapScaleToolBar");
+    const auto& scale = Child<QLabel>(bar, "MapScaleImage");
+    const auto shown = [&] { return FormatScale(RoundToNiceNumber(Round64(View().GetScreenScale()))); };
+    Run("WorldMap");
+    View().SetVectorScale(5'000'000);
+    Settle();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.windowTitle(), "Map Scale");
+    EXPECT_EQ(Window().toolBarArea(&bar), Qt::BottomToolBarArea);
+    EXPECT_EQ(scale.text(), shown());
+    EXPECT_EQ(scale.toolTip(), FormatScale(View().GetVectorScale())) << "a vector map's own scale";
+    Screenshot(Window(), "map_scale_world");
+
+    OpenChart("Lake");
+    Run("ZoomIn");
+    Settle();
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(scale.text(), shown());
+    EXPECT_EQ(scale.toolTip(), shown());
+    Screenshot(Window(), "map_scale_chart");
+    Run("Night");
+    Screenshot(Window(), "map_scale_chart_night");
+    Run("Day");
+}

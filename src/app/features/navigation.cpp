@@ -1,3 +1,6 @@
+#include <QLabel>
+#include <QToolBar>
+
 #include "app/features/features.h"
 #include "app/vessel/steering_line.h"
 #include "core/profile/app_profile.h"
@@ -47,17 +50,43 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
         .CheckedWhen([] { return CursorWindow.Get(); });
 }
 
+/// The ratio on the screen, rounded to two leading digits; 0 with no map. A raster chart's printed scale, divided by
+/// the zoom, holds only for the resolution at which it was scanned; the ratio shown is the one on the screen, as it is
+/// for vector maps.
+qint64 EffectiveScale(const TCvnMap& view) {
+    const qint64 scale = Round64(view.GetScreenScale());
+    return scale > 0 ? RoundToNiceNumber(scale) : 0;
+}
+
+/// The "Map Scale" tool bar under the map tells the scale of the view; with no map it is blank. A vector map's own
+/// scale, unrounded, is its hint.
+void AddScaleToolBar(AppContext& app, const TCvnMap& view) {
+    app.On(&AppContext::Started, [&app, &view] {
+        auto* bar = app.Window.findChild<QToolBar*>("MapScaleToolBar");
+        if (!bar) return;
+        auto* scale = Make<QLabel>(bar, "MapScaleImage");
+        scale->setContentsMargins(8, 0, 8, 0);
+        bar->addWidget(scale);
+        const auto refresh = [&view, scale] {
+            const qint64 shown = EffectiveScale(view);
+            scale->setText(shown > 0 ? FormatScale(shown) : QString());
+            const qint64 own = view.MapKind() == TMapKind::Vector ? view.GetVectorScale() : shown;
+            scale->setToolTip(view.HasMap() ? FormatScale(own) : QString());
+        };
+        QObject::connect(&view, &TCvnMap::OnViewChanged, scale, refresh);
+        QObject::connect(&view, &TCvnMap::OnMapChange, scale, refresh);
+        refresh();
+    });
+}
+
 void AddCompass(AppContext& app, const TCvnMap& view) {
     auto& layers = app.Get<TCvnLayersForm>();
     auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
     app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
     const auto refresh = [&] {
         const double metresPerPixel = view.HasMap() ? view.GetMetresPerPixel() / view.GetZoom() : 0;
-        // A raster chart's printed scale, divided by the zoom, holds only for the resolution at which it was scanned;
-        // the ratio under the bar is the one on the screen, as it is for vector maps.
-        const qint64 scale = Round64(view.GetScreenScale());
         compass.DrawCompass(metresPerPixel, view.GetRotation());
-        compass.SetScale(scale > 0 ? RoundToNiceNumber(scale) : 0);
+        compass.SetScale(EffectiveScale(view));
         // The same picture stands in the corner of the map while the compass layer is on.
         layers.SetCompassBitmap(view.HasMap() ? compass.RenderImage() : QImage());
     };
@@ -105,6 +134,7 @@ void AddNavigation(AppContext& app) {
     AddMeasuring(app, receiver);
     AddCursorWindow(app, receiver, app.Get<TCvnMap>());
     AddCompass(app, app.Get<TCvnMap>());
+    AddScaleToolBar(app, app.Get<TCvnMap>());
     if (!GetAppProfile().GpsEnabled) return;
     AddSteering(app, receiver);
     AddTrip(app, receiver);
