@@ -10,6 +10,7 @@
 #include "elevation/data/cel_library.h"
 #include "geodesy/text/location_text.h"
 #include "gps/ui/distance_windows.h"
+#include "gps/ui/instruments/readout.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
@@ -122,7 +123,14 @@ TEST_F(MapPanes, TheCursorPaneTurnsMaroonOffTheMapAndTheDistanceShowsFromThePres
     ASSERT_TRUE(readout.isVisible());
     EXPECT_NEAR(readout.x(), View().mapToGlobal(press).x() + 16, 2);
     Screenshot(readout, "distance_at_press");
-    ReleaseMouse(View(), press);
+    // The line is told from the press: its start, and the bearing as in the status pane.
+    const QPoint end = press + QPoint(120, 80);
+    MoveMouse(View(), end, Qt::LeftButton);
+    const TLatLong start = View().ScreenToLatLon(press);
+    EXPECT_EQ(Child<TReadout>(readout, "PositionReadout").Text(), FormatLocation(start));
+    EXPECT_TRUE(Pane("StatusPane").text().endsWith(Child<TReadout>(readout, "BearingReadout").Text()))
+        << qPrintable(Pane("StatusPane").text());
+    ReleaseMouse(View(), end);
     EXPECT_FALSE(readout.isVisible());
 }
 
