@@ -1,0 +1,61 @@
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include "app/maps/map_opener.h"
+#include "core/geo/lat_long_box.h"
+#include "maplibrary/map_library.h"
+#include "maprecord/map_info.h"
+#include "mapview/map_view.h"
+#include "marine/ais/ui/ais_dashboard.h"
+#include "platform/component_library.h"
+#include "raster/bsb/ui/chart_photos_window.h"
+#include "raster/bsb/ui/marine_window.h"
+#include "support/app/journey.h"
+#include "support/charts/enc_views.h"
+
+namespace {
+
+/// What follows the map as the user moves it, and what the map follows in the windows beside it.
+class MapFollowers : public Journey {
+protected:
+    TMapLibrary& Library() { return App().Get<TMapLibrary>(); }
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+
+    /// A chart of the Mississippi delta, linked under a product tree as the discs lay it down.
+    TCvnMapInfo& ImportDeltaChart(const QByteArray& facilities) {
+        const QString products = HomePath("Charts");
+        EXPECT_TRUE(QDir().mkpath(products + "/BSB_ROOT/11361") && QDir().mkpath(products + "/BSB_ROOT/MARINE"));
+        EXPECT_TRUE(QFile::link(SamplePath("bsb/11361_4.KAP"), products + "/BSB_ROOT/11361/11361_4.KAP"));
+        WriteHomeFile("Charts/BSB_ROOT/MARINE/DELTA.MFF", facilities);
+        TCvnMapInfo* chart = Library().ImportMapFile(products + "/BSB_ROOT/11361/11361_4.KAP", "BSB");
+        EXPECT_NE(chart, nullptr);
+        return *chart;
+    }
+
+    void ExpectCentreNear(const TLatLong& expected, const char* why) {
+        EXPECT_NEAR(View().GetCenter().Latitude, expected.Latitude, 1e-4) << why;
+        EXPECT_NEAR(View().GetCenter().Longitude, expected.Longitude, 1e-4) << why;
+    }
+};
+
+TEST_F(MapFollowers, AVesselShownFromTheTrafficIsBroughtIntoViewWithoutMovingAViewThatHoldsIt) {
+    Run("WorldMap");
+    View().SetVectorScale(5'000'000);
+    View().CenterOn({50, -20});
+    Settle();
+    const TLatLong before = View().GetCenter();
+    auto& traffic = App().Get<TAISDashFrame>();
+    emit traffic.OnShowPosition(View().ScreenToLatLon(View().rect().center() + QPoint(60, 40)));
+    Settle();
+    ExpectCentreNear(before, "a vessel in view");
+    const TLatLong far{44, -9};
+    ASSERT_FALSE(PointInLatLongBox(far, View().Projection().VisibleBox()));
+    emit traffic.OnShowPosition(far);
+    Settle();
+    EXPECT_TRUE(PointInLatLongBox(far, View().Projection().VisibleBox()));
+}
+
+}  // namespace
