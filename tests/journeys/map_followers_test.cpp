@@ -58,4 +58,37 @@ TEST_F(MapFollowers, AVesselShownFromTheTrafficIsBroughtIntoViewWithoutMovingAVi
     EXPECT_TRUE(PointInLatLongBox(far, View().Projection().VisibleBox()));
 }
 
+TEST_F(MapFollowers, AMarinaChosenInTheListIsBroughtToTheMiddleOfTheChartOnce) {
+    REQUIRE_SAMPLES();
+    const QByteArray none(32, '0');
+    App().Get<TMapOpener>().OpenLibraryMap(
+        ImportDeltaChart("*Marinas of the Delta\r\n0000101~Pilottown Dock~504-555-0102~29.1500~-89.2600~" +
+                         QByteArray(none).replace(0, 1, "1") + "~0\r\n0000102~Venice Marina~504-555-0101~29.1620~" +
+                         "-89.2540~" + QByteArray(none).replace(7, 1, "1") + "~0\r\n"));
+    // Close enough in that the chart's edges leave the view free to move.
+    View().SetZoom(4);
+    View().CenterOn({29.156, -89.257});
+    Settle();
+
+    Run("BsbFacilities");
+    auto* window = Window().findChild<TCvnBSBMarineForm*>();
+    ASSERT_NE(window, nullptr);
+    auto& facilities = Child<QTreeWidget>(*window, "FacilitiesListView");
+    facilities.setCurrentItem(facilities.findItems("Venice Marina", Qt::MatchExactly).value(0));
+    Settle();
+    ExpectCentreNear({29.162, -89.254}, "a chosen marina");
+    facilities.setCurrentItem(facilities.findItems("Pilottown Dock", Qt::MatchExactly).value(0));
+    Settle();
+    ExpectCentreNear({29.15, -89.26}, "the next one");
+
+    // The boat's fixes sort the list again; the chart stays where the user moved it.
+    const TLatLong moved{29.155, -89.265};
+    View().CenterOn(moved);
+    emit facilities.header()->sectionClicked(2);
+    window->SetReferencePosition(29.17, -89.25);
+    window->SetReferencePosition(29.14, -89.26);
+    Settle();
+    ExpectCentreNear(moved, "after a new order");
+}
+
 }  // namespace

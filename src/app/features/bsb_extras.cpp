@@ -52,6 +52,7 @@ private:
             if (facility) view_.CenterOn(facility->Position());
         });
         connect(window_, &TCvnBSBMarineForm::FacilitySelected, this, [this](TBSBMarine* facility, bool selected) {
+            if (facility && selected) view_.CenterOn(facility->Position());
             if (TCvnMapObject* marker = facility ? MarkerOf(facility->Key) : nullptr) {
                 marker->SetCaptionStyle(selected ? TCaptionStyle::Box : TCaptionStyle::Outlined);
                 if (selected) marker->BringToFront();
