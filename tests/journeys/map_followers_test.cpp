@@ -91,4 +91,26 @@ TEST_F(MapFollowers, AMarinaChosenInTheListIsBroughtToTheMiddleOfTheChartOnce) {
     ExpectCentreNear(moved, "after a new order");
 }
 
+TEST_F(MapFollowers, ACollectionRemembersEachViewAsTheUserMovesIt) {
+    REQUIRE_SAMPLES();
+    View().OpenMap({.Path = SamplePath(TacomaCell), .Position = TacomaHarbour, .TargetScale = 10'000});
+    User.Accept("S57EditDialog").Accept("S57NameDialog", [](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "NameEdit").setText("Tacoma");
+    });
+    Run("EditEncCollection");
+    ASSERT_TRUE(User.Finished());
+    const TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\Tacoma");
+    ASSERT_TRUE(kept);
+    // Neither saved nor closed: a program that ends out of order still opens the collection here.
+    for (const auto& [moved, scale] : {std::pair{TLatLong{47.282, -122.44}, 25'000}, {TacomaHarbour, 12'000}}) {
+        View().SetVectorScale(scale);
+        View().CenterOn(moved);
+        Settle();
+        ASSERT_TRUE(kept->SavedView);
+        EXPECT_EQ(kept->SavedView->Scale, scale);
+        EXPECT_NEAR(kept->SavedView->Centre.Latitude, moved.Latitude, 1e-4);
+        EXPECT_NEAR(kept->SavedView->Centre.Longitude, moved.Longitude, 1e-4);
+    }
+}
+
 }  // namespace
