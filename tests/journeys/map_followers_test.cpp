@@ -113,4 +113,20 @@ TEST_F(MapFollowers, ACollectionRemembersEachViewAsTheUserMovesIt) {
     }
 }
 
+TEST_F(MapFollowers, ThePhotographsOfAChartAreFoundInAFolderOfAnyCase) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    QFile sample(SamplePath("bsb/SanDiego_2.KAP"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString chart = WriteHomeFile("Charts/BSB_ROOT/SanDiego_2.KAP", sample.readAll());
+    WriteHomeFile("Charts/Pictures/ballast.gph",
+                  "PHOTO\nBallast Point\nThe light at the narrows\n\n40 30\n32.62 -117.12 32.62 -117.11\n0\n");
+    Window().OpenFiles({chart});
+    Settle();
+    ASSERT_EQ(View().GetMapFileName(), chart);
+    auto* photos = Window().findChild<TMaptechPicturesForm*>("MaptechPicturesForm");
+    ASSERT_NE(photos, nullptr) << "a copy of the disc with its folder in other case";
+    EXPECT_EQ(photos->GetPictureCount(), 1);
+}
+
 }  // namespace
