@@ -14,8 +14,11 @@
 #include "marine/ais/ais_layer.h"
 #include "marine/ais/ui/ais_dashboard.h"
 #include "marine/ais/ui/ais_option_pages.h"
+#include "marine/ais/ui/ais_receiver_page.h"
 #include "marine/ais/vessel_columns.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
+#include "support/dialog_script.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
 #include "support/marine/ais_sentences.h"
@@ -386,33 +389,88 @@ TEST_F(Ais, FilesPlayAtTheirPace) {
     EXPECT_EQ(Traffic.GetVesselCount(), 5);
 }
 
-TEST_F(Ais, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
-    TCvnCommPool pool;
-    TGpsReceiver receiver(pool);
-    TAisInput input(Traffic, pool, receiver);
+/// The input of a dashboard, with the receiver that it shares the ports with.
+class AisInputs : public Ais {
+protected:
+    TCvnCommPool Pool;
+    TGpsReceiver Receiver{Pool};
+    TAisInput Input{Traffic, Pool, Receiver};
+};
+
+TEST_F(AisInputs, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAfterEndingWhatPlayed) {
+    TAisReceiverPage page(Traffic, Input, nullptr);
+    GpsUseAisLocation.Set(true);
+    const auto open = [&](const QString& file, bool refused = false) {
+        TDialogScript user;
+        user.Message("open a disk file to test").File(file);
+        if (refused) user.Message(file + " holds no AIS message that can be decoded");
+        Press(page, "OpenTestFile");
+        EXPECT_TRUE(user.Finished());
+    };
+    const auto at = [](int latitude) {
+        return Sentence(FormatInvariant("$GPGLL,%d00.0,N,01000.0,E,120000,A", latitude).toLatin1());
+    };
+    const auto latitude = [&] { return Receiver.Fix().Location.Latitude; };
+
+    open(WriteHomeFile("own.txt", at(10) + at(11) + at(12)));
+    Clock.Advance(500ms);
+    EXPECT_EQ(latitude(), 11);
+    Clock.Advance(500ms);
+    EXPECT_EQ(latitude(), 12);
+    open(WriteHomeFile("own.cal",
+                       ByteWriter().F64(45000).Text32(at(20)).F64(45000 + 1 / SecondsPerDay).Text32(at(21)).Data()));
+    EXPECT_EQ(latitude(), 20);
+    Clock.Advance(1s);
+    EXPECT_EQ(latitude(), 21);
+
+    QByteArray traffic;
+    for (int mmsi = 1; mmsi <= 4; ++mmsi) traffic += AisSentence({mmsi, {1, 1}}).c_str();
+    open(WriteHomeFile("traffic.txt", traffic));
+    open(WriteHomeFile("noise.txt", "$GPGLL,1000.0,N\r\n!AIVDM\r\n"), true);
+    EXPECT_FALSE(Input.Playback().IsPlaying());
+    Clock.Advance(2s);
+    EXPECT_EQ(Traffic.GetVesselCount(), 0);
+}
+
+TEST_F(AisInputs, AStoredPortThatCannotBeOpenedGivesWayToNoPortAndTheReceiverPageSaysWhy) {
+    const QString stored = HomePath("absent") + ",4800,N,8,1,N";
+    AisPortSettings.Set(stored);
+    Input.Open();
+    TAisReceiverPage page(Traffic, Input, nullptr);
+    const auto& port = Child<QLabel>(page, "CommConfigLabel");
+    const auto& status = Child<QLabel>(page, "PortStatusLabel");
+    EXPECT_EQ(port.text(), "None,57600,N,8,1,N");
+    EXPECT_EQ(status.text(), HomePath("absent") + " is not attached.");
+    EXPECT_EQ(AisPortSettings.Get(), stored);
+    Screenshot(page, "ais_port_given_up");
+
+    TPtyPeer peer;
+    Input.SetPortSettings({peer.PortName(), 38400});
+    EXPECT_EQ(port.text(), peer.PortName() + ",38400,N,8,1,N");
+    EXPECT_EQ(status.text(), peer.PortName() + " is open at 38400 baud.");
+}
+
+TEST_F(AisInputs, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
     GpsUseAisLocation.Set(true);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    input.SetHost("127.0.0.1", server.serverPort());
+    Input.SetHost("127.0.0.1", server.serverPort());
     for (const int mmsi : {1, 2}) {
         ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
         QTcpSocket& line = *server.nextPendingConnection();
         line.write(AisSentence({mmsi, {50.01, -4}}).c_str());
         line.write(AisSentence({.Mmsi = 9, .Position = {50, -4}, .Address = "AIVDO"}).c_str());
         line.disconnectFromHost();
-        ASSERT_TRUE(WaitUntil([&] { return input.HostStatusText().contains("again"); }));
+        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText().contains("again"); }));
         EXPECT_EQ(Traffic.GetVesselCount(), mmsi);
         Clock.Advance(5s);
     }
     EXPECT_NEAR(Vessel(1).Encounter.value().Range, 1112, 1);
 }
 
-TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
-    TCvnCommPool pool;
-    TGpsReceiver receiver(pool);
-    TAisInput input(Traffic, pool, receiver);
+TEST_F(AisInputs, APortWithPlainPositionsIsOfferedToASilentReceiver) {
     TPtyPeer peer;
-    input.SetPortSettings({peer.PortName(), 38400});
+    Input.SetPortSettings({peer.PortName(), 38400});
     Clock.Advance(11s);
     GpsAutoDetect.Set(true);
     const auto offered = [&] { return GpsPortSettings.Get().startsWith(peer.PortName() + ",38400"); };
@@ -421,7 +479,7 @@ TEST_F(Ais, APortWithPlainPositionsIsOfferedToASilentReceiver) {
     ASSERT_TRUE(WaitUntil([&] { return Traffic.GetVesselCount() == 1; }));
     EXPECT_FALSE(offered());
 
-    input.ReceiveData = false;
+    Input.ReceiveData = false;
     peer.Send(AisSentence({2, {1, 1}}).c_str() + Sentence("$GPGLL,5000.00,N,00400.00,W,120000,A"));
     ASSERT_TRUE(WaitUntil(offered, 5s));
     EXPECT_EQ(Traffic.GetVesselCount(), 1);

@@ -1,8 +1,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "core/profile/app_profile.h"
+#include "core/ui/progress_form.h"
 #include "maplibrary/map_library.h"
 #include "online/maps/online_products.h"
 #include "online/service/https_requests.h"
@@ -64,11 +66,17 @@ TEST(ChartProductInfo, RoundTripsItsXmlWithFiveDecimalsWhateverTheLocale) {
     EXPECT_THROW(defaults.LoadFromXml("<Other/>"), ECorvane);
 }
 
-TEST(ChartProducts, AddsTheFourTopographicEntriesOnce) {
+TEST(ChartProducts, AddsTheFourTopographicEntriesOnceAndTellsWhenOneGotAFolderAgain) {
     TMapLibrary library;
-    AddOnlineTopoEntries(library);
-    AddOnlineTopoEntries(library);
+    EXPECT_TRUE(AddOnlineTopoEntries(library));
+    EXPECT_FALSE(AddOnlineTopoEntries(library));
     const QString root = "\\" + OnlineFolderName();
+    // An entry that the user deleted comes back in its folder; a folder that the user deleted is made again.
+    library.RemoveItem(library.FindMapByPath(root + "\\USA Topo Map\\USA Topo Map"));
+    EXPECT_FALSE(AddOnlineTopoEntries(library));
+    library.RemoveFolder(*library.FindFolder(root + "\\Swedish Topo Maps"));
+    EXPECT_TRUE(AddOnlineTopoEntries(library));
+    EXPECT_EQ(NamesIn(library, root + "\\Swedish Topo Maps"), QStringList{"Swedish Topo Maps"});
     EXPECT_EQ(NamesIn(library, root + "\\USA Topo Map"), QStringList{"USA Topo Map"});
     EXPECT_EQ(NamesIn(library, root + "\\German Topo Map"), QStringList{"German Topo Map"});
     const TCvnMapInfo* canada = library.FindMapByPath(root + "\\Canada Topo Map\\Canada Topo Map");
@@ -289,7 +297,21 @@ TEST_F(ProductDownloadTest, ADownloadedChartTakesItsEntrysPlace) {
     EXPECT_EQ(closed, 0);
 
     user.Message("Ok to close current chart?", QMessageBox::Ok);
+    // The user sees the hourglass beside the progress window while the chart downloads, and the arrow afterwards.
+    bool busy = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&busy] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        const auto shown = QApplication::topLevelWidgets();
+        busy = busy || (cursor && cursor->shape() == Qt::WaitCursor && std::ranges::any_of(shown, [](QWidget* window) {
+                            return qobject_cast<TProgressForm*>(window) && window->isVisible();
+                        }));
+    });
+    look.start(10);
+    service.Server.SetDelay(200);
     DownloadCharts(library, {added}, nullptr);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
     EXPECT_TRUE(user.Finished());
     EXPECT_EQ(closed, 1);
     SetOpenChartCardHandlers({}, {});

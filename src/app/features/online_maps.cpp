@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_window.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
@@ -116,20 +118,53 @@ void OfferWhereNoMapCovers(AppContext& app, TCvnMap& view) {
     });
 }
 
+/// Runs `show` as the window is about to show, before those that listen for its showing.
+class TBeforeShowing : public QObject {
+public:
+    TBeforeShowing(QWidget& window, std::function<void()> show) : QObject(&window), show_(std::move(show)) {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Show) show_();
+        return false;
+    }
+
+private:
+    std::function<void()> show_;
+};
+
 /// The four entries of the online maps are generated ones of the library, made again with the others after each load
-/// and change, in the editions that keep the standard entries and have the online maps.
+/// and change, in the editions that keep the standard entries and have the online maps. When one of them needed a
+/// folder of its own, the library shows the online folder: at once while it is on show, else as it next shows unless
+/// another folder was chosen meanwhile, so that maps added from the menus before still go to their own folders.
 void KeepOnlineEntries(AppContext& app) {
     const TAppProfile& profile = GetAppProfile();
     if (!profile.HasWorldMap() || !profile.HasOnlineMaps()) return;
     auto& library = app.Get<TMapLibrary>();
-    const auto refresh = [&library] {
+    auto& window = app.Get<TCvnLibForm>();
+    const auto pending = std::make_shared<bool>(false);
+    const auto dialogPanel = std::make_shared<QPointer<TMapLibraryPanel>>();
+    const auto showPending = [&library, pending] {
+        TFolder* online = library.FindFolder("\\" + OnlineFolderName());
+        if (std::exchange(*pending, false) && online) library.SetCurrentFolder(*online);
+    };
+    const auto refresh = [&library, &window, pending, dialogPanel, showPending] {
         static bool refreshing = false;
         if (std::exchange(refreshing, true)) return;
         const auto done = qScopeGuard([] { refreshing = false; });
-        ReportErrors([&] { AddOnlineTopoEntries(library); });
+        ReportErrors([&] { *pending = AddOnlineTopoEntries(library) || *pending; });
+        if (window.isVisible() || (*dialogPanel && (*dialogPanel)->isVisible())) showPending();
     };
     QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window, refresh);
     app.On(&AppContext::Started, refresh);
+    // A folder chosen meanwhile, by the user or a command, is the one to show.
+    QObject::connect(&library, &TMapLibrary::CurrentFolderChanged, &window, [pending] { *pending = false; });
+    new TBeforeShowing(window, showPending);
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &window,
+                     [dialogPanel, showPending](TMapLibraryPanel& panel) {
+                         *dialogPanel = &panel;
+                         showPending();
+                     });
 }
 
 void RememberOnlineView(AppContext& app, const TCvnMap& view) {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPainter>
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
 
@@ -24,8 +25,11 @@ QIcon Preview(const TStoredLineStyle& style, const QWidget& owner) {
         painter.setPen(owner.palette().color(QPalette::Text));
         painter.drawText(QRect({}, PreviewSize), Qt::AlignVCenter, Translate("LineStyle.None", "None"));
     }
-    painter.fillRect(0, middle.y() - width / 2, PreviewSize.width(), width, ColorFromBgr(style.LineColor));
-    painter.fillRect(middle.x() - side / 2, middle.y() - side / 2, side, side, ColorFromBgr(style.FillColor));
+    // In the colours of the map and of the swatch beside it, which are dimmed by night.
+    painter.fillRect(0, middle.y() - width / 2, PreviewSize.width(), width,
+                     AdaptColorToDisplayMode(ColorFromBgr(style.LineColor)));
+    painter.fillRect(middle.x() - side / 2, middle.y() - side / 2, side, side,
+                     AdaptColorToDisplayMode(ColorFromBgr(style.FillColor)));
     painter.end();
     // Highlighting would tint the colours that are being judged.
     QIcon icon(picture);
@@ -67,6 +71,7 @@ TLineStyleEdit::TLineStyleEdit(const TStoredLineStyle& style, QWidget* parent)
     for (TColorButton* button : {lineColor_, markColor_}) {
         connect(button, &TColorButton::ColorChanged, this, &TLineStyleEdit::DrawPreviews);
     }
+    connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, &TLineStyleEdit::DrawPreviews);
     DrawPreviews();
 }
 

@@ -1,15 +1,12 @@
 #include "marine/ais/ais_input.h"
 
 #include "core/translate.h"
-#include "gps/nmea/sentence.h"
 #include "platform/format.h"
 
 namespace {
 
 constexpr std::chrono::seconds RedialInterval{5};
 constexpr std::chrono::seconds GpsSilence{10};
-/// "$*00" has a sound checksum and says nothing.
-constexpr std::size_t ShortestSentence = 4;
 
 std::string_view ViewOf(const QByteArray& text) {
     return {text.constData(), static_cast<std::size_t>(text.size())};
@@ -46,7 +43,7 @@ void TAisInput::FollowOwnShip() {
 }
 
 void TAisInput::Open() {
-    OpenPort();
+    OpenStoredPort();
     Call();
 }
 
@@ -72,9 +69,28 @@ void TAisInput::SetHost(const QString& host, int port) {
 }
 
 void TAisInput::OpenPort() {
+    portFailure_.clear();
+    TakePort(pool_.AcquirePort(*this, StringToCommSettings(AisPortSettings.Get()), ReceivedTextHandler()));
+}
+
+void TAisInput::OpenStoredPort() {
+    try {
+        portFailure_.clear();
+        TakePort(pool_.OpenPort(*this, StringToCommSettings(AisPortSettings.Get()), ReceivedTextHandler()));
+    } catch (const ECvnComm& error) {
+        // The stored choice stays, to be tried again at the next start.
+        portFailure_ = error.Message();
+        TakePort(pool_.OpenPort(*this, StringToCommSettings(AisPortSettings.Default), ReceivedTextHandler()));
+    }
+}
+
+TCvnCommPool::TDataCallback TAisInput::ReceivedTextHandler() {
+    return [this](const QByteArray& text) { HandleReceivedText(text); };
+}
+
+void TAisInput::TakePort(TCvnComm& port) {
     portLines_.Clear();
-    port_ = &pool_.AcquirePort(*this, StringToCommSettings(AisPortSettings.Get()),
-                               [this](const QByteArray& text) { HandleReceivedText(text); });
+    port_ = &port;
     connect(port_, &TCvnComm::OnStatusChanged, this, &TAisInput::OnStatusChanged);
     emit OnStatusChanged();
 }
@@ -99,15 +115,19 @@ void TAisInput::HandleReceivedText(const QByteArray& text) {
     Decode(text, portLines_);
     if (!GpsWantsPort()) return offeredLines_.Clear();
     bool heardNmea = false;
-    offeredLines_.Feed(ViewOf(text), [&heardNmea](std::string_view sentence) {
-        heardNmea |= sentence.size() > ShortestSentence && sentence.starts_with('$') && IsNmeaChecksumValid(sentence);
-    });
+    offeredLines_.Feed(ViewOf(text),
+                       [&heardNmea](std::string_view sentence) { heardNmea |= IsWholeNmeaSentence(sentence); });
     if (heardNmea) {
         receiver_.ApplyDetectedDevice({DeviceKind::Nmea, port_->GetSettings().Port, port_->GetSettings().BaudRate});
     }
 }
 
+QString TAisInput::PortSettingsText() const {
+    return port_ ? CommSettingsToString(port_->GetSettings()) : AisPortSettings.Get();
+}
+
 QString TAisInput::PortStatusText() const {
+    if (!portFailure_.isEmpty()) return portFailure_;
     return port_ ? port_->StatusText() : QString();
 }
 

@@ -21,7 +21,7 @@ public:
     /// While it is off, what arrives is not decoded.
     bool ReceiveData = true;
 
-    /// Opens the stored port and calls the stored host.
+    /// Opens the stored port and calls the stored host. A stored port that cannot be opened is given up for no port.
     void Open();
     void Close();
     /// These two store the choice and connect.
@@ -29,6 +29,9 @@ public:
     void SetHost(const QString& host, int port);
     TAisPlayback& Playback() { return playback_; }
 
+    /// The settings of the port in use, "None" for none.
+    QString PortSettingsText() const;
+    /// Also why the stored port was given up.
     QString PortStatusText() const;
     /// Empty while no host is set.
     QString HostStatusText() const;
@@ -39,6 +42,9 @@ signals:
 private:
     void FollowOwnShip();
     void OpenPort();
+    void OpenStoredPort();
+    TCvnCommPool::TDataCallback ReceivedTextHandler();
+    void TakePort(TCvnComm& port);
     void Call();
     void HandleReceivedText(const QByteArray& text);
     void Decode(const QByteArray& text, TNmeaLineSplitter& lines);
@@ -48,6 +54,8 @@ private:
     TCvnCommPool& pool_;
     TGpsReceiver& receiver_;
     TCvnComm* port_ = nullptr;
+    /// Why the stored port was given up, until another is chosen.
+    QString portFailure_;
     QTcpSocket socket_;
     TNmeaLineSplitter portLines_;
     TNmeaLineSplitter offeredLines_;

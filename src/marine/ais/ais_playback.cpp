@@ -2,6 +2,7 @@
 
 #include "core/translate.h"
 #include "gps/nmea/line_splitter.h"
+#include "gps/nmea/sentence.h"
 #include "marine/ais/ais_message.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -21,14 +22,16 @@ QByteArray SentenceOf(QByteArray line) {
     return quote < 0 ? line : line.first(quote);
 }
 
-/// Whether playing the file would complete at least one AIS message: a recording is played as far as it is whole.
-bool PlaysAnyMessage(const QByteArray& bytes, bool isRecording) {
+/// Whether playing the file would give the decoder something to act on: an AIS message that it completes, or an NMEA
+/// sentence that it passes on. A recording is played as far as it is whole.
+bool PlaysAnything(const QByteArray& bytes, bool isRecording) {
     TNmeaLineSplitter lines;
     TAisSentenceReader reader;
     bool found = false;
     const auto play = [&](const QByteArray& text) {
-        lines.Feed({text.constData(), static_cast<std::size_t>(text.size())},
-                   [&](std::string_view sentence) { found = found || reader.Read(sentence).has_value(); });
+        lines.Feed({text.constData(), static_cast<std::size_t>(text.size())}, [&](std::string_view sentence) {
+            found = found || IsWholeNmeaSentence(sentence) || reader.Read(sentence).has_value();
+        });
     };
     ByteReader in(bytes);
     try {
@@ -47,11 +50,16 @@ bool PlaysAnyMessage(const QByteArray& bytes, bool isRecording) {
 
 }  // namespace
 
+bool IsWholeNmeaSentence(std::string_view sentence) {
+    return sentence.size() > ShortestNmeaSentence && sentence.starts_with('$') && IsNmeaChecksumValid(sentence);
+}
+
 void TAisPlayback::Open(const QString& path) {
+    Stop();
     QByteArray bytes = ReadWholeFile(path);
     const bool isRecording = path.endsWith(".CAL", Qt::CaseInsensitive);
     if (!isRecording) bytes.replace("\r\n", "\n").replace('\r', '\n').append('\n');
-    if (!PlaysAnyMessage(bytes, isRecording)) {
+    if (!PlaysAnything(bytes, isRecording)) {
         throw EBadData(Format(Translate("Ais.NothingToPlay",
                                         "%s holds no AIS message that can be decoded; it is damaged or no AIS log, and "
                                         "was not played."),

@@ -117,9 +117,11 @@ std::optional<double> NumberOf(const TNmeaVdmVessel& vessel, VesselColumn column
     }
 }
 
+/// The whole seconds, as the labels on the map count them: rounded to the millisecond, then cut.
 QString FormatSpan(double days) {
-    const int seconds = std::max(Round(days * SecondsPerDay), 0);
-    return Format("%d:%.2d:%.2d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    const std::int64_t seconds = std::max<std::int64_t>(Round64(days * SecondsPerDay * 1000) / 1000, 0);
+    return Format("%d:%.2d:%.2d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                  static_cast<int>(seconds % 60));
 }
 
 }  // namespace

@@ -150,7 +150,6 @@ QVariant TPoiResultModel::headerData(int section, Qt::Orientation orientation, i
 
 TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     : TToolWindow(parent, "PoiLookupWindow", Translate("POI00000", "Corvane - Place Names")), lookup_(lookup) {
-    setMinimumWidth(500);
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
@@ -323,6 +322,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     statusBar->addWidget(status_, 1);
     statusBar->addWidget(progress_, 1);
     layout->addLayout(statusBar);
+    // At least 500 wide, and never narrower than its row of buttons needs in a language of long words.
+    setMinimumWidth(std::max(500, layout->minimumSize().width()));
 
     connect(&lookup_, &TPoiLookup::Status, status_, &QLabel::setText);
     // A database's texts go to the second pane while it is the one searched, and are painted at once.

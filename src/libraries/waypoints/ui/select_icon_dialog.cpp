@@ -145,8 +145,10 @@ void TSelectIconDlg::AddIcons(const QString& subfolder) {
     const auto folder = FindPath(GetIconsFolder() + subfolder);
     if (!folder) return;
     for (const QString& path : FindFiles(*folder, "*.BMP")) {
-        const QImage picture = LoadIconDib(path);
+        QImage picture = LoadIconDib(path);
         if (picture.isNull() || picture.width() != picture.height()) continue;
+        // As the map shows it: dimmed by dusk and night.
+        ApplyColorLookupTable(picture);
         auto* item = new QListWidgetItem(icons_);
         item->setIcon(QPixmap::fromImage(picture));
         item->setToolTip(subfolder + FileNameOf(path));

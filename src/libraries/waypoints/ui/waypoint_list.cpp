@@ -1,5 +1,6 @@
 #include "libraries/waypoints/ui/waypoint_list.h"
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
@@ -31,7 +32,10 @@ std::vector<TItemColumn> WaypointColumns() {
     icon.Title = Translate("G00892", "Icon");
     icon.Text = OfItem<TCvnWP>([](const TCvnWP& waypoint) { return BaseNameOf(waypoint.IconFile()); });
     icon.Icon = OfItem<TCvnWP>([pictures = std::make_shared<TWaypointPictures>()](const TCvnWP& waypoint) {
-        return QIcon(QPixmap::fromImage(pictures->Of(waypoint)));
+        // As the map shows it: dimmed by dusk and night.
+        QImage picture = pictures->Of(waypoint);
+        ApplyColorLookupTable(picture);
+        return QIcon(QPixmap::fromImage(picture));
     });
     icon.Width = 16;
 

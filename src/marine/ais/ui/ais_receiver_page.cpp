@@ -48,10 +48,13 @@ QWidget* TAisReceiverPage::PortGroup() {
     auto* port = MakePlainLabel(group, "CommConfigLabel");
     port->setWordWrap(false);
     auto* status = MakePlainLabel(group, "PortStatusLabel");
-    connect(&input_, &TAisInput::OnStatusChanged, this, [this, port, status] {
-        port->setText(AisPortSettings.Get());
+    // The page may be made long after the port was opened.
+    const auto show = [this, port, status] {
+        port->setText(input_.PortSettingsText());
         status->setText(input_.PortStatusText());
-    });
+    };
+    connect(&input_, &TAisInput::OnStatusChanged, this, show);
+    show();
     auto* rate = Make<QSpinBox>(group, "FileReadRateEdit");
     rate->setRange(1, SlowestReadRate);
     rate->setValue(TAisPlayback::DefaultReadRate.count());

@@ -11,6 +11,7 @@
 #include "core/time/iso8601.h"
 #include "core/tools/text_fields.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "exchange/xml.h"
@@ -347,20 +348,24 @@ void SetOnlineFolderNames(const TMapLibrary& library) {
     SetOnlineFolderName(names);
 }
 
-void AddOnlineTopoEntries(TMapLibrary& library) {
+bool AddOnlineTopoEntries(TMapLibrary& library) {
     SetOnlineFolderNames(library);
     const TTreeUpdate update(library);
     TFolder& online = library.FolderOfPath("\\" + OnlineFolderName());
+    bool madeFolder = false;
     for (const TTopoEntry& entry : TopoEntries) {
         const bool inFolder = std::ranges::any_of(
             TMapLibrary::ItemsOf(online), [&](const TCvnMapInfo* map) { return map->FileName == entry.FileName; });
         if (inFolder) continue;
-        TFolder& folder = library.FolderOfPath(online.Path() + "\\" + entry.Name);
+        const QString path = online.Path() + "\\" + entry.Name;
+        madeFolder = madeFolder || !library.FindFolder(path);
+        TFolder& folder = library.FolderOfPath(path);
         const bool present = std::ranges::any_of(TMapLibrary::ItemsOf(folder), [&](const TCvnMapInfo* map) {
             return map->Name.compare(entry.Name, Qt::CaseInsensitive) == 0;
         });
         if (!present) library.Add(folder, std::make_shared<TCvnMapInfo>(TopoRecord(entry)));
     }
+    return madeFolder;
 }
 
 void AddOnlineProducts(TMapLibrary& library) {
@@ -541,6 +546,7 @@ void DownloadCharts(TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps,
     }
     if (entries.empty()) return;
     const auto here = [&library](const auto& entry) { return library.FolderOf(entry.get()) != nullptr; };
+    const THourglass busy;
     TProgressForm progress(parent);
     progress.SetHeading(Translate("MARROWBY_03050", "Downloading Charts, please wait..."));
     progress.SetMin(0);

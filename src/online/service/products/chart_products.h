@@ -17,8 +17,9 @@ inline constexpr char PurchaseEntry[] = "Marrowby-$$$:";
 
 /// Chooses the online folder's name after the library's top folders (`OnlineFolderName`).
 void SetOnlineFolderNames(const TMapLibrary& library);
-/// Makes sure that the four online topographic entries exist, in the online folder of the library.
-void AddOnlineTopoEntries(TMapLibrary& library);
+/// Makes sure that the four online topographic entries exist, in the online folder of the library. Gives whether one
+/// needed a folder of its own, which the library window then shows the online folder for.
+bool AddOnlineTopoEntries(TMapLibrary& library);
 /// Adds or updates the product's entries from its catalogue text, or from the index that `indexText` holds or that
 /// a map-library catalogue names. Throws for a catalogue text that is not XML.
 void LoadProductCatalogue(TMapLibrary& library, const QString& productCode, const QString& catalogueText,

@@ -91,6 +91,8 @@ TMarrowbyInfoDialog::TMarrowbyInfoDialog(QWidget* parent) : QDialog(parent) {
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+    // The panel has a fixed width; a long translation goes onto a second line.
+    title->setWordWrap(true);
     auto* text =
         Make<QLabel>(menuPanel_, "Label3",
                      Translate("MARROWBY_02220",
