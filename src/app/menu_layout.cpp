@@ -136,9 +136,6 @@ void BuildMenusAndToolBars(QMainWindow& window, TCommandRegistry& commands) {
     }
     AddToolBar(window, commands, "MainToolBar", Qt::TopToolBarArea, CommonCommands);
     AddToolBar(window, commands, "ModeToolBar", Qt::LeftToolBarArea, MouseModes);
-    // Under the map; its scale is put in when the features start.
-    AddToolBar(window, commands, "MapScaleToolBar", Qt::BottomToolBarArea, "");
-    window.findChild<QToolBar*>("MapScaleToolBar")->setWindowTitle(Translate("F0308100", "Map Scale"));
 
     // So that a key works for a command that no menu or visible tool bar shows.
     for (TCommand* command : commands.findChildren<TCommand*>()) window.addAction(command);

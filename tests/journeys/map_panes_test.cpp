@@ -194,16 +194,13 @@ TEST_F(MapPanes, TheCursorPaneTellsTheHeightAndTheDepthOfTheElevationLibraryWhil
     EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr) << "the height has one place";
 }
 
-TEST_F(MapPanes, TheMapScaleToolBarTellsTheScaleOfTheView) {
-    auto& bar = Child<QToolBar>(Window(), "MapScaleToolBar");
-    const auto& scale = Child<QLabel>(bar, "MapScaleImage");
+TEST_F(MapPanes, TheStatusBarTellsTheScaleOfTheView) {
+    auto& scale = Pane("MapScalePane");
     const auto shown = [&] { return FormatScale(RoundToNiceNumber(Round64(View().GetScreenScale()))); };
     Run("WorldMap");
     View().SetVectorScale(5'000'000);
     Settle();
-    ASSERT_TRUE(bar.isVisible());
-    EXPECT_EQ(bar.windowTitle(), "Map Scale");
-    EXPECT_EQ(Window().toolBarArea(&bar), Qt::BottomToolBarArea);
+    ASSERT_TRUE(scale.isVisible());
     EXPECT_EQ(scale.text(), shown());
     EXPECT_EQ(scale.toolTip(), FormatScale(View().GetVectorScale())) << "a vector map's own scale";
     Screenshot(Window(), "map_scale_world");

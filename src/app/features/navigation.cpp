@@ -1,12 +1,9 @@
-#include <QLabel>
-#include <QToolBar>
-
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "app/vessel/steering_line.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
-#include "core/units/measurement_text.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
 #include "gps/ui/navigation_window.h"
@@ -16,7 +13,6 @@
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
-#include "platform/numbers.h"
 
 namespace {
 
@@ -48,35 +44,6 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
         .Add(Menu::Dashboards, "CursorWindow", Translate("Gps.CursorCommand", "GPS to Cursor"),
              [] { CursorWindow.Set(!CursorWindow.Get()); })
         .CheckedWhen([] { return CursorWindow.Get(); });
-}
-
-/// The ratio on the screen, rounded to two leading digits; 0 with no map. A raster chart's printed scale, divided by
-/// the zoom, holds only for the resolution at which it was scanned; the ratio shown is the one on the screen, as it is
-/// for vector maps.
-qint64 EffectiveScale(const TCvnMap& view) {
-    const qint64 scale = Round64(view.GetScreenScale());
-    return scale > 0 ? RoundToNiceNumber(scale) : 0;
-}
-
-/// The "Map Scale" tool bar under the map tells the scale of the view; with no map it is blank. A vector map's own
-/// scale, unrounded, is its hint.
-void AddScaleToolBar(AppContext& app, const TCvnMap& view) {
-    app.On(&AppContext::Started, [&app, &view] {
-        auto* bar = app.Window.findChild<QToolBar*>("MapScaleToolBar");
-        if (!bar) return;
-        auto* scale = Make<QLabel>(bar, "MapScaleImage");
-        scale->setContentsMargins(8, 0, 8, 0);
-        bar->addWidget(scale);
-        const auto refresh = [&view, scale] {
-            const qint64 shown = EffectiveScale(view);
-            scale->setText(shown > 0 ? FormatScale(shown) : QString());
-            const qint64 own = view.MapKind() == TMapKind::Vector ? view.GetVectorScale() : shown;
-            scale->setToolTip(view.HasMap() ? FormatScale(own) : QString());
-        };
-        QObject::connect(&view, &TCvnMap::OnViewChanged, scale, refresh);
-        QObject::connect(&view, &TCvnMap::OnMapChange, scale, refresh);
-        refresh();
-    });
 }
 
 void AddCompass(AppContext& app, const TCvnMap& view) {
@@ -134,7 +101,6 @@ void AddNavigation(AppContext& app) {
     AddMeasuring(app, receiver);
     AddCursorWindow(app, receiver, app.Get<TCvnMap>());
     AddCompass(app, app.Get<TCvnMap>());
-    AddScaleToolBar(app, app.Get<TCvnMap>());
     if (!GetAppProfile().GpsEnabled) return;
     AddSteering(app, receiver);
     AddTrip(app, receiver);

@@ -74,6 +74,11 @@ QString ZoomPercentText(const TCvnMap& view) {
     return view.MapKind() == TMapKind::Raster ? Format("%d %%", Round(view.GetZoom() * 100)) : QString();
 }
 
+qint64 EffectiveScale(const TCvnMap& view) {
+    const qint64 scale = Round64(view.GetScreenScale());
+    return scale > 0 ? RoundToNiceNumber(scale) : 0;
+}
+
 TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceiver& receiver)
     : window_(window),
       view_(view),
@@ -83,6 +88,7 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
       cursor_(AddPane("CursorPane")),
       depth_(Make<QLabel>(cursor_, "DepthLabel")),
       status_(AddPane("StatusPane", 1)),
+      scale_(AddPane("MapScalePane")),
       soundings_(AddPane("SoundingsPane")),
       datum_(AddPane("DatumStatusPane")),
       time_(AddPane("TimeStatusPane")),
@@ -98,6 +104,8 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
     connect(&view, &TCvnMap::OnMapChange, this, &TStatusPanes::Refresh);
     connect(&view, &TCvnMap::OnInfoChange, this, &TStatusPanes::UpdateCaption);
     connect(&view, &TCvnMap::OnSoundingsUnitsChange, this, &TStatusPanes::UpdateSoundingsPane);
+    connect(&view, &TCvnMap::OnViewChanged, this, &TStatusPanes::UpdateScalePane);
+    scale_->setAccessibleName(Translate("F0308100", "Map Scale"));
     for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
         connect(&view, signal, this, [this] {
             if (ShowsZoom && !StatusHeld) ShowStatus(ZoomPercentText(view_));
@@ -123,6 +131,7 @@ QLabel* TStatusPanes::AddPane(const QString& objectName, int stretch) {
 
 void TStatusPanes::Refresh() {
     UpdateDatumPane();
+    UpdateScalePane();
     UpdateSoundingsPane();
     UpdateTimeZonePane();
     UpdateCaption();
@@ -210,6 +219,13 @@ void TStatusPanes::UpdateDatumPane() {
         datum_->setText(Wgs84Display.Get() || !view_.HasMap() ? Translate("G00160", "WGS84")
                                                               : view_.GetDatum().GetName());
     }
+}
+
+/// The scale of the view, blank with no map. A vector map's own scale, unrounded, is its hint.
+void TStatusPanes::UpdateScalePane() {
+    const qint64 shown = EffectiveScale(view_);
+    ShowText(*scale_, shown > 0 ? FormatScale(shown) : QString());
+    scale_->setToolTip(FormatScale(view_.MapKind() == TMapKind::Vector ? view_.GetVectorScale() : shown));
 }
 
 void TStatusPanes::UpdateSoundingsPane() {

@@ -17,6 +17,11 @@ struct TMapMouseEvent;
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
 
+/// The ratio on the screen, rounded to two leading digits; 0 with no map. A raster chart's printed scale, divided by
+/// the zoom, holds only for the resolution at which it was scanned; the ratio shown is the one on the screen, as it is
+/// for vector maps.
+qint64 EffectiveScale(const TCvnMap& view);
+
 /// What the elevation library knows under the pointer, in metres.
 struct TGroundAtPointer {
     std::optional<double> Height;
@@ -54,6 +59,7 @@ private:
     void ShowFix();
     void UpdateCaption();
     void UpdateDatumPane();
+    void UpdateScalePane();
     void UpdateSoundingsPane();
     void UpdateTimeZonePane();
 
@@ -66,6 +72,7 @@ private:
     /// At the cursor pane's right edge.
     QLabel* depth_;
     QLabel* status_;
+    QLabel* scale_;
     QLabel* soundings_;
     QLabel* datum_;
     QLabel* time_;
