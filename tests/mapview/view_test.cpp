@@ -297,9 +297,22 @@ TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {
     Pixel(Centre);
     EXPECT_EQ(Map().Renders, renders + 1);
 
+    // A failure is told in the window, and each later paint tries once more, without asking for one itself.
     Map().OnRender = [] { throw EBadData("Damaged"); };
     View.Invalidate();
+    Settle();
     EXPECT_EQ(Pixel({5, 290}), View.palette().window().color().rgb());
+    const int failed = Map().Renders;
+    Settle();
+    EXPECT_EQ(Map().Renders, failed);
+    EXPECT_EQ(Pixel({5, 290}), View.palette().window().color().rgb());
+    EXPECT_EQ(Map().Renders, failed + 1);
+    // The first paint after the map has mended shows it, though the view has not moved.
+    Map().OnRender = {};
+    EXPECT_EQ(Pixel({5, 290}), TTestMap::SeaColor);
+    EXPECT_EQ(Map().Renders, failed + 2);
+    Pixel(Centre);
+    EXPECT_EQ(Map().Renders, failed + 2);
 }
 
 TEST_F(ViewTest, AVectorMapPansWithinItsBufferWithoutRendering) {

@@ -179,21 +179,39 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
     for (const TCvnGarminLabel& along : labels.Labels()) EXPECT_EQ(along.Angle, 0);
 }
 
-TEST(ImgBuiltMap, TheMapKindAlwaysFillsItsBackground) {
+TEST(ImgBuiltMap, TheMapKindFillsItsBackgroundOnlyOnTheScreen) {
+    TImgBuilder builder;
+    builder.AreaLabel = "CITY PARK";
     TGarminImgMap map;
     map.resize(400, 300);
-    map.Open({.Path = WriteHomeFile("line.img", TImgBuilder().Build())});
+    map.Open({.Path = WriteHomeFile("line.img", builder.Build())});
     // Before it is drawn, the map tells of its rights from its record.
     EXPECT_EQ(map.GetMapInfoText(), "FIRST HOLDER\r\nSECOND HOLDER");
-    map.SetScale(10'000);
-    Child<QCheckBox>(map.Dashboard(), "WorldBox").setChecked(false);
-    QImage picture(400, 300, QImage::Format_RGB32);
-    picture.fill(Qt::magenta);
-    QPainter painter(&picture);
-    map.PaintMap(painter, map.Projection());
-    painter.end();
-    for (int y = 0; y < picture.height(); y += 7) {
-        for (int x = 0; x < picture.width(); x += 7) ASSERT_NE(picture.pixel(x, y), qRgb(255, 0, 255)) << x << ' ' << y;
+    map.SetScale(5'000);
+    const TLatLong park{(builder.Latitude + builder.AreaSide / 2.0) * ImgDegreesPerUnit,
+                        (builder.Longitude + builder.AreaSide / 2.0) * ImgDegreesPerUnit};
+    const QPoint inPark = map.Projection().ToDevice(park)->toPoint();
+    // Print, export and the 3D view get the maps alone, over what the picture held.
+    const struct {
+        TMapMedium Medium;
+        bool World;
+        bool Filled;
+    } cases[] = {{TMapMedium::Screen, true, true},   {TMapMedium::Screen, false, true},
+                 {TMapMedium::Paper, true, false},   {TMapMedium::Export, true, false},
+                 {TMapMedium::Picture, true, false}, {TMapMedium::Export, false, false}};
+    for (const auto& [medium, world, filled] : cases) {
+        Child<QCheckBox>(map.Dashboard(), "WorldBox").setChecked(world);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::magenta);
+        QPainter painter(&picture);
+        map.PaintMap(painter, map.Projection().OnMedium(medium));
+        painter.end();
+        int blank = 0;
+        for (int y = 0; y < picture.height(); y += 7) {
+            for (int x = 0; x < picture.width(); x += 7) blank += picture.pixel(x, y) == qRgb(255, 0, 255);
+        }
+        EXPECT_EQ(blank == 0, filled) << int(medium) << ' ' << world << ": " << blank;
+        EXPECT_NE(picture.pixel(inPark), qRgb(255, 0, 255)) << int(medium) << ' ' << world;
     }
     // Once drawn, of its levels too.
     EXPECT_TRUE(map.GetMapInfoText().startsWith("Copyright: FIRST HOLDER\r\n           SECOND HOLDER"));

@@ -195,8 +195,11 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     if (hurried && frame_.DrawPreview(painter, view, palette().window().color())) return;
 
     const TMapProjection buffered = view.WithViewport(BufferedArea(view.Viewport()));
-    RenderFrame(buffered);
+    const bool rendered = RenderFrame(buffered);
     painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
+    // A frame that tells of a failure is shown but not kept, so that the next paint, whatever asks for it, renders
+    // once more.
+    if (!rendered) return frame_.Discard();
     QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
 }
 
@@ -210,7 +213,7 @@ QRectF TMapHost::BufferedArea(const QRectF& viewport) const {
     return area;
 }
 
-void TMapHost::RenderFrame(const TMapProjection& view) {
+bool TMapHost::RenderFrame(const TMapProjection& view) {
     const auto start = Ticks();
     QString failure;
     // The picture keeps the last frame, so a map that leaves pixels unpainted needs it cleared.
@@ -235,4 +238,5 @@ void TMapHost::RenderFrame(const TMapProjection& view) {
         painter.drawText(view.Viewport(), Qt::AlignCenter, failure);
     });
     renderTime_ = Ticks() - start;
+    return failure.isEmpty();
 }

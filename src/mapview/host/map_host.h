@@ -239,7 +239,8 @@ private:
 
     void PaintFrame(QPainter& painter, const TMapProjection& view);
     bool PaintDirectly(QPainter& painter, const TMapProjection& view);
-    void RenderFrame(const TMapProjection& view);
+    /// False when the map failed, whose message the frame then shows.
+    bool RenderFrame(const TMapProjection& view);
     /// The area of the picture to render for a view of `viewport`.
     QRectF BufferedArea(const QRectF& viewport) const;
     void Carry(const TMapProjection& before, const QPointF& from, const QPointF& to);

@@ -77,14 +77,18 @@ void TGarminImgMap::Open(const TMapSource& source) {
 
 void TGarminImgMap::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!dashboard_) return;
-    // The background is filled always: without it the maps would lie over the last picture.
-    const auto background = [&] {
-        if (dashboard_->WorldVisible()) {
-            DrawWorld(painter, projection);
-        } else {
-            painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
-        }
-    };
+    // On the screen the background is filled always: without it the maps would lie over the last picture. A page,
+    // an exported picture or a 3D texture gets the maps alone, with the paper wherever they leave a gap.
+    std::function<void()> background;
+    if (projection.Medium() == TMapMedium::Screen) {
+        background = [&] {
+            if (dashboard_->WorldVisible()) {
+                DrawWorld(painter, projection);
+            } else {
+                painter.fillRect(projection.Viewport(), projection.Ink(dashboard_->BackgroundColor()));
+            }
+        };
+    }
     dashboard_->Maps().DrawMaps(painter, projection, projection.Scale(), background);
 }
 
