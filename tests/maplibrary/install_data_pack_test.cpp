@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "support/claimed_sizes.h"
+#include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
 
@@ -137,6 +139,35 @@ protected:
         return path;
     }
 
+    /// One disc of a pack, as an archive: an item of one chart whose notice is the same on every disc.
+    static QString WriteDisc(const QByteArray& name, const QByteArray& next) {
+        TZipWriter zip;
+        zip.Add("Manifest.CDM", "<?xml version=\"1.0\"?><CORVANEMANIFEST NEXT=\"" + next + "\"><ITEM ID=\"" + name +
+                                    "\" NAME=\"" + name + "\" TYPE=\"Maps\" SOURCE=\"charts\" LIBFOLDER=\"" + name +
+                                    "\" DESTINATION=\"[CorvaneCommon]\\Packs\\" + name +
+                                    "\" COPY=\"Always\"/></CORVANEMANIFEST>");
+        zip.Add("charts/" + name + ".kap", NoticeChart);
+        const QString path = HomePath("downloads/" + name + ".dpz");
+        QDir().mkpath(FolderOf(path));
+        zip.Save(path);
+        return path;
+    }
+
+    /// Installs the disc in its pass, whose only chart has its notice accepted.
+    static void InstallsDisc(TDialogScript& user) {
+        user.Accept("BonusDiskForm",
+                    [](QDialog&) {
+                        EXPECT_FALSE(QApplication::overrideCursor()) << "the hourglass went with the unpacking";
+                    })
+            .Handle("CopyDirDialog", [](QDialog&) {})
+            .Message("Licensed to one vessel.")
+            .Message("successfully copied");
+    }
+
+    static constexpr const char* NoticeChart =
+        "!Chart\r\n!FILE-NOTICE-START\r\n!Licensed to one vessel.\r\n!FILE-NOTICE-END\r\n"
+        "BSB/NA=Bay,NU=1\r\nKNP/SC=10000\r\n\x1a";
+
     TMapLibrary library;
 };
 
@@ -193,6 +224,45 @@ TEST_F(DataPack, PassesOverChartsWhoseNoticeIsDeclined) {
     EXPECT_TRUE(installer.InstallItem(pack, pack.Manifest().Items[0], false).isEmpty());
     EXPECT_EQ(asked, 2) << "a declined notice is asked again for the next chart";
     EXPECT_TRUE(library.ListMaps([](const TCvnMapInfo&) { return true; }).empty());
+}
+
+// A notice holds for the disc on which it was accepted.
+TEST_F(DataPack, ASecondDiscAsksAgainForANoticeAcceptedOnTheFirst) {
+    const QString first = WriteDisc("first", "Disc 2");
+    const QString second = WriteDisc("second", "");
+    TDialogScript user;
+    InstallsDisc(user);
+    user.Message("Please insert the disk labeled: Disc 2")
+        .Message("No Data Pack disk was found", QMessageBox::Cancel)
+        .File(second);
+    InstallsDisc(user);
+    EXPECT_TRUE(InstallDataPack(nullptr, library, {}, first));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_NE(library.FindMapByFileName("first.kap"), nullptr);
+    EXPECT_NE(library.FindMapByFileName("second.kap"), nullptr);
+}
+
+// A disc that is all installed names the next one in the same box, whose Cancel ends the run.
+TEST_F(DataPack, ADiscAlreadyInstalledAsksForTheNextOneAtOnce) {
+    const QString first = WriteDisc("first", "Disc 2");
+    const QString second = WriteDisc("second", "");
+    TCvnManifest installed;
+    installed.Items = TDataPack(first).Manifest().Items;
+    QDir().mkpath(FolderOf(InstalledManifestPath()));
+    installed.SaveToFile(InstalledManifestPath());
+    for (const auto answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
+        TDialogScript user;
+        user.Message("All data on this disk has already been installed.\r\n\r\nPlease insert the disk labeled: Disc 2",
+                     answer);
+        if (answer == QMessageBox::Ok) {
+            user.Message("No Data Pack disk was found", QMessageBox::Cancel).File(second);
+            InstallsDisc(user);
+        }
+        EXPECT_EQ(InstallDataPack(nullptr, library, {}, first), answer == QMessageBox::Ok);
+        EXPECT_TRUE(user.Finished()) << answer;
+    }
+    EXPECT_EQ(library.FindMapByFileName("first.kap"), nullptr);
+    EXPECT_NE(library.FindMapByFileName("second.kap"), nullptr);
 }
 
 TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {

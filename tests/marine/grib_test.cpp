@@ -469,6 +469,15 @@ TEST(ForecastStrip, ManyStepsShareNinePixelMarkersAndAClickPausesOnOne) {
     // 33 markers of 9 pixels: the eleventh stands for step 120 x 10 / 33.
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(10 * 9 + 4, strip.height() / 2));
     EXPECT_EQ(std::pair(player.Index(), player.State()), std::pair(36, PlayState::Paused));
+
+    // Few steps: a marker each, no wider than the strip is high, and a click beside them shows nothing else.
+    player.SetSteps({Reference, Reference + 0.25, Reference + 0.5});
+    player.ShowFrame(0);
+    const int high = strip.height();
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(2 * high + high / 2, high / 2));
+    EXPECT_EQ(player.Index(), 2);
+    QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(3 * high + 4, high / 2));
+    EXPECT_EQ(player.Index(), 2);
 }
 
 TEST(GribRequest, TheBodyFollowsTheType) {

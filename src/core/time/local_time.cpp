@@ -45,3 +45,7 @@ QString FormatDuration(double days) {
     if (hours > 0) text += Format("%2.2d:", hours % 24);
     return text + Format("%2.2d:%2.2d", seconds / 60 % 60, seconds % 60);
 }
+
+QString LongTimeText(const QTime& time, const QLocale& locale) {
+    return locale.toString(time, locale.timeFormat(QLocale::LongFormat).remove('t').trimmed());
+}

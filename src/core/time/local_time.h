@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QLocale>
+#include <QTime>
+
 #include <cstdint>
 
 #include "platform/date_time.h"
@@ -7,6 +10,9 @@
 // Both follow the rules of the system's time zone for that date. A value that is no date comes back unchanged.
 TDateTime UtcToLocalTime(TDateTime utc);
 TDateTime LocalTimeToUtc(TDateTime local);
+
+/// The time in the locale's long time format without its zone, which would be the computer's whatever the time's is.
+QString LongTimeText(const QTime& time, const QLocale& locale = QLocale());
 
 /// Such as "1 days 12:00:00", "02:05:00" or "-14:24".
 QString FormatDuration(double days);

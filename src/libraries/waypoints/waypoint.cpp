@@ -277,5 +277,5 @@ QString FormatDateTimeOrNA(TDateTime utc) {
     if (!dateFormat.contains("yyyy")) dateFormat.replace("yy", "yyyy");
     const QString date = locale.toString(local.date(), dateFormat);
     if (local.time() == QTime(0, 0)) return date;
-    return date + ' ' + locale.toString(local.time(), locale.timeFormat(QLocale::LongFormat).remove('t').trimmed());
+    return date + ' ' + LongTimeText(local.time(), locale);
 }

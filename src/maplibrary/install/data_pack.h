@@ -64,7 +64,8 @@ public:
     /// Without it the files are copied here, on this thread.
     std::function<QStringList(const QString& source, const QString& destination, QStringList& files)> CopyFolder;
 
-    /// Shows a chart's notice; a chart whose notice is declined is passed over. Each notice is asked once.
+    /// Shows a chart's notice; a chart whose notice is declined is passed over. A notice once accepted is not asked
+    /// again by this installer, which serves one disc.
     std::function<bool(const QString& notice)> AcceptNotice;
 
     QStringList InstallItem(const TDataPack& pack, TManifestItem item, bool copy);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/profile/program_folders.h"
+#include "core/time/local_time.h"
 #include "core/translate.h"
 #include "core/units/units.h"
 #include "libraries/routes/route.h"
@@ -214,8 +215,7 @@ bool TSuuntoX9::ReadTracks(TKit& kit, bool required) {
         TCvn3Track track;
         // The watch's own clock, as the watch shows it: the long time format names a zone, which is the computer's.
         const QLocale locale = QLocale::system();
-        track.Name = locale.toString(start.date(), QLocale::ShortFormat) + ' ' +
-                     locale.toString(start.time(), locale.timeFormat(QLocale::LongFormat).remove('t').trimmed());
+        track.Name = locale.toString(start.date(), QLocale::ShortFormat) + ' ' + LongTimeText(start.time(), locale);
         track.SetCapacity(points);
         ByteReader records(buffer);
         const TDateTime zone = zoneQuarters_ * 15 / 1440.0;

@@ -43,6 +43,17 @@ QString FindPackDisc() {
     return {};
 }
 
+/// A manifest, or an archive that holds one at its root.
+bool IsPackFile(const QString& path) {
+    return FileNameOf(path).compare("Manifest.CDM", Qt::CaseInsensitive) == 0 || ArchiveHasManifest(path);
+}
+
+/// The file dialog of packs, which lists only the files that are packs.
+std::optional<TChosenFile> ChoosePackFile(QWidget* parent, const QStringList& filters) {
+    return ChooseFileToOpen(
+        parent, {.Title = Translate("Bonus01000", "Select Data Pack File"), .Filters = filters, .Lists = IsPackFile});
+}
+
 /// A disc, looked for until the user gives up and picks an archive instead; empty when there is none.
 QString AskForPackDisc(const QString& label) {
     for (;;) {
@@ -59,10 +70,15 @@ QString AskForPackDisc(const QString& label) {
             QMessageBox::Ok) {
             continue;
         }
-        const auto file = ChooseFileToOpen(nullptr, {Translate("Bonus01000", "Select Data Pack File"),
-                                                     {Translate("Bonus01010", "Data Pack Files") + " (*.dpz)"}});
+        const auto file = ChoosePackFile(nullptr, {Translate("Bonus01010", "Data Pack Files") + " (*.dpz)"});
         return file && ArchiveHasManifest(file->Path) ? file->Path : QString();
     }
+}
+
+/// The pack, unpacked with the hourglass shown.
+TDataPack OpenPack(const QString& source) {
+    const THourglass busy;
+    return TDataPack(source, Confirm);
 }
 
 }  // namespace
@@ -117,17 +133,11 @@ void TFindDataPackDlg::Scan() {
 }
 
 void TFindDataPackDlg::Browse() {
-    // An archive is listed only when it holds a manifest at its root.
-    const auto isPack = [](const QString& path) {
-        return FileNameOf(path).compare("Manifest.CDM", Qt::CaseInsensitive) == 0 || ArchiveHasManifest(path);
-    };
-    const auto file = ChooseFileToOpen(
-        this, {.Title = Translate("Bonus01000", "Select Data Pack File"),
-               .Filters = {Translate("DataPack.Files", "Datapack Files") + " (*.dpz *.zip Manifest.CDM)",
-                           Translate("DataPack.AllFiles", "All Files") + " (*)"},
-               .Lists = isPack});
+    const auto file =
+        ChoosePackFile(this, {Translate("DataPack.Files", "Datapack Files") + " (*.dpz *.zip Manifest.CDM)",
+                              Translate("DataPack.AllFiles", "All Files") + " (*)"});
     if (!file) return;
-    if (FileNameOf(file->Path).compare("Manifest.CDM", Qt::CaseInsensitive) != 0 && !ArchiveHasManifest(file->Path)) {
+    if (!IsPackFile(file->Path)) {
         ShowErrorBox(Format(Translate("DataPack.NotAPack", "%s is not a data pack."), file->Path));
         return;
     }
@@ -340,7 +350,9 @@ void TBonusDiskForm::Install() {
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
 }
 
-bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
+namespace {
+
+TDataPackInstaller MakeInstaller(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets) {
     TDataPackInstaller installer(library, targets);
     installer.AcceptNotice = [](const QString& notice) {
         return ShowMessageBox(notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
@@ -358,12 +370,20 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
         files = copy.Files();
         return {};
     };
+    return installer;
+}
+
+}  // namespace
+
+bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTargets& targets, QString source) {
     bool installed = false;
     QString next;
     for (;;) {
         if (source.isEmpty() || !QFileInfo::exists(source)) source = AskForPackDisc(next);
         if (source.isEmpty()) return installed;
-        const TDataPack pack(source, Confirm);
+        // Made for each disc, so that a chart notice accepted on one disc is asked again on the next.
+        TDataPackInstaller installer = MakeInstaller(parent, library, targets);
+        const TDataPack pack = OpenPack(source);
         next = pack.Manifest().Next;
         TBonusDiskForm form(parent, pack, installer);
         if (!pack.RefusedMembers().isEmpty()) {
@@ -372,8 +392,16 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
                                      "not unpacked:") +
                            "\n\n" + pack.RefusedMembers().join('\n'));
         }
+        QString nextDisc = Translate("Bonus00180", "Please insert the disk labeled: %s\r\nand press \"OK\"");
         if (form.CheckedCount() == 0) {
-            ShowInformationBox(Translate("Bonus.AllInstalled", "All data on this disk has already been installed."));
+            if (next.isEmpty()) {
+                ShowInformationBox(
+                    Translate("Bonus.AllInstalled", "All data on this disk has already been installed."));
+                return installed;
+            }
+            nextDisc = Translate("Bonus00200",
+                                 "All data on this disk has already been installed.\r\n\r\nPlease insert the disk "
+                                 "labeled: %s\r\nand press \"OK\"");
         } else {
             const int result = form.exec();
             if (result == QDialog::Accepted && form.Errors().isEmpty()) {
@@ -391,9 +419,8 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
             }
         }
         if (next.isEmpty()) return installed;
-        if (ShowMessageBox(
-                Format(Translate("Bonus00180", "Please insert the disk labeled: %s\r\nand press \"OK\""), next),
-                MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        if (ShowMessageBox(Format(nextDisc, next), MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok) {
             return installed;
         }
         source.clear();

@@ -20,22 +20,37 @@ TForecastStrip::TForecastStrip(TForecastPlayer& player, QWidget* parent) : QWidg
 }
 
 int TForecastStrip::MarkerCount() const {
-    return player_.Count() < 2 ? 0 : std::min(player_.Count(), width() / NarrowestMarker);
+    if (player_.Count() < 2) return 0;
+    return width() / player_.Count() >= NarrowestMarker ? player_.Count() : width() / NarrowestMarker;
+}
+
+int TForecastStrip::MarkerWidth() const {
+    const int count = MarkerCount();
+    if (count == 0) return 0;
+    // A marker for each step when that gives more than 8 pixels, else 9 pixels each; none wider than the strip is high.
+    const int wide = count == player_.Count() ? width() / count : NarrowestMarker;
+    return std::min(wide, height());
 }
 
 int TForecastStrip::StepOf(int marker) const {
     return player_.Count() * marker / MarkerCount();
 }
 
-int TForecastStrip::MarkerAt(int x) const {
-    return std::clamp(x * MarkerCount() / width(), 0, MarkerCount() - 1);
+std::optional<int> TForecastStrip::MarkerAt(int x) const {
+    const int wide = MarkerWidth();
+    if (wide == 0 || x < 0 || x / wide >= MarkerCount()) return std::nullopt;
+    return x / wide;
 }
 
 bool TForecastStrip::event(QEvent* event) {
     if (event->type() == QEvent::HoverMove) update();
-    if (event->type() != QEvent::ToolTip || MarkerCount() == 0) return QWidget::event(event);
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     const auto& help = static_cast<QHelpEvent&>(*event);
-    QToolTip::showText(help.globalPos(), RelativeTimeText(player_.Steps()[StepOf(MarkerAt(help.x()))]), this);
+    if (const auto marker = MarkerAt(help.x())) {
+        QToolTip::showText(help.globalPos(), RelativeTimeText(player_.Steps()[StepOf(*marker)]), this);
+    } else {
+        QToolTip::hideText();
+    }
     return true;
 }
 
@@ -43,18 +58,19 @@ void TForecastStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int count = MarkerCount();
+    const int wide = MarkerWidth();
+    const auto pointedAt = underMouse() ? MarkerAt(mapFromGlobal(QCursor::pos()).x()) : std::nullopt;
     for (int marker = 0; marker < count; ++marker) {
         const bool shown = StepOf(marker) <= player_.Index() && player_.Index() < StepOf(marker + 1);
-        const bool pointedAt = underMouse() && MarkerAt(mapFromGlobal(QCursor::pos()).x()) == marker;
-        const double pitch = static_cast<double>(width()) / count;
-        painter.setPen(shown || pointedAt ? QPen(palette().color(QPalette::WindowText)) : QPen(Qt::NoPen));
+        painter.setPen(shown || pointedAt == marker ? QPen(palette().color(QPalette::WindowText)) : QPen(Qt::NoPen));
         painter.setBrush(shown ? palette().highlight() : palette().mid());
-        painter.drawRoundedRect(QRectF(marker * pitch + 1, 1, pitch - 2, height() - 2), CornerRadius, CornerRadius);
+        painter.drawRoundedRect(QRectF(marker * wide + 1, 1, wide - 2, height() - 2), CornerRadius, CornerRadius);
     }
 }
 
 void TForecastStrip::mousePressEvent(QMouseEvent* event) {
-    if (MarkerCount() == 0) return;
+    const auto marker = MarkerAt(event->pos().x());
+    if (!marker) return;
     if (player_.State() == PlayState::Playing) player_.Pause();
-    player_.ShowFrame(StepOf(MarkerAt(event->pos().x())));
+    player_.ShowFrame(StepOf(*marker));
 }

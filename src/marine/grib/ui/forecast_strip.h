@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class TForecastPlayer;
 
 /// A marker for each step of a forecast, or for as many as fit. A click shows its step.
@@ -16,9 +18,10 @@ protected:
 
 private:
     int MarkerCount() const;
+    int MarkerWidth() const;
     int StepOf(int marker) const;
-    /// There must be markers.
-    int MarkerAt(int x) const;
+    /// None beside the markers.
+    std::optional<int> MarkerAt(int x) const;
 
     TForecastPlayer& player_;
 };

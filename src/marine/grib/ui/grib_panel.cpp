@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 
+#include "core/time/local_time.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
@@ -49,7 +50,8 @@ std::optional<WeatherType> ChosenField(const QComboBox& box) {
 
 QString StepText(TDateTime utc) {
     const QDateTime time = ToQDateTime(utc);
-    return QLocale().toString(time.date(), QLocale::ShortFormat) + time.toString(" HH:mm:ss ") +
+    // Universal time as it is, in the user's formats.
+    return QLocale().toString(time.date(), QLocale::ShortFormat) + ' ' + LongTimeText(time.time()) + ' ' +
            Translate("G03420", "UTC");
 }
 
