@@ -84,8 +84,9 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     Settle();
     Run("CursorWindow");
     MoveMouse(view, view.LatLonToScreen({43.7384, 7.4246})->toPoint());
-    const QString text = Child<QLabel>(Window(), "HeightPane").text();
-    EXPECT_TRUE(text.contains(QRegularExpression("\\d"))) << qPrintable(text);
+    const QString pane = Child<QLabel>(Window(), "CursorPane").text();
+    const QString text = pane.section("  ", -1);
+    EXPECT_TRUE(text.contains(QRegularExpression("^\\d.* m$"))) << qPrintable(pane);
     // The pop-up beside the pointer tells it too.
     auto& popUp = App().Get<TCvnLocForm>();
     ASSERT_TRUE(WaitUntil([&] { return popUp.isVisible(); }));
@@ -95,18 +96,20 @@ TEST_F(Journey, AnImportedTileGivesTheHeightUnderThePointer) {
     // Switched off in the preferences, the height is not looked up.
     AppSettings("Preferences").WriteBool("Elevation Display", false);
     MoveMouse(view, view.LatLonToScreen({43.7390, 7.4250})->toPoint());
-    EXPECT_TRUE(Child<QLabel>(Window(), "HeightPane").text().isEmpty());
+    EXPECT_FALSE(Child<QLabel>(Window(), "CursorPane").text().endsWith(" m")) << "no height";
     AppSettings("Preferences").WriteBool("Elevation Display", true);
 
     Restart();
     EXPECT_NEAR(HeightAt({44.0, 7.0}).value_or(0), 771, 0.5) << "the library is kept over a restart";
 
-    // The pane is the user's to turn off in the settings file; the switch is written back at every end.
+    // The height is the user's to turn off in the settings file; the switch is written back at every end.
     EXPECT_TRUE(AppSettings("Preferences").ReadBool("Elevation Display", false));
     Quit();
     AppSettings("Preferences").WriteBool("Elevation Display", false);
     Start();
-    EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr);
+    Quit();
+    EXPECT_FALSE(AppSettings("Preferences").ReadBool("Elevation Display", true));
+    Start();
 }
 
 // Headers that declare two billion rows and columns over a few bytes: each is refused by its name and what is wrong

@@ -4,15 +4,21 @@
 #include <QToolButton>
 
 #include "app/new_map/blank_map.h"
+#include "core/translate.h"
 #include "core/ui/tool_cursors.h"
+#include "core/units/measurement_text.h"
+#include "elevation/data/cel_library.h"
 #include "geodesy/text/location_text.h"
 #include "gps/ui/distance_windows.h"
+#include "gps/ui/instruments/readout.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
+#include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/elevation/cel_writer.h"
 #include "support/mapview/map_view_test.h"
 
 namespace {
@@ -117,7 +123,14 @@ TEST_F(MapPanes, TheCursorPaneTurnsMaroonOffTheMapAndTheDistanceShowsFromThePres
     ASSERT_TRUE(readout.isVisible());
     EXPECT_NEAR(readout.x(), View().mapToGlobal(press).x() + 16, 2);
     Screenshot(readout, "distance_at_press");
-    ReleaseMouse(View(), press);
+    // The line is told from the press: its start, and the bearing as in the status pane.
+    const QPoint end = press + QPoint(120, 80);
+    MoveMouse(View(), end, Qt::LeftButton);
+    const TLatLong start = View().ScreenToLatLon(press);
+    EXPECT_EQ(Child<TReadout>(readout, "PositionReadout").Text(), FormatLocation(start));
+    EXPECT_TRUE(Pane("StatusPane").text().endsWith(Child<TReadout>(readout, "BearingReadout").Text()))
+        << qPrintable(Pane("StatusPane").text());
+    ReleaseMouse(View(), end);
     EXPECT_FALSE(readout.isVisible());
 }
 
@@ -132,4 +145,74 @@ TEST_F(MapPanes, AQueryAnswersWhereTheButtonComesUpAfterADrag) {
     auto* window = Window().findChild<QWidget*>("S57QueryForm");
     ASSERT_TRUE(window) << "a drag in the query mode queried nothing";
     EXPECT_EQ(Child<QLabel>(*window, "LocationInfoLabel").text(), FormatLocation(View().ScreenToLatLon(released)));
+}
+
+TEST_F(MapPanes, TheCursorPaneTellsTheHeightAndTheDepthOfTheElevationLibraryWhileTheUserWants) {
+    OpenChart("Lake");
+    // Each file one value over the whole chart: 0.1 degree cells from 47.22 N, 7.78 E.
+    const auto addCel = [&](const char* name, std::int16_t value, bool depths) {
+        TCelAreaSpec area{.Left = 28'000, .Top = 170'000, .CellWidth = 360, .CellHeight = 360};
+        area.Values.assign(16, value);
+        App().Get<TCelLibrary>().AddCelFile(WriteHomeFile(name, WriteCelFile({.Areas = {area}, .DepthData = depths})),
+                                            true);
+    };
+    addCel("lake.cel", 1234, false);
+    addCel("lake_depths.cel", -12, true);
+    auto& cursor = Pane("CursorPane");
+    auto& depth = Child<QLabel>(cursor, "DepthLabel");
+    const QPoint point = View().rect().center();
+    const QString where = Translate("G00411", "CUR:") + ' ' + FormatLocation(View().ScreenToLatLon(point));
+    const auto moveTo = [&](QPoint to) {
+        MoveMouse(View(), to);
+        QCoreApplication::processEvents();
+    };
+
+    moveTo(point);
+    EXPECT_EQ(cursor.text(), where + "  " + FormatDepth(1234));
+    ASSERT_TRUE(depth.isVisible()) << "the depth areas answer where the map has no soundings";
+    EXPECT_EQ(depth.text(), FormatDepth(12));
+    // At the pane's right edge, clear of the text.
+    EXPECT_NEAR(depth.geometry().right(), cursor.width() - cursor.contentsMargins().right() - 5, 1);
+    EXPECT_GE(depth.x(), cursor.contentsMargins().left() + cursor.fontMetrics().horizontalAdvance(cursor.text()));
+    Screenshot(Window(), "cursor_height_depth");
+    Run("Night");
+    Screenshot(Window(), "cursor_height_depth_night");
+    Run("Day");
+
+    // Switched off in the settings, at once and with no restart.
+    AppSettings("Preferences").WriteBool("Elevation Display", false);
+    const int wide = cursor.width();
+    moveTo(point + QPoint(1, 0));
+    EXPECT_EQ(cursor.text(),
+              Translate("G00411", "CUR:") + ' ' + FormatLocation(View().ScreenToLatLon(point + QPoint(1, 0))));
+    EXPECT_FALSE(depth.isVisible());
+    EXPECT_EQ(cursor.width(), wide) << "the pane does not narrow while the pointer moves";
+    AppSettings("Preferences").WriteBool("Elevation Display", true);
+    moveTo(point);
+    EXPECT_EQ(cursor.text(), where + "  " + FormatDepth(1234));
+    EXPECT_TRUE(depth.isVisible());
+    EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr) << "the height has one place";
+}
+
+TEST_F(MapPanes, TheStatusBarTellsTheScaleOfTheView) {
+    auto& scale = Pane("MapScalePane");
+    const auto shown = [&] { return FormatScale(RoundToNiceNumber(Round64(View().GetScreenScale()))); };
+    Run("WorldMap");
+    View().SetVectorScale(5'000'000);
+    Settle();
+    ASSERT_TRUE(scale.isVisible());
+    EXPECT_EQ(scale.text(), shown());
+    EXPECT_EQ(scale.toolTip(), FormatScale(View().GetVectorScale())) << "a vector map's own scale";
+    Screenshot(Window(), "map_scale_world");
+
+    OpenChart("Lake");
+    Run("ZoomIn");
+    Settle();
+    ASSERT_FALSE(shown().isEmpty());
+    EXPECT_EQ(scale.text(), shown());
+    EXPECT_EQ(scale.toolTip(), shown());
+    Screenshot(Window(), "map_scale_chart");
+    Run("Night");
+    Screenshot(Window(), "map_scale_chart_night");
+    Run("Day");
 }

@@ -52,6 +52,7 @@ private:
             if (facility) view_.CenterOn(facility->Position());
         });
         connect(window_, &TCvnBSBMarineForm::FacilitySelected, this, [this](TBSBMarine* facility, bool selected) {
+            if (facility && selected) view_.CenterOn(facility->Position());
             if (TCvnMapObject* marker = facility ? MarkerOf(facility->Key) : nullptr) {
                 marker->SetCaptionStyle(selected ? TCaptionStyle::Box : TCaptionStyle::Outlined);
                 if (selected) marker->BringToFront();
@@ -187,8 +188,10 @@ private:
         const TCvnMapInfo* record = view_.MapKind() == TMapKind::Raster ? view_.GetMapRecord() : nullptr;
         if (!record || !QFileInfo::exists(record->FileName)) return;
         const QString chartFolder = QFileInfo(record->FileName).absolutePath();
-        const QString folder = QFileInfo(chartFolder).dir().filePath("PICTURES");
-        if (!FolderHasPictures(folder) || !TComponentLibrary::IsAvailable(ChartPhotoComponent)) return;
+        // A copy of a disc may have the folder in any case.
+        const auto found = FindPath(QFileInfo(chartFolder).dir().filePath("PICTURES"));
+        const QString folder = found.value_or(QString());
+        if (!found || !FolderHasPictures(folder) || !TComponentLibrary::IsAvailable(ChartPhotoComponent)) return;
         window_ = new TMaptechPicturesForm(&app_.Window);
         window_->OnFilter = [this](const TLatLong& position) { return view_.IsPositionOnMap(position); };
         connect(window_, &TMaptechPicturesForm::FindOnChart, this,

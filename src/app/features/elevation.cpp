@@ -1,9 +1,8 @@
 #include <QEvent>
-#include <QLabel>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
@@ -22,31 +21,32 @@
 
 namespace {
 
-/// Whether the status bar shows the ground height under the pointer.
+/// Whether the cursor pane shows the ground height and depth under the pointer.
 const TSetting<bool> ElevationDisplay{"Preferences", "Elevation Display", true};
 
-/// The height under the pointer, in a pane of the status bar, unless the user turned that off.
-void ShowHeightAtCursor(AppContext& app) {
-    const bool shown = ElevationDisplay.Get();
+/// The height and depth under the pointer, told in the cursor pane and the pop-up beside the pointer, unless the
+/// user turned that off.
+void ShowGroundAtCursor(AppContext& app) {
     // Written back at the end of every run, so that the user finds the switch in the settings file.
-    app.On(&AppContext::Closing, [shown] { ElevationDisplay.Set(shown); });
-    if (!shown) return;
-    auto* pane = new QLabel(&app.Window);
-    pane->setObjectName("HeightPane");
-    pane->setToolTip(Translate("Elev.CursorHeight", "Ground height at the pointer, from the elevation library"));
-    app.Window.statusBar()->addPermanentWidget(pane);
-    QObject::connect(&app.Get<TCvnMap>(), &TCvnMap::OnMouseMove, pane, [&app, pane](const TMapMouseEvent& event) {
+    app.On(&AppContext::Closing, [] { ElevationDisplay.Set(ElevationDisplay.Get()); });
+    app.Get<TStatusPanes>().GroundAt = [&app](const TLatLong& position) {
+        TGroundAtPointer ground;
+        if (!ElevationDisplay.Get()) return ground;
         try {
-            const auto height = event.OnMap && ElevationDisplay.Get() ? HeightAt(event.Position) : std::nullopt;
-            pane->setText(height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*height) : QString());
+            const TElevationResult found = QueryElevationAt(position);
+            ground.Height = FoundHeight(found.Height);
+            // Depth areas hold heights below the sea.
+            if (const auto depth = FoundHeight(found.Depth)) ground.Depth = -*depth;
         } catch (const ECorvane& error) {
             // A reader that cannot be loaded is named once the pointer rests on the pane.
-            pane->clear();
-            pane->setToolTip(error.Message());
+            ground.Problem = error.Message();
         }
-        // The pop-up beside the pointer tells the height too.
-        if (auto* popUp = app.Find<TCvnLocForm>()) popUp->AltitudeText = pane->text();
-    });
+        if (auto* popUp = app.Find<TCvnLocForm>()) {
+            popUp->AltitudeText =
+                ground.Height ? Translate("Elev.Height", "ALT:") + ' ' + FormatDepth(*ground.Height) : QString();
+        }
+        return ground;
+    };
 }
 
 /// Shows the data warnings whenever the main window becomes active; they come at most once a day, so that a program
@@ -114,7 +114,7 @@ void AddElevation(AppContext& app) {
              [window] { window().Present(); })
         .WithIcon(ToolIcon("mountain"));
     app.On(&AppContext::Started, [&app, &library, programKey] {
-        ShowHeightAtCursor(app);
+        ShowGroundAtCursor(app);
         QTimer::singleShot(0, &library, [&library, programKey] { ShowDataWarnings(library, programKey); });
     });
     app.Own<TDataWarningsOnActivation>(app.Window, library, programKey);

@@ -63,6 +63,8 @@ void AddEncCollections(AppContext& app) {
              [&] { EditCollection(app, RecordOfShownMap(view), true); })
         .EnabledWhen([&] { return view.HostAs<TCvnS57Map>() && view.HostAs<TCvnS57Map>()->ShowsCharts(); });
 
+    // At every move, so that the view is kept also when the program does not end in order.
+    QObject::connect(&view, &TCvnMap::OnCoverageChange, &app, [&] { SaveViewToRecord(app, view); });
     QObject::connect(&view, &TCvnMap::OnMapTypeChanging, &app, [&] { SaveViewToRecord(app, view); });
     // The library may have been saved already by then. A save that fails is reported, once with the library's own,
     // and the other libraries are still saved.

@@ -50,9 +50,10 @@ void AddMode(AppContext& app, MapMode mode, const QString& id, const QString& ca
 
 TMapModeBehaviour Measuring(TCvnMap& view, TDistForm& readout, TStatusPanes& panes) {
     const auto start = std::make_shared<TLatLong>(InvalidLatLong);
-    // The readout stands just right of the pointer, from the press on.
-    const auto show = [&](const TMapMouseEvent& event, const TGcResult& line) {
-        readout.SetLocation(event.Position);
+    // The readout stands just right of the pointer, from the press on. It tells the line from the press, whose
+    // variation turns the bearing magnetic as in the status pane.
+    const auto show = [&, start](const TMapMouseEvent& event, const TGcResult& line) {
+        readout.SetLocation(*start);
         readout.SetDistance(line.Distance);
         readout.SetBearing(line.ForwardAzimuth);
         readout.show();

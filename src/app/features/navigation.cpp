@@ -1,9 +1,9 @@
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "app/vessel/steering_line.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
-#include "core/units/measurement_text.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
 #include "gps/ui/navigation_window.h"
@@ -13,7 +13,6 @@
 #include "mapview/grid/user_layers.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
-#include "platform/numbers.h"
 
 namespace {
 
@@ -53,11 +52,8 @@ void AddCompass(AppContext& app, const TCvnMap& view) {
     app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
     const auto refresh = [&] {
         const double metresPerPixel = view.HasMap() ? view.GetMetresPerPixel() / view.GetZoom() : 0;
-        // A raster chart's printed scale, divided by the zoom, holds only for the resolution at which it was scanned;
-        // the ratio under the bar is the one on the screen, as it is for vector maps.
-        const qint64 scale = Round64(view.GetScreenScale());
         compass.DrawCompass(metresPerPixel, view.GetRotation());
-        compass.SetScale(scale > 0 ? RoundToNiceNumber(scale) : 0);
+        compass.SetScale(EffectiveScale(view));
         // The same picture stands in the corner of the map while the compass layer is on.
         layers.SetCompassBitmap(view.HasMap() ? compass.RenderImage() : QImage());
     };

@@ -1,6 +1,7 @@
 #include "app/frame/status_panes.h"
 
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -27,6 +28,9 @@
 namespace {
 
 const QColor OffMapText{128, 0, 0};
+/// Pixels between the depth and the cursor pane's right edge, and between the text and the depth.
+constexpr int DepthMargin = 5;
+constexpr int DepthGap = 8;
 
 void ShowText(QLabel& pane, const QString& text) {
     pane.setText(text);
@@ -70,6 +74,11 @@ QString ZoomPercentText(const TCvnMap& view) {
     return view.MapKind() == TMapKind::Raster ? Format("%d %%", Round(view.GetZoom() * 100)) : QString();
 }
 
+qint64 EffectiveScale(const TCvnMap& view) {
+    const qint64 scale = Round64(view.GetScreenScale());
+    return scale > 0 ? RoundToNiceNumber(scale) : 0;
+}
+
 TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceiver& receiver)
     : window_(window),
       view_(view),
@@ -77,16 +86,26 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
       simulated_(AddPane("SimLabel")),
       location_(AddPane("GpsLocationPane")),
       cursor_(AddPane("CursorPane")),
+      depth_(Make<QLabel>(cursor_, "DepthLabel")),
       status_(AddPane("StatusPane", 1)),
+      scale_(AddPane("MapScalePane")),
       soundings_(AddPane("SoundingsPane")),
       datum_(AddPane("DatumStatusPane")),
       time_(AddPane("TimeStatusPane")),
       zone_(AddPane("TzStatusPane")) {
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    depth_->setTextFormat(Qt::PlainText);
+    depth_->hide();
+    auto* row = new QHBoxLayout(cursor_);
+    row->setContentsMargins(0, 0, DepthMargin, 0);
+    row->addStretch();
+    row->addWidget(depth_);
     connect(&view, &TCvnMap::OnMouseMove, this, &TStatusPanes::ShowCursor);
     connect(&view, &TCvnMap::OnMapChange, this, &TStatusPanes::Refresh);
     connect(&view, &TCvnMap::OnInfoChange, this, &TStatusPanes::UpdateCaption);
     connect(&view, &TCvnMap::OnSoundingsUnitsChange, this, &TStatusPanes::UpdateSoundingsPane);
+    connect(&view, &TCvnMap::OnViewChanged, this, &TStatusPanes::UpdateScalePane);
+    scale_->setAccessibleName(Translate("F0308100", "Map Scale"));
     for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
         connect(&view, signal, this, [this] {
             if (ShowsZoom && !StatusHeld) ShowStatus(ZoomPercentText(view_));
@@ -112,10 +131,12 @@ QLabel* TStatusPanes::AddPane(const QString& objectName, int stretch) {
 
 void TStatusPanes::Refresh() {
     UpdateDatumPane();
+    UpdateScalePane();
     UpdateSoundingsPane();
     UpdateTimeZonePane();
     UpdateCaption();
-    cursor_->clear();
+    ClearCursor();
+    cursor_->setMinimumWidth(1);
     ShowFix();
 }
 
@@ -129,16 +150,35 @@ void TStatusPanes::ToggleSimLabel() {
 }
 
 void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
-    if (!IsValidLatLong(event.Position)) return cursor_->clear();
+    if (!IsValidLatLong(event.Position)) return ClearCursor();
+    const TGroundAtPointer ground = GroundAt ? GroundAt(event.Position) : TGroundAtPointer{};
     QString text = Translate("G00411", "CUR:") + ' ' + FormatLocation(event.Position);
-    if (const double depth = view_.Host().GetDepthAt(event.Position); depth != NoDepth)
-        text += "   " + FormatDepth(depth);
+    if (ground.Height) text += "  " + FormatDepth(*ground.Height);
     cursor_->setText(text);
+    cursor_->setToolTip(ground.Problem);
+    // The map's own soundings come before the depth areas of the elevation library.
+    const double mapDepth = view_.Host().GetDepthAt(event.Position);
+    const std::optional<double> depth = mapDepth != NoDepth ? std::optional(mapDepth) : ground.Depth;
+    ShowText(*depth_, depth ? FormatDepth(*depth) : QString());
+    FitCursorPane();
     // Off the map the position is only the map's projection carried on: maroon tells so, yet stays readable.
     QPalette palette;
     if (!event.OnMap) palette.setColor(QPalette::WindowText, AdaptColorToDisplayMode(OffMapText));
     cursor_->setPalette(palette);
     if (!StatusHeld) ShowStatus(view_.Host().GetStatusTextAt(event.Position));
+}
+
+void TStatusPanes::ClearCursor() {
+    cursor_->clear();
+    depth_->clear();
+    depth_->hide();
+}
+
+void TStatusPanes::FitCursorPane() {
+    const QMargins margins = cursor_->contentsMargins();
+    int width = margins.left() + cursor_->fontMetrics().horizontalAdvance(cursor_->text()) + margins.right();
+    if (depth_->isVisibleTo(cursor_)) width += DepthGap + depth_->sizeHint().width() + DepthMargin;
+    cursor_->setMinimumWidth(std::max(cursor_->minimumWidth(), width));
 }
 
 void TStatusPanes::ShowFix() {
@@ -179,6 +219,13 @@ void TStatusPanes::UpdateDatumPane() {
         datum_->setText(Wgs84Display.Get() || !view_.HasMap() ? Translate("G00160", "WGS84")
                                                               : view_.GetDatum().GetName());
     }
+}
+
+/// The scale of the view, blank with no map. A vector map's own scale, unrounded, is its hint.
+void TStatusPanes::UpdateScalePane() {
+    const qint64 shown = EffectiveScale(view_);
+    ShowText(*scale_, shown > 0 ? FormatScale(shown) : QString());
+    scale_->setToolTip(FormatScale(view_.MapKind() == TMapKind::Vector ? view_.GetVectorScale() : shown));
 }
 
 void TStatusPanes::UpdateSoundingsPane() {

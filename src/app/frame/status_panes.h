@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
+#include "core/types.h"
 #include "platform/clock.h"
 
 class QLabel;
@@ -12,6 +16,20 @@ struct TMapMouseEvent;
 
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
+
+/// The ratio on the screen, rounded to two leading digits; 0 with no map. A raster chart's printed scale, divided by
+/// the zoom, holds only for the resolution at which it was scanned; the ratio shown is the one on the screen, as it is
+/// for vector maps.
+qint64 EffectiveScale(const TCvnMap& view);
+
+/// What the elevation library knows under the pointer, in metres.
+struct TGroundAtPointer {
+    std::optional<double> Height;
+    /// Positive downwards.
+    std::optional<double> Depth;
+    /// Why the library could not answer; empty when it could.
+    QString Problem = {};
+};
 
 /// The status bar's panes and the window's caption.
 class TStatusPanes : public QObject {
@@ -28,13 +46,20 @@ public:
     bool StatusHeld = false;
     /// While this is set, a new zoom or map shows its zoom in the status pane.
     bool ShowsZoom = false;
+    /// Asked at every move of the pointer; the cursor pane tells the height, and the depth where the map has none.
+    std::function<TGroundAtPointer(const TLatLong& position)> GroundAt;
 
 private:
     QLabel* AddPane(const QString& objectName, int stretch = 0);
     void ShowCursor(const TMapMouseEvent& event);
+    void ClearCursor();
+    /// Widens the cursor pane to its text and depth; it does not narrow as the pointer moves, so that the panes
+    /// beside it stay put.
+    void FitCursorPane();
     void ShowFix();
     void UpdateCaption();
     void UpdateDatumPane();
+    void UpdateScalePane();
     void UpdateSoundingsPane();
     void UpdateTimeZonePane();
 
@@ -44,7 +69,10 @@ private:
     QLabel* simulated_;
     QLabel* location_;
     QLabel* cursor_;
+    /// At the cursor pane's right edge.
+    QLabel* depth_;
     QLabel* status_;
+    QLabel* scale_;
     QLabel* soundings_;
     QLabel* datum_;
     QLabel* time_;

@@ -233,7 +233,7 @@ void TMapOpener::ShowPosition(const TLatLong& position) {
                              : view_.IsPositionOnMap(position) ? nullptr
                                                                : search_.FindBestMapForPoint(position);
     if (map) OpenLibraryMap(*map, position);
-    view_.CenterOn(position);
+    view_.KeepPositionInView(position);
 }
 
 void TMapOpener::OpenMapToShow(const TLatLong& position) {

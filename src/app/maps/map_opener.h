@@ -36,8 +36,8 @@ public:
     /// Reads the raster map on screen again from its record, which has just changed, where and as near as the view
     /// shows it. Any other record, or a map of another kind, is left alone.
     void ReopenChangedMap(const TCvnMapInfo& map);
-    /// Centres on the position, on the edition's chart of it or else on the best map of the library when the open
-    /// one does not hold it.
+    /// Brings the position into view, on the edition's chart of it or else on the best map of the library when the
+    /// open one does not hold it. A position already in view leaves the view where it is.
     void ShowPosition(const TLatLong& position);
     /// Called first by `ShowPosition`, to stop following the boat.
     std::function<void()> BeforeShowing;

@@ -26,7 +26,7 @@ class TDistForm : public TToolWindow {
 public:
     explicit TDistForm(QWidget* parent);
 
-    /// The end of the line. Set it before the bearing, whose variation is taken there.
+    /// The start of the line. Set it before the bearing, whose variation is taken there.
     void SetLocation(const TLatLong& position);
     void SetDistance(double metres);
     void SetBearing(double degrees);
