@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/maps/map_opener.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
@@ -17,6 +18,7 @@
 #include "charts/cardview/selvarin_chart.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
@@ -241,6 +243,12 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     library.AddMapToFolder("\\Maps", filedElsewhere);
     library.SetCurrentFolder(*library.FindFolder("\\Maps"));
     Screenshot(window, "chart_card_out");
+    // Opened where it is filed with the maps, it says that it cannot be used now, and the view keeps its map.
+    const QString shown = App().Get<TCvnMap>().GetMapFileName();
+    User.Message("Map not available");
+    ReportErrors([&] { App().Get<TMapOpener>().OpenLibraryMap(*library.FindMapByFilePath(copy)); });
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), shown);
     library.SetCurrentFolder(*library.FindFolder("\\Selvarin\u00ae"));
     ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
     const auto ids = [&] { return QStringList{charts.topLevelItem(0)->text(0), charts.topLevelItem(1)->text(0)}; };

@@ -7,6 +7,7 @@
 
 #include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/grib_panel.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -69,6 +70,26 @@ TEST_F(Journey, AForecastStepsAndAnimatesOverTheMap) {
     Run("CloseGrib");
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(layer.GetValueText({30, -70}), "");
+}
+
+TEST_F(Journey, AForecastCutShortShowsWhatItHoldsAndSaysThatTheRestIsMissing) {
+    REQUIRE_SAMPLES();
+    const QByteArray whole = ReadWholeFile(SamplePath("grib/gfs_north_atlantic_20230312.grb"));
+    const qsizetype third = whole.indexOf("GRIB", whole.indexOf("GRIB", whole.indexOf("GRIB") + 4) + 4);
+    ASSERT_GT(third, 0);
+    auto& panel = App().Get<TGribInfoFrame>();
+    // Whole, the file opens without a word.
+    Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
+    Settle();
+    ASSERT_TRUE(panel.IsOpen());
+
+    const QString cut = WriteHomeFile("cut.grb", whole.first(third + 60));
+    User.Message("the forecasts after it are missing");
+    Window().OpenFiles({cut});
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(panel.IsOpen());
+    EXPECT_GT(Child<QComboBox>(panel, "ContourFieldBox").count() + Child<QComboBox>(panel, "BarbFieldBox").count(), 0);
 }
 
 TEST_F(Journey, TheWeatherPanelDoesNotComeBackEmptyAfterARestart) {

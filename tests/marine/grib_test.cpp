@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QPainter>
 #include <QTest>
 
@@ -6,7 +7,9 @@
 #include "marine/grib/forecast_player.h"
 #include "marine/grib/grib_layer.h"
 #include "marine/grib/grib_request.h"
+#include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/forecast_strip.h"
+#include "marine/grib/ui/grib_options.h"
 #include "platform/byte_stream.h"
 #include "platform/numbers.h"
 #include "support/marine/sample_table.h"
@@ -378,6 +381,64 @@ TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
     // The world map centred east of 180 degrees shows the isobar where its view crosses them.
     const QImage across = PaintTurned({Record(2, {1e5, 1e5, 101'000, 1e5, 1e5, 101'000}, 179)}, 180.5, true);
     EXPECT_EQ(across.pixel(170, 200), qRgb(0, 0, 0));
+}
+
+TEST(GribLayer, ValuesAtAPositionNameTheChosenFieldsAndJoinTheOthersOfInterestOnOneLine) {
+    TCvnGribData layer;
+    EXPECT_EQ(layer.GetInfoText({0, 0}).Extra, "") << "no forecast is open";
+    // Pressure, geopotential height, a wind from 216.87 degrees at 5 m/s, water at 15 degrees, and rain.
+    layer.SetWeather(TCvnGRIB({Constant(2, 101'325), Constant(7, 5500), Constant(33, 3), Constant(34, 4),
+                               Constant(80, 288.15), Constant(140, 1)}));
+    layer.SetTime(Reference);
+    const auto shown = [&](const TLatLong& at) {
+        QStringList readings;
+        const TWeatherInfo info = layer.GetInfoText(at);
+        for (const auto& [name, value] : info.Readings) readings << name + value;
+        return std::pair(readings.join(' '), info.Extra);
+    };
+    const QString windDirection = "Wind Direction: 216.87 ° true/";
+    const QString others = "Water Temperature: 15.00 C/Rain Contamination: Yes";
+    const QString all = "Geopotential Height: 5500.00 Gpm/" + windDirection + others;
+    const struct {
+        std::optional<WeatherType> Contours, Barbs;
+        QString Readings, Extra;
+    } cases[] = {
+        {Pressure, WindSpeed, "Pressure:1013.25 mbar Wind Speed:9.72 knots", all},
+        {Pressure, WindDirection, "Pressure:1013.25 mbar Wind Direction:216.87 ° true",
+         "Geopotential Height: 5500.00 Gpm/" + others},
+        {WaterTemperature, std::nullopt, "Water Temperature:15.00 C", all},
+        {WindSpeed, WindSpeed, "Wind Speed:9.72 knots", all},
+    };
+    for (const auto& [contours, barbs, readings, extra] : cases) {
+        layer.SetContourField(contours);
+        layer.SetBarbField(barbs);
+        EXPECT_EQ(shown({0.5, 1}), std::pair(readings, extra));
+    }
+    layer.SetContourField(Pressure);
+    layer.SetBarbField(WindSpeed);
+    EXPECT_EQ(layer.GetValueText({0.5, 1}), "Pressure: 1013.25 mbar\nWind Speed: 9.72 knots\n" + all);
+    EXPECT_EQ(shown({40, 40}),
+              std::pair(QString("Pressure:*** Wind Speed:***"),
+                        QString("Geopotential Height: ***/Wind Direction: ***/Water Temperature: ***/Rain "
+                                "Contamination: ***")));
+
+    // Without a field of interest beside the chosen ones the line is stars, which the cursor's text leaves out.
+    layer.SetWeather(TCvnGRIB({Constant(2, 101'325)}));
+    layer.SetTime(Reference);
+    EXPECT_EQ(shown({40, 40}), std::pair(QString("Pressure:***"), QString("***")));
+    EXPECT_EQ(layer.GetValueText({0.5, 1}), "Pressure: 1013.25 mbar");
+}
+
+TEST(GribOptions, AChangeOfTheDisplayKeepsTheBackgroundSwitchThatNothingDrawsBy) {
+    TCvnGribData layer;
+    TGribOptions options(layer, nullptr);
+    const Settings contours = GribSettings("Contours");
+    contours.DeleteValue("ColorBack");
+    for (const auto& [stored, kept] : {std::pair<QString, QString>{"", "1"}, {"0", "0"}}) {
+        if (!stored.isEmpty()) contours.WriteString("ColorBack", stored);
+        options.findChild<QCheckBox*>("BarbColorValueBox")->toggle();
+        EXPECT_EQ(contours.Find("ColorBack"), kept);
+    }
 }
 
 TEST(ForecastPlayer, HoldsTheLastStepOrStopsThere) {

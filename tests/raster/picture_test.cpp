@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "core/graphics/pictures.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
@@ -10,6 +11,7 @@
 #include "raster/engine/ecw_renderer.h"
 #include "raster/picture/bitmap_map.h"
 #include "raster/picture/pack_bits.h"
+#include "support/raster/run_length_bmp.h"
 #include "support/test_support.h"
 
 namespace {
@@ -37,18 +39,46 @@ TEST(BitmapMap, OpensPicturesOfEveryDepth) {
     }
 }
 
-TEST(BitmapMap, ReadsRunLengthBitmaps) {
-    const std::pair<int, QByteArray> cases[] = {{8, "0003 010001 00 0001"}, {4, "0310 0001"}};
-    for (const auto& [bits, codes] : cases) {
-        const QByteArray pixels = QByteArray::fromHex(codes);
-        ByteWriter bmp;
-        bmp.Bytes("BM").U32(62 + pixels.size()).U32(0).U32(62).U32(40).I32(3).I32(1).U16(1).U16(bits).U32(8 / bits);
-        bmp.U32(pixels.size()).Fill(8).U32(2).U32(0).U32(0xFF0000).U32(0x0000FF).Bytes(pixels);
+// Rows are listed from the top, though the codes give the bottom row first; pixels that no code reaches are colour 0.
+TEST(BitmapMap, ReadsRunLengthBitmapsAndRefusesDeltasAndRunsPastTheRow) {
+    struct TCase {
+        int Bits;
+        QSize Size;
+        QByteArray Codes;
+        std::vector<std::vector<int>> Rows;
+        const char* Refusal = nullptr;
+    };
+    const TCase cases[] = {
+        {8, {3, 2}, "0341 0000 0003 010203 00 0000 0001", {{1, 2, 3}, {0x41, 0x41, 0x41}}},
+        {8, {3, 2}, "0141 0000 0242 0001", {{0x42, 0x42, 0}, {0x41, 0, 0}}},
+        {8, {3, 3}, "0341 0001", {{0, 0, 0}, {0, 0, 0}, {0x41, 0x41, 0x41}}},
+        // Without an end of line after each full row, nor an end of the bitmap.
+        {8, {2, 2}, "0105 0106 0000 0207", {{7, 7}, {5, 6}}},
+        {4, {3, 2}, "0312 0000 0003 1230 0001", {{1, 2, 3}, {1, 2, 1}}},
+        {4, {5, 1}, "0005 1234 5000 0001", {{1, 2, 3, 4, 5}}},
+        {8, {3, 2}, "0002 0101 0341 0001", {}, "runs.bmp: Unsupported BMP file"},
+        {4, {3, 2}, "0341 0000 0002 0100 0001", {}, "runs.bmp: Unsupported BMP file"},
+        {8, {3, 1}, "0541 0001", {}, "runs.bmp: RLE Error"},
+        {4, {3, 1}, "0004 1234 0001", {}, "runs.bmp: RLE Error"},
+        {8, {3, 2}, "0341 0000 0003 01", {}, "runs.bmp: The picture is damaged or incomplete"},
+        {4, {3, 2}, "0312 0000", {}, "runs.bmp: The picture is damaged or incomplete"},
+    };
+    for (const auto& [bits, size, codes, rows, refusal] : cases) {
+        const QString path = WriteHomeFile("runs.bmp", RunLengthBmp(bits, size.width(), size.height(), codes));
         TBitmapMap map;
-        map.Open(WriteHomeFile("runs.bmp", bmp.Data()));
-        const QImage image = map.DrawRect({0, 0, 3, 1});
-        EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
-        EXPECT_EQ(image.pixel(2, 0), qRgb(0, 0, 255));
+        if (refusal) {
+            EXPECT_THAT([&] { map.Open(path); }, ThrowsMessage<ECvnMapError>(HasSubstr(refusal))) << codes.data();
+            EXPECT_THAT([&] { ReadPicture(path); }, ThrowsMessage<EBadData>(HasSubstr(refusal))) << codes.data();
+            continue;
+        }
+        map.Open(path);
+        const QImage image = map.DrawRect({{0, 0}, size});
+        std::vector<std::vector<int>> shown(size.height());
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) shown[y].push_back(qRed(image.pixel(x, y)));
+        }
+        EXPECT_EQ(shown, rows) << codes.data();
+        EXPECT_EQ(image.pixel(0, 0), qRgb(rows[0][0], 255 - rows[0][0], rows[0][0] / 2)) << codes.data();
     }
 }
 

@@ -431,11 +431,12 @@ std::optional<QString> ChartOnCard(const TSv2Files& files, const QString& cardKe
     return std::nullopt;
 }
 
-/// A copied chart is shown as not available while its card is out, and the list follows each scan.
+/// A copied chart is not available while its card is out, and the list follows each scan. Before the first scan has
+/// ended, nobody knows which cards are in, and every chart counts as available.
 void AddAvailability(AppContext& app, TSv2Files& files) {
     auto& window = app.Get<TCvnLibForm>();
     SetMapAvailability([&files](const TCvnMapInfo& map) {
-        return !(HasExtension(map.FileName, ".SV2") || HasExtension(map.FileName, ".SV3")) ||
+        return !(HasExtension(map.FileName, ".SV2") || HasExtension(map.FileName, ".SV3")) || !files.HasScanned() ||
                IsSelvarinChartAvailable(map.FileName, std::bind_front(ChartOnCard, std::cref(files)));
     });
     QObject::connect(&files, &TSv2Files::ScanFinished, &window,

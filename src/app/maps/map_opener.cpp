@@ -14,6 +14,7 @@
 #include "core/ui/message_box.h"
 #include "editions/ui/chart_notice.h"
 #include "maplibrary/library_file.h"
+#include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/map_choice.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_view.h"
@@ -123,6 +124,10 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
     if (!chartCard && !IsMarrowbyMapId(copy.FileName)) {
         view_.OpenMap(source);
         return NameOpenedMap(copy);
+    }
+    // A copy of a card's chart is used only while its card is in.
+    if (chartCard && !IsMapAvailable(copy)) {
+        throw ECorvane(copy.FileName + Translate("MapOpen.NotAvailable", ": Map not available."));
     }
     // A chart card's chart is for navigation only once the user has read its notice.
     if (chartCard && !ConfirmSelvarinWarning()) return;

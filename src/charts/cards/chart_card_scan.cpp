@@ -89,5 +89,6 @@ void TSv2Files::Finished() {
     published_ = std::move(collecting_);
     collecting_.clear();
     scanning_ = false;
+    scanned_ = true;
     emit ScanFinished();
 }

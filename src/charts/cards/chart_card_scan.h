@@ -39,6 +39,8 @@ public:
     /// Does nothing while a scan runs.
     void StartScan();
     bool IsScanning() const { return scanning_; }
+    /// A scan has ended since the start, so that what it found tells which cards are in.
+    bool HasScanned() const { return scanned_; }
     int GetCount() const { return static_cast<int>(published_.size()); }
     /// Valid until the next scan is published.
     const std::vector<TSv2FileInfo>& Files() const { return published_; }
@@ -55,5 +57,6 @@ private:
     std::vector<TSv2FileInfo> published_;
     std::vector<TSv2FileInfo> collecting_;
     bool scanning_ = false;
+    bool scanned_ = false;
     TWorker worker_;
 };

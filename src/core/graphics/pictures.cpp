@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/graphics/bmp_rle.h"
 #include "core/graphics/pcx.h"
 #include "core/translate.h"
 #include "platform/byte_stream.h"
@@ -126,6 +127,18 @@ QImage DecodePicture(const QByteArray& bytes) {
         RequirePlausibleSize(PcxHeaderSize(bytes), bytes.size());
         try {
             return DecodePcx(bytes);
+        } catch (const EBadData&) {
+            throw EPictureDamaged(damaged);
+        }
+    }
+    // Qt's reader fills the pixels that a delta code skips with whatever its memory held, and cuts a run that passes
+    // the end of its row without a word.
+    if (IsRunLengthBmp(bytes)) {
+        RequirePlausibleSize(*BmpHeaderSize(bytes), bytes.size());
+        try {
+            return DecodeRunLengthBmp(bytes);
+        } catch (const EPictureDamaged&) {
+            throw;
         } catch (const EBadData&) {
             throw EPictureDamaged(damaged);
         }

@@ -107,6 +107,10 @@ void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available) {
     MapAvailability() = std::move(available);
 }
 
+bool IsMapAvailable(const TCvnMapInfo& map) {
+    return !MapAvailability() || MapAvailability()(map);
+}
+
 namespace {
 
 std::function<void(TCvnMapInfo&, QWidget*)>& MapPreparation() {
@@ -129,7 +133,7 @@ MapState StateOfMap(const TCvnMapInfo& map) {
     const bool lost = hasFile && !map.FileExists();
     if (lost) return HasExtension(map.FileName, ".cap") ? MapState::Unusable : MapState::Lost;
     // A chart whose card is out is marked as not available now, even where its file could not be read without it.
-    if (MapAvailability() && !MapAvailability()(map)) return MapState::Unavailable;
+    if (!IsMapAvailable(map)) return MapState::Unavailable;
     return map.CanOpenMapFile() ? MapState::Usable : MapState::Unusable;
 }
 

@@ -15,6 +15,8 @@ enum class MapState { Usable, Lost, Unavailable, Unusable };
 /// Whether a map whose file is there can be used now; a chart-card copy, for one, only while its card is in. Set
 /// where that kind is wired; without it every such map can.
 void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available);
+/// Whether the map can be used now: false for a copy of a chart card's chart while its card is out.
+bool IsMapAvailable(const TCvnMapInfo& map);
 MapState StateOfMap(const TCvnMapInfo& map);
 /// Makes a map of the library ready to be opened, such as an entry that is downloaded first; throws when it cannot be.
 /// Set where that kind is wired; without it every map is ready as it is.

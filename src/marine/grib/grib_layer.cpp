@@ -18,6 +18,8 @@ using enum WeatherType;
 constexpr std::array ExtraFields{GeopotentialHeight, WindDirection,     PrecipitationTotal, WaterTemperature,
                                  WindWaveHeight,     PrimaryWavePeriod, RainContamination,  AgeOfData};
 constexpr double SecondsPerHour = 3600;
+/// Stands for a value that the forecast does not give there.
+const QString NoValue = "***";
 
 /// The first field that is `preferred`, or else the very first when it `fits`.
 std::optional<WeatherType> DefaultField(const TCvnGRIB& weather, std::initializer_list<WeatherType> preferred,
@@ -87,7 +89,7 @@ void TCvnGribData::Draw(QPainter& painter, const TMapProjection& projection) {
 
 QString TCvnGribData::ValueText(WeatherType type, const TLatLong& position) const {
     const auto value = weather_.GetValue(type, position, time_);
-    if (!value) return "***";
+    if (!value) return NoValue;
     if (type == RainContamination)
         return Trunc(*value) == 1 ? Translate("F0301120", "Yes") : Translate("F0301140", "No");
     if (type != AgeOfData) return Format("%f %s", *value, GribFeatureUnit(type));
@@ -95,23 +97,29 @@ QString TCvnGribData::ValueText(WeatherType type, const TLatLong& position) cons
     return Format("%d %s", Round64((sinceStart + *value) / SecondsPerHour) + 1, GribFeatureUnit(type));
 }
 
-std::vector<TWeatherReading> TCvnGribData::GetInfoText(const TLatLong& position) const {
-    std::vector<WeatherType> listed;
-    std::vector<TWeatherReading> readings;
+TWeatherInfo TCvnGribData::GetInfoText(const TLatLong& position) const {
+    TWeatherInfo info;
+    if (weather_.Features().empty()) return info;
     const auto add = [&](std::optional<WeatherType> type) {
-        if (!type || !weather_.FindFeature(*type) || std::ranges::count(listed, *type) > 0) return;
-        listed.push_back(*type);
-        readings.push_back({GribFeatureName(*type) + ':', ValueText(*type, position)});
+        if (type) info.Readings.push_back({GribFeatureName(*type) + ':', ValueText(*type, position)});
     };
     add(contourField_);
-    add(barbField_);
-    std::ranges::for_each(ExtraFields, add);
-    return readings;
+    if (barbField_ != contourField_) add(barbField_);
+    // Wind direction is already shown by its barbs' own field when they are drawn from it.
+    QStringList extra;
+    for (const WeatherType type : ExtraFields) {
+        if (!weather_.FindFeature(type) || (type == WindDirection && barbField_ == WindDirection)) continue;
+        extra << GribFeatureName(type) + ": " + ValueText(type, position);
+    }
+    info.Extra = extra.isEmpty() ? NoValue : extra.join('/');
+    return info;
 }
 
 QString TCvnGribData::GetValueText(const TLatLong& position) const {
-    if (!contourField_ && !barbField_) return {};
+    const TWeatherInfo info = GetInfoText(position);
+    if (info.Readings.empty()) return {};
     QStringList lines;
-    for (const auto& [name, value] : GetInfoText(position)) lines << name + ' ' + value;
-    return lines.join('\n');
+    for (const auto& [name, value] : info.Readings) lines << name + ' ' + value;
+    if (info.Extra != NoValue) lines << info.Extra;
+    return lines.join('\n').trimmed();
 }

@@ -11,6 +11,15 @@ struct TWeatherReading {
     QString Value;
 };
 
+/// The weather at a position, as the panel and the cursor's hint show it.
+struct TWeatherInfo {
+    /// Of the chosen fields, each once.
+    std::vector<TWeatherReading> Readings;
+    /// "Name: value" of each field of interest beside them, joined by "/"; stars when the forecast has none, and
+    /// empty while no forecast is open.
+    QString Extra;
+};
+
 /// Shows a forecast over the map: one field as contours and one as barbs, at one time.
 class TCvnGribData : public TMapLayer {
 public:
@@ -29,9 +38,8 @@ public:
     /// Call it when a display setting changed.
     void Redraw();
 
-    /// Those of the chosen fields, and then some that are of interest beside them.
-    std::vector<TWeatherReading> GetInfoText(const TLatLong& position) const;
-    /// The same, a line each. Empty while no field is chosen.
+    TWeatherInfo GetInfoText(const TLatLong& position) const;
+    /// The same, a line each reading and then the extra line unless it is stars. Empty while no field is chosen.
     QString GetValueText(const TLatLong& position) const;
 
     void Paint(QPainter& painter, const TMapProjection& projection) override;

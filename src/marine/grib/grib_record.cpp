@@ -194,8 +194,10 @@ std::optional<TCvnGRIBRecord> ReadMessage(ByteReader message, const std::functio
 
 }  // namespace
 
-std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted) {
+std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted,
+                                            bool* cutShort) {
     std::vector<TCvnGRIBRecord> records;
+    if (cutShort) *cutShort = false;
     std::size_t cellsLeft =
         std::min(MaxCellsInFile, CellsOfAnyFile + static_cast<std::size_t>(file.size()) * CellsOfAnyFileByte);
     ByteReader in(file, ByteOrder::Big);
@@ -214,6 +216,7 @@ std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::f
             if (auto record = ReadMessage(in, wanted, cellsLeft)) records.push_back(std::move(*record));
         } catch (const EBadData&) {
             if (next <= file.size() || records.empty()) throw;
+            if (cutShort) *cutShort = true;
         }
     }
     return records;

@@ -17,5 +17,7 @@ struct TCvnGRIBRecord {
 };
 
 /// Decodes the messages whose parameter is `wanted`, whatever lies between them. Throws ECorvane for another edition,
-/// projection or packing, and for a damaged message. A file may end in the middle of a message.
-std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted);
+/// projection or packing, and for a damaged message. A file may end in the middle of a message after others: that
+/// message is left out, and `cutShort`, when given, is set.
+std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted,
+                                            bool* cutShort = nullptr);

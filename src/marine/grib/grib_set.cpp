@@ -74,7 +74,11 @@ TCvnGRIB::TCvnGRIB(std::vector<TCvnGRIBRecord> records) {
 TCvnGRIB TCvnGRIB::LoadFromFile(const QString& path) {
     const QByteArray file = ReadWholeFile(path);
     try {
-        return TCvnGRIB(ReadGribRecords(file, [](int parameter) { return FindGribDataType(parameter).has_value(); }));
+        bool cutShort = false;
+        TCvnGRIB weather(ReadGribRecords(
+            file, [](int parameter) { return FindGribDataType(parameter).has_value(); }, &cutShort));
+        weather.cutShort_ = cutShort;
+        return weather;
     } catch (const ECorvane& error) {
         throw EBadData(path + ": " + error.Message());
     }

@@ -32,6 +32,8 @@ public:
     static TCvnGRIB LoadFromFile(const QString& path);
 
     const std::vector<TCvnGRIBFeature>& Features() const { return features_; }
+    /// The file ended in the middle of a message, so that what it would have brought is missing.
+    bool CutShort() const { return cutShort_; }
     const TCvnGRIBFeature* FindFeature(WeatherType type) const;
     const TGribGrid* GridAt(WeatherType type, TDateTime time) const;
     /// In the unit of `GribFeatureUnit`, so speeds in knots.
@@ -42,4 +44,5 @@ private:
     void DeriveFlow(WeatherType east, WeatherType north, WeatherType direction, WeatherType speed);
 
     std::vector<TCvnGRIBFeature> features_;
+    bool cutShort_ = false;
 };

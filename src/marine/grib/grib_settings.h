@@ -27,6 +27,8 @@ inline const TGribPenSettings ContourPen{{"Contours", "Color", QColor(Qt::black)
                                          {"Contours", "Width", 1, GribSettings},
                                          {"Contours", "Transparency", 0, GribSettings}};
 inline const TSetting<bool> BarbColorValue{"Barbs", "ColorValue", true, GribSettings};
+/// Nothing draws by it: it is kept, and written back whenever the display settings are stored.
+inline const TSetting<bool> ContourColorBack{"Contours", "ColorBack", true, GribSettings};
 /// Of the service that answers requests by e-mail.
 inline const TSetting<QString> GribRequestAddress{"Addresses", "Request", {}, GribSettings};
 /// A web page that tells where forecasts are to be had.

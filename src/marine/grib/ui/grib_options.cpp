@@ -94,6 +94,7 @@ void TGribOptions::LoadControls() {
 void TGribOptions::Change(const std::function<void()>& store) {
     if (loading_) return;
     store();
+    ContourColorBack.Set(ContourColorBack.Get());
     LoadControls();
     layer_.Redraw();
 }

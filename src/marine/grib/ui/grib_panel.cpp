@@ -26,6 +26,7 @@ namespace {
 
 constexpr int HelpContext = 3130;
 constexpr QSize ToolIconSize{18, 18};
+constexpr char16_t ZeroWidthSpace = 0x200B;
 
 const TSetting<QString> GribFolder{"Files", "Folder", {}, GribSettings};
 
@@ -62,12 +63,15 @@ TGribInfoFrame::TGribInfoFrame(TCvnGribData& layer, QWidget* parent)
       barbField_(Make<QComboBox>(this, "BarbFieldBox")),
       names_(Make<QLabel>(this, "NamesLabel")),
       values_(Make<QLabel>(this, "ValuesLabel")),
+      extra_(Make<QLabel>(this, "LabelExt")),
       options_(Make<TGribOptions>(this, "GribOptions", layer)) {
     setObjectName("GribInfoFrame");
     values_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     values_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* readings = RowOf({names_, values_});
     readings->setStretch(1, 1);
+    // The fields beside the chosen ones may be many: their line wraps rather than widen the dashboard.
+    extra_->setWordWrap(true);
 
     auto* form = new QFormLayout(this);
     form->addRow(MakeCommandBar());
@@ -77,6 +81,7 @@ TGribInfoFrame::TGribInfoFrame(TCvnGribData& layer, QWidget* parent)
     form->addRow(Make<TForecastStrip>(this, "FramesPanel", player_));
     form->addRow(MakePlayerBar());
     form->addRow(readings);
+    form->addRow(extra_);
     options_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     form->addRow(options_);
 
@@ -184,8 +189,15 @@ void TGribInfoFrame::OpenGribFile(const QString& path) {
     if (weather.Features().empty()) {
         throw EBadData(Format(Translate("Grib.NoWeather", "%s holds no weather that can be shown."), path));
     }
+    const bool cutShort = weather.CutShort();
     ShowWeather(std::move(weather), QFileInfo(path).fileName());
     emit OnGribOpen();
+    if (cutShort) {
+        ShowWarningBox(Format(Translate("Grib.CutShort",
+                                        "%s ends in the middle of a message: the weather before it is "
+                                        "shown, and the forecasts after it are missing."),
+                              path));
+    }
 }
 
 void TGribInfoFrame::CloseGrib() {
@@ -222,14 +234,17 @@ void TGribInfoFrame::ShowStep() {
 
 void TGribInfoFrame::UpdateValueLabels(const TLatLong& position) {
     cursor_ = position;
+    const TWeatherInfo info = layer_.GetInfoText(position);
     QStringList names;
     QStringList values;
-    for (const auto& [name, value] : layer_.GetInfoText(position)) {
+    for (const auto& [name, value] : info.Readings) {
         names << name;
         values << value;
     }
     names_->setText(names.join('\n'));
     values_->setText(values.join('\n'));
+    // A long line breaks between its fields, never inside one.
+    extra_->setText(QString(info.Extra).replace(' ', QChar::Nbsp).replace('/', QString("/") + QChar(ZeroWidthSpace)));
 }
 
 void TGribInfoFrame::ShowResources() {

@@ -47,5 +47,6 @@ private:
     QComboBox* barbField_;
     QLabel* names_;
     QLabel* values_;
+    QLabel* extra_;
     TGribOptions* options_;
 };
