@@ -1,4 +1,5 @@
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QPainter>
@@ -66,6 +67,30 @@ TEST_F(Journey, TextCaretsAndSelectionsByNightKeepToTheNightColours) {
     });
     Run("Dgps");
     EXPECT_TRUE(seen);
+
+    // Dialogs whose spin box opens with its text selected, with the caret over the selection. The caret drawn in the
+    // text's colour blinks on its own and covers Qt's: with the blink stopped and it hidden, nothing of Qt's shows.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    for (const auto& [command, name] : {std::pair{"DisplayScale", "CvnScaleDlg"}, {"AisPort", "CommSettingsDlg"}}) {
+        seen = false;
+        User.Reject(name, [&, name = name](QDialog& dialog) {
+            seen = true;
+            Settle();
+            // A spin box's or an editable combo box's own line edit.
+            QWidget* focused = QApplication::focusWidget();
+            auto* field = focused ? focused->findChild<QLineEdit*>() : nullptr;
+            ASSERT_TRUE(field) << name;
+            EXPECT_TRUE(field->hasSelectedText()) << name;
+            Screenshot(dialog, QString("night-%1-selected").arg(name));
+            Child<QWidget>(*field, "TextCaret").hide();
+            EXPECT_EQ(BrightPixels(Screenshot(dialog, QString("night-%1-under-caret").arg(name)), ceiling), "")
+                << name;
+        });
+        Run(command);
+        EXPECT_TRUE(seen) << name;
+    }
+    QApplication::setCursorFlashTime(flash);
 }
 
 TEST_F(Journey, TheColourDialogByNightIsDarkBesideItsColours) {

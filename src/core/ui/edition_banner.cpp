@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/ui/dialog.h"
 
@@ -18,5 +19,7 @@ QLabel* MakeEditionBanner(QWidget* parent) {
     auto* banner = Make<QLabel>(parent, "LogoImage");
     banner->setPixmap(framed);
     banner->setAlignment(Qt::AlignTop);
+    // It would dazzle by dusk and night.
+    if (GetDisplayMode() != DisplayMode::Day) banner->hide();
     return banner;
 }

@@ -59,8 +59,11 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_ToolBarItemSpacing) return 2;
         if (metric == PM_ToolBarSeparatorExtent) return 11;
-        // A line edit's caret is drawn in the colour of its text instead; the text areas are told one by one.
-        if (metric == PM_TextCursorWidth && qobject_cast<const QLineEdit*>(widget)) return 0;
+        // A line edit's caret is drawn in the colour of its text instead; the text areas are told one by one. A line
+        // edit asks as it paints with its frame's option alone, which names it as the option's object.
+        if (metric == PM_TextCursorWidth && qobject_cast<const QLineEdit*>(widget ? widget : StyleObjectOf(option))) {
+            return 0;
+        }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
@@ -71,6 +74,8 @@ public:
     }
 
 private:
+    static const QObject* StyleObjectOf(const QStyleOption* option) { return option ? option->styleObject : nullptr; }
+
     static void DrawRounded(const QRect& rect, QPainter& painter, const QPen& pen, const QBrush& brush, double radius) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);

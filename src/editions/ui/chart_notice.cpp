@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/graphics/display_mode.h"
 #include "core/ui/dialog.h"
 #include "core/ui/edition_banner.h"
 
@@ -31,10 +32,12 @@ TSelvarinWarningDlg::TSelvarinWarningDlg(QWidget* parent) : QDialog(parent) {
 
     auto* panel = Make<QWidget>(this, "Panel1");
     panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(white);
+    // White paper by day; by dusk and night the colours of a field, which keep to the dark look.
+    QPalette paper = panel->palette();
+    const bool day = GetDisplayMode() == DisplayMode::Day;
+    paper.setColor(QPalette::Window, day ? QColor(Qt::white) : paper.color(QPalette::Base));
+    paper.setColor(QPalette::WindowText, day ? QColor(Qt::black) : paper.color(QPalette::Text));
+    panel->setPalette(paper);
     auto* lines = new QVBoxLayout(panel);
     auto* heading = Make<QLabel>(panel, "Label1", "WARNING");
     QFont bold = heading->font();
