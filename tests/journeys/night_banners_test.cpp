@@ -9,25 +9,23 @@
 #include "support/app/journey.h"
 
 TEST_F(Journey, DialogsWithTheEditionsBannerShowItByDayAndAreDarkByDuskAndNight) {
-    // The data pack source chooser keeps a white page of its own by night, which is not the banner's.
     const struct {
         const char* Dialog;
         std::function<void()> Open;
-        bool DarkByNight;
-    } dialogs[] = {{"SelvarinWarningDlg", [] { ConfirmSelvarinWarning(); }, true},
-                   {"SelectDataPackDlg", [] { GetAppProfile().DataPackPrompt(); }, false},
-                   {"FindDataPackDlg", [this] { Run("InstallDataPack"); }, true}};
+    } dialogs[] = {{"SelvarinWarningDlg", [] { ConfirmSelvarinWarning(); }},
+                   {"SelectDataPackDlg", [] { GetAppProfile().DataPackPrompt(); }},
+                   {"FindDataPackDlg", [this] { Run("InstallDataPack"); }}};
     for (const char* mode : {"Day", "Dusk", "Night"}) {
         Run(mode);
         const QRgb ceiling = NightCeiling(App().Get<TCvnMap>().Projection());
-        for (const auto& [name, open, darkByNight] : dialogs) {
+        for (const auto& [name, open] : dialogs) {
             SCOPED_TRACE(QString("%1 by %2").arg(name, mode).toStdString());
             bool seen = false;
-            User.Reject(name, [&, name = name, darkByNight = darkByNight](QDialog& dialog) {
+            User.Reject(name, [&, name = name](QDialog& dialog) {
                 seen = true;
                 const QImage picture = Screenshot(dialog, QString("%1-%2").arg(mode, name).toLower());
                 EXPECT_EQ(Child<QLabel>(dialog, "LogoImage").isVisible(), QString(mode) == "Day");
-                if (QString(mode) == "Night" && darkByNight) {
+                if (QString(mode) == "Night") {
                     EXPECT_EQ(BrightPixels(picture, ceiling), "");
                 }
             });

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -39,11 +40,14 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(Translate("DataPack00010", "Select Data Pack Source"));
     // It comes up at the first activation of the main window and must not hide behind it.
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    setPalette(white);
-    setAutoFillBackground(true);
+    // A white page by day; by dusk and night the look's own, like every other window.
+    if (GetDisplayMode() == DisplayMode::Day) {
+        QPalette white = palette();
+        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::WindowText, Qt::black);
+        setPalette(white);
+        setAutoFillBackground(true);
+    }
     auto* columns = new QHBoxLayout(this);
     columns->addWidget(MakeEditionBanner(this), 0, Qt::AlignTop);
 
@@ -76,9 +80,11 @@ TSelectDataPackDlg::TSelectDataPackDlg(QWidget* parent) : QDialog(parent) {
     lines->addStretch(1);
 
     dontShow_ = Make<QCheckBox>(this, "CheckBox1", Translate("DataPack00140", "Do not show this window again."));
-    QPalette themed = dontShow_->palette();
-    themed.setColor(QPalette::Base, GetAppProfile().ThemeColour());
-    dontShow_->setPalette(themed);
+    if (GetDisplayMode() == DisplayMode::Day) {
+        QPalette themed = dontShow_->palette();
+        themed.setColor(QPalette::Base, GetAppProfile().ThemeColour());
+        dontShow_->setPalette(themed);
+    }
     auto* buttons = Make<QDialogButtonBox>(this, "ButtonBox");
     QPushButton* close = buttons->addButton(Translate("G09870", "&Close"), QDialogButtonBox::RejectRole);
     close->setObjectName("CloseButton");

@@ -10,7 +10,6 @@
 #include <QStorageInfo>
 #include <QUrl>
 
-#include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -85,10 +84,7 @@ TDataPack OpenPack(const QString& source) {
 
 TFindDataPackDlg::TFindDataPackDlg(QWidget* parent)
     : TDialog(parent, "FindDataPackDlg", Translate("DataPack01000", "Find Data Pack"), QDialogButtonBox::Cancel) {
-    QLabel* banner = MakeEditionBanner(this);
-    // The picture would dazzle by dusk and night.
-    banner->setVisible(GetDisplayMode() == DisplayMode::Day);
-    Body()->addWidget(banner, 0, Qt::AlignLeft);
+    Body()->addWidget(MakeEditionBanner(this), 0, Qt::AlignLeft);
     headline_ = Make<QLabel>(this, "DiscHeadline");
     QFont bold = headline_->font();
     bold.setBold(true);
