@@ -84,8 +84,7 @@ TEST_F(Journey, TextCaretsAndSelectionsByNightKeepToTheNightColours) {
             EXPECT_TRUE(field->hasSelectedText()) << name;
             Screenshot(dialog, QString("night-%1-selected").arg(name));
             Child<QWidget>(*field, "TextCaret").hide();
-            EXPECT_EQ(BrightPixels(Screenshot(dialog, QString("night-%1-under-caret").arg(name)), ceiling), "")
-                << name;
+            EXPECT_EQ(BrightPixels(Screenshot(dialog, QString("night-%1-under-caret").arg(name)), ceiling), "") << name;
         });
         Run(command);
         EXPECT_TRUE(seen) << name;
