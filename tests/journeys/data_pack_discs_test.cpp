@@ -11,24 +11,6 @@
 
 namespace {
 
-/// The names that the file dialog lists in `folder`.
-QStringList ListedFiles(QDialog& dialog, const QString& folder) {
-    auto& files = static_cast<QFileDialog&>(dialog);
-    files.setDirectory(folder);
-    const auto& view = Child<QListView>(files, "listView");
-    const auto names = [&] {
-        QStringList shown;
-        const QModelIndex root = view.rootIndex();
-        for (int row = 0; row < view.model()->rowCount(root); ++row) {
-            shown << view.model()->index(row, 0, root).data().toString();
-        }
-        return shown;
-    };
-    (void)WaitUntil([&] { return !names().isEmpty(); });
-    Settle();
-    return names();
-}
-
 // The first disc of two is installed already: the user is asked for the second at once, and, with no disc in,
 // picks it among the archives that hold a pack.
 TEST_F(Journey, ADataPackDiscAlreadyInstalledAsksForTheNextDiscAndItsPickerListsOnlyPacks) {

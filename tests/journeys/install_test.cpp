@@ -354,21 +354,8 @@ TEST_F(Journey, TheDataPackChooserListsOnlyArchivesWithAManifestAtTheirRoot) {
         dialog.reject();
     });
     User.Handle("FileDialog", [&](QDialog& dialog) {
-        auto& files = static_cast<QFileDialog&>(dialog);
-        files.setDirectory(HomePath("Packs"));
-        const auto& view = Child<QListView>(dialog, "listView");
-        const auto names = [&] {
-            QStringList shown;
-            const QModelIndex root = view.rootIndex();
-            for (int row = 0; row < view.model()->rowCount(root); ++row) {
-                shown << view.model()->index(row, 0, root).data().toString();
-            }
-            return shown;
-        };
-        (void)WaitUntil([&] { return !names().isEmpty(); });
-        Settle();
-        listed = names();
-        files.reject();
+        listed = ListedFiles(dialog, HomePath("Packs"));
+        dialog.reject();
     });
     Run("InstallDataPack");
     EXPECT_EQ(listed, QStringList{"lanai.dpz"});

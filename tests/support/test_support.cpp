@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -172,4 +174,21 @@ void PrintTo(const QString& text, std::ostream* out) {
 
 void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << '"' << bytes.left(400).toPercentEncoding(" $*,.:/<>=").constData() << '"';
+}
+
+QStringList ListedFiles(QDialog& dialog, const QString& folder) {
+    auto& files = static_cast<QFileDialog&>(dialog);
+    files.setDirectory(folder);
+    const auto& view = Child<QListView>(files, "listView");
+    const auto names = [&] {
+        QStringList shown;
+        const QModelIndex root = view.rootIndex();
+        for (int row = 0; row < view.model()->rowCount(root); ++row) {
+            shown << view.model()->index(row, 0, root).data().toString();
+        }
+        return shown;
+    };
+    (void)WaitUntil([&] { return !names().isEmpty(); });
+    Settle();
+    return names();
 }

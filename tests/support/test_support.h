@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFileDevice>
 #include <QJsonDocument>
 #include <QWidget>
@@ -50,6 +51,9 @@ T& Child(const QObject& parent, const QString& objectName) {
 
 /// Triggers the action or clicks the button of that object name. The test fails when it is disabled.
 void Press(const QObject& parent, const QString& objectName);
+
+/// The names that a file dialog, shown on `folder`, lists there.
+QStringList ListedFiles(QDialog& dialog, const QString& folder);
 
 /// While one exists, a write that would make any file larger than `bytes` fails, as on a full disk.
 class TFullDisk {
