@@ -247,7 +247,7 @@ TEST_F(Journey, WithoutTheVectorMapEngineARasterImageIsRefusedAndTheOpenMapStays
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
 
-    User.File(WriteHomeFile("Solent.gvg", SolentImage)).Message("VMI/GMF Support Library not found.");
+    User.File(WriteHomeFile("Solent.gvg", SolentImage)).Message("libvmi.so:\n\nVMI support library not found.");
     Run("OpenRasterImages");
     EXPECT_TRUE(view.GetMapFileName().endsWith("field.png"));
 }

@@ -101,12 +101,30 @@ TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForT
     Run("VectorOverlays");
     ASSERT_NE(overlay(), nullptr);
     EXPECT_TRUE(checked());
+    const QPointer<TVmiOverlay> chosen = overlay();
     Run("EnableAll");
-    EXPECT_EQ(overlay(), nullptr);
+    ASSERT_EQ(overlay(), chosen);
+    EXPECT_FALSE(chosen->Visible());
+    EXPECT_EQ(chosen->Engine(), nullptr) << "a hidden overlay holds no engine";
     EXPECT_FALSE(checked());
+    App().Commands.Refresh();
+    EXPECT_FALSE(App().Commands.Find("VectorOverlaySettings")->isEnabled());
     Run("EnableAll");
-    EXPECT_NE(overlay(), nullptr) << "the overlays chosen before come back";
+    ASSERT_EQ(overlay(), chosen) << "the overlays chosen before come back";
+    EXPECT_TRUE(chosen->Visible());
+    ASSERT_NE(chosen->Engine(), nullptr);
+    EXPECT_TRUE(chosen->Engine()->IsOpen()) << "with a fresh engine, its map open again";
+
+    // A map that went bad while its overlay was hidden is named when it is shown again.
     Run("EnableAll");
+    WriteHomeFile("streets.gmf", "GMF\nerror\t205\n");
+    User.Message("Error opening GMF vector map:");
+    Run("EnableAll");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(chosen->Engine(), nullptr);
+    EXPECT_TRUE(checked());
+    Run("EnableAll");
+    WriteGmfMap("streets.gmf", "title\tTest Streets\ntext3\tRoads and parks\n");
 
     Restart();
     EXPECT_EQ(overlay(), nullptr);
@@ -115,6 +133,13 @@ TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForT
     EXPECT_NE(overlay(), nullptr);
     Restart();
     EXPECT_NE(overlay(), nullptr);
+    // Switched on after a start with them off, a map that fails is named too.
+    Run("EnableAll");
+    Restart();
+    WriteHomeFile("streets.gmf", "GMF\nerror\t205\n");
+    User.Message("Error opening GMF vector map:");
+    Run("EnableAll");
+    EXPECT_EQ(overlay(), nullptr);
     EXPECT_TRUE(User.Finished());
 }
 
@@ -123,7 +148,7 @@ TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForT
 TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {
     if (TComponentLibrary::IsAvailable("vmi")) GTEST_SKIP() << "the engine's double was made reachable before";
     View().OpenFile(TCvnS57Map::WorldMapPath);
-    User.File(WriteGmfMap("streets.gmf")).Message("VMI/GMF Support Library not found.");
+    User.File(WriteGmfMap("streets.gmf")).Message("libvmi.so:\n\nVMI support library not found.");
     Run("OpenVmiMap");
     EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
 }

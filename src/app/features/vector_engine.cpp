@@ -132,17 +132,22 @@ void SelectOverlays(AppContext& app, TCvnMap& view, TMapLibrary& library, TOverl
     }
 }
 
-/// The overlays that the user chose come back at the next start, as far as their maps are still there.
-void ReopenOverlays(TCvnMap& view, TMapLibrary& library, TOverlays& overlays) {
+/// The overlays that the user chose come back, at the next start or when the user shows them all, as far as their maps
+/// are still there. A map that fails is named when the user asked for it; the choice stays for when it is back.
+void ReopenOverlays(TCvnMap& view, TMapLibrary& library, TOverlays& overlays, bool tell) {
     const Settings choices = OverlayChoices();
     for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
         if (!choices.ReadBool(map->FileName, false) || !QFileInfo::exists(map->FileName)) continue;
         try {
             OpenOverlay(view, overlays, map->FileName);
-        } catch (const ECorvane&) {
-            // The engine or the map is gone; the choice stays for when it is back.
+        } catch (const ECorvane& error) {
+            if (tell) ShowErrorBox(error.Message());
         }
     }
+}
+
+bool IsShown(const QPointer<TVmiOverlay>& overlay) {
+    return overlay && overlay->Visible();
 }
 
 /// Shows or hides the overlays that the user chose, all at once; the choice itself stays. The state is the next
@@ -153,13 +158,18 @@ void AddEnableAll(AppContext& app, TCvnMap& view, TMapLibrary& library, const st
         .Add(Menu::Overlays, "EnableAll", Translate("Overlay.EnableAll", "&Enable All"),
              [&view, &library, overlays, enabled] {
                  *enabled = !*enabled;
-                 CloseOverlays(view, *overlays);
-                 if (*enabled) ReopenOverlays(view, library, *overlays);
+                 // Open overlays are hidden and shown again, each with a fresh engine; at a start with them off
+                 // there are none yet.
+                 std::erase_if(*overlays, [](const QPointer<TVmiOverlay>& overlay) { return overlay.isNull(); });
+                 if (overlays->empty() && *enabled) ReopenOverlays(view, library, *overlays, true);
+                 for (const QPointer<TVmiOverlay>& overlay : TOverlays(*overlays)) {
+                     if (overlay) overlay->SetVisible(*enabled);
+                 }
                  view.Invalidate();
              })
         .CheckedWhen([enabled] { return *enabled; });
     app.On(&AppContext::Started, [&view, &library, overlays, enabled] {
-        if (*enabled) ReopenOverlays(view, library, *overlays);
+        if (*enabled) ReopenOverlays(view, library, *overlays, false);
     });
     app.On(&AppContext::Closing, [enabled] { OverlaysEnabled.Set(*enabled); });
 }
@@ -167,7 +177,7 @@ void AddEnableAll(AppContext& app, TCvnMap& view, TMapLibrary& library, const st
 TCvnMapLayers* ShownMapLayers(TCvnMap& view, const TOverlays& overlays) {
     if (auto* chart = view.HostAs<TCvnS57Map>(); chart && chart->Gmf()) return &chart->Gmf()->Layers();
     for (const auto& overlay : overlays) {
-        if (overlay) return &overlay->Layers();
+        if (IsShown(overlay)) return &overlay->Layers();
     }
     return nullptr;
 }
@@ -185,7 +195,7 @@ void EditShownMapLayers(AppContext& app, TCvnMap& view, const TOverlays& overlay
         return;
     }
     for (const auto& overlay : overlays) {
-        if (!overlay) continue;
+        if (!IsShown(overlay)) continue;
         const QPointer<TVmiOverlay> kept = overlay;
         if (EditMapLayers(&app.Window, kept->Layers(), *kept)) kept->LayersUpdated();
         return;
@@ -286,11 +296,11 @@ void AddVectorEngine(AppContext& app) {
              [overlays] {
                  // Each in its own window, while which the list may change.
                  for (const QPointer<TVmiOverlay>& overlay : TOverlays(*overlays)) {
-                     if (overlay && std::ranges::find(*overlays, overlay) != overlays->end())
+                     if (IsShown(overlay) && std::ranges::find(*overlays, overlay) != overlays->end())
                          ReportErrors([&] { overlay->Configure(); });
                  }
              })
-        .EnabledWhen([overlays] { return std::ranges::any_of(*overlays, [](const auto& o) { return !o.isNull(); }); });
+        .EnabledWhen([overlays] { return std::ranges::any_of(*overlays, IsShown); });
     app.Commands
         .Add(Menu::Maps, "MapLayers", Translate("Gmf.MapLayers", "Map &Layers..."),
              [&app, &view, overlays] { EditShownMapLayers(app, view, *overlays); })

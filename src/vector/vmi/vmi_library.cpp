@@ -6,6 +6,7 @@
 #include "platform/component_library.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
+#include "platform/user_folders.h"
 
 namespace {
 
@@ -116,8 +117,12 @@ void TVmiLibrary::Load() {
     auto library = [&] {
         try {
             return std::make_unique<TComponentLibrary>(component_);
+        } catch (const EComponentNotLoaded& error) {
+            // There, but it does not load: the file and the system's reason follow.
+            throw EVmi(Translate("F0300400", "VMI/GMF Support Library not found.") + "\n\n" + error.Message());
         } catch (const EMissingComponent&) {
-            throw EVmi(component_ + ":\n\n" + Translate("F0300400", "VMI/GMF Support Library not found."));
+            // Where the program looks for its own components.
+            throw EVmi(GetExecutableFolder() + "plugins/lib" + component_ + ".so:\n\nVMI support library not found.");
         }
     }();
     auto entries = std::make_unique<TEntryPoints>();

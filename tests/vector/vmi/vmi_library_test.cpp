@@ -4,12 +4,15 @@
 #include <QLibrary>
 
 #include "core/translate.h"
+#include "platform/component_library.h"
 #include "support/test_support.h"
 #include "support/vector/gmf_fixtures.h"
 
 namespace {
 
+using testing::AllOf;
 using testing::HasSubstr;
+using testing::StartsWith;
 using testing::ThrowsMessage;
 
 template <class Result>
@@ -41,7 +44,9 @@ TEST(VmiLibrary, MissingLibraryIsNamedAndTriedAgain) {
     TVmiLibrary library("vmi_that_is_not_there");
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_THAT([&] { library.BeginSession(); },
-                    ThrowsMessage<EVmi>(HasSubstr("vmi_that_is_not_there:\n\nVMI/GMF Support Library not found.")));
+                    ThrowsMessage<EVmi>((QCoreApplication::applicationDirPath() +
+                                         "/plugins/libvmi_that_is_not_there.so:\n\nVMI support library not found.")
+                                            .toStdString()));
         EXPECT_FALSE(library.IsLoaded());
     }
 }
@@ -49,8 +54,12 @@ TEST(VmiLibrary, MissingLibraryIsNamedAndTriedAgain) {
 TEST(VmiLibrary, SaysWhyItRefusesALibraryInTheUsersLanguage) {
     UseVmiDoubles();
     SetLanguage(LanguageOfCode("DE"));
-    EXPECT_THAT([] { TVmiLibrary("vmi_that_is_not_there").BeginSession(); },
-                ThrowsMessage<EVmi>(HasSubstr("VMI/GMF-Unterstützungsbibliothek nicht gefunden.")));
+    // A file that is there but is no library for this system.
+    AddComponentFolder(HomePath());
+    WriteHomeFile("libvmi_damaged.so", "not a library");
+    EXPECT_THAT([] { TVmiLibrary("vmi_damaged").BeginSession(); },
+                ThrowsMessage<EVmi>(AllOf(StartsWith("VMI/GMF-Unterstützungsbibliothek nicht gefunden.\n\n"),
+                                          HasSubstr(HomePath("libvmi_damaged.so").toStdString()))));
     EXPECT_THAT([] { TVmiLibrary("vmi_early").BeginSession(); },
                 ThrowsMessage<EVmi>("Ungültige Version der VMI-Unterstützungsbibliothek."));
     SetLanguage(Language::English);
