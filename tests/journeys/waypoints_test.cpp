@@ -20,6 +20,7 @@
 #include "libraries/waypoints/waypoint_markers.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_view.h"
+#include "platform/component_library.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
@@ -163,8 +164,12 @@ TEST_F(WaypointsJourney, ADroppedPhotoIsAWaypointAtOnceAndAPhotoWithoutAPlaceIsT
     auto& window = App().Get<TCvnWPForm>();
     auto& library = App().Get<TWaypointLibrary>();
 
-    // Through the window's button, each photo without a position is told of.
-    User.Files({plain, first}).Message("plain.jpg: No Georeferencing Information");
+    // Through the window's button, each photo without a position is told of, the first with why the camera's own
+    // position text could not be read.
+    ASSERT_FALSE(TComponentLibrary::IsAvailable("ImageIO"));
+    User.Files({plain, first, plain})
+        .Message("plain.jpg: No Georeferencing Information\n\nCannot find Kodak support library")
+        .Message("plain.jpg: No Georeferencing Information");
     Press(window, "ImportButton");
     EXPECT_TRUE(User.Finished());
     ASSERT_EQ(library.ItemCount(), 1);

@@ -354,7 +354,14 @@ TEST(Photos, BecomeWaypointsWithTheirOwnSoundsUnlessTheUserTakesOneNearby) {
     };
     EXPECT_FALSE(ImportPhotoOrSound(library, WriteHomeFile("cut.jpg", photo.left(60)), nullptr, stillCreate));
     if (!TComponentLibrary::IsAvailable("ImageIO")) {
-        EXPECT_THROW(ExtractSounds(WriteHomeFile("talk.jpg", photo + "WAVEfmt ")), EMissingComponent);
+        const QString talk = WriteHomeFile("talk.jpg", photo + "WAVEfmt ");
+        EXPECT_THAT([&] { ExtractSounds(talk); }, ThrowsMessage<ECorvane>("Cannot find Kodak support library"));
+        EXPECT_EQ(CameraComponentProblem(), "Cannot find Kodak support library");
+        // A file of the name that is no library for this system.
+        AddComponentFolder(HomePath("broken"));
+        WriteHomeFile("broken/libImageIO.so", "not a library");
+        EXPECT_THAT([&] { ExtractSounds(talk); }, ThrowsMessage<ECorvane>("Cannot load Kodak support library"));
+        EXPECT_EQ(CameraComponentProblem(), "Cannot load Kodak support library");
     }
 
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");

@@ -62,6 +62,17 @@ std::optional<TLatLong> ReadExifPosition(const QString& photo) {
     return TLatLong{*latitude, *longitude};
 }
 
+/// The camera maker's component, or an error that says whether it is missing or does not load.
+std::unique_ptr<TComponentLibrary> LoadCameraComponent() {
+    try {
+        return std::make_unique<TComponentLibrary>(SoundComponent);
+    } catch (const EComponentNotLoaded&) {
+        throw ECorvane("Cannot load Kodak support library");
+    } catch (const EMissingComponent&) {
+        throw ECorvane("Cannot find Kodak support library");
+    }
+}
+
 std::optional<TLatLong> ReadCameraPosition(const QString& photo) {
     constexpr int TextSize = 32;
     if (!TComponentLibrary::IsAvailable(SoundComponent)) return {};
@@ -126,7 +137,8 @@ std::optional<TLatLong> ReadImageGps(const QString& photo) {
 QStringList ExtractSounds(const QString& photo) {
     // Few photos have sounds; the others should not draw a complaint about the component.
     if (!TComponentLibrary::IsAvailable(SoundComponent) && !ReadWholeFile(photo).contains("WAVEfmt ")) return {};
-    TComponentLibrary component(SoundComponent);
+    const auto loaded = LoadCameraComponent();
+    TComponentLibrary& component = *loaded;
     decltype(ParseAudioSegments)* parse = nullptr;
     decltype(GetAudioSegmentSize)* sizeOf = nullptr;
     decltype(ReadAudioSegment)* read = nullptr;
@@ -145,6 +157,15 @@ QStringList ExtractSounds(const QString& photo) {
         SaveFile(sounds.last(), sound);
     }
     return sounds;
+}
+
+std::optional<QString> CameraComponentProblem() {
+    try {
+        (void)LoadCameraComponent();
+        return {};
+    } catch (const ECorvane& error) {
+        return error.Message();
+    }
 }
 
 bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* selected,

@@ -18,8 +18,13 @@ std::optional<TLatLong> ReadImageGps(const QString& photo);
 std::optional<TLatLong> DecodeCameraGpsText(const QByteArray& text);
 
 /// Writes the sounds that the camera put into the photo to WAV files beside it, and gives their paths. Throws
-/// EMissingComponent when the photo holds a sound and the camera maker's component is not there.
+/// "Cannot find Kodak support library" or "Cannot load Kodak support library" when the photo holds a sound and the
+/// camera maker's component is missing or does not load.
 QStringList ExtractSounds(const QString& photo);
+
+/// Why the camera maker's component cannot be used, in the words above; nothing when it loads. Photos with Exif
+/// positions do without it.
+std::optional<QString> CameraComponentProblem();
 
 /// Within this many metres of a photo's position a waypoint may stand for it.
 constexpr double PhotoNearWaypointMetres = 50;

@@ -492,10 +492,14 @@ void TCvnWPForm::ChoosePhotos() {
             Format(Translate("G02220", "%s is less than 50 m from the import image.\nStill create the new waypoint?"),
                    nearest.Name()));
     };
+    // Without the camera maker's component only Exif positions are read: the first photo without one says why, once.
+    std::optional<QString> componentProblem = CameraComponentProblem();
     for (const QString& path : paths) {
         try {
             if (!ImportPhotoOrSound(library_, path, nullptr, stillCreate)) {
-                ShowErrorBox(FileNameOf(path) + Translate("G02230", ": No Georeferencing Information"));
+                QString text = FileNameOf(path) + Translate("G02230", ": No Georeferencing Information");
+                if (componentProblem) text += "\n\n" + *std::exchange(componentProblem, std::nullopt);
+                ShowErrorBox(text);
             }
         } catch (const ECorvane& error) {
             ShowErrorBox(error.Message());
