@@ -320,13 +320,13 @@ TEST(EarthLink, TalksToTheGlobe) {
         list.setCurrentRow(1);
         auto& slider = Child<QSlider>(window, "TransparencyTrackBar");
         EXPECT_EQ(slider.value(), 14) << "an opacity of 224";
-        slider.setValue(8);
+        slider.setValue(4);
         window.accept();
     }
-    EXPECT_EQ(link->Layers()->GetLayer(1)->Opacity, 127);
+    EXPECT_EQ(link->Layers()->GetLayer(1)->Opacity, 63);
     const QString faded = link->Layers()->GetLayer(1)->Title;
     EXPECT_NE(faded, title);
-    EXPECT_THAT(link->Layers()->GetLayer(1)->Kml.toStdString(), HasSubstr("<color>7F"));
+    EXPECT_THAT(link->Layers()->GetLayer(1)->Kml.toStdString(), HasSubstr("<color>3F00FFFF</color>"));
     EXPECT_THAT(log.Take(), ElementsAre("LoadKMLData " + faded, "SetFeatureVisibility " + title + " 0"));
 
     // The layers outlive the link and go to the globe again at its next start.
