@@ -344,6 +344,19 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     EXPECT_FALSE(routeWindow.Browser().AcceptsDrop(*draggedTrip));
     Routes().SetCurrentFolder(routesFolder);
 
+    // The points of the organiser's route change only there: its point list takes no drop, the user's own does.
+    const auto takesDrop = [&](TCvnRoute& route, const QMimeData& data) {
+        TCvnRouteGrid& grid = routeWindow.ShowRouteExplorer(route).Grid();
+        QDragEnterEvent enter(grid.viewport()->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &enter);
+        return enter.isAccepted();
+    };
+    const TLibraryDrag draggedQuay(Waypoints(), {quay});
+    EXPECT_TRUE(takesDrop(home, draggedQuay));
+    EXPECT_FALSE(takesDrop(*palmRoute("Trip"), draggedQuay));
+    routeWindow.ShowRouteExplorer(*palmRoute("Trip")).Grid().Drop(draggedQuay, 0);
+    EXPECT_EQ(palmRoute("Trip")->Count(), 1);
+
     // A route dropped on the folder is copied there as Copy to Palm does; the user's own stays in its folder.
     TCvnRoute& away = Routes().NewRouteInFolder(Routes().RootFolder(), "Away");
     away.AddPoint({49, 2});

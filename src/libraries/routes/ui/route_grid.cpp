@@ -96,6 +96,7 @@ TCvnRouteGrid::TCvnRouteGrid(TCvnBaseRoute& route, QWidget* parent)
       route_(route) {}
 
 bool TCvnRouteGrid::CanDrop(const QMimeData& data) const {
+    if (RefusesDrops && RefusesDrops()) return false;
     TCvnBaseRoute trial;
     AppendDragged(trial, data);
     return trial.Count() > 0;
@@ -104,6 +105,7 @@ bool TCvnRouteGrid::CanDrop(const QMimeData& data) const {
 void TCvnRouteGrid::Drop(const QMimeData& data, int index) {
     const int before = route_.Count();
     if (index < 0 || index > before) index = before;
+    if (RefusesDrops && RefusesDrops()) return;
     TCvnBaseRoute dropped;
     AppendDragged(dropped, data);
     if (dropped.Count() == 0) return;

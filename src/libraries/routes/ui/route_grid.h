@@ -11,6 +11,9 @@ public:
     void Drop(const QMimeData& data, int index) override;
     std::unique_ptr<QMimeData> DragOf(TRun run) const override;
 
+    /// Whether the route now takes no drops, as one that another program keeps in step.
+    std::function<bool()> RefusesDrops;
+
 protected:
     bool CanDrop(const QMimeData& data) const override;
 

@@ -194,6 +194,11 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
 void TCvnRouteForm::OpenExplorer(TCvnRoute& route) {
     TRouteExplorer* explorer = &AddExplorer(route, std::make_unique<TRouteExplorer>(route, parentWidget()));
     connect(explorer, &TRouteExplorer::OnPointDblClick, this, &TCvnRouteForm::OnPointDblClick);
+    // A route of the organiser's folder changes only there.
+    explorer->Grid().RefusesDrops = [this, &route] {
+        const TFolder* folder = library_.FolderOf(&route);
+        return folder && IsKeptFolder && IsKeptFolder(*folder);
+    };
     // The names of the linked waypoints are among what it shows.
     for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemRemoving}) {
         connect(&library_.Waypoints(), signal, explorer, [explorer] { explorer->Grid().viewport()->update(); });
