@@ -11,8 +11,8 @@ namespace {
 constexpr QSize LeastBox(4, 4);
 constexpr QSize LeastPanel(32, 32);
 constexpr QColor FrameColor(192, 0, 0);
-constexpr int FrameWidth = 2;
-constexpr int RimWidth = 4;
+constexpr int RedWidth = 3;
+constexpr int BandWidth = 2;
 
 }  // namespace
 
@@ -39,11 +39,24 @@ void TOverviewPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(rect(), picture_);
-    const QRect frame = box_.adjusted(1, 1, -1, -1);
-    for (const auto& [color, width] : {std::pair(QColor(Qt::white), RimWidth), std::pair(FrameColor, FrameWidth)}) {
+    const auto draw = [&](const QColor& color, int width, double inset) {
         painter.setPen(QPen(AdaptColorToDisplayMode(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.drawRect(frame);
+        painter.drawRect(QRectF(box_).adjusted(inset, inset, -inset, -inset));
+    };
+    if (frame_ == Frame::Red) {
+        draw(Qt::red, RedWidth, RedWidth / 2.0);
+        return;
     }
+    // Lines 2 pixels wide at 1, 3 and 5 pixels inside the box's edge.
+    for (const auto& [color, inset] :
+         {std::pair(FrameColor, 1), std::pair(QColor(Qt::white), 3), std::pair(FrameColor, 5)}) {
+        draw(color, BandWidth, inset);
+    }
+}
+
+void TOverviewPanel::SetFrame(Frame frame) {
+    frame_ = frame;
+    update();
 }
 
 void TOverviewPanel::mousePressEvent(QMouseEvent* event) {

@@ -9,6 +9,11 @@ class TOverviewPanel : public QWidget {
 public:
     explicit TOverviewPanel(QWidget* parent = nullptr);
 
+    /// How the view box is drawn: a solid red line 3 pixels wide over a raster map's picture; over a vector map's, a
+    /// white line between two of the frame colour.
+    enum class Frame { Red, Banded };
+    void SetFrame(Frame frame);
+
     void SetPicture(const QImage& picture);
     /// Ignored while the user holds the box.
     void SetViewBox(const QRectF& box);
@@ -26,6 +31,7 @@ protected:
 private:
     QImage picture_;
     QRect box_;
+    Frame frame_ = Frame::Red;
     /// Where in the box it is held.
     std::optional<QPoint> grip_;
 };

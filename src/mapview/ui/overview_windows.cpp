@@ -150,6 +150,7 @@ void TCorvaneOVForm::MoveView(const QPoint& boxTopLeft) {
 }
 
 TCvnVectorOvForm::TCvnVectorOvForm(TCvnMap& view, QWidget* parent) : TOverviewWindow(view, parent, "VectorOverview") {
+    Panel->SetFrame(TOverviewPanel::Frame::Banded);
     auto* bar = Make<QToolBar>(this, "ZoomBar");
     bar->setIconSize(ToolIconSize);
     bar->addAction(MakeAction(this, "ZoomInButton", Translate("F0101230", "Zoom In"), ToolIcon("zoom-in"),
