@@ -546,7 +546,7 @@ TEST_F(ReceiverWindows, VarnockDownloadCallsATrackingUnitByModemIntoANewTrack) {
     EXPECT_NEAR(track.Points()[2].Location.Longitude, 11.02, 1e-6);
 }
 
-TEST_F(ReceiverWindows, ACancelledVarnockDownloadKeepsTheFixesThatHadArrived) {
+TEST_F(ReceiverWindows, ACancelledVarnockDownloadTakesItsTrackAwayAndLeavesTheLogOnTheUnit) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     TSimulatedModemUnit unit;
     for (int index = 0; index < 20; ++index) unit.Log.push_back({.Latitude = 48 + index * 0.01, .Longitude = 11});
@@ -554,25 +554,25 @@ TEST_F(ReceiverWindows, ACancelledVarnockDownloadKeepsTheFixesThatHadArrived) {
     User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
         ChooseModemCall(dialog, User, unit, "0049 89 1234");
         Press(dialog, "DownloadButton");
-        EXPECT_TRUE(RunUntil([&] { return TrackLibrary().AllItems().back()->Count() >= 2; }, 30s));
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                return TrackLibrary().AllItems().size() > tracksBefore && TrackLibrary().AllItems().back()->Count() >= 2;
+            },
+            30s));
+        EXPECT_EQ(TrackLibrary().AllItems().back()->Name, "Trovista");
         unit.LoseNext = 1000;
         dialog.reject();
     });
     Run("VarnockDownload");
     Settle();
     EXPECT_TRUE(User.Finished());
-    ASSERT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
-    const TCvn3Track& track = *TrackLibrary().AllItems().back();
-    EXPECT_EQ(track.Name, "Trovista");
-    EXPECT_GE(track.Count(), 2);
-    EXPECT_LT(track.Count(), 20);
-    EXPECT_NEAR(track.Points()[1].Location.Latitude, 48.01, 1e-6);
+    EXPECT_EQ(TrackLibrary().AllItems().size(), tracksBefore) << "the fixes read so far go with the cancel";
 
     User.Handle("PdiDownloadDlg", [&](QDialog& dialog) { dialog.reject(); });
     Run("VarnockDownload");
     Settle();
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1) << "a call that brought nothing leaves no track";
+    EXPECT_EQ(TrackLibrary().AllItems().size(), tracksBefore) << "a call that brought nothing leaves no track";
 }
 
 TEST_F(ReceiverWindows, SuuntoX9TakesTracksAndRoutesFromTheLibraryWindowsThroughItsStatusWindow) {

@@ -67,6 +67,12 @@ TPdiDownloadDlg::~TPdiDownloadDlg() {
     if (frame_.IsCallActive()) frame_.CancelCall();
 }
 
+void TPdiDownloadDlg::reject() {
+    if (frame_.IsCallActive()) frame_.CancelCall();
+    if (const auto track = track_.lock(); track && tracks_.FolderOf(track.get())) tracks_.DeleteTrack(track.get());
+    TDialog::reject();
+}
+
 bool TPdiDownloadDlg::HasPort() const {
     const QString port = ports_->currentText().trimmed();
     return !port.isEmpty() && port != ports_->itemText(0);

@@ -22,14 +22,16 @@ inline const TSetting<QString> PdiPhone{"Pdi", "Phone", ""};
 inline const TSetting<bool> PdiByModem{"Pdi", "ByModem", false};
 
 /// "Varnock Download": reads a tracking unit's log, over a serial port or by a modem call, into a new track "Trovista"
-/// of the library's selected folder. The track is made with the first fix or when the whole log is read, so a call that
-/// is cancelled or fails before either leaves none, and one cancelled later keeps the fixes that had arrived.
+/// of the library's selected folder. The track is made with the first fix or when the whole log is read; a download
+/// that the user cancels takes its track away again. The unit keeps its log, which is not cleared from here.
 class TPdiDownloadDlg : public TDialog {
     Q_OBJECT
 public:
     /// Throws ECorvane when the framing library is missing.
     TPdiDownloadDlg(TTrackLibrary& tracks, QWidget* parent);
     ~TPdiDownloadDlg() override;
+
+    void reject() override;
 
 private:
     void Download();
