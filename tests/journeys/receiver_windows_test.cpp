@@ -556,7 +556,8 @@ TEST_F(ReceiverWindows, ACancelledVarnockDownloadTakesItsTrackAwayAndLeavesTheLo
         Press(dialog, "DownloadButton");
         ASSERT_TRUE(RunUntil(
             [&] {
-                return TrackLibrary().AllItems().size() > tracksBefore && TrackLibrary().AllItems().back()->Count() >= 2;
+                return TrackLibrary().AllItems().size() > tracksBefore &&
+                       TrackLibrary().AllItems().back()->Count() >= 2;
             },
             30s));
         EXPECT_EQ(TrackLibrary().AllItems().back()->Name, "Trovista");
