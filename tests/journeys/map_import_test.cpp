@@ -2,11 +2,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -354,6 +356,34 @@ TEST_F(MapImportJourney, AnOlderGenerationsMapOpensFromTheLibraryItsSettingsName
     ASSERT_TRUE(QFile::remove(index));
     Run("CloseMap");
     openHarbour();
+}
+
+TEST_F(MapImportJourney, AnOlderGenerationsMapWhoseImageMovedIsLookedForInItsOldFolder) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString moved = HomePath("Corvane2/new/harbour.png");
+    WriteHomeFile("Corvane2/new/harbour.png", "");
+    ASSERT_TRUE(picture.save(moved));
+    WriteHomeFile("Corvane2/old/readme.txt", "");
+    const QString index =
+        WriteHomeFile("Corvane2/index.cvn", LegacyRecord("Harbour", HomePath("Corvane2/old/harbour.png").toUtf8()));
+    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Corvane.ini";
+    WriteHomeFile(settings.mid(HomePath("").size()), "[Config]\nLibDir=" + HomePath("Corvane2").toUtf8() + "\n");
+
+    User.Accept("SelectCvn2Dlg", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "MapListView");
+        ASSERT_EQ(list.topLevelItemCount(), 1);
+        list.setCurrentItem(list.topLevelItem(0));
+    });
+    User.Message("The map image was not found", QMessageBox::Ok);
+    User.File(moved, {}, [](QDialog& dialog) {
+        const auto& chooser = static_cast<QFileDialog&>(dialog);
+        EXPECT_EQ(chooser.directory().absolutePath(), HomePath("Corvane2/old"));
+        EXPECT_EQ(chooser.windowTitle(), "Find Map Image");
+    });
+    Run("OpenLegacyMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(View().GetMapFileName(), moved);
 }
 
 }  // namespace

@@ -149,11 +149,13 @@ void TSelectCvn2Dlg::accept() {
             reject();
             return;
         }
-        const QString oldName = FileNameOf(QString(map->FileName).replace('\\', '/'));
+        // In the old file's folder where it is still there, with the old name chosen.
+        const QString oldPath = QString(map->FileName).replace('\\', '/');
+        const QString oldName = FileNameOf(oldPath);
         const auto found =
             ChooseFileToOpen(this, {.Title = Translate("G01590", "Find Map Image"),
                                     .Filters = {Format("%s (*%s)", ExtensionOf(oldName), ExtensionOf(oldName))},
-                                    .Start = oldName});
+                                    .Start = oldPath});
         if (!found) return;
         map->FileName = found->Path;
     }
