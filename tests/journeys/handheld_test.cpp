@@ -505,6 +505,36 @@ TEST_F(HandheldJourney, ATrackDeletedWhileTheCopyToThePalmAsksIsNotSent) {
     EXPECT_EQ(reader.GetTrack(0).Name, "Hike");
 }
 
+TEST_F(HandheldJourney, ATrackThatTheOrganiserDeletesWhileItsMenuIsOpenIsNotCopied) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmTrack hike;
+        hike.Name = "Hike";
+        hike.AddPoint({.Latitude = 462000000, .Longitude = 76000000, .Time = 1000000000});
+        other.AddTrack(hike);
+    }
+    const auto palmHike = [&] { return Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Hike"); };
+    ASSERT_TRUE(WaitUntil([&] { return palmHike(); }));
+    auto& trackWindow = App().Get<TGPSTrackForm>();
+    trackWindow.Present();
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    trackWindow.Browser().Select({palmHike()});
+    QMenu menu;
+    emit trackWindow.FillingTrackMenu(menu);
+    // While the menu is up, a synchronisation takes the track on the organiser, and so from its folder here.
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        other.DeleteTrack("Hike");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !palmHike(); }));
+    Child<QAction>(menu, "CopyTrackToPalm").trigger();
+    QCoreApplication::processEvents();
+    TPalmLib reader(Palm().DataFolder());
+    reader.PurgeDeletedTracks();
+    EXPECT_EQ(reader.GetTrackCount(), 0) << "nothing was sent back";
+}
+
 TEST_F(HandheldJourney, AWaypointCopiedToThePalmNeverReplacesTheOneWhoseShortNameItHas) {
     {
         TPalmLib other(Palm().DataFolder());

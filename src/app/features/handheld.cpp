@@ -83,7 +83,7 @@ void CopyTrackToPalm(TCvnPalmLibForm& form, TPalmTrackMirror& mirror, TTrackLibr
                        MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
-    if (!kept) return;
+    if (!kept || !library.FolderOf(&track)) return;
     const TPalmUpdate update(palm);
     mirror.KeepReplacedTracks(&track);
     form.AddTrack(track);
@@ -142,20 +142,32 @@ void OfferCopies(AppContext& app, TCvnPalmLibForm& form) {
             }
             if (!refused.isEmpty()) throw ECorvane(refused.join("\n\n"));
         };
+    // As with the waypoints, what the menu acts on is held while it is open, and passed over once it has left the
+    // library.
     QObject::connect(&routes, &TCvnRouteForm::FillingRouteMenu, &form, [&app, &routes, caption](QMenu& menu) {
         const std::vector<TCvnRoute*> selected = routes.SelectedRoutes();
-        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {},
-                                   [&routes, selected] { routes.CopyIntoKeptFolder(selected); });
+        auto& library = app.Get<TRouteLibrary>();
+        const auto held = library.Hold({selected.begin(), selected.end()});
+        QAction* copy = MakeAction(&menu, "CopyRouteToPalm", caption, {}, [&routes, &library, held] {
+            std::vector<TCvnRoute*> still;
+            for (const auto& route : held) {
+                if (library.FolderOf(route.get())) still.push_back(route.get());
+            }
+            if (!still.empty()) routes.CopyIntoKeptFolder(still);
+        });
         const TFolder* folder = app.Get<TRouteLibrary>().CurrentFolder();
         copy->setEnabled(!selected.empty() && !(folder && routes.IsKeptFolder && routes.IsKeptFolder(*folder)));
         menu.addAction(copy);
     });
     auto& tracks = app.Get<TGPSTrackForm>();
-    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&tracks, caption](QMenu& menu) {
+    QObject::connect(&tracks, &TGPSTrackForm::FillingTrackMenu, &form, [&app, &tracks, caption](QMenu& menu) {
         const std::vector<TCvn3Track*> selected = tracks.SelectedTracks();
+        auto& library = app.Get<TTrackLibrary>();
+        const auto held = library.Hold({selected.begin(), selected.end()});
         // The organiser keeps one track.
-        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&tracks, selected] {
-            if (!selected.empty() && tracks.CopyIntoKeptFolder) tracks.CopyIntoKeptFolder(*selected.front());
+        QAction* copy = MakeAction(&menu, "CopyTrackToPalm", caption, {}, [&tracks, &library, held] {
+            if (held.empty() || !library.FolderOf(held.front().get()) || !tracks.CopyIntoKeptFolder) return;
+            tracks.CopyIntoKeptFolder(*held.front());
         });
         copy->setEnabled(selected.size() == 1);
         menu.addAction(copy);
