@@ -784,7 +784,7 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     EXPECT_NEAR(pane->View().GetCenter().Longitude, scene.GetCameraLocation().Longitude, 1e-3);
 
     // The left button drags the view about while the drag button is down, under the open hand and, while it drags,
-    // the closed one; the camera stays where it is. A double click brings it to the view's centre.
+    // the closed one; the camera comes along. A double click brings it to the view's centre.
     QWidget& map = pane->View().Host();
     const auto drag = [&](QPoint by) {
         const QPoint from = map.rect().center();
@@ -795,6 +795,10 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
         Settle();
         return grabbing;
     };
+    const auto cameraAtCentre = [&] {
+        return std::abs(scene.GetCameraLocation().Latitude - pane->View().GetCenter().Latitude) < 1e-3 &&
+               std::abs(scene.GetCameraLocation().Longitude - pane->View().GetCenter().Longitude) < 1e-3;
+    };
     ASSERT_TRUE(Child<QToolButton>(form, "DragButton").isChecked());
     EXPECT_EQ(pane->View().cursor().shape(), Qt::BitmapCursor) << "the open hand";
     const TLatLong camera = scene.GetCameraLocation();
@@ -803,12 +807,11 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     EXPECT_FALSE(map.testAttribute(Qt::WA_SetCursor)) << "and the open one again after";
     EXPECT_GT(pane->View().GetCenter().Longitude, centre.Longitude + 1e-4)
         << "dragged to the west, the view looks east";
-    EXPECT_EQ(scene.GetCameraLocation(), camera) << "the drag moves the view alone";
-    QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
-    Settle();
-    EXPECT_NEAR(scene.GetCameraLocation().Latitude, pane->View().GetCenter().Latitude, 1e-3);
-    EXPECT_NEAR(scene.GetCameraLocation().Longitude, pane->View().GetCenter().Longitude, 1e-3);
-    // Without the drag button the view stays under the mouse, and moving it otherwise leaves the camera too.
+    EXPECT_GT(scene.GetCameraLocation().Longitude, camera.Longitude + 1e-4) << "the drag carries the camera along";
+    EXPECT_TRUE(cameraAtCentre());
+
+    // Without the drag button the view stays under the mouse, and moving it otherwise leaves the camera, until a
+    // double click brings the camera to it.
     Press(form, "DragButton");
     EXPECT_EQ(pane->View().cursor().shape(), Qt::ArrowCursor);
     const TLatLong held = pane->View().GetCenter();
@@ -818,6 +821,9 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     pane->View().CenterOn({47.85, -122.8});
     Settle();
     EXPECT_EQ(scene.GetCameraLocation(), parked);
+    QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
+    Settle();
+    EXPECT_TRUE(cameraAtCentre());
 }
 
 TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {

@@ -62,6 +62,10 @@ TDrapeMapPane::TDrapeMapPane(const TMapKinds& kinds, TTerrainScene& scene, QWidg
     layout->setContentsMargins({});
     layout->addWidget(view_);
     connect(view_, &TCvnMap::OnDblClick, this, [this] { FollowMapCentre(); });
+    // With the hand, dragging the map carries the camera along; the pane's own moves do not come back here.
+    connect(view_, &TCvnMap::OnViewChanged, this, [this] {
+        if (dragging_ && !moving_) FollowMapCentre();
+    });
     SetDragging(true);
     // The hand is drawn in the colours of the display mode.
     connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, [this] { SetDragging(dragging_); });
@@ -97,7 +101,7 @@ void TDrapeMapPane::SetDragging(bool on) {
     view_->SetMouseMode(on ? TMouseTool::Grab : TMouseTool::None);
     view_->setCursor(on ? ToolCursor(MapCursor::GrabOpen) : QCursor(Qt::ArrowCursor));
     view_->setToolTip(
-        on ? Translate("3D00172", "The 2D map; drag it to look about, double-click to carry the camera to its centre")
+        on ? Translate("3D00172", "The 2D map; drag it to carry the camera along, or double-click to carry it to its centre")
            : Translate("3D00173", "The 2D map; double-click to carry the camera to its centre"));
 }
 
