@@ -101,7 +101,8 @@ void TDrapeMapPane::SetDragging(bool on) {
     view_->SetMouseMode(on ? TMouseTool::Grab : TMouseTool::None);
     view_->setCursor(on ? ToolCursor(MapCursor::GrabOpen) : QCursor(Qt::ArrowCursor));
     view_->setToolTip(
-        on ? Translate("3D00172", "The 2D map; drag it to carry the camera along, or double-click to carry it to its centre")
+        on ? Translate("3D00172",
+                       "The 2D map; drag it to carry the camera along, or double-click to carry it to its centre")
            : Translate("3D00173", "The 2D map; double-click to carry the camera to its centre"));
 }
 
