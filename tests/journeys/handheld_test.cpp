@@ -891,9 +891,17 @@ TEST_F(HandheldJourney, AWaypointThatWouldReplaceAnotherOnThePalmIsRefusedAndThe
     EXPECT_TRUE(User.Finished());
     expectAllKept();
 
-    // The one that the organiser does not have leaves the folder without taking Marker100's entry along.
+    // A route of the organiser's folder through it is refused too.
     TCvnWP* refused = Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Marker11");
     ASSERT_NE(refused, nullptr);
+    TCvnRoute& tour = Routes().NewRouteInFolder(*Routes().FindFolder("Palm"), "Tour");
+    User.Message("Marker11: the Palm keeps");
+    tour.AddWaypoint(*refused);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    expectAllKept();
+
+    // The one that the organiser does not have leaves the folder without taking Marker100's entry along.
     User.Message("Delete Waypoint?", QMessageBox::Yes);
     App().Get<TCvnWPForm>().DeleteWaypoints({refused});
     Settle();

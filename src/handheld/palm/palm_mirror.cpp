@@ -459,7 +459,8 @@ void TPalmRouteMirror::Send(TCvnRoute& route) {
     const QString previous = old == sent_.end() ? QString() : old->second;
     const TPalmUpdate update(palm_);
     route.LinkPointsToLibrary(library_.Waypoints());
-    const QString stored = AddPcRoute(palm_, route);
+    // Its waypoints go along, and none of them may replace another's entry whose whole name was cut to its name.
+    const QString stored = AddPcRoute(palm_, route, [](const TCvnBaseWaypoint&) { return true; });
     sent_[&route] = stored;
     if (!previous.isEmpty() && previous.compare(stored, Qt::CaseInsensitive) != 0) palm_.DeleteRoute(previous);
 }
