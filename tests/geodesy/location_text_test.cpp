@@ -178,12 +178,9 @@ TEST(NationalGrids, AZoneThatTheGridDoesNotHaveIsRefused) {
         int BadZone;
     };
     const TCase cases[] = {
-        {DisplayGrid::Australian, {-33.86, 151.21}, 99},
-        {DisplayGrid::Australian, {-33.86, 151.21}, 0},
-        {DisplayGrid::Austrian, {48.21, 16.37}, 30},
-        {DisplayGrid::Argentine, {-34.6, -58.38}, 9},
-        {DisplayGrid::FinnishKkj, {60.17, 24.94}, 12},
-        {DisplayGrid::GaussKruger, {50, 9}, 30},
+        {DisplayGrid::Australian, {-33.86, 151.21}, 99}, {DisplayGrid::Australian, {-33.86, 151.21}, 0},
+        {DisplayGrid::Austrian, {48.21, 16.37}, 30},     {DisplayGrid::Argentine, {-34.6, -58.38}, 9},
+        {DisplayGrid::FinnishKkj, {60.17, 24.94}, 12},   {DisplayGrid::GaussKruger, {50, 9}, 30},
         {DisplayGrid::Canadian, {45.5, -73.57}, 40},
     };
     for (const auto& [grid, place, bad] : cases) {
