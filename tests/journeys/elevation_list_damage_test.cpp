@@ -144,6 +144,7 @@ TEST_F(DamagedSourceList, ADamagedListIsToldAndKeptAsideBeforeTheFirstSaveReplac
         EXPECT_TRUE(User.Finished());
         EXPECT_FALSE(QFileInfo::exists(ListFile() + ".damaged-2"));
         Restart();
+        // The first row went: the first source that was read, or else the new one.
         QStringList kept = damage.Read;
         kept << "d.asc";
         kept.removeFirst();
