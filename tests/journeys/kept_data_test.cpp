@@ -1,14 +1,84 @@
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 
+#include <csignal>
+
+#include "core/ui/library_browser.h"
+#include "exchange/gpx/gpx.h"
+#include "exchange/usr/usr_file.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "places/poi_lookup.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 #include "support/app/journey.h"
 #include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using KeptData = Journey;
+
+/// The library's waypoints go to the exchange window's file side.
+void UploadAllWaypoints(QDialog& window) {
+    for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+        if (browser->isVisible()) browser->ItemView().selectAll();
+    }
+    Press(window, window.objectName() == "ExchangeDialog" ? "UploadAllWaypointButton" : "UploadWaypointsButton");
+}
+
+TEST_F(KeptData, AnEndingSignalWhileAnExchangeWindowHoldsChangesAsksAndCancelKeepsTheProgramAndTheChanges) {
+    struct TWindow {
+        QString Command;
+        QString Name;
+        QString File;
+        QString Question;
+        /// The answer that lets the program end, and whether the file then holds the waypoint.
+        QMessageBox::StandardButton End;
+        bool Saved;
+    };
+    const std::vector<TWindow> windows = {
+        {"GpxExchange", "ExchangeDialog", "Harbours.gpx", "Save Changes?", QMessageBox::Yes, true},
+        {"LowranceExchange", "LowranceExchangeForm", "Harbours.usr", "has been modified", QMessageBox::Ok, false},
+    };
+    for (const TWindow& tried : windows) {
+        SCOPED_TRACE(tried.Name.toStdString());
+        App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
+        const QString file = HomePath(tried.File);
+        const TTerminationWatcher termination([this] { Window().EndOnRequest(); });
+        User.File(file).Handle(tried.Name, [&](QDialog& window) {
+            UploadAllWaypoints(window);
+            // The terminal that ran the program is closed; the user is asked, and keeps the program.
+            User.Message(tried.Question, QMessageBox::Cancel);
+            std::raise(SIGHUP);
+            EXPECT_TRUE(WaitUntil([&] { return User.Finished(); }));
+            Settle();
+            EXPECT_TRUE(Window().isVisible());
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(window.isWindowModified()) << "the changes are still there";
+            if (tried.Name == "ExchangeDialog") Screenshot(window, "exchange_kept_at_signal");
+
+            // The session ends; this time the user answers so that the program may end.
+            User.Message(tried.Question, tried.End);
+            std::raise(SIGTERM);
+            EXPECT_TRUE(WaitUntil([&] { return !Window().isVisible(); }));
+            EXPECT_FALSE(window.isVisible());
+        });
+        // In the program's own loop, which the end of the program ends.
+        QTimer::singleShot(0, &Window(), [&] { Run(tried.Command); });
+        QTimer::singleShot(60s, qApp, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(QFile::exists(file), tried.Saved);
+        if (tried.Saved) {
+            TGpx saved;
+            saved.LoadFromFile(file);
+            EXPECT_EQ(saved.Data.Waypoints.size(), 1u);
+        }
+        Restart();
+    }
+}
 
 TEST_F(KeptData, APlacesFileThatIsMissingOrUnreadableAtOneStartComesBackWithItsPlotModeAtTheNext) {
     TTestPoiDatabase database;
