@@ -1,12 +1,16 @@
+#include <QCheckBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <csignal>
 
+#include "app/backup/library_backup.h"
+#include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "exchange/gpx/gpx.h"
 #include "exchange/usr/usr_file.h"
+#include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "places/poi_lookup.h"
 #include "platform/files.h"
@@ -78,6 +82,33 @@ TEST_F(KeptData, AnEndingSignalWhileAnExchangeWindowHoldsChangesAsksAndCancelKee
         }
         Restart();
     }
+}
+
+TEST_F(KeptData, RestoringTheWaypointsLeavesTheCopyThatTheUserWasToldToImport) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypointAt({47.05, 8.05});
+    Run("SaveLibraries");
+    // The next start keeps the day's backup, of one waypoint.
+    Restart();
+    App().Get<TWaypointLibrary>().AddWaypointAt({47.06, 8.06});
+    Run("SaveLibraries");
+    // What a save that failed leaves beside the library, the only copy of the second waypoint.
+    const QString copy = GetWaypointsFolder() + "Copy of CURRENT.WPT";
+    CopyFileSafely(GetWaypointsFolder() + "CURRENT.WPT", copy);
+
+    User.File(GetBackupFolder() + "Backup0.ZIP").Accept("RestoreDlg", [](QDialog& dialog) {
+        for (const char* other : {"MapCheckBox", "RouteCheckBox", "TrackCheckBox", "DrawCheckBox"})
+            Child<QCheckBox>(dialog, other).setChecked(false);
+    });
+    Run("RestoreLibraries");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(Window().RestartRequested());
+    Restart();
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 1u) << "the backup's waypoints";
+    ASSERT_TRUE(QFile::exists(copy));
+    TWaypointLibrary kept;
+    OpenWaypointFile(kept, copy);
+    EXPECT_EQ(kept.ItemCount(), 2u);
 }
 
 TEST_F(KeptData, APlacesFileThatIsMissingOrUnreadableAtOneStartComesBackWithItsPlotModeAtTheNext) {
