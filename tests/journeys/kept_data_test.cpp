@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QTimer>
@@ -10,9 +11,11 @@
 #include "core/ui/library_browser.h"
 #include "exchange/gpx/gpx.h"
 #include "exchange/usr/usr_file.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "places/poi_lookup.h"
+#include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 #include "support/app/journey.h"
@@ -109,6 +112,22 @@ TEST_F(KeptData, RestoringTheWaypointsLeavesTheCopyThatTheUserWasToldToImport) {
     TWaypointLibrary kept;
     OpenWaypointFile(kept, copy);
     EXPECT_EQ(kept.ItemCount(), 2u);
+}
+
+TEST_F(KeptData, APhotoImportedWithItsSoundLeavesTheCamerasVoiceMemoBesideItAsItWas) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("ImageIO")) GTEST_SKIP() << "the double of the camera's component is not built";
+    // The camera's position text, and one sound, as its maker's component reads them.
+    const QString photo = WriteHomeFile("DCIM/IMG_0001.JPG", "<gps>@260101120000N4703000E00803000<sound>");
+    const QString memo = WriteHomeFile("DCIM/IMG_0001.WAV", "the skipper's voice memo");
+    Run("Waypoints");
+    User.Files({photo});
+    Press(App().Get<TCvnWPForm>(), "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    const auto made = App().Get<TWaypointLibrary>().AllItems();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_THAT(made.front()->Links(), testing::ElementsAre(photo, HomePath("DCIM/IMG_0001 (2).WAV")));
+    EXPECT_EQ(ReadWholeFile(memo), "the skipper's voice memo");
 }
 
 TEST_F(KeptData, APlacesFileThatIsMissingOrUnreadableAtOneStartComesBackWithItsPlotModeAtTheNext) {
