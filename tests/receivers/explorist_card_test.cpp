@@ -100,6 +100,30 @@ TEST(ExploristCard, IsFoundByItsFoldersAndReadsAndWritesItsFiles) {
     EXPECT_FALSE(QFile::exists(HomePath("CARD/WAYPOINTS/Harbour.upt.old")));
 }
 
+TEST(ExploristCard, ARouteThatComesBackToItsFirstWaypointNamesItAgainAndANamesakeElsewhereIsNumbered) {
+    WriteHomeFile("CARD/Routes/Round.rte",
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
+                  "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
+                  "$PMGNRTE,2,1,c,1,HOME,PIER*07\r\n"
+                  "$PMGNRTE,2,2,c,1,HOME*26\r\n");
+    TExploristCard card(HomePath("CARD/"));
+    card.ReadDevice();
+    ASSERT_THAT(Names(card.Data), ElementsAre("route Round HOME PIER HOME"));
+    // Another point of the same name, somewhere else.
+    card.Data.Routes.push_back(
+        {"Two", {{.Name = "Cove", .Location = {51, 1}}, {.Name = "Cove", .Location = {51.1, 1}}}});
+    card.WriteDevice();
+    const QByteArray round = ReadWholeFile(HomePath("CARD/Routes/Round.rte"));
+    EXPECT_EQ(round.count("$PMGNWPL"), 2) << round.toStdString();
+    EXPECT_THAT(round.toStdString(), HasSubstr(",HOME,PIER*"));
+    EXPECT_THAT(round.toStdString(), HasSubstr("$PMGNRTE,2,2,c,1,HOME*"));
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Routes/Two.rte")).toStdString(), HasSubstr(",Cove,Cove1*"));
+
+    TExploristCard again(HomePath("CARD/"));
+    again.ReadDevice();
+    EXPECT_THAT(Names(again.Data), ElementsAre("route Round HOME PIER HOME", "route Two Cove Cove1"));
+}
+
 TEST(ExploristCard, AWaypointFileKeepsWhatItHeldBesideWhatChanged) {
     // Beside the waypoints: a sentence of another kind, a short one and one whose checksum is wrong; BUOY is written
     // with more decimals than this program writes.

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <filesystem>
+#include <map>
 
 #include "core/text/nmea_fields.h"
 #include "core/translate.h"
@@ -246,21 +247,33 @@ TReceivedWaypoint SentWaypoint(const TCvnExchangeWaypoint& waypoint) {
             .Icon = waypoint.IconIndex};
 }
 
+/// Within what a waypoint sentence keeps: thousandths of a minute.
+bool IsSameSpot(const TLatLong& a, const TLatLong& b) {
+    constexpr double Degrees = 1e-5;
+    return std::abs(a.Latitude - b.Latitude) < Degrees && std::abs(a.Longitude - b.Longitude) < Degrees;
+}
+
 /// The points as waypoint sentences, then the route sentences that name them, two to a sentence. A point whose
-/// name the receiver would not tell apart from another's gets a number.
+/// name the receiver would not tell apart from another's gets a number; the same waypoint met again (a route that
+/// comes back to where it began) is named again, and its sentence is not repeated.
 QByteArray RouteText(const TCvnExchangeRoute& route, int number) {
     std::vector<QByteArray> sentences;
     QStringList names;
-    QSet<QString> taken;
+    std::map<QString, TLatLong> taken;
     for (const TCvnExchangeRoutePoint& point : route.Points) {
         TReceivedWaypoint sent = point.Waypoint ? SentWaypoint(*point.Waypoint) : TReceivedWaypoint{.Name = point.Name};
         if (IsValidLatLong(point.Location)) sent.Location = point.Location;
         sent.Name = CleanReceiverName(sent.Name).trimmed();
+        if (const auto same = taken.find(sent.Name.toCaseFolded());
+            !sent.Name.isEmpty() && same != taken.end() && IsSameSpot(same->second, sent.Location)) {
+            names << sent.Name;
+            continue;
+        }
         const QString base = sent.Name.isEmpty() ? QString("RP") : sent.Name;
         for (int suffix = 1; sent.Name.isEmpty() || taken.contains(sent.Name.toCaseFolded()); ++suffix) {
             sent.Name = base + QString::number(suffix);
         }
-        taken.insert(sent.Name.toCaseFolded());
+        taken.emplace(sent.Name.toCaseFolded(), sent.Location);
         names << sent.Name;
         sentences.push_back(TMagellan::FormatWaypoint(sent));
     }
