@@ -1,6 +1,7 @@
 #include "places/poi_lookup.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -156,10 +157,10 @@ void TPoiLookup::StartNextLoad() {
             database->LoadFromFile(path);
             *loaded = std::move(database);
         },
-        [this, loaded](const QString&) { LoadFinished(std::move(*loaded)); });
+        [this, loaded](const QString& error) { LoadFinished(std::move(*loaded), error); });
 }
 
-void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
+void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database, const QString& error) {
     emit Status({});
     const TPending done = pending_.front();
     pending_.erase(pending_.begin());
@@ -189,6 +190,7 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
     } else {
         if (done.Remembered) KeepUnopened(done.Path, StoredPlotMode(done.Path));
         emit DatabasesChanged();
+        if (!error.isEmpty()) emit LoadFailed(QDir::toNativeSeparators(done.Path) + ": " + error, done.Remembered);
     }
     StartNextLoad();
 }

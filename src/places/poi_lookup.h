@@ -121,6 +121,8 @@ signals:
     void DatabaseProgress(int index, const QString& text);
     /// A database finished loading.
     void Loaded(const QString& title);
+    /// A file could not be loaded: why, with its name. One remembered from the last run stays listed for the next.
+    void LoadFailed(const QString& message, bool remembered);
     /// Mark this result's position on the map.
     void PlotLocation(const TLatLong& position);
     /// Take the mark away.
@@ -146,7 +148,7 @@ private:
     bool Enqueue(const QString& path, bool remembered);
     void KeepUnopened(const QString& path, TPoiPlotMode plot);
     void StartNextLoad();
-    void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database);
+    void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database, const QString& error);
     using TPoiList = std::vector<std::unique_ptr<TCvnPOI>>;
 
     void ReplaceResults(TPoiList results);
