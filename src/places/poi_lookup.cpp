@@ -1,8 +1,8 @@
 #include "places/poi_lookup.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
