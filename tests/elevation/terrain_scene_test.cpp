@@ -156,10 +156,15 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     const TLatLong after = scene.GetCameraLocation();
     EXPECT_NEAR(after.Latitude - before.Latitude, 122 * PlainDrapePixelDegrees, 2 * PlainDrapePixelDegrees);
 
-    // A hidden detail is not built again, however far the camera goes.
+    // Hidden, as without the elevation library, the detail's drape still follows the camera: a map's own terrain
+    // mesh is drawn with it.
     scene.ShowDetail = false;
     scene.MoveCamera(true, false, 250, 250, 0);
-    EXPECT_EQ(scene.DetailRevision(), revision + 1) << "the detail is hidden";
+    EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the drape follows";
+    // Not wanted at all, it is not built again, however far the camera goes.
+    scene.FollowDetail = false;
+    scene.MoveCamera(true, false, 20, 20, 0);
+    EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the detail is off";
 }
 
 }  // namespace

@@ -433,8 +433,8 @@ void TTerrainScene::MoveCamera(bool keepHeight, bool force, double x, double y, 
         z = std::max(z, (GetMinimumHeight() + ground) * exaggeration_);
     }
     SetCameraPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
-    // A hidden detail is built again when it is shown.
-    if (DrapeRenderer() && ShowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
+    // A detail that is not wanted is built again when it is.
+    if (DrapeRenderer() && FollowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
     emit CameraChanged();
 }
 

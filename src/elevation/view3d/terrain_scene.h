@@ -362,6 +362,9 @@ public:
 
     /// The detail terrain is drawn.
     bool ShowDetail = true;
+    /// The drape of the detail follows the camera: the detail terrain needs it, and so does a map's own terrain mesh,
+    /// which is drawn with it while the detail terrain is hidden.
+    bool FollowDetail = true;
     bool WaterSurface = false;
     double WaterSurfaceMetres = 0;
     bool WaterDeep = false;

@@ -171,6 +171,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
         gps->setVisible(GetAppProfile().GpsEnabled);
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ShowDetail = on && elevationLibrary_->isChecked();
+        scene_.FollowDetail = on;
         if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
