@@ -476,8 +476,9 @@ TEST(ForecastStrip, ManyStepsShareNinePixelMarkersAndAClickPausesOnOne) {
     const int high = strip.height();
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(2 * high + high / 2, high / 2));
     EXPECT_EQ(player.Index(), 2);
+    player.ShowFrame(1);
     QTest::mouseClick(&strip, Qt::LeftButton, {}, QPoint(3 * high + 4, high / 2));
-    EXPECT_EQ(player.Index(), 2);
+    EXPECT_EQ(player.Index(), 1) << "beside the markers";
 }
 
 TEST(GribRequest, TheBodyFollowsTheType) {
