@@ -289,6 +289,24 @@ TEST_F(TrackMirrorTest, FolderFollowsTheOrganisersTracks) {
     EXPECT_TRUE(mirror.HandheldFolder()->ItemIds().empty());
 }
 
+TEST_F(TrackMirrorTest, ATrackOfTheFolderThatTheOrganiserNeverHadIsSentWhileItHasNoneAndKeptOtherwise) {
+    // Put into the folder before the mirror passes changes on; the organiser's list is read whole and empty.
+    palm.SaveTracks();
+    TFolder& folder = tracks.FolderOfPath(TPalmWaypointMirror::FolderName);
+    TCvn3Track& ride = tracks.AddNamedTrack(folder, "Ride");
+    mirror.SyncPalmTracks();
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Ride"), &ride);
+    EXPECT_EQ(StoredTrackStatus("Ride"), TPalmStatus::Pending);
+
+    // The organiser's one track is not replaced behind the user's back: the other goes to the library's own tracks.
+    TCvn3Track& walk = tracks.AddNamedTrack(folder, "Walk");
+    mirror.SyncPalmTracks();
+    EXPECT_EQ(InHandheldFolder(mirror, tracks, "Ride"), &ride);
+    EXPECT_EQ(tracks.FindTrackInFolder(&tracks.RootFolder(), "Walk"), &walk);
+    EXPECT_EQ(StoredTrackStatus("Walk"), std::nullopt);
+    EXPECT_EQ(StoredTrackStatus("Ride"), TPalmStatus::Pending);
+}
+
 TEST_F(TrackMirrorTest, ChangesInTheFolderReachTheOrganiserWhichKeepsOneTrack) {
     TPalmTrack walk = PalmTrack("Walk", {PalmPoint(515000000, 1000000000)});
     palm.AddTrack(walk);

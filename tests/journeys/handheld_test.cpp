@@ -894,12 +894,28 @@ TEST_F(HandheldJourney, AWaypointThatWouldReplaceAnotherOnThePalmIsRefusedAndThe
     // A route of the organiser's folder through it is refused too.
     TCvnWP* refused = Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Marker11");
     ASSERT_NE(refused, nullptr);
-    TCvnRoute& tour = Routes().NewRouteInFolder(*Routes().FindFolder("Palm"), "Tour");
-    User.Message("Marker11: the Palm keeps");
+    TCvnRoute& tour = Routes().NewRouteInFolder(Routes().RootFolder(), "Tour");
     tour.AddWaypoint(*refused);
+    User.Message("Marker11: the Palm keeps");
+    Routes().MoveRoute(tour, *Routes().FindFolder("Palm"));
     Settle();
     EXPECT_TRUE(User.Finished());
     expectAllKept();
+    // It stays in its folder when the organiser's next change brings the folders in line, and is not offered again.
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        TPalmWaypoint pier;
+        pier.Name = "Pier";
+        other.AddWaypoint(pier);
+        TPalmRoute trip;
+        trip.Name = "Trip";
+        trip.AddWaypointName("Pier");
+        other.AddRoute(trip);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Routes().FindRouteInFolder("Trip", "\\Palm"); }));
+    Settle();
+    EXPECT_EQ(Routes().FindRouteInFolder("Tour", "\\Palm"), &tour);
 
     // The one that the organiser does not have leaves the folder without taking Marker100's entry along.
     User.Message("Delete Waypoint?", QMessageBox::Yes);
@@ -909,6 +925,55 @@ TEST_F(HandheldJourney, AWaypointThatWouldReplaceAnotherOnThePalmIsRefusedAndThe
     ASSERT_NE(Palm().FindWaypoint("Marker11"), nullptr);
     EXPECT_NE(Palm().FindWaypoint("Marker11")->Status, TPalmStatus::Deleted);
     EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Marker100"), nullptr);
+}
+
+TEST_F(HandheldJourney, ARouteThatWouldReplaceAnotherOnThePalmIsRefusedAndTheFolderKeepsBoth) {
+    TFolder& palm = *Routes().FindFolder("Palm");
+    // The organiser keeps Marker100 as "Marker11", the name of the route made after it.
+    for (const QString name : {"Marker10", "Marker100"}) Routes().NewRouteInFolder(palm, name);
+    User.Handle("MessageBox", [](QDialog& box) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(box).text().startsWith("Marker11: the Palm keeps the route \"Marker100\""))
+            << static_cast<QMessageBox&>(box).text().toStdString();
+        Screenshot(box, "palm_route_name_refused");
+        box.accept();
+    });
+    TCvnRoute& refused = Routes().NewRouteInFolder(palm, "Marker11");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    const auto expectAllKept = [&] {
+        ASSERT_NE(Palm().FindRoute("Marker11"), nullptr);
+        EXPECT_EQ(Palm().FindRoute("Marker11")->FullName, "Marker100");
+        QStringList names;
+        for (const TCvnRoute* route : TRouteLibrary::ItemsOf(*Routes().FindFolder("Palm"))) names << route->Name;
+        names.sort();
+        EXPECT_EQ(names.join(','), "Marker10,Marker100,Marker11");
+    };
+    expectAllKept();
+
+    // The organiser's next change brings the folder in line: all three stay, and nothing asks again.
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmWaypoint buoy;
+        buoy.Name = "Buoy";
+        other.AddWaypoint(buoy);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Buoy"); }));
+    Settle();
+    expectAllKept();
+
+    // The refused one leaves the folder without taking Marker100's entry along.
+    auto& window = App().Get<TCvnRouteForm>();
+    window.Present();
+    Routes().SetCurrentFolder(palm);
+    window.SelectRoute(refused);
+    User.Message("Delete the selected route?", QMessageBox::Yes);
+    Child<QAction>(window, "TrashButton").trigger();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Routes().FindRouteInFolder("Marker11", "\\Palm"), nullptr);
+    ASSERT_NE(Palm().FindRoute("Marker11"), nullptr);
+    EXPECT_NE(Palm().FindRoute("Marker11")->Status, TPalmStatus::Deleted);
+    EXPECT_NE(Routes().FindRouteInFolder("Marker100", "\\Palm"), nullptr);
 }
 
 TEST_F(HandheldJourney, WaypointsOfThePalmFolderThatTheOrganiserNeverHadAreSentToItNotDeleted) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 
@@ -42,27 +43,16 @@ private:
     bool old_;
 };
 
-/// The folder's items by the case-folded name that the organiser keeps them under (their own until they were sent),
-/// the first of each name; namesakes after it, which the organiser cannot tell apart, go to `extra`.
-template <class Item>
-QHash<QString, Item*> WorkList(const TItemTree<Item>& library, const TFolder& folder,
-                               const std::unordered_map<const Item*, QString>& sent, std::vector<Item*>& extra) {
-    const auto key = [&](const Item* item) {
-        const auto found = sent.find(item);
-        return (found == sent.end() ? library.NameOf(item) : found->second).toCaseFolded();
-    };
-    QHash<QString, Item*> work;
-    const std::vector<Item*> items = TItemTree<Item>::ItemsOf(folder);
-    for (Item* item : items | std::views::reverse) work.insert(key(item), item);
-    for (Item* item : items) {
-        if (work.value(key(item)) != item) extra.push_back(item);
-    }
-    return work;
+/// What a mirror remembers from run to run of one kind of the organiser's entries.
+Settings MirrorSettings(const char* kind) {
+    return Settings("Software\\Corvane\\Palm").Sub("Mirror").Sub(kind);
 }
 
 /// How one kind of the organiser's entries comes into its folder of the library.
 template <class Item, class Entry>
 struct TOrganiserList {
+    /// Names what the mirror remembers of this kind.
+    const char* Kind = "";
     int Count = 0;
     std::function<const Entry&(int index)> EntryAt;
     /// Brings the entry into the item found under its name, or into one made in the folder when none is found, and
@@ -70,38 +60,107 @@ struct TOrganiserList {
     std::function<Item*(Item* found, const Entry& entry, int index, TFolder& folder)> Take;
     /// Whether the organiser's list was read whole, so that what it lacks is known to be gone.
     std::function<bool()> ReadWhole;
+    /// Deletes from the library those that the organiser had and has no more.
     std::function<void(const std::vector<Item*>& gone)> Remove;
+    /// Offers the organiser those of the folder that it never had.
+    std::function<void(const std::vector<Item*>& missing)> SendMissing;
 };
 
-/// Puts the folder (made when missing) in step with the organiser's list, the organiser and the library held for
-/// one update; a sync that the change starts again while this one runs is left out.
-template <class Item, class Entry, class Library>
-void SyncFromOrganiser(bool& syncing, TPalmLib& palm, Library& library, TFolder* folder,
+/// The case-folded names of the folder's items that the organiser had when its list was last read whole, kept from run
+/// to run; none when that was another data folder.
+QSet<QString> KnownNames(const TPalmLib& palm, const char* kind) {
+    const Settings settings = MirrorSettings(kind);
+    if (settings.ReadString("Folder") != palm.DataFolder()) return {};
+    const QStringList names = settings.ReadString("Names").split('\n', Qt::SkipEmptyParts);
+    return {names.begin(), names.end()};
+}
+
+template <class Item>
+void RememberKnown(const TPalmLib& palm, const char* kind, const TItemTree<Item>& library, const TFolder& folder,
+                   const std::unordered_map<const Item*, QString>& sent) {
+    QStringList names;
+    for (const Item* item : TItemTree<Item>::ItemsOf(folder)) {
+        if (sent.contains(item)) names << library.NameOf(item).toCaseFolded();
+    }
+    const Settings settings = MirrorSettings(kind);
+    settings.WriteString("Folder", palm.DataFolder());
+    settings.WriteString("Names", names.join('\n'));
+}
+
+/// Puts the folder in step with the organiser's list: what it holds comes into the folder, what it had and lacks now
+/// leaves, and what it never had is offered to it. `sent` gives each item of the folder the name that the organiser
+/// keeps it under.
+template <class Item, class Entry>
+void SyncFromOrganiser(const TPalmLib& palm, TItemTree<Item>& library, TFolder& folder,
                        std::unordered_map<const Item*, QString>& sent, const TOrganiserList<Item, Entry>& list) {
-    if (syncing) return;
-    const TFlag flag(syncing);
-    if (!folder) folder = &library.FolderOfPath(TPalmWaypointMirror::FolderName);
-    const TPalmUpdate palmUpdate(palm);
-    const TTreeUpdate update(library);
-    std::vector<Item*> extra;
-    QHash<QString, Item*> work = WorkList(library, *folder, sent, extra);
+    const std::vector<Item*> items = TItemTree<Item>::ItemsOf(folder);
+    const auto ownName = [&](const Item* item) { return library.NameOf(item).toCaseFolded(); };
+    // Known to be on the organiser: what a sync found there before, in this run or an earlier one.
+    QSet<QString> known = KnownNames(palm, list.Kind);
+    for (const Item* item : items) {
+        if (sent.contains(item)) known.insert(ownName(item));
+    }
+    // The items by the case-folded name that the organiser keeps each under, those it was sent as first; the others
+    // by their own. A namesake of one of them is another item, which the organiser cannot keep beside it: it is left
+    // out, so that it is neither matched nor taken for gone.
+    QHash<QString, Item*> bySent, byOwn;
+    for (Item* item : items) {
+        const auto old = sent.find(item);
+        if (old != sent.end() && !bySent.contains(old->second.toCaseFolded())) {
+            bySent.insert(old->second.toCaseFolded(), item);
+        }
+    }
+    for (Item* item : items) {
+        const QString key = ownName(item);
+        if (!sent.contains(item) && !bySent.contains(key) && !byOwn.contains(key)) byOwn.insert(key, item);
+    }
     sent.clear();
     for (int i = 0; i < list.Count; ++i) {
         const Entry& entry = list.EntryAt(i);
-        if (entry.Status == TPalmStatus::Deleted) continue;
-        const QString name = entry.Name;
-        Item* item = list.Take(work.take(name.toCaseFolded()), entry, i, *folder);
-        sent[item] = name;
+        if (entry.Status == TPalmStatus::Deleted) {
+            // Deleted there, so it was there: the item that it was sent as goes.
+            known.insert((entry.FullName.isEmpty() ? entry.Name : entry.FullName).toCaseFolded());
+            continue;
+        }
+        // A name too long for the organiser is kept there shortened, beside the whole one.
+        const QString stored = entry.Name, name = stored.toCaseFolded(), full = entry.FullName.toCaseFolded();
+        Item* item = bySent.take(name);
+        if (!item && !full.isEmpty() && full != name) item = byOwn.take(full);
+        if (!item) item = byOwn.take(name);
+        sent[list.Take(item, entry, i, folder)] = stored;
     }
-    std::ranges::copy(work, std::back_inserter(extra));
-    // What is left has gone from the organiser, when its list was read whole.
-    if (!list.ReadWhole()) return;
-    list.Remove(extra);
+    // Of a list that could not be read whole, nothing is known to be gone; and once it is read whole again, what the
+    // folder holds beside it is not known to have been there.
+    if (!list.ReadWhole()) {
+        MirrorSettings(list.Kind).DeleteKey();
+        return;
+    }
+    // What is left and was on the organiser has gone from it; what never was is offered. Namesakes stay as they are.
+    std::vector<Item*> gone, missing;
+    const QList<Item*> unmatched = bySent.values() + byOwn.values();
+    for (Item* item : items) {
+        if (unmatched.contains(item)) (known.contains(ownName(item)) ? gone : missing).push_back(item);
+    }
+    list.Remove(gone);
+    list.SendMissing(missing);
+    RememberKnown(palm, list.Kind, library, folder, sent);
 }
 
-/// What the waypoint mirror remembers from run to run.
-Settings MirrorSettings() {
-    return Settings("Software\\Corvane\\Palm").Sub("Mirror");
+/// Stores each item with `store`, but those refused before; those refused now are remembered, and why is given.
+template <class Item>
+QStringList SendEach(const std::vector<Item*>& items, std::unordered_set<const Item*>& refused,
+                     const std::function<void(Item&)>& store) {
+    QStringList messages;
+    for (Item* item : items) {
+        if (refused.contains(item)) continue;
+        try {
+            store(*item);
+        } catch (const ECorvane& error) {
+            refused.insert(item);
+            messages << error.Message();
+        }
+    }
+    return messages;
 }
 
 bool IsTopFolderNamed(const TFolder* folder, const char* name) {
@@ -180,82 +239,29 @@ void TPalmWaypointMirror::SyncFolder() {
     TFolder* folder = HandheldFolder();
     if (!folder) folder = &library_.FolderOfPath(FolderName);
     const TTreeUpdate update(library_);
-    const std::vector<TCvnWP*> items = TWaypointLibrary::ItemsOf(*folder);
-    // Known to be on the organiser: what a sync found there before, in this run or an earlier one.
-    QSet<QString> known = KnownNames();
-    for (const TCvnWP* waypoint : items) {
-        if (sent_.contains(waypoint)) known.insert(waypoint->Name().toCaseFolded());
-    }
-    // The waypoints by the case-folded name that the organiser keeps each under, those it was sent as first; the
-    // others by their own. A namesake of one of them is another waypoint, which the organiser cannot keep beside it:
-    // it is left out, so that it is neither matched nor taken for gone.
-    QHash<QString, TCvnWP*> bySent, byOwn;
-    for (TCvnWP* waypoint : items) {
-        const auto old = sent_.find(waypoint);
-        if (old != sent_.end() && !bySent.contains(old->second.toCaseFolded())) {
-            bySent.insert(old->second.toCaseFolded(), waypoint);
-        }
-    }
-    for (TCvnWP* waypoint : items) {
-        const QString key = waypoint->Name().toCaseFolded();
-        if (!sent_.contains(waypoint) && !bySent.contains(key) && !byOwn.contains(key)) byOwn.insert(key, waypoint);
-    }
-    sent_.clear();
-    for (int i = 0; i < palm_.GetWaypointCount(); ++i) {
-        TPalmWaypoint& palm = palm_.GetWaypoint(i);
-        if (palm.Status == TPalmStatus::Deleted) {
-            // Deleted there, so it was there: the waypoint that it was sent as goes.
-            known.insert((palm.FullName.isEmpty() ? palm.Name : palm.FullName).toCaseFolded());
-            continue;
-        }
-        // A name too long for the organiser is kept there shortened, beside the whole one.
-        const QString name = palm.Name.toCaseFolded(), full = palm.FullName.toCaseFolded();
-        TCvnWP* waypoint = bySent.take(name);
-        if (!waypoint && !full.isEmpty() && full != name) waypoint = byOwn.take(full);
-        if (!waypoint) waypoint = byOwn.take(name);
-        if (!waypoint) {
-            waypoint = &library_.AddWaypoint(folder, palm.Name, palm.GetLatLon());
-            Apply(*waypoint, palm);
-        } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
-            Apply(*waypoint, palm);
-            Settle(palm_, palm, &TPalmLib::AddWaypoint);
-        }
-        library_.NotifyItemChanged(waypoint);
-        sent_[waypoint] = palm_.GetWaypoint(i).Name;
-    }
-    // Of a list that could not be read whole, nothing is known to be gone; and once it is read whole again, what the
-    // folder holds beside it is not known to have been there.
-    if (!palm_.WaypointsRead()) {
-        MirrorSettings().DeleteKey();
-        return;
-    }
-    // What is left and was on the organiser has gone from it; what never was is sent. Namesakes stay as they are.
-    std::vector<TCvnWP*> gone, missing;
-    const QList<TCvnWP*> unmatched = bySent.values() + byOwn.values();
-    for (TCvnWP* waypoint : items) {
-        if (!unmatched.contains(waypoint)) continue;
-        (known.contains(waypoint->Name().toCaseFolded()) ? gone : missing).push_back(waypoint);
-    }
-    for (TCvnWP* waypoint : gone) library_.DeleteWaypoint(*waypoint);
-    SendMissing(missing);
-    RememberKnown(*folder);
-}
-
-QSet<QString> TPalmWaypointMirror::KnownNames() const {
-    const Settings settings = MirrorSettings();
-    if (settings.ReadString("Folder") != palm_.DataFolder()) return {};
-    const QStringList names = settings.ReadString("Waypoints").split('\n', Qt::SkipEmptyParts);
-    return {names.begin(), names.end()};
-}
-
-void TPalmWaypointMirror::RememberKnown(const TFolder& folder) const {
-    QStringList names;
-    for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(folder)) {
-        if (sent_.contains(waypoint)) names << waypoint->Name().toCaseFolded();
-    }
-    const Settings settings = MirrorSettings();
-    settings.WriteString("Folder", palm_.DataFolder());
-    settings.WriteString("Waypoints", names.join('\n'));
+    SyncFromOrganiser<TCvnWP, TPalmWaypoint>(
+        palm_, library_, *folder, sent_,
+        {.Kind = "Waypoints",
+         .Count = palm_.GetWaypointCount(),
+         .EntryAt = [this](int index) -> const TPalmWaypoint& { return palm_.GetWaypoint(index); },
+         .Take =
+             [this](TCvnWP* waypoint, const TPalmWaypoint& palm, int, TFolder& folder) {
+                 if (!waypoint) {
+                     waypoint = &library_.AddWaypoint(&folder, palm.Name, palm.GetLatLon());
+                     Apply(*waypoint, palm);
+                 } else if (palm.Status == TPalmStatus::ChangedOnHandheld) {
+                     Apply(*waypoint, palm);
+                     Settle(palm_, palm, &TPalmLib::AddWaypoint);
+                 }
+                 library_.NotifyItemChanged(waypoint);
+                 return waypoint;
+             },
+         .ReadWhole = [this] { return palm_.WaypointsRead(); },
+         .Remove =
+             [this](const std::vector<TCvnWP*>& gone) {
+                 for (TCvnWP* waypoint : gone) library_.DeleteWaypoint(*waypoint);
+             },
+         .SendMissing = [this](const std::vector<TCvnWP*>& missing) { SendMissing(missing); }});
 }
 
 void TPalmWaypointMirror::SendMissing(const std::vector<TCvnWP*>& waypoints) {
@@ -263,15 +269,7 @@ void TPalmWaypointMirror::SendMissing(const std::vector<TCvnWP*>& waypoints) {
     QStringList refused;
     ReportErrors([&] {
         const TPalmUpdate update(palm_);
-        for (TCvnWP* waypoint : waypoints) {
-            if (refused_.contains(waypoint)) continue;
-            try {
-                Store(*waypoint);
-            } catch (const ECorvane& error) {
-                refused_.insert(waypoint);
-                refused << error.Message();
-            }
-        }
+        refused = SendEach<TCvnWP>(waypoints, refused_, [this](TCvnWP& waypoint) { Store(waypoint); });
     });
     if (!refused.isEmpty()) ShowErrorBox(refused.join("\n\n"));
 }
@@ -411,9 +409,23 @@ void TPalmRouteMirror::Rebuild(TCvnRoute& route, int palmIndex) {
 }
 
 void TPalmRouteMirror::SyncPalmRoutes() {
+    if (syncing_) return;
+    const TFlag flag(syncing_);
+    QStringList refused;
+    SyncInUpdate(refused);
+    // Once the organiser's files are written and unlocked.
+    if (!refused.isEmpty()) ShowErrorBox(refused.join("\n\n"));
+}
+
+void TPalmRouteMirror::SyncInUpdate(QStringList& refused) {
+    TFolder* folder = HandheldFolder();
+    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
+    const TPalmUpdate palmUpdate(palm_);
+    const TTreeUpdate update(library_);
     SyncFromOrganiser<TCvnRoute, TPalmRoute>(
-        syncing_, palm_, library_, HandheldFolder(), sent_,
-        {.Count = palm_.GetRouteCount(),
+        palm_, library_, *folder, sent_,
+        {.Kind = "Routes",
+         .Count = palm_.GetRouteCount(),
          .EntryAt = [this](int index) -> const TPalmRoute& { return palm_.GetRoute(index); },
          .Take =
              [this](TCvnRoute* route, const TPalmRoute& palm, int index, TFolder& folder) {
@@ -430,6 +442,10 @@ void TPalmRouteMirror::SyncPalmRoutes() {
          .Remove =
              [this](const std::vector<TCvnRoute*>& gone) {
                  for (TCvnRoute* route : gone) library_.DeleteRoute(route);
+             },
+         .SendMissing =
+             [&](const std::vector<TCvnRoute*>& missing) {
+                 refused = SendEach<TCvnRoute>(missing, refused_, [this](TCvnRoute& route) { Send(route); });
              }});
 }
 
@@ -447,28 +463,43 @@ void TPalmRouteMirror::Start() {
         if (!syncing_ && InFolder(route)) ReportErrors([&] { Withdraw(route); });
         // Wherever it was: a route made later at its address is another.
         sent_.erase(&route);
+        refused_.erase(&route);
     });
     // The routes' points are the folder's waypoints, so the routes follow once those are in step.
     connect(&waypoints_, &TPalmWaypointMirror::Synced, this, [this] { ReportErrors([&] { SyncPalmRoutes(); }); });
 }
 
 void TPalmRouteMirror::Send(TCvnRoute& route) {
+    try {
+        Store(route);
+    } catch (const ECorvane&) {
+        // Not offered again until it changes.
+        refused_.insert(&route);
+        throw;
+    }
+}
+
+void TPalmRouteMirror::Store(TCvnRoute& route) {
     // Linking the points changes the route, which would send it again.
     const TFlag syncing(syncing_);
     const auto old = sent_.find(&route);
     const QString previous = old == sent_.end() ? QString() : old->second;
+    RefuseNameOfAnotherPalmRoute(palm_, route.Name, previous);
     const TPalmUpdate update(palm_);
     route.LinkPointsToLibrary(library_.Waypoints());
     // Its waypoints go along, and none of them may replace another's entry whose whole name was cut to its name.
     const QString stored = AddPcRoute(palm_, route, [](const TCvnBaseWaypoint&) { return true; });
     sent_[&route] = stored;
+    refused_.erase(&route);
     if (!previous.isEmpty() && previous.compare(stored, Qt::CaseInsensitive) != 0) palm_.DeleteRoute(previous);
 }
 
 void TPalmRouteMirror::Withdraw(TCvnRoute& route) {
     const auto old = sent_.find(&route);
-    const QString name = old == sent_.end() ? route.Name : old->second;
-    sent_.erase(&route);
+    // One that the organiser does not have, a namesake too, must not take another's entry with it.
+    if (old == sent_.end()) return;
+    const QString name = old->second;
+    sent_.erase(old);
     palm_.DeleteRoute(name);
 }
 
@@ -499,9 +530,16 @@ bool TPalmTrackMirror::IsInHandheldFolder(const TCvn3Track& track) const {
 }
 
 void TPalmTrackMirror::SyncPalmTracks() {
+    if (syncing_) return;
+    const TFlag flag(syncing_);
+    TFolder* folder = HandheldFolder();
+    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
+    const TPalmUpdate palmUpdate(palm_);
+    const TTreeUpdate update(library_);
     SyncFromOrganiser<TCvn3Track, TPalmTrack>(
-        syncing_, palm_, library_, HandheldFolder(), sent_,
-        {.Count = palm_.GetTrackCount(),
+        palm_, library_, *folder, sent_,
+        {.Kind = "Tracks",
+         .Count = palm_.GetTrackCount(),
          .EntryAt = [this](int index) -> const TPalmTrack& { return palm_.GetTrack(index); },
          .Take =
              [this](TCvn3Track* track, const TPalmTrack& palm, int, TFolder& folder) {
@@ -521,7 +559,22 @@ void TPalmTrackMirror::SyncPalmTracks() {
          .Remove =
              [this](const std::vector<TCvn3Track*>& gone) {
                  for (TCvn3Track* track : gone | std::views::reverse) library_.DeleteTrack(track);
-             }});
+             },
+         .SendMissing = [this](const std::vector<TCvn3Track*>& missing) { SendMissing(missing); }});
+}
+
+void TPalmTrackMirror::SendMissing(const std::vector<TCvn3Track*>& tracks) {
+    if (tracks.empty()) return;
+    // The organiser keeps one track: one of the folder that it never had is sent only while it has none, and the
+    // others go to the library's own folder, which keeps them as it keeps a track that a copy replaces.
+    const bool holdsOne = std::ranges::any_of(
+        std::views::iota(0, palm_.GetTrackCount()),
+        [this](int index) { return palm_.GetTrack(index).Status != TPalmStatus::Deleted; });
+    if (!holdsOne) {
+        Send(*tracks.front());
+        return;
+    }
+    for (TCvn3Track* track : tracks) library_.MoveTrack(*track, library_.RootFolder());
 }
 
 void TPalmTrackMirror::Start() {
@@ -534,10 +587,12 @@ void TPalmTrackMirror::Start() {
     }
     library_.On(&TFolderTree::ItemMoved, this, [this](TCvn3Track& track) { Moved(track); });
     library_.On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) {
+        // Wherever it was: a track made later at its address is another. One that the organiser does not have, a
+        // namesake too, must not take another's entry with it.
         const auto old = sent_.find(&track);
-        const QString name = old == sent_.end() ? track.Name : old->second;
-        // Wherever it was: a track made later at its address is another.
-        if (old != sent_.end()) sent_.erase(old);
+        if (old == sent_.end()) return;
+        const QString name = old->second;
+        sent_.erase(old);
         if (syncing_ || !IsInHandheldFolder(track)) return;
         ReportErrors([&] { palm_.DeleteTrack(name); });
     });

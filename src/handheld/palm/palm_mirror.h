@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
+#include <QStringList>
 
 #include <cstdint>
 #include <unordered_map>
@@ -63,10 +63,6 @@ private:
     void SendMissing(const std::vector<TCvnWP*>& waypoints);
     void Withdraw(TCvnWP& waypoint);
     void OpenBatch();
-    /// The names of the folder's waypoints that the organiser had when its list was last read whole, kept from run to
-    /// run, case-folded; none when that was another data folder.
-    QSet<QString> KnownNames() const;
-    void RememberKnown(const TFolder& folder) const;
 
     TWaypointLibrary& library_;
     TPalmLib& palm_;
@@ -97,8 +93,13 @@ public:
     void Start();
 
 private:
+    /// Brings the folder in line inside one update of the organiser's files; gives why routes were not sent.
+    void SyncInUpdate(QStringList& refused);
     void Rebuild(TCvnRoute& route, int palmIndex);
+    /// Stores the route on the organiser, and remembers it as refused when it cannot be.
     void Send(TCvnRoute& route);
+    /// Stores it unless its name answers to another route there, or one of its waypoints would replace another.
+    void Store(TCvnRoute& route);
     void Withdraw(TCvnRoute& route);
     void Moved(TCvnRoute& route);
     bool InFolder(TCvnRoute& route) const;
@@ -108,6 +109,8 @@ private:
     TPalmLib& palm_;
     /// The folder's routes, with the names the organiser keeps them under.
     std::unordered_map<const TCvnRoute*, QString> sent_;
+    /// The folder's routes that the organiser lacks and refused, not offered again until they change.
+    std::unordered_set<const TCvnRoute*> refused_;
     bool syncing_ = false;
     bool started_ = false;
 };
@@ -133,6 +136,8 @@ public:
 
 private:
     void Send(TCvn3Track& track);
+    /// Offers the organiser the folder's tracks that it never had, as far as its one track allows.
+    void SendMissing(const std::vector<TCvn3Track*>& tracks);
     void Moved(TCvn3Track& track);
 
     TTrackLibrary& library_;

@@ -83,6 +83,19 @@ void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name, const 
     RefuseName(name, *held);
 }
 
+void RefuseNameOfAnotherPalmRoute(TPalmLib& palm, const QString& name, const QString& own) {
+    const int found = palm.IndexOfRoute(name);
+    if (found < 0) return;
+    const TPalmRoute& held = palm.GetRoute(found);
+    if (held.Status == TPalmStatus::Deleted || (!own.isEmpty() && held.Name.compare(own, Qt::CaseInsensitive) == 0)) {
+        return;
+    }
+    throw ECorvane(Format(Translate("Palm.RouteNameTaken",
+                                    "%s: the Palm keeps the route \"%s\" under this name.\n\n"
+                                    "The route will not be copied."),
+                          name, held.FullName.isEmpty() ? held.Name : held.FullName));
+}
+
 QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
     RefuseNameOfAnotherPalmWaypoint(palm, waypoint.Name());
     return AddPcWaypoint(palm, waypoint);

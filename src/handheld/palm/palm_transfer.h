@@ -23,6 +23,8 @@ void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name);
 /// The same for a waypoint of the organiser's folder, which the organiser keeps as `own` (empty while it has none):
 /// any other entry that answers to `name`, a namesake too, is refused, since storing the waypoint would replace it.
 void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name, const QString& own);
+/// The same for a route of the organiser's folder, which the organiser keeps as `own` (empty while it has none).
+void RefuseNameOfAnotherPalmRoute(TPalmLib& palm, const QString& name, const QString& own);
 /// The same for a copy of a waypoint from outside the organiser's folder: it never replaces another waypoint whose
 /// whole name was shortened to its name, but is refused.
 QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
