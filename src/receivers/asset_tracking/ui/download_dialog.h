@@ -23,7 +23,8 @@ inline const TSetting<bool> PdiByModem{"Pdi", "ByModem", false};
 
 /// "Varnock Download": reads a tracking unit's log, over a serial port or by a modem call, into a new track "Trovista"
 /// of the library's selected folder. The track is made with the first fix or when the whole log is read; a download
-/// that the user cancels takes its track away again. The unit keeps its log, which is not cleared from here.
+/// that the user cancels takes its track away again. The unit keeps its log: it is cleared only when the user ticks
+/// "Clear Data Log" for a call, and then only once the whole log is read.
 class TPdiDownloadDlg : public TDialog {
     Q_OBJECT
 public:
