@@ -170,3 +170,24 @@ TEST(NationalGrids, RecordsReadBack) {
     EXPECT_EQ(FormatGridCsv(DisplayGrid::Irish, EiffelTower), "n/a,n/a");
     EXPECT_THROW(FrenchGridToLatLong("V", 0, 0), ECorvane);
 }
+
+TEST(NationalGrids, AZoneThatTheGridDoesNotHaveIsRefused) {
+    struct TCase {
+        DisplayGrid Grid;
+        TLatLong Place;
+        int BadZone;
+    };
+    const TCase cases[] = {
+        {DisplayGrid::Australian, {-33.86, 151.21}, 99}, {DisplayGrid::Australian, {-33.86, 151.21}, 0},
+        {DisplayGrid::Austrian, {48.21, 16.37}, 30},     {DisplayGrid::Argentine, {-34.6, -58.38}, 9},
+        {DisplayGrid::FinnishKkj, {60.17, 24.94}, 12},   {DisplayGrid::GaussKruger, {50, 9}, 30},
+        {DisplayGrid::Canadian, {45.5, -73.57}, 40},
+    };
+    for (const auto& [grid, place, bad] : cases) {
+        const auto point = LatLongToGrid(grid, place);
+        ASSERT_TRUE(point) << static_cast<int>(grid);
+        EXPECT_LT(MetresApart(GridToLatLong(grid, point->Point.X, point->Point.Y, point->Zone), place), 0.5);
+        EXPECT_THROW(GridToLatLong(grid, point->Point.X, point->Point.Y, bad), ECorvaneConvert)
+            << static_cast<int>(grid) << " zone " << bad;
+    }
+}

@@ -305,4 +305,35 @@ TEST(PalmMirror, ChangesInTheFolderReachTheOrganiser) {
     EXPECT_NE(reader.FindWaypoint("Cove"), nullptr);
 }
 
+// The folder of a library that the organiser has not been in step with, as after its file was restored: the one
+// deleted on the organiser goes, the one kept there under a short name is known by its whole one, and the one that the
+// organiser never had is sent to it.
+TEST(PalmMirror, AtTheFirstSyncWhatTheOrganiserNeverHadIsSentAndWhatItDeletedGoes) {
+    TPalmLib palm(Folder());
+    {
+        const TPalmUpdate update(palm);
+        for (const QString name : {"Kept", "Gone", "Marker100"}) {
+            TPalmWaypoint waypoint;
+            waypoint.Name = name;
+            waypoint.Latitude = 515000000;
+            palm.AddWaypoint(waypoint);
+        }
+        palm.DeleteWaypoint("Gone");
+    }
+    TWaypointLibrary library;
+    TFolder& folder = library.FolderOfPath(TPalmWaypointMirror::FolderName);
+    for (const QString name : {"Kept", "Gone", "Marker100", "Fresh"}) library.AddWaypoint(&folder, name, {50, 1});
+    TPalmWaypointMirror mirror(library, palm);
+    mirror.SyncPalmWaypoints();
+
+    QStringList names;
+    for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*mirror.HandheldFolder())) names << waypoint->Name();
+    EXPECT_EQ(names.join(','), "Kept,Marker100,Fresh");
+    EXPECT_EQ(palm.GetWaypointCount(), 4);
+    EXPECT_EQ(palm.FindWaypoint("Gone")->Status, TPalmStatus::Deleted);
+    EXPECT_EQ(palm.FindWaypoint("Marker10")->FullName, "Marker100");
+    ASSERT_NE(TPalmLib(Folder()).FindWaypoint("Fresh"), nullptr);
+    EXPECT_EQ(TPalmLib(Folder()).FindWaypoint("Fresh")->Status, TPalmStatus::Pending);
+}
+
 }  // namespace

@@ -838,6 +838,140 @@ TEST_F(HandheldJourney, AWaypointOfThePalmFolderCannotTakeTheNameOfAnotherThere)
     EXPECT_EQ(Waypoints().FindItem(*folder, "Jetty"), &jetty);
 }
 
+TEST_F(HandheldJourney, AWaypointThatWouldReplaceAnotherOnThePalmIsRefusedAndTheFolderKeepsBoth) {
+    TFolder& palm = *Waypoints().FindFolder("Palm");
+    Waypoints().AddWaypoint(&palm, "Jetty", {51.5, -0.1});
+    TFolder& main = Waypoints().MainFolder();
+    // Moved in one go, in this order: the organiser keeps Marker100 as "Marker11", the name of the one after it; and
+    // the second Jetty is renamed in the folder, and goes to the organiser so.
+    std::vector<TItemId> moved;
+    for (const QString name : {"Marker10", "Marker100", "Marker11", "Jetty"}) {
+        moved.push_back(&Waypoints().AddWaypoint(&main, name, {52, 1 + 0.1 * static_cast<double>(moved.size())}));
+    }
+    auto& window = App().Get<TCvnWPForm>();
+    window.Present();
+    User.Handle("MessageBox", [](QDialog& box) {
+        EXPECT_TRUE(
+            static_cast<QMessageBox&>(box).text().startsWith("Marker11: the Palm keeps the waypoint \"Marker100\""))
+            << static_cast<QMessageBox&>(box).text().toStdString();
+        Screenshot(box, "palm_waypoint_name_refused");
+        box.accept();
+    });
+    window.Browser().Drop(TLibraryDrag(Waypoints(), moved), palm);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    Waypoints().SetCurrentFolder(palm);
+    Screenshot(window, "palm_folder_keeps_both");
+
+    // The organiser's entries stay the ones they were, and each sync that follows keeps all five in the folder.
+    const auto expectAllKept = [&] {
+        ASSERT_NE(Palm().FindWaypoint("Marker11"), nullptr);
+        EXPECT_EQ(Palm().FindWaypoint("Marker11")->FullName, "Marker100");
+        ASSERT_NE(Palm().FindWaypoint("Jetty"), nullptr);
+        EXPECT_NEAR(Palm().FindWaypoint("Jetty")->GetLatLon().Latitude, 51.5, 1e-6);
+        QStringList names;
+        for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*Waypoints().FindFolder("Palm"))) {
+            names << waypoint->Name();
+        }
+        names.sort();
+        EXPECT_EQ(names.join(','), "Buoy,Jetty,Jetty(001),Marker10,Marker100,Marker11");
+        EXPECT_NE(Palm().FindWaypoint("Jetty(00"), nullptr);
+    };
+    {
+        TPalmLib other(Palm().DataFolder());
+        TPalmWaypoint buoy;
+        buoy.Name = "Buoy";
+        other.AddWaypoint(buoy);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Buoy"); }));
+    expectAllKept();
+    // At the next start too; there the waypoint that the organiser lacks is refused again, once.
+    User.Message("Marker11: the Palm keeps");
+    Restart();
+    EXPECT_TRUE(User.Finished());
+    expectAllKept();
+
+    // A route of the organiser's folder through it is refused too.
+    TCvnWP* refused = Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Marker11");
+    ASSERT_NE(refused, nullptr);
+    TCvnRoute& tour = Routes().NewRouteInFolder(*Routes().FindFolder("Palm"), "Tour");
+    User.Message("Marker11: the Palm keeps");
+    tour.AddWaypoint(*refused);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    expectAllKept();
+
+    // The one that the organiser does not have leaves the folder without taking Marker100's entry along.
+    User.Message("Delete Waypoint?", QMessageBox::Yes);
+    App().Get<TCvnWPForm>().DeleteWaypoints({refused});
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_NE(Palm().FindWaypoint("Marker11"), nullptr);
+    EXPECT_NE(Palm().FindWaypoint("Marker11")->Status, TPalmStatus::Deleted);
+    EXPECT_NE(Waypoints().FindItem(*Waypoints().FindFolder("Palm"), "Marker100"), nullptr);
+}
+
+TEST_F(HandheldJourney, WaypointsOfThePalmFolderThatTheOrganiserNeverHadAreSentToItNotDeleted) {
+    const auto inFolder = [&](const QString& name) {
+        const TFolder* folder = Waypoints().FindFolder("Palm");
+        return folder && Waypoints().FindItem(*folder, name);
+    };
+    const auto onOrganiser = [&](const QString& name) {
+        const TPalmWaypoint* waypoint = TPalmLib(Palm().DataFolder()).FindWaypoint(name);
+        return waypoint && waypoint->Status != TPalmStatus::Deleted;
+    };
+    Waypoints().AddWaypoint(Waypoints().FindFolder("Palm"), "Quay", {51.5, -0.1});
+    Waypoints().AddWaypoint(Waypoints().FindFolder("Palm"), "Buoy", {51.6, -0.1});
+    const QString data = Palm().DataFolder();
+
+    // The organiser's waypoint file is gone at the next start, as from an emptied data folder; the first waypoint
+    // that the user adds writes it anew, and the others of the folder go with it.
+    Quit();
+    QFile::remove(data + "/Waypoints.PWP");
+    Settings::Reload();
+    Start();
+    ASSERT_TRUE(inFolder("Quay") && inFolder("Buoy"));
+    Waypoints().AddWaypoint(Waypoints().FindFolder("Palm"), "Pier", {51.7, -0.1});
+    Settle();
+    for (const QString name : {"Quay", "Buoy", "Pier"}) {
+        EXPECT_TRUE(inFolder(name)) << name.toStdString();
+        EXPECT_TRUE(onOrganiser(name)) << name.toStdString();
+    }
+
+    // One put into the folder while the Palm feature was off reaches the organiser at the next start with it.
+    Quit();
+    Settings::Reload();
+    PalmSupport.Set(false);
+    Start();
+    Waypoints().AddWaypoint(&Waypoints().FolderOfPath("Palm"), "Cove", {51.8, -0.1});
+    Quit();
+    Settings::Reload();
+    PalmSupport.Set(true);
+    Start();
+    EXPECT_TRUE(inFolder("Cove"));
+    EXPECT_TRUE(onOrganiser("Cove"));
+
+    // What the organiser drops leaves the folder, while the program runs and between two runs.
+    {
+        TPalmLib other(data);
+        other.DeleteWaypoint("Buoy");
+        other.Clean();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !inFolder("Buoy"); }));
+    Quit();
+    {
+        TPalmLib other(data);
+        other.DeleteWaypoint("Quay");
+        other.Clean();
+    }
+    Settings::Reload();
+    Start();
+    EXPECT_FALSE(inFolder("Quay"));
+    EXPECT_FALSE(onOrganiser("Quay"));
+    EXPECT_TRUE(inFolder("Pier"));
+    EXPECT_TRUE(inFolder("Cove"));
+}
+
 namespace {
 
 using namespace std::chrono_literals;

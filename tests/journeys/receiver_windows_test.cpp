@@ -617,6 +617,19 @@ TEST_F(ReceiverWindows, SuuntoX9TakesTracksAndRoutesFromTheLibraryWindowsThrough
               "Transfer finished.\r\n\r\n1 Track Downloaded\r\n    1 Track Already Exists"
               "\r\n\r\n1 Route Downloaded\r\n    1 Route Already Exists"
               "\r\n\r\n2 Waypoints Downloaded\r\n    2 Waypoints Already Exists");
+
+    // The model page's test asks the kit for the watch, not the port for sentences.
+    User.Message("The receiver answers.");
+    Press(App().Get<TCvnGPSForm>(), "TestButton");
+    EXPECT_TRUE(User.Finished());
+    WriteHomeFile("x9_watch.txt", "search\t0\n");
+    User.Message("Suunto X9 Device Not Found");
+    Press(App().Get<TCvnGPSForm>(), "TestButton");
+    EXPECT_TRUE(User.Finished());
+    QFile::remove(HomePath("x9_watch.txt"));
+    User.Message("Error Loading Suunto Support Library");
+    Press(App().Get<TCvnGPSForm>(), "TestButton");
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsUntilTheSuuntoX9HasEndedItsDownload) {

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "support/libraries/dbf_read_back.h"
+#include "support/scoped_locale.h"
 #include "support/test_support.h"
 
 namespace {
@@ -114,6 +115,13 @@ TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {
     const auto rows = BuildPrintTable("T", selection, LayoutOf({TotalDistance})).Rows;
     EXPECT_EQ(rows.at(2)[0], "");
     EXPECT_EQ(rows.at(3), rows.at(1));
+    {
+        // The printed time is in the user's long time format, a 12-hour one too.
+        const TScopedLocale american(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto printed = BuildPrintTable("T", selection, LayoutOf({UtcTime})).Rows;
+        const QString time = printed.at(0)[0];
+        EXPECT_TRUE(time.startsWith("3:04:05") && time.endsWith("AM")) << time.toStdString();
+    }
 
     const auto pasted = ParsePastedPoints("45.5°N 73.6°W\n\n46°N 74°W\n");
     ASSERT_EQ(pasted.size(), 2u);

@@ -11,6 +11,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "support/dialog_script.h"
 #include "support/test_support.h"
 
 using namespace std::chrono_literals;
@@ -162,6 +163,35 @@ TEST_F(Routes, SearchesFollowMovedAndHiddenRoutes) {
     EXPECT_FALSE(Library.Picked());
     Waypoints.DeleteWaypoint(Pier);
     EXPECT_EQ(route.GetPoint(0).DisplayName(), "Pier");
+}
+
+/// Dragging a point on the map asks whether its waypoint goes along. While the question stands, the organiser's
+/// synchronisation may rebuild the route, which frees its points, or delete it: the answer then moves nothing.
+TEST_F(Routes, APickedPointThatGoesWhileTheWaypointQuestionStandsIsNotMoved) {
+    const std::pair<const char*, std::function<void(TCvnRoute&)>> changes[] = {
+        {"rebuilt",
+         [](TCvnRoute& route) {
+             const TUpdateLock lock(route);
+             route.Clear();
+             route.AddPoint({46, 7}, "Quay");
+         }},
+        {"deleted", [this](TCvnRoute& route) { Library.DeleteRoute(&route); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TCvnRoute& route = Passage();
+        Library.Pick(TRoutePick{&route, 0});
+        TDialogScript user;
+        user.Handle("RouteWPMoveDlg", [&](QDialog& dialog) {
+            change(route);
+            Press(dialog, "YesButton");
+        });
+        Library.MovePickedPoint({47.2, 8.2});
+        EXPECT_TRUE(user.Finished());
+        EXPECT_EQ(Pier.Location(), (TLatLong{47, 8}));
+    }
+    ASSERT_EQ(Library.ItemCount(), 1);
+    EXPECT_EQ(Library.AllItems().front()->GetPoint(0).Location(), (TLatLong{46, 7}));
 }
 
 TEST_F(Routes, DrawnLinesAreThinnedAndPointsLinked) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <thread>
 
+#include "core/time/local_time.h"
 #include "libraries/line_defaults.h"
 #include "libraries/tracks/track_tools.h"
 #include "mapview/tracks/map_track.h"
@@ -241,7 +242,9 @@ TEST_F(TrackLibrary, ReadsTheOlderFileAndRefusesNonsense) {
     for (const double bad : {91.0, std::nan("")}) EXPECT_THROW(track.LoadLegacyFile(file(bad)), EBadData);
     ASSERT_EQ(track.Count(), 2);
     EXPECT_NEAR(track.GetPoint(1).Speed, 10, 0.01);
-    EXPECT_NEAR(track.GetPoint(0).Time, 45000, 0.6);
+    // The older file kept local time, days since the year 1; the track keeps UTC from 1899-12-30.
+    EXPECT_NEAR(track.GetPoint(0).Time, LocalTimeToUtc(45000), 1e-6);
+    EXPECT_NEAR(track.GetPoint(1).Time, LocalTimeToUtc(45000 + 1.0 / 24), 1e-6);
 }
 
 TEST(TrackTools, ReductionAndInversionKeepSegments) {

@@ -265,36 +265,53 @@ TEST_F(DataPack, ADiscAlreadyInstalledAsksForTheNextOneAtOnce) {
     EXPECT_NE(library.FindMapByFileName("second.kap"), nullptr);
 }
 
-TEST_F(DataPack, LetsGoOfAnElevationFileBeforeCopyingOverIt) {
+// The elevation library lets go of a CEL file once the new one is in place, and reads it again; a copy that is
+// cancelled or fails leaves the library as it was.
+TEST_F(DataPack, LetsGoOfAnElevationFileOnlyOnceItsCopyIsInPlace) {
     WriteHomeFile(
         "disc/Manifest.CDM",
         Manifest(
             R"(<ITEM ID="e" NAME="Heights" TYPE="Elevation" SOURCE="e" DESTINATION="[MyDocuments]\Heights" COPY="Always"/>)"));
-    WriteHomeFile("disc/e/coast.CEL", "cells");
+    WriteHomeFile("disc/e/coast.CEL", "new cells");
     const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    const QString target = GetMyDocumentsFolder() + "Heights/coast.CEL";
     QStringList calls;
     TInstallTargets targets;
     targets.AddElevationFile = [&](const QString& file) { calls << "add " + FileNameOf(file); };
     targets.RemoveElevationFile = [&](const QString& file) {
         calls << "remove " + FileNameOf(file);
-        EXPECT_EQ(ReadWholeFile(file), "cells") << "still the old file";
+        EXPECT_EQ(ReadWholeFile(file), "new cells") << "let go of before the new file was there";
     };
-    // By its own copy, and by the copy window that the program gives it.
-    for (const bool ownCopy : {true, false}) {
+    const auto copyWindow = [](const QString& from, const QString& to, QStringList& files) {
+        CopyFileSafely(from + "/coast.CEL", to + "/coast.CEL");
+        files << "coast.CEL";
+        return QStringList();
+    };
+    const auto failingWindow = [](const QString&, const QString&, QStringList&) {
+        return QStringList{"Copy aborted by user."};
+    };
+    struct TCase {
+        const char* Copy;
+        std::function<QStringList(const QString&, const QString&, QStringList&)> CopyFolder;
+        bool Cancelled = false;
+        QStringList Calls;
+    };
+    const std::vector<TCase> cases{
+        {"its own copy", {}, false, {"remove coast.CEL", "add coast.CEL"}},
+        {"the program's copy window", copyWindow, false, {"remove coast.CEL", "add coast.CEL"}},
+        {"its own copy, cancelled", {}, true, {}},
+        {"the program's copy window, which fails", failingWindow, false, {}},
+    };
+    for (const TCase& test : cases) {
+        SaveFile(target, "old cells");
         calls.clear();
-        QFile::remove(GetMyDocumentsFolder() + "Heights/coast.CEL");
         TDataPackInstaller installer(library, targets);
-        if (!ownCopy) {
-            installer.CopyFolder = [](const QString& from, const QString& to, QStringList& files) {
-                CopyFileSafely(from + "/coast.CEL", to + "/coast.CEL");
-                files << "coast.CEL";
-                return QStringList();
-            };
-        }
-        for (int time = 0; time < 2; ++time) {
-            EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true), QStringList());
-        }
-        EXPECT_EQ(calls, (QStringList{"add coast.CEL", "remove coast.CEL", "add coast.CEL"})) << ownCopy;
+        installer.CopyFolder = test.CopyFolder;
+        if (test.Cancelled) installer.OnProgress = [](const QString&, int) { return false; };
+        EXPECT_EQ(installer.InstallItem(pack, pack.Manifest().Items[0], true).isEmpty(), test.Calls.size() > 0)
+            << test.Copy;
+        EXPECT_EQ(calls, test.Calls) << test.Copy;
+        EXPECT_EQ(ReadWholeFile(target), test.Calls.isEmpty() ? "old cells" : "new cells") << test.Copy;
     }
 }
 

@@ -465,6 +465,35 @@ TEST_F(GarminSerial, NumberedRoutesAskForTheirNumber) {
     EXPECT_EQ(Device.Routes.back().Name, "HOME AGAIN");
 }
 
+/// The route number is asked while the transfer runs: the receiver waits for the upload meanwhile, so a user who takes
+/// long over it meets the watchdog, or pulls the cable, and the number that comes after that sends nothing.
+TEST_F(GarminSerial, ARouteUploadThatEndsWhileItsNumberIsAskedSendsNothingMore) {
+    Device.Protocols = {{'A', 100}, {'D', 108}, {'A', 201}, {'D', 201}, {'D', 108}, {'A', 301}, {'D', 310}, {'D', 301}};
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Ebb");
+    route.AddPoint({52.5, 5.25}, "A");
+    route.AddPoint({52.6, 5.3}, "B");
+    for (const bool pull : {false, true}) {
+        SCOPED_TRACE(pull ? "pulled cable" : "silence");
+        Gps.Driver().AskRouteNumber = [&](const TRouteNumberRequest& request) {
+            if (pull) Device.Unplug();
+            EXPECT_TRUE(WaitUntil([&] {
+                Clock.Advance(1s);
+                return !Gps.Driver().Transfer().IsRunning();
+            }));
+            return std::optional(request.Number);
+        };
+        Device.Heard.clear();
+        EXPECT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Ebb", route); }), TransferState::Failed);
+        EXPECT_EQ(std::ranges::count(Device.Heard, 29, &std::pair<int, QByteArray>::first), 0);
+        EXPECT_EQ(Device.Routes.size(), 1U);
+        if (pull) {
+            Device.Plug();
+            Clock.Advance(2s);
+            ASSERT_TRUE(WaitUntil([&] { return Gps.Driver().Comm()->IsOpen(); }));
+        }
+    }
+}
+
 TEST_F(GarminSerial, ATrackUploadWithoutAPointFormatSendsNothing) {
     Device.Protocols = {{'A', 100}, {'D', 108}, {'A', 301}, {'D', 310}};
     TCvn3Track& track = Tracks.NewTrackInSelectedFolder("Short");

@@ -19,13 +19,6 @@ bool IsSamePlace(const TLatLong& first, const TLatLong& second) {
            std::abs(first.Longitude - second.Longitude) <= Degrees;
 }
 
-/// Nothing when the user cancels.
-std::optional<bool> GoesAlong(const TCvnBaseWaypoint& waypoint) {
-    const MoveWaypoints rule = waypoint.Locked() ? MoveWaypoints::Never : RouteMoveWaypoints.Get();
-    if (rule == MoveWaypoints::Always || rule == MoveWaypoints::Never) return rule == MoveWaypoints::Always;
-    return TRouteWPMoveDlg(QApplication::activeWindow()).Ask();
-}
-
 }  // namespace
 
 TCvnRoutePoint::~TCvnRoutePoint() {
@@ -42,17 +35,38 @@ void TCvnRoutePoint::SetWaypoint(TCvnBaseWaypoint* waypoint) {
     if (waypoint_) waypoint_->linkedPoints_.push_back(this);
 }
 
-void TCvnRoutePoint::SetLocation(const TLatLong& location) {
+bool TCvnRoutePoint::MovesAwayFromWaypoint(const TLatLong& location) const {
+    return location != location_ && waypoint_ && !IsSamePlace(location, waypoint_->Location());
+}
+
+std::optional<bool> TCvnRoutePoint::WaypointGoesAlong(const TLatLong& location) const {
+    if (!MovesAwayFromWaypoint(location) || waypoint_->Locked()) return false;
+    const MoveWaypoints rule = RouteMoveWaypoints.Get();
+    if (rule == MoveWaypoints::Always || rule == MoveWaypoints::Never) return rule == MoveWaypoints::Always;
+    return TRouteWPMoveDlg(QApplication::activeWindow()).Ask();
+}
+
+void TCvnRoutePoint::SetLocation(const TLatLong& location, bool waypointGoesAlong) {
     if (location == location_) return;
-    if (waypoint_ && !IsSamePlace(location, waypoint_->Location())) {
-        const auto goesAlong = GoesAlong(*waypoint_);
-        if (!goesAlong) return;
-        // The waypoint may have gone while the question stood. If not, it takes this point with it.
-        if (*goesAlong && waypoint_) return waypoint_->SetLocation(location);
+    if (MovesAwayFromWaypoint(location)) {
+        if (waypointGoesAlong && !waypoint_->Locked()) return waypoint_->SetLocation(location);
         SetWaypoint(nullptr);
     }
     location_ = location;
     if (route_) route_->PointsEdited();
+}
+
+bool TCvnRoutePoint::SetLocation(const TLatLong& location) {
+    const std::weak_ptr<const void> life = Lifetime();
+    const std::optional<bool> goesAlong = WaypointGoesAlong(location);
+    if (life.expired()) return false;
+    if (goesAlong) SetLocation(location, *goesAlong);
+    return true;
+}
+
+std::weak_ptr<const void> TCvnRoutePoint::Lifetime() const {
+    if (!life_) life_ = std::make_shared<const bool>(true);
+    return life_;
 }
 
 void TCvnRoutePoint::Assign(const TCvnRoutePoint& other) {

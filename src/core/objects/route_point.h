@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 #include "core/types.h"
 #include "platform/settings.h"
 
@@ -39,9 +42,19 @@ public:
 
     /// Links or, with none, unlinks. Nothing moves, and the route is not told.
     void SetWaypoint(TCvnBaseWaypoint* waypoint);
-    /// A locked waypoint is unlinked; any other goes along or is unlinked as `RouteMoveWaypoints` or the user says.
-    /// When the user cancels, nothing changes.
-    void SetLocation(const TLatLong& location);
+    /// Whether the linked waypoint goes along when the point moves to `location`: a locked one never does, any other
+    /// as `RouteMoveWaypoints` or the user says. Nothing when the user cancels. The question runs the event loop, in
+    /// which the point and its route may be freed (the organiser's synchronisation rebuilds and deletes routes), so
+    /// it reads the point only before it: watch `Lifetime()` across it before moving the point.
+    std::optional<bool> WaypointGoesAlong(const TLatLong& location) const;
+    /// Moves without asking: a linked waypoint that is not at `location` goes along, taking this point with it, when
+    /// `waypointGoesAlong` and it is not locked, and is unlinked otherwise.
+    void SetLocation(const TLatLong& location, bool waypointGoesAlong);
+    /// Asks as `WaypointGoesAlong`, then moves the point if it is still there. Gives whether it is; the caller
+    /// touches it, and its route, only then.
+    bool SetLocation(const TLatLong& location);
+    /// Expires when the point is destroyed.
+    std::weak_ptr<const void> Lifetime() const;
     /// Copies location, speed and link, but not the name.
     void Assign(const TCvnRoutePoint& other);
 
@@ -56,9 +69,14 @@ private:
     friend class TCvnBaseRoute;
     friend class TCvnBaseWaypoint;
 
+    /// Whether a move to `location` leaves the linked waypoint behind, unless it goes along.
+    bool MovesAwayFromWaypoint(const TLatLong& location) const;
+
     TLatLong location_;
     double legDistance_ = 0;
     float course_ = 0;
     TCvnBaseWaypoint* waypoint_ = nullptr;
     TCvnBaseRoute* route_ = nullptr;
+    /// Made when first watched.
+    mutable std::shared_ptr<const bool> life_;
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "core/graphics/plane_geometry.h"
 #include "core/translate.h"
@@ -18,6 +19,7 @@
 #include "geodesy/text/location_text.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -176,6 +178,77 @@ void TakeModelInfo(TElevHeader& header, const CvnElevModelInfo& info) {
     header.HorzDatumText = CText(info.HorizontalDatumText);
     header.VertDatumText = CText(info.VerticalDatumText);
     header.Comment = CText(info.Comment);
+}
+
+/// The rest of an entry of the list file, after its type id: the kinds share its layout.
+void ReadEntry(ByteReader& in, TElevHeader& header) {
+    header.FileName = ReadString(in);
+    header.Resolution = ReadInt(in);
+    std::array<TDoublePoint, 4> corners;
+    for (TDoublePoint& corner : corners) {
+        corner.X = ReadFloat(in);
+        corner.Y = ReadFloat(in);
+    }
+    header.SouthEast.Latitude = ReadFloat(in);
+    header.SouthEast.Longitude = ReadFloat(in);
+    header.MinElevation = ReadFloat(in);
+    header.MaxElevation = ReadFloat(in);
+    const int zone = ReadInt(in);
+    const int datum = ReadInt(in);
+    header.VertDatum = ReadInt(in);
+    header.Units = ReadInt(in);
+    header.HorzDatumText = ReadString(in);
+    header.VertDatumText = ReadString(in);
+    header.Comment = ReadString(in);
+    header.QuadName = ReadString(in);
+    header.UnitsName = ReadString(in);
+    ReadDate(in);
+    header.SetCorners(corners);
+    header.SetDatumCode(datum);
+    // DTED and grid sources keep latitude and longitude; their projection is only for the info.
+    if (header.Kind == SourceKind::Bil || header.Kind == SourceKind::Dted) {
+        header.Zone = zone;
+    } else {
+        header.SetZone(zone);
+    }
+    if (auto* dem = dynamic_cast<TDemElevHeader*>(&header)) dem->IsUTM = zone != -1;
+}
+
+/// The names of at most `count` entries from the reader's position on (all of them for -1), as far as they can be
+/// made out. An entry of a kind that this version does not know has its name where the others do.
+QStringList NamesOfEntries(ByteReader& in, std::int64_t count) {
+    QStringList names;
+    TBilElevHeader entry;
+    try {
+        for (; count != 0 && in.Remaining() > 0; --count) {
+            entry.FileName.clear();
+            ReadInt(in);
+            ReadEntry(in, entry);
+            names << entry.FileName;
+        }
+    } catch (const EBadData&) {
+        // One cut short may still have its name.
+        if (!entry.FileName.isEmpty()) names << entry.FileName;
+    }
+    return names;
+}
+
+/// Copies the file to `path`.damaged, or to the first of `path`.damaged-2, -3 ... that is free, and gives the copy's
+/// name. A copy that holds the same bytes already is taken for it.
+QString KeepDamagedCopy(const QString& path) {
+    const QByteArray contents = ReadWholeFile(path);
+    for (int number = 1;; ++number) {
+        const QString copy = path + ".damaged" + (number == 1 ? QString() : FormatInvariant("-%d", number));
+        if (!QFileInfo::exists(copy)) {
+            SaveFile(copy, contents);
+            return copy;
+        }
+        try {
+            if (QFileInfo(copy).size() == contents.size() && ReadWholeFile(copy) == contents) return copy;
+        } catch (const EFileError&) {
+            // Someone else's; the next name is tried.
+        }
+    }
 }
 
 struct TSharedList {
@@ -547,50 +620,83 @@ void TElevHeadersList::Clear() {
 }
 
 void TElevHeadersList::LoadFromFile() {
+    const TChangeLock change(*this);
+    unread_ = {};
+    problemToTell_.clear();
     if (listFile_.isEmpty() || !QFileInfo(listFile_).isFile()) return;
-    LoadFromBytes(ReadWholeFile(listFile_));
+    bool unreadable = false;
+    try {
+        unread_ = ReadSources(ReadWholeFile(listFile_));
+    } catch (const EFileError& error) {
+        unread_ = {.Reason = error.Message(), .Unnamed = -1};
+        unreadable = true;
+    }
+    if (unread_.Reason.isEmpty()) return;
+    problemToTell_ = Format(Translate("Elev.ListUnread", "The elevation source list %s could not be read in full: %s"),
+                            QDir::toNativeSeparators(listFile_), unread_.Reason) +
+                     MissingText() + "\n\n" +
+                     Translate("Elev.ListKeptLater",
+                               "The file stays as it is. Before the library is next changed, it is kept under "
+                               "another name.");
+    if (unreadable) throw EFileError(problemToTell_);
+    throw EBadData(problemToTell_);
 }
 
 void TElevHeadersList::LoadFromBytes(const QByteArray& bytes) {
+    const TUnread unread = ReadSources(bytes);
+    if (!unread.Reason.isEmpty()) throw EBadData(unread.Reason);
+}
+
+TElevHeadersList::TUnread TElevHeadersList::ReadSources(const QByteArray& bytes) {
     const TChangeLock change(*this);
     ByteReader in(bytes);
-    const std::int32_t count = ReadInt(in);
-    if (count < 0 || count > MaxListSources) throw EBadData("Invalid elevation source count");
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto header = CreateElevHeader(KindOfTypeId(ReadInt(in)));
-        if (!header) throw EBadData("Unknown elevation source kind");
-        header->FileName = ReadString(in);
-        header->Resolution = ReadInt(in);
-        std::array<TDoublePoint, 4> corners;
-        for (TDoublePoint& corner : corners) {
-            corner.X = ReadFloat(in);
-            corner.Y = ReadFloat(in);
+    std::int32_t count = 0;
+    std::int32_t read = 0;
+    bool counted = false;
+    std::size_t entry = 0;
+    try {
+        count = ReadInt(in);
+        entry = in.Position();
+        if (count < 0 || count > MaxListSources) throw EBadData("Invalid elevation source count");
+        counted = true;
+        for (; read < count; ++read) {
+            entry = in.Position();
+            auto header = CreateElevHeader(KindOfTypeId(ReadInt(in)));
+            if (!header) throw EBadData("Unknown elevation source kind");
+            ReadEntry(in, *header);
+            sources_.push_back(std::move(header));
         }
-        header->SouthEast.Latitude = ReadFloat(in);
-        header->SouthEast.Longitude = ReadFloat(in);
-        header->MinElevation = ReadFloat(in);
-        header->MaxElevation = ReadFloat(in);
-        const int zone = ReadInt(in);
-        const int datum = ReadInt(in);
-        header->VertDatum = ReadInt(in);
-        header->Units = ReadInt(in);
-        header->HorzDatumText = ReadString(in);
-        header->VertDatumText = ReadString(in);
-        header->Comment = ReadString(in);
-        header->QuadName = ReadString(in);
-        header->UnitsName = ReadString(in);
-        ReadDate(in);
-        header->SetCorners(corners);
-        header->SetDatumCode(datum);
-        // DTED and grid sources keep latitude and longitude; their projection is only for the info.
-        if (header->Kind == SourceKind::Bil || header->Kind == SourceKind::Dted) {
-            header->Zone = zone;
-        } else {
-            header->SetZone(zone);
-        }
-        if (auto* dem = dynamic_cast<TDemElevHeader*>(header.get())) dem->IsUTM = zone != -1;
-        sources_.push_back(std::move(header));
+    } catch (const EBadData& error) {
+        TUnread unread{.Reason = error.Message(), .Unnamed = -1};
+        if (entry == 0) return unread;
+        in.Seek(entry);
+        unread.Names = NamesOfEntries(in, counted ? count - read : -1);
+        if (counted) unread.Unnamed = std::max<int>(0, count - read - static_cast<int>(unread.Names.size()));
+        return unread;
     }
+    return {};
+}
+
+QString TElevHeadersList::MissingText() const {
+    constexpr int MaxNamesShown = 30;
+    QString text = "\n\n";
+    if (unread_.Unnamed >= 0) {
+        text += Format(Translate("Elev.ListMissingCount", "Sources missing from the library: %d"),
+                       static_cast<int>(unread_.Names.size()) + unread_.Unnamed);
+    } else if (!unread_.Names.isEmpty()) {
+        text += Translate("Elev.ListMissingNames", "Sources missing from the library, as far as they could be read:");
+    } else {
+        return text + Translate("Elev.ListMissingUnknown",
+                                "Which sources are missing from the library could not be made out.");
+    }
+    for (const QString& name : unread_.Names.mid(0, MaxNamesShown)) text += "\n    " + QDir::toNativeSeparators(name);
+    if (unread_.Names.size() > MaxNamesShown) text += "\n    ...";
+    return text;
+}
+
+QString TElevHeadersList::TakeLoadProblem() {
+    const TChangeLock change(*this);
+    return std::exchange(problemToTell_, {});
 }
 
 QByteArray TElevHeadersList::SaveToBytes() const {
@@ -623,9 +729,33 @@ QByteArray TElevHeadersList::SaveToBytes() const {
     return out.Data();
 }
 
-void TElevHeadersList::SaveToFile(const QString& path) const {
+QString TElevHeadersList::SaveToFile(const QString& path) {
+    QString notice;
+    const bool replacesUnread = !unread_.Reason.isEmpty() && QFileInfo::exists(path) &&
+                                QFileInfo(path).absoluteFilePath() == QFileInfo(listFile_).absoluteFilePath();
+    if (replacesUnread) {
+        QString kept;
+        try {
+            kept = KeepDamagedCopy(path);
+        } catch (const EFileError& error) {
+            throw EFileError(Format(Translate("Elev.ListNotReplaced",
+                                              "The elevation source list %s could not be read and has not been "
+                                              "replaced: %s"),
+                                    QDir::toNativeSeparators(path), error.Message()));
+        }
+        notice = Format(Translate("Elev.ListKept",
+                                  "The elevation source list %s could not be read in full. It is kept as %s, and "
+                                  "the sources that were read, with the changes, are saved in its place."),
+                        QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept)) +
+                 MissingText();
+    }
     ForceFolders(FolderOf(path));
     SaveFile(path, SaveToBytes());
+    if (replacesUnread) {
+        unread_ = {};
+        problemToTell_.clear();
+    }
+    return notice;
 }
 
 bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group) {
@@ -729,8 +859,13 @@ void TElevHeadersList::RunCopies() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            SaveToFile(ElevationFolder() + "Corvane.ell");
-            emit CopyDone();
+            QString notice;
+            try {
+                notice = SaveToFile(ElevationFolder() + "Corvane.ell");
+            } catch (const ECorvane& error) {
+                notice = error.Message();
+            }
+            emit CopyDone(notice);
         },
         Qt::QueuedConnection);
 }
@@ -806,7 +941,14 @@ double TElevHeadersList::GetElevation(const TLatLong& position, int unitCode) {
         TElevHeadersList* List;
         ~TUnlocker() { List->Unlock(); }
     } unlocker{this};
-    if (sources_.empty()) LoadFromFile();
+    // A list file that could not be read is not read again at each query; the library window tells why.
+    if (sources_.empty() && unread_.Reason.isEmpty()) {
+        try {
+            LoadFromFile();
+        } catch (const ECorvane&) {
+            // Kept for the window.
+        }
+    }
     const auto convert = [unitCode](const TElevHeader& source, double value) {
         return value < -31999 ? SourcesNoData : value * UnitConversionFactor(source.Units, unitCode);
     };
@@ -833,7 +975,7 @@ TElevHeadersList& AcquireSourceList() {
         try {
             shared.List->LoadFromFile();
         } catch (const ECorvane&) {
-            // What was read before the damage stays.
+            // What was read before the damage stays, and the message with the list, for the window to tell.
         }
     }
     ++shared.Uses;
@@ -854,6 +996,17 @@ TElevHeadersList& SharedSourceList() {
     const std::scoped_lock lock(shared.Lock);
     if (!shared.List) shared.List = std::make_unique<TElevHeadersList>();
     return *shared.List;
+}
+
+bool ListFileHoldsSources(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists() || (file.isFile() && file.size() == 0)) return false;
+    try {
+        ByteReader in(ReadWholeFile(path));
+        return ReadInt(in) != 0;
+    } catch (const ECorvane&) {
+        return true;
+    }
 }
 
 std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path) {

@@ -172,11 +172,19 @@ public:
     void SetListFile(const QString& path) { listFile_ = path; }
     void Clear();
 
-    /// Reads the list file when it exists. Throws EBadData for a damaged list, keeping what was read.
+    /// Reads the list file when it exists, adding its sources. A file that could not be read in full keeps what was
+    /// read and throws, EBadData or EFileError, with the message that names the file and the sources left out; the
+    /// same message waits for `TakeLoadProblem`.
     void LoadFromFile();
+    /// Throws EBadData for a damaged list, keeping what was read.
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
-    void SaveToFile(const QString& path) const;
+    /// Before it first replaces a list file that the last load could not read in full, keeps that file aside under a
+    /// name that says so, and gives the message that tells where and which sources the list lacks; otherwise gives
+    /// nothing. Throws EFileError when it cannot save, or cannot keep the unread file, which then stays as it was.
+    QString SaveToFile(const QString& path);
+    /// The message of a load that could not read the list file in full, once; empty when there is none to tell.
+    QString TakeLoadProblem();
 
     /// Registers a data set. SDTS transfers are converted in the background into library copies and arrive by
     /// `SourceAdded`. False when the reader did not take the file, or when a transfer's library copy would be that
@@ -196,9 +204,23 @@ public:
 signals:
     void CopyProgress(int count, int index, const QString& source, const QString& destination);
     void SourceAdded(TElevHeader* header, int count, int done, const QString& source, const QString& destination);
-    void CopyDone();
+    /// `notice` is what the user is to hear of the save of the list that follows: why it failed, or where an unread
+    /// list file went. Mostly empty.
+    void CopyDone(const QString& notice);
 
 private:
+    /// What a load left out of the list: none when `Reason` is empty.
+    struct TUnread {
+        QString Reason;
+        /// Of the sources that were not read, as far as they could be made out.
+        QStringList Names;
+        /// More sources, whose names could not be made out; -1 when their number is not known either.
+        int Unnamed = 0;
+    };
+    /// Adds the sources of the bytes, up to the first that cannot be read.
+    TUnread ReadSources(const QByteArray& bytes);
+    /// The sources that the list lacks, for the messages.
+    QString MissingText() const;
     /// Whether an SDTS source of the list reads its heights from this library copy.
     bool UsesDataFile(const QString& path) const;
 
@@ -219,6 +241,9 @@ private:
     void CopyFileDone(const TCopyJob& job, int count, int done);
 
     QString listFile_;
+    /// The list file holds more than the last load read, and has not been kept aside yet.
+    TUnread unread_;
+    QString problemToTell_;
     std::vector<std::unique_ptr<TElevHeader>> sources_;
     std::vector<TSlot> openTable_;
     int openCount_ = 0;
@@ -237,10 +262,13 @@ private:
     bool copyRunning_ = false;
 };
 
-/// The shared list: created and loaded on the first acquire, freed at the last release.
+/// The shared list: created and loaded on the first acquire, freed at the last release. A list file that could not
+/// be read in full leaves what was read, and its message with the list.
 TElevHeadersList& AcquireSourceList();
 void ReleaseSourceList();
 /// The shared list, created without loading when there is none (the query loads it on first use).
 TElevHeadersList& SharedSourceList();
+/// Whether a list file holds sources, or bytes that could not be read: what a copy must not replace.
+bool ListFileHoldsSources(const QString& path);
 /// Opens a single data set for a quick look, as the program's readers take it. Null when no reader takes it.
 std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path);

@@ -35,6 +35,7 @@
 #include "elevation/ui/import_kinds.h"
 #include "geodesy/entry/location_edit.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
@@ -255,15 +256,18 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
                 sourceModel_->Reload();
                 ShowSourceCounts();
             });
-    connect(&sources_, &TElevHeadersList::CopyDone, this, [this] {
+    connect(&sources_, &TElevHeadersList::CopyDone, this, [this](const QString& notice) {
         ShowImportActive(false);
         progress_->hide();
         progressPane_->clear();
+        if (!notice.isEmpty()) ShowWarningBox(notice);
         emit OnLibraryChanged();
     });
     resize(560, 420);
     CelSelectionChanged();
     RefreshSourceView();
+    // The list was read when the program started, or just now; a list file that was not read whole is told once.
+    if (const QString problem = sources_.TakeLoadProblem(); !problem.isEmpty()) ShowWarningBox(problem);
 }
 
 TElevLibForm::~TElevLibForm() {
@@ -484,14 +488,22 @@ void TElevLibForm::ShowDataWarnings() {
 
 void TElevLibForm::ImportOldLibrary() {
     const QString old = WithTrailingSlash(GetCommonAppDataFolder()) + "Corvane/Elevations/Corvane.ell";
+    const QString folder = WithTrailingSlash(GetAppDataFolder()) + "Corvane/Elevations/";
     if (sources_.Sources().empty() && QFileInfo(old).isFile()) {
-        const QString folder = WithTrailingSlash(GetAppDataFolder()) + "Corvane/Elevations/";
-        try {
-            ForceFolders(folder);
-            CopyFileSafely(old, folder + "Corvane.ell");
-            LoadSourceList(folder);
-        } catch (const ECorvane& error) {
-            ShowErrorBox(error.Message());
+        // An empty list here may be all that could be read of the current file, which the copy would replace.
+        if (ListFileHoldsSources(folder + "Corvane.ell")) {
+            ShowWarningBox(Format(Translate("Elev.OldListNotTaken",
+                                            "The elevation source list of the previous version was not taken over: "
+                                            "%s could not be read in full, and stays as it is."),
+                                  QDir::toNativeSeparators(folder + "Corvane.ell")));
+        } else {
+            try {
+                ForceFolders(folder);
+                CopyFileSafely(old, folder + "Corvane.ell");
+                LoadSourceList(folder);
+            } catch (const ECorvane& error) {
+                ShowErrorBox(error.Message());
+            }
         }
     }
     const Settings rows(R"(Software\Corvane\Corvane3\Elevation)");
@@ -509,6 +521,7 @@ void TElevLibForm::LoadSourceList(const QString& folder) {
     try {
         sources_.LoadFromFile();
     } catch (const ECorvane& error) {
+        sources_.TakeLoadProblem();
         ShowErrorBox(error.Message());
     }
     RefreshSourceView();
@@ -516,7 +529,8 @@ void TElevLibForm::LoadSourceList(const QString& folder) {
 
 void TElevLibForm::SaveChangedSources() {
     try {
-        sources_.SaveToFile(ElevationFolder() + "Corvane.ell");
+        if (const QString notice = sources_.SaveToFile(ElevationFolder() + "Corvane.ell"); !notice.isEmpty())
+            ShowWarningBox(notice);
     } catch (const ECorvane& error) {
         ShowErrorBox(error.Message());
     }

@@ -181,7 +181,21 @@ TGridPoint ProjectToGrid(DisplayGrid grid, const TLatLong& location) {
 
 TLatLong GridToLatLong(DisplayGrid grid, double easting, double northing, int zone) {
     if (grid == DisplayGrid::GaussKruger && zone < 1) throw InvalidZone();
-    return RequireLocation(InZone(RowOf(grid), zone).XYToWgs84({easting, northing}));
+    const TNationalGrid& row = RowOf(grid);
+    const TLatLong location = RequireLocation(InZone(row, zone).XYToWgs84({easting, northing}));
+    // A zone that the grid does not have puts the position where no zone of that number lies: it is refused, not
+    // taken for a place somewhere else. A position may be given in the zone beside its own, as near a zone's edge.
+    // The French zones go by their names.
+    if (row.Zone && grid != DisplayGrid::French) {
+        const TPlace place = PlaceOf(row, location);
+        const int step = grid == DisplayGrid::Austrian ? 3 : 1;
+        const auto near = [&](TZoneRule rule) {
+            const std::optional<int> own = rule(place);
+            return own && std::abs(*own - zone) <= step;
+        };
+        if (!near(row.Zone) && !near(row.EntryZone)) throw InvalidZone();
+    }
+    return location;
 }
 
 TLatLong FrenchGridToLatLong(const QString& zoneName, double easting, double northing) {

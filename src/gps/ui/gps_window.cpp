@@ -11,7 +11,9 @@
 #include <QTabWidget>
 
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
+#include "gps/drivers/data_logger.h"
 #include "gps/ui/comm_settings_dialog.h"
 #include "gps/ui/instruments/dials.h"
 #include "gps/ui/instruments/live_panels.h"
@@ -151,6 +153,17 @@ QWidget* TCvnGPSForm::BuildModelPage() {
 
 void TCvnGPSForm::TestConnection() {
     using namespace std::chrono_literals;
+    // A data logger is read through its maker's kit, not over the port: the test asks the kit for the device.
+    if (TCvnDataLogger* logger = receiver_.Logger()) {
+        if (!ReportErrors([logger] {
+                const THourglass hourglass;
+                logger->CheckDevice();
+            })) {
+            return;
+        }
+        ShowMessageBox(Translate("Gps.TestPassed", "The receiver answers."), MessageKind::Information);
+        return;
+    }
     // The test runs in the transfer window, which shows it, lets the user end it and keeps the receiver from being
     // changed meanwhile. One that failed has told why; one that the user ended needs no word.
     bool asks = false;

@@ -16,6 +16,7 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -98,6 +99,11 @@ void SyncFromOrganiser(bool& syncing, TPalmLib& palm, Library& library, TFolder*
     list.Remove(extra);
 }
 
+/// What the waypoint mirror remembers from run to run.
+Settings MirrorSettings() {
+    return Settings("Software\\Corvane\\Palm").Sub("Mirror");
+}
+
 bool IsTopFolderNamed(const TFolder* folder, const char* name) {
     return folder && !folder->Parent() && folder->Name().compare(name, Qt::CaseInsensitive) == 0;
 }
@@ -174,16 +180,39 @@ void TPalmWaypointMirror::SyncFolder() {
     TFolder* folder = HandheldFolder();
     if (!folder) folder = &library_.FolderOfPath(FolderName);
     const TTreeUpdate update(library_);
-    // By the case-folded name that the organiser keeps each under; an entry that is taken leaves the work list.
-    std::vector<TCvnWP*> extra;
-    QHash<QString, TCvnWP*> work = WorkList(library_, *folder, sent_, extra);
+    const std::vector<TCvnWP*> items = TWaypointLibrary::ItemsOf(*folder);
+    // Known to be on the organiser: what a sync found there before, in this run or an earlier one.
+    QSet<QString> known = KnownNames();
+    for (const TCvnWP* waypoint : items) {
+        if (sent_.contains(waypoint)) known.insert(waypoint->Name().toCaseFolded());
+    }
+    // The waypoints by the case-folded name that the organiser keeps each under, those it was sent as first; the
+    // others by their own. A namesake of one of them is another waypoint, which the organiser cannot keep beside it:
+    // it is left out, so that it is neither matched nor taken for gone.
+    QHash<QString, TCvnWP*> bySent, byOwn;
+    for (TCvnWP* waypoint : items) {
+        const auto old = sent_.find(waypoint);
+        if (old != sent_.end() && !bySent.contains(old->second.toCaseFolded())) {
+            bySent.insert(old->second.toCaseFolded(), waypoint);
+        }
+    }
+    for (TCvnWP* waypoint : items) {
+        const QString key = waypoint->Name().toCaseFolded();
+        if (!sent_.contains(waypoint) && !bySent.contains(key) && !byOwn.contains(key)) byOwn.insert(key, waypoint);
+    }
     sent_.clear();
     for (int i = 0; i < palm_.GetWaypointCount(); ++i) {
         TPalmWaypoint& palm = palm_.GetWaypoint(i);
-        if (palm.Status == TPalmStatus::Deleted) continue;
+        if (palm.Status == TPalmStatus::Deleted) {
+            // Deleted there, so it was there: the waypoint that it was sent as goes.
+            known.insert((palm.FullName.isEmpty() ? palm.Name : palm.FullName).toCaseFolded());
+            continue;
+        }
         // A name too long for the organiser is kept there shortened, beside the whole one.
-        TCvnWP* waypoint = work.take(palm.Name.toCaseFolded());
-        if (!waypoint && !palm.FullName.isEmpty()) waypoint = work.take(palm.FullName.toCaseFolded());
+        const QString name = palm.Name.toCaseFolded(), full = palm.FullName.toCaseFolded();
+        TCvnWP* waypoint = bySent.take(name);
+        if (!waypoint && !full.isEmpty() && full != name) waypoint = byOwn.take(full);
+        if (!waypoint) waypoint = byOwn.take(name);
         if (!waypoint) {
             waypoint = &library_.AddWaypoint(folder, palm.Name, palm.GetLatLon());
             Apply(*waypoint, palm);
@@ -194,11 +223,57 @@ void TPalmWaypointMirror::SyncFolder() {
         library_.NotifyItemChanged(waypoint);
         sent_[waypoint] = palm_.GetWaypoint(i).Name;
     }
-    std::ranges::copy(work, std::back_inserter(extra));
-    const std::vector<TCvnWP*> left = extra;
-    // What is left has gone from the organiser; of a list that could not be read whole, nothing is known to be gone.
-    if (!palm_.WaypointsRead()) return;
-    for (TCvnWP* waypoint : left) library_.DeleteWaypoint(*waypoint);
+    // Of a list that could not be read whole, nothing is known to be gone; and once it is read whole again, what the
+    // folder holds beside it is not known to have been there.
+    if (!palm_.WaypointsRead()) {
+        MirrorSettings().DeleteKey();
+        return;
+    }
+    // What is left and was on the organiser has gone from it; what never was is sent. Namesakes stay as they are.
+    std::vector<TCvnWP*> gone, missing;
+    const QList<TCvnWP*> unmatched = bySent.values() + byOwn.values();
+    for (TCvnWP* waypoint : items) {
+        if (!unmatched.contains(waypoint)) continue;
+        (known.contains(waypoint->Name().toCaseFolded()) ? gone : missing).push_back(waypoint);
+    }
+    for (TCvnWP* waypoint : gone) library_.DeleteWaypoint(*waypoint);
+    SendMissing(missing);
+    RememberKnown(*folder);
+}
+
+QSet<QString> TPalmWaypointMirror::KnownNames() const {
+    const Settings settings = MirrorSettings();
+    if (settings.ReadString("Folder") != palm_.DataFolder()) return {};
+    const QStringList names = settings.ReadString("Waypoints").split('\n', Qt::SkipEmptyParts);
+    return {names.begin(), names.end()};
+}
+
+void TPalmWaypointMirror::RememberKnown(const TFolder& folder) const {
+    QStringList names;
+    for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(folder)) {
+        if (sent_.contains(waypoint)) names << waypoint->Name().toCaseFolded();
+    }
+    const Settings settings = MirrorSettings();
+    settings.WriteString("Folder", palm_.DataFolder());
+    settings.WriteString("Waypoints", names.join('\n'));
+}
+
+void TPalmWaypointMirror::SendMissing(const std::vector<TCvnWP*>& waypoints) {
+    if (std::ranges::all_of(waypoints, [this](const TCvnWP* waypoint) { return refused_.contains(waypoint); })) return;
+    QStringList refused;
+    ReportErrors([&] {
+        const TPalmUpdate update(palm_);
+        for (TCvnWP* waypoint : waypoints) {
+            if (refused_.contains(waypoint)) continue;
+            try {
+                Store(*waypoint);
+            } catch (const ECorvane& error) {
+                refused_.insert(waypoint);
+                refused << error.Message();
+            }
+        }
+    });
+    if (!refused.isEmpty()) ShowErrorBox(refused.join("\n\n"));
 }
 
 void TPalmWaypointMirror::Start() {
@@ -210,9 +285,10 @@ void TPalmWaypointMirror::Start() {
     library_.On(&TFolderTree::ItemRemoving, this, [this](TCvnWP& w) { Removing(w); });
     // The organiser refuses to delete a waypoint that one of its routes passes through; so the folder keeps it too.
     library_.CheckDelete = [this](const TCvnWP& waypoint) {
-        if (!IsHandheldFolder(library_.FolderOf(&waypoint))) return;
         const auto old = sent_.find(&waypoint);
-        const QString name = old == sent_.end() ? waypoint.Name() : old->second;
+        // One that the organiser does not have is in none of its routes, whatever its name.
+        if (old == sent_.end() || !IsHandheldFolder(library_.FolderOf(&waypoint))) return;
+        const QString name = old->second;
         if (palm_.IsWaypointInRoute(name)) {
             throw ECorvane(name + ": " + Translate("F0306410", "This waypoint is part of an active Palm route"));
         }
@@ -220,7 +296,15 @@ void TPalmWaypointMirror::Start() {
     connect(&library_, &TFolderTree::UpdateEnded, this, [this] {
         if (!batchOpen_) return;
         batchOpen_ = false;
+        QStringList refused;
+        if (const TFolder* folder = HandheldFolder()) {
+            for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(*folder)) {
+                if (const auto found = refusals_.find(waypoint); found != refusals_.end()) refused << found->second;
+            }
+        }
+        refusals_.clear();
         ReportErrors([&] { palm_.EndUpdate(); });
+        if (!refused.isEmpty()) ShowErrorBox(refused.join("\n\n"));
     });
     connect(&palm_, &TPalmLib::Changed, this, [this] { ReportErrors([&] { SyncPalmWaypoints(); }); });
 }
@@ -234,10 +318,25 @@ void TPalmWaypointMirror::OpenBatch() {
 
 void TPalmWaypointMirror::Send(TCvnWP& waypoint) {
     OpenBatch();
+    try {
+        Store(waypoint);
+        refusals_.erase(&waypoint);
+    } catch (const ECorvane& error) {
+        refused_.insert(&waypoint);
+        // A waypoint moved into the folder under a name that is taken there is renamed in the same update, and may
+        // be sent then: the user hears at the update's end of what is still refused.
+        if (!batchOpen_) throw;
+        refusals_[&waypoint] = error.Message();
+    }
+}
+
+void TPalmWaypointMirror::Store(TCvnWP& waypoint) {
     const auto old = sent_.find(&waypoint);
     const QString previous = old == sent_.end() ? QString() : old->second;
+    RefuseNameOfAnotherPalmWaypoint(palm_, waypoint.Name(), previous);
     const QString stored = AddPcWaypoint(palm_, waypoint);
     sent_[&waypoint] = stored;
+    refused_.erase(&waypoint);
     if (!previous.isEmpty() && previous.compare(stored, Qt::CaseInsensitive) != 0) {
         DeletePalmWaypoint(palm_, previous);
     }
@@ -245,8 +344,10 @@ void TPalmWaypointMirror::Send(TCvnWP& waypoint) {
 
 void TPalmWaypointMirror::Withdraw(TCvnWP& waypoint) {
     const auto old = sent_.find(&waypoint);
-    const QString name = old == sent_.end() ? waypoint.Name() : old->second;
-    sent_.erase(&waypoint);
+    // One that the organiser does not have, refused there or a namesake, must not take another's entry with it.
+    if (old == sent_.end()) return;
+    const QString name = old->second;
+    sent_.erase(old);
     OpenBatch();
     DeletePalmWaypoint(palm_, name);
 }
@@ -276,6 +377,8 @@ void TPalmWaypointMirror::Removing(TCvnWP& waypoint) {
     if (!syncing_ && IsHandheldFolder(library_.FolderOf(&waypoint))) ReportErrors([&] { Withdraw(waypoint); });
     // Wherever it was: a waypoint made later at its address is another.
     sent_.erase(&waypoint);
+    refused_.erase(&waypoint);
+    refusals_.erase(&waypoint);
 }
 
 // Routes --------------------------------------------------------------------------------------------------------------
@@ -356,7 +459,8 @@ void TPalmRouteMirror::Send(TCvnRoute& route) {
     const QString previous = old == sent_.end() ? QString() : old->second;
     const TPalmUpdate update(palm_);
     route.LinkPointsToLibrary(library_.Waypoints());
-    const QString stored = AddPcRoute(palm_, route);
+    // Its waypoints go along, and none of them may replace another's entry whose whole name was cut to its name.
+    const QString stored = AddPcRoute(palm_, route, [](const TCvnBaseWaypoint&) { return true; });
     sent_[&route] = stored;
     if (!previous.isEmpty() && previous.compare(stored, Qt::CaseInsensitive) != 0) palm_.DeleteRoute(previous);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/date_time.h"
 
@@ -54,13 +56,26 @@ private:
     void Moved(TCvnWP& waypoint);
     void Removing(TCvnWP& waypoint);
     void Send(TCvnWP& waypoint);
+    /// Stores the waypoint on the organiser, unless its name answers to another entry there, which it would replace.
+    void Store(TCvnWP& waypoint);
+    /// Stores those that the organiser lacks and has not refused before, in one update; tells the user of those it
+    /// refuses.
+    void SendMissing(const std::vector<TCvnWP*>& waypoints);
     void Withdraw(TCvnWP& waypoint);
     void OpenBatch();
+    /// The names of the folder's waypoints that the organiser had when its list was last read whole, kept from run to
+    /// run, case-folded; none when that was another data folder.
+    QSet<QString> KnownNames() const;
+    void RememberKnown(const TFolder& folder) const;
 
     TWaypointLibrary& library_;
     TPalmLib& palm_;
     /// The folder's waypoints, with the names the organiser keeps them under.
     std::unordered_map<const TCvnWP*, QString> sent_;
+    /// The folder's waypoints that the organiser refused for their names, not offered again until they change.
+    std::unordered_set<const TCvnWP*> refused_;
+    /// Why the waypoints refused during the library's update were refused, told at its end.
+    std::unordered_map<const TCvnWP*, QString> refusals_;
     bool syncing_ = false;
     bool started_ = false;
     bool batchOpen_ = false;

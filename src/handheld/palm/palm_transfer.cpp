@@ -51,19 +51,36 @@ QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {
     return converted.Name;
 }
 
-void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name) {
+namespace {
+
+/// The entry, not deleted, that `name` finds on the organiser; null when none.
+const TPalmWaypoint* EntryAnsweringTo(TPalmLib& palm, const QString& name) {
     const int found = palm.IndexOfWaypoint(name);
-    if (found < 0) return;
-    // An entry that answers only to its short name is another waypoint, whose whole name was cut to this one.
+    if (found < 0) return nullptr;
     const TPalmWaypoint& held = palm.GetWaypoint(found);
-    if (held.Status == TPalmStatus::Deleted || held.FullName.isEmpty() ||
-        held.FullName.compare(name, Qt::CaseInsensitive) == 0) {
-        return;
-    }
+    return held.Status == TPalmStatus::Deleted ? nullptr : &held;
+}
+
+[[noreturn]] void RefuseName(const QString& name, const TPalmWaypoint& held) {
     throw ECorvane(Format(Translate("Palm.ShortNameTaken",
                                     "%s: the Palm keeps the waypoint \"%s\" under this name.\n\n"
                                     "The waypoint will not be copied."),
-                          name, held.FullName));
+                          name, held.FullName.isEmpty() ? held.Name : held.FullName));
+}
+
+}  // namespace
+
+void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name) {
+    const TPalmWaypoint* held = EntryAnsweringTo(palm, name);
+    // An entry that answers only to its short name is another waypoint, whose whole name was cut to this one.
+    if (!held || held->FullName.isEmpty() || held->FullName.compare(name, Qt::CaseInsensitive) == 0) return;
+    RefuseName(name, *held);
+}
+
+void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name, const QString& own) {
+    const TPalmWaypoint* held = EntryAnsweringTo(palm, name);
+    if (!held || (!own.isEmpty() && held->Name.compare(own, Qt::CaseInsensitive) == 0)) return;
+    RefuseName(name, *held);
 }
 
 QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint) {

@@ -20,6 +20,9 @@ TPalmWaypoint PalmWaypointOf(const TCvnBaseWaypoint& waypoint);
 QString AddPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);
 /// Throws ECorvane, naming both, when `name` is the short name under which the organiser keeps another waypoint.
 void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name);
+/// The same for a waypoint of the organiser's folder, which the organiser keeps as `own` (empty while it has none):
+/// any other entry that answers to `name`, a namesake too, is refused, since storing the waypoint would replace it.
+void RefuseNameOfAnotherPalmWaypoint(TPalmLib& palm, const QString& name, const QString& own);
 /// The same for a copy of a waypoint from outside the organiser's folder: it never replaces another waypoint whose
 /// whole name was shortened to its name, but is refused.
 QString CopyPcWaypoint(TPalmLib& palm, const TCvnBaseWaypoint& waypoint);

@@ -250,18 +250,29 @@ TCvnWP* TRouteLibrary::WaypointPutOn(const TLatLong& position, const TWaypointAt
 }
 
 void TRouteLibrary::MovePickedPoint(const TLatLong& position, const TWaypointAt& waypointAt) {
-    const auto pick = Picked();
-    if (!pick) return;
-    // The user may be asked about the waypoint, and the route may be deleted meanwhile.
-    const auto kept = Share(pick->Route);
-    pick->Point().SetLocation(NormalizeLongitude(position));
-    // A point that is free to go and is put on a waypoint joins it.
-    TCvnWP* waypoint = Picked() && !pick->Point().Waypoint() ? WaypointPutOn(position, waypointAt) : nullptr;
-    if (waypoint) {
-        pick->Point().SetWaypoint(waypoint);
-        pick->Point().SetLocation(waypoint->Location());
+    if (const auto pick = Picked()) {
+        // The user may be asked about the waypoint. Meanwhile the organiser's synchronisation may rebuild the route,
+        // which frees its points, or delete it; then the point is not moved.
+        const auto kept = Share(pick->Route);
+        TCvnRoutePoint& point = pick->Point();
+        const std::weak_ptr<const void> life = point.Lifetime();
+        const TLatLong location = NormalizeLongitude(position);
+        const std::optional<bool> goesAlong = point.WaypointGoesAlong(location);
+        if (goesAlong && !life.expired() && Picked()) MovePoint(point, location, *goesAlong, waypointAt);
     }
+    // The marker goes where the point is, also when it stayed.
     emit OnPointPicked();
+}
+
+void TRouteLibrary::MovePoint(TCvnRoutePoint& point, const TLatLong& location, bool waypointGoesAlong,
+                              const TWaypointAt& waypointAt) const {
+    point.SetLocation(location, waypointGoesAlong);
+    // A point that is free to go and is put on a waypoint joins it.
+    TCvnWP* waypoint = point.Waypoint() ? nullptr : WaypointPutOn(location, waypointAt);
+    if (waypoint) {
+        point.SetWaypoint(waypoint);
+        point.SetLocation(waypoint->Location(), false);
+    }
 }
 
 void TRouteLibrary::DeletePickedPoint() {

@@ -103,6 +103,9 @@ private:
     void RouteRemoving(TCvnRoute& route);
     TCvnRoute& RouteToDrawOn();
     TCvnWP* WaypointPutOn(const TLatLong& position, const TWaypointAt& waypointAt) const;
+    /// Moves it once the user has answered whether its waypoint goes along.
+    void MovePoint(TCvnRoutePoint& point, const TLatLong& location, bool waypointGoesAlong,
+                   const TWaypointAt& waypointAt) const;
 
     TWaypointLibrary& waypoints_;
     TDirectoryStorage storage_;

@@ -39,13 +39,18 @@ struct TReceiverTransfers {
         }
         return true;
     }
-    /// Each item goes up under its name, in order; one that was not completed, or that went away meanwhile, ends it.
+    /// Each item goes up under its name, in order; one that was not completed ends it. Each transfer runs the event
+    /// loop, in which others (the organiser's synchronisation) may delete items that are still to go: those are passed
+    /// over, so every item is watched before the first goes up.
     template <class TItem>
     void UploadEach(const std::vector<TItem*>& items) const {
+        const std::vector<QPointer<TItem>> kept(items.begin(), items.end());
         if (!BeginUpload()) return;
-        for (TItem* item : items) {
-            const QPointer<TItem> kept = item;
-            if (!kept || !Upload(kept->Name, *kept)) return;
+        for (const QPointer<TItem>& item : kept) {
+            if (!item) continue;
+            // The name is the item's, which the transfer may outlive.
+            const QString name = item->Name;
+            if (!Upload(name, *item)) return;
         }
     }
     /// What the download button does: the exchange of files, the download, or the message that the receiver cannot.

@@ -162,13 +162,13 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
             return fail(Format(Translate("DataPack.BadDestination", "%s is no folder to copy to."), item.Destination));
         destination = *expanded;
         QDir().mkpath(destination);
-        ReleaseElevationFiles(*source, destination);
         const QStringList copyErrors =
             CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
         if (!copyErrors.isEmpty()) {
             for (const QString& error : copyErrors) fail(error);
             return errors;
         }
+        ReleaseElevationFiles(item, WithTrailingSlash(destination), files);
     } else {
         for (const QString& file : FindFiles(*source, "*.*", Search::Recursive)) {
             if (IsInside(file, *source)) files << QDir(*source).relativeFilePath(file);
@@ -192,12 +192,13 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
     return errors;
 }
 
-/// The elevation library lets go of the ".CEL" files that the copy is to replace, so that it reads the new ones.
-void TDataPackInstaller::ReleaseElevationFiles(const QString& source, const QString& destination) {
-    if (!targets_.RemoveElevationFile) return;
-    for (const QString& file : FindFiles(source, "*.cel", Search::Recursive)) {
-        const auto target = JoinInside(destination, QDir(source).relativeFilePath(file));
-        if (target && QFileInfo::exists(*target)) targets_.RemoveElevationFile(*target);
+/// The elevation library lets go of the ".CEL" files that the copy has put in place, so that adding them again reads
+/// the new ones. A copy that failed or was cancelled never gets here, and the library keeps them as they were.
+void TDataPackInstaller::ReleaseElevationFiles(const TManifestItem& item, const QString& destination,
+                                               const QStringList& files) {
+    if (item.Type != TManifestItem::Kind::Elevation || !targets_.RemoveElevationFile) return;
+    for (const QString& file : files) {
+        if (HasExtension(file, ".cel")) targets_.RemoveElevationFile(destination + file);
     }
 }
 

@@ -71,7 +71,7 @@ public:
     QStringList InstallItem(const TDataPack& pack, TManifestItem item, bool copy);
 
 private:
-    void ReleaseElevationFiles(const QString& source, const QString& destination);
+    void ReleaseElevationFiles(const TManifestItem& item, const QString& destination, const QStringList& files);
     QStringList CopyItem(const QString& source, const QString& destination, QStringList& files);
     void AddFiles(const TManifestItem& item, const QStringList& files, QStringList& errors);
 

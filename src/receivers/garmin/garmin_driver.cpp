@@ -198,6 +198,9 @@ std::optional<TPackets> TGarminDriver::RoutePackets() {
     int number = 0;
     if (set.Has(GF_D200) || set.Has(GF_D201)) {
         const std::optional<int> chosen = AskRouteNumber({.Caption = {}, .Number = 0, .Min = 0, .Max = 255});
+        // The receiver's silence or a pulled cable may have ended the transfer while the user chose, and with it went
+        // the route's copy; nothing more goes to the receiver then.
+        if (!Transfer().IsRunning() || !uploadRoute_) return std::nullopt;
         if (!chosen) {
             Transfer().Cancel();
             return std::nullopt;

@@ -146,7 +146,7 @@ public:
             case Field::UtcDate:
                 return when(row.Time > 1, QLocale().toString(MomentOf(field.Id, row).date(), QLocale::ShortFormat));
             case Field::LocalTime:
-            case Field::UtcTime: return when(row.Time > 1, MomentOf(field.Id, row).time().toString());
+            case Field::UtcTime: return when(row.Time > 1, LongTimeText(MomentOf(field.Id, row).time()));
             case Field::Speed: return FormatSpeed(row.Speed);
             case Field::PlannedSpeed: return when(row.Speed > 0, FormatSpeed(row.Speed));
             case Field::Heading: return FormatBearing(row.Location, row.Course, true);

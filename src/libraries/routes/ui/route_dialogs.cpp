@@ -1,5 +1,7 @@
 #include "libraries/routes/ui/route_dialogs.h"
 
+#include <QPointer>
+
 #include "core/translate.h"
 #include "core/units/display_settings.h"
 #include "geodesy/entry/location_edit.h"
@@ -48,9 +50,15 @@ void TRPEditDlg::Apply() {
 }
 
 void TRPEditDlg::ApplyTo(TCvnBaseRoute& route, int index) const {
-    const TUpdateLock lock(route);
+    // The question about a linked waypoint comes first: while it stands, the organiser's synchronisation may rebuild
+    // the route or delete it, and then neither the point nor the route is written.
+    const QPointer<TCvnBaseRoute> kept = &route;
     TCvnRoutePoint& point = route.GetPoint(index);
+    const std::weak_ptr<const void> life = point.Lifetime();
+    const std::optional<bool> goesAlong = point.WaypointGoesAlong(location_);
+    if (!kept || life.expired()) return;
+    const TUpdateLock lock(*kept);
     point.Speed = speed_;
-    point.SetLocation(location_);
-    route.PointsEdited();
+    if (goesAlong) point.SetLocation(location_, *goesAlong);
+    kept->PointsEdited();
 }

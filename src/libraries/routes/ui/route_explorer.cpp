@@ -143,6 +143,9 @@ void TRouteExplorer::Invert() {
 
 void TRouteExplorer::EditPoint() {
     const int index = grid_->Selection().value().First;
-    TRPEditDlg dialog(this, route_.GetPoint(index));
-    if (dialog.Execute() && !LineGone()) dialog.ApplyTo(route_, index);
+    const TCvnRoutePoint& point = route_.GetPoint(index);
+    // A point that the organiser's synchronisation replaced while the dialog stood keeps the new one's values.
+    const std::weak_ptr<const void> life = point.Lifetime();
+    TRPEditDlg dialog(this, point);
+    if (dialog.Execute() && !LineGone() && !life.expired()) dialog.ApplyTo(route_, index);
 }
