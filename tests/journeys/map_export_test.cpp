@@ -140,6 +140,7 @@ TEST_F(MapExportJourney, ASelectionExportedAsCx3IsAPaletteTiffOfPackedRowsAndATr
         User.File(cx3);
         Run("OpenMapFile");
         EXPECT_EQ(View().HostAs<TMapScrollBox>()->Reader().ImageSize(), rect.size());
+        Screenshot(Window(), paletted ? "cx3_export_chart" : "cx3_export_colour_cube");
     }
 }
 
