@@ -267,6 +267,20 @@ bool CloseDespiteUnsavedData() {
                           QMessageBox::Cancel) == QMessageBox::Close;
 }
 
+/// A window over the main window that holds changes the user has not saved says so with Qt's modified mark. Each is
+/// closed as the user would close it, so that it asks in its own words; false when the user keeps one open.
+bool CloseWindowsWithUnsavedChanges(const QWidget& main) {
+    // An answer may close or free other windows of the list.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &main) windows.emplace_back(window);
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible() && window->isWindowModified() && !window->close()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
@@ -370,9 +384,11 @@ void TCorvane45Main::SetDashboardContent(QDockWidget& dock, QWidget& content, Qt
 void TCorvane45Main::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!secondTimer_.IsActive()) return;
+    // Windows with unsaved changes are asked first: one that the user keeps open keeps the program as it was.
+    const bool windowsClosed = CloseWindowsWithUnsavedChanges(*this);
     const int failedBefore = app_->FailedActions();
-    emit app_->SaveLibraries();
-    if (app_->FailedActions() > failedBefore && !CloseDespiteUnsavedData()) {
+    if (windowsClosed) emit app_->SaveLibraries();
+    if (!windowsClosed || (app_->FailedActions() > failedBefore && !CloseDespiteUnsavedData())) {
         event->ignore();
         if (std::exchange(restartRequested_, false)) CancelRestore();
         return;

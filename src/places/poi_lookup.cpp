@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -126,13 +127,23 @@ void TPoiLookup::SetCurrentIndex(int index) {
 }
 
 void TPoiLookup::OpenPoiFile(const QString& path) {
+    Enqueue(path, false);
+}
+
+bool TPoiLookup::Enqueue(const QString& path, bool remembered) {
     const QString title = ReadPoiFileTitle(path);
-    if (title.isEmpty()) return;
+    if (title.isEmpty()) return false;
     // A listed database of the same title goes only when the new one has loaded, so that a file that fails does not
     // cost the one that works.
-    pending_.push_back({path, title});
+    pending_.push_back({path, title, remembered});
     if (!loader_.IsRunning()) StartNextLoad();
     emit DatabasesChanged();
+    return true;
+}
+
+void TPoiLookup::KeepUnopened(const QString& path, TPoiPlotMode plot) {
+    if (std::ranges::none_of(unopened_, [&](const TRemembered& kept) { return SameFile(kept.Path, path); }))
+        unopened_.push_back({path, plot});
 }
 
 void TPoiLookup::StartNextLoad() {
@@ -146,10 +157,10 @@ void TPoiLookup::StartNextLoad() {
             database->LoadFromFile(path);
             *loaded = std::move(database);
         },
-        [this, loaded](const QString&) { LoadFinished(std::move(*loaded)); });
+        [this, loaded](const QString& error) { LoadFinished(std::move(*loaded), error); });
 }
 
-void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
+void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database, const QString& error) {
     emit Status({});
     const TPending done = pending_.front();
     pending_.erase(pending_.begin());
@@ -167,6 +178,7 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
         database->OnProgress = [this, told = database.get()](const QString& text) {
             emit DatabaseProgress(IndexOf(told), text);
         };
+        std::erase_if(unopened_, [&](const TRemembered& kept) { return SameFile(kept.Path, done.Path); });
         databases_.push_back({std::move(database), StoredPlotMode(done.Path)});
         const bool currentChanged = replacedCurrent || current_ < 0;
         if (replacedCurrent) current_ = DatabaseCount() - 1;
@@ -176,7 +188,9 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database) {
         if (removed || databases_.back().Plot != TPoiPlotMode::None) emit RedrawRequest();
         emit Loaded(title);
     } else {
+        if (done.Remembered) KeepUnopened(done.Path, StoredPlotMode(done.Path));
         emit DatabasesChanged();
+        if (!error.isEmpty()) emit LoadFailed(QDir::toNativeSeparators(done.Path) + ": " + error, done.Remembered);
     }
     StartNextLoad();
 }
@@ -187,8 +201,8 @@ void TPoiLookup::Restore() {
     QStringList opened;
     for (int i = 0; i < count; ++i) {
         const QString path = PlacesSettings(i).ReadString("Path");
-        if (path.isEmpty() || !QFileInfo::exists(path)) continue;
-        OpenPoiFile(path);
+        if (path.isEmpty()) continue;
+        if (!QFileInfo::exists(path) || !Enqueue(path, true)) KeepUnopened(path, StoredPlotMode(path));
         opened << path;
     }
     // Then the places that the edition's installation brought, each once.
@@ -210,6 +224,10 @@ void TPoiLookup::Save() const {
     for (const TOpen& open : databases_) entries.push_back({open.Database->FileName(), open.Plot});
     // Files still loading keep the mode that they were remembered with.
     for (const TPending& pending : pending_) entries.push_back({pending.Path, StoredPlotMode(pending.Path)});
+    for (const TRemembered& kept : unopened_) {
+        if (std::ranges::none_of(entries, [&](const TEntry& entry) { return SameFile(entry.Path, kept.Path); }))
+            entries.push_back({kept.Path, kept.Plot});
+    }
     const int old = PlacesSettings().ReadInt("Count");
     for (int i = 0; i < old; ++i) PlacesSettings(i).DeleteKey();
     PlacesSettings().WriteInt("Count", static_cast<int>(entries.size()));

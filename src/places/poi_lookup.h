@@ -38,9 +38,12 @@ public:
     /// Reads the title, drops a listed database of the same title and loads the file in the background. A file that
     /// is not a database is ignored.
     void OpenPoiFile(const QString& path);
-    /// Opens the databases remembered in the settings, and reads the search page last used.
+    /// Opens the databases remembered in the settings, and reads the search page last used. One that is absent or
+    /// does not load stays remembered, with its plot mode, for a later start: a drive that is not mounted costs
+    /// nothing.
     void Restore();
-    /// Remembers the open databases and those still waiting to load, with their plot modes, and the search page.
+    /// Remembers the open databases, those still waiting to load and those remembered that did not open, with their
+    /// plot modes, and the search page.
     void Save() const;
     /// The lookup window's search page: 0 by category, 1 by name.
     int SearchPage() const { return searchPage_; }
@@ -118,6 +121,8 @@ signals:
     void DatabaseProgress(int index, const QString& text);
     /// A database finished loading.
     void Loaded(const QString& title);
+    /// A file could not be loaded: why, with its name. One remembered from the last run stays listed for the next.
+    void LoadFailed(const QString& message, bool remembered);
     /// Mark this result's position on the map.
     void PlotLocation(const TLatLong& position);
     /// Take the mark away.
@@ -131,10 +136,19 @@ private:
     struct TPending {
         QString Path;
         QString Title;
+        /// From the remembered list, which keeps it should it fail to load.
+        bool Remembered = false;
+    };
+    struct TRemembered {
+        QString Path;
+        TPoiPlotMode Plot = TPoiPlotMode::None;
     };
 
+    /// False when the file is no database.
+    bool Enqueue(const QString& path, bool remembered);
+    void KeepUnopened(const QString& path, TPoiPlotMode plot);
     void StartNextLoad();
-    void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database);
+    void LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database, const QString& error);
     using TPoiList = std::vector<std::unique_ptr<TCvnPOI>>;
 
     void ReplaceResults(TPoiList results);
@@ -164,6 +178,7 @@ private:
     std::optional<TLatLong> reference_;
     std::optional<std::chrono::milliseconds> lastRefresh_;
     std::vector<TPending> pending_;
+    std::vector<TRemembered> unopened_;
     TWorker loader_;
 };
 

@@ -71,6 +71,22 @@ TEST(LibraryBackup, ARestoreReplacesTheChosenKindsAndCanBeUndone) {
     EXPECT_EQ(ReadWholeFile(GetTracksFolder() + "Later.TRK"), "new");
 }
 
+TEST(LibraryBackup, ARestoreOfTheWaypointsLeavesTheCopiesSetAsideForTheUserToImport) {
+    const QString folder = GetWaypointsFolder();
+    SaveFile(folder + "CURRENT.WPT", "old");
+    SaveFile(folder + "Copy of CURRENT.WPT", "copy of an older run");
+    BackupLibrariesDaily();
+    SaveFile(folder + "CURRENT.WPT", "new");
+    SaveFile(folder + "Copy of CURRENT.WPT", "waypoints that could not be saved");
+    SaveFile(folder + "CURRENT (unreadable 1).WPT", "waypoints that could not be read");
+
+    PrepareRestore(GetBackupFolder() + "Backup0.ZIP", {".WPT"});
+    FinishRestore();
+    EXPECT_EQ(ReadWholeFile(folder + "CURRENT.WPT"), "old");
+    EXPECT_EQ(ReadWholeFile(folder + "Copy of CURRENT.WPT"), "waypoints that could not be saved");
+    EXPECT_EQ(ReadWholeFile(folder + "CURRENT (unreadable 1).WPT"), "waypoints that could not be read");
+}
+
 TEST(LibraryBackup, AnArchiveThatIsNoBackupChangesNothing) {
     SaveFile(GetTracksFolder() + "Log.TRK", "mine");
     TZipWriter hostile;

@@ -17,7 +17,10 @@ const QString Home = TDockedHandheld::Home;
 class TRecordedProgress : public TLinkProgress {
 public:
     bool IsShown() const override { return shown; }
-    void SetShown(bool value) override { shown = value; }
+    void SetShown(bool value) override {
+        shown = value;
+        timesShown += value;
+    }
     void SetTitle(const QString& value) override { title = value; }
     void SetFileName(const QString&) override {}
     void SetMaximum(int value) override { maxima.push_back(value); }
@@ -25,6 +28,7 @@ public:
     void SetPosition(int value) override { position = value; }
 
     bool shown = false;
+    int timesShown = 0;
     QString title;
     std::vector<int> maxima;
     int position = 0;
@@ -97,6 +101,7 @@ TEST(DesktopLink, CopiesWholeFilesOrReportsFailure) {
     EXPECT_EQ(handheld.Read(device), contents);
     EXPECT_TRUE(RapiCopyFromDevice(device, HomePath("back.CX4")));
     EXPECT_EQ(ReadWholeFile(HomePath("back.CX4")), contents);
+    EXPECT_EQ(progress.timesShown, 2) << "each copy shows the window";
     EXPECT_FALSE(progress.shown) << "the window is put back as it was";
 
     handheld.Switch("short-write");

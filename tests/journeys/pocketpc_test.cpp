@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -36,15 +37,18 @@ void InstallPackages() {
     SaveFile(packages + "App/shrthlp.txt", QByteArray("#\"\\Program Files\\Corvane\\Help\\CvnPPC.htm\""));
 }
 
-/// Notes the titles with which a window of that name is shown, and those it takes while shown.
+/// Notes the titles with which a window of that name is shown, and those it takes while shown, as its heading shows
+/// them: the window has no frame of its own to carry them.
 class TShownTitles : public QObject {
 public:
     explicit TShownTitles(QString objectName) : objectName_(std::move(objectName)) { qApp->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched->objectName() != objectName_) return false;
         auto* window = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && window->isVisible()))
-            Titles << window->windowTitle();
+        if (event->type() == QEvent::Show || (event->type() == QEvent::WindowTitleChange && window->isVisible())) {
+            const auto* heading = window->findChild<QLabel*>("HeadingLabel");
+            Titles << (heading && !heading->isHidden() ? heading->text() : QString("(no heading)"));
+        }
         return false;
     }
     QStringList Titles;

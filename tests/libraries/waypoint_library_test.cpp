@@ -382,6 +382,33 @@ TEST(Photos, BecomeWaypointsWithTheirOwnSoundsUnlessTheUserTakesOneNearby) {
     EXPECT_EQ(made[1]->Location(), made[0]->Location());
 }
 
+TEST(Photos, ASoundTakesAFreeNameBesideThePhotoAndNeverWritesOverAFileThere) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    // The photo's one sound is "a"; the camera's own voice memo lies beside it, in whatever case.
+    const QString photo = WriteHomeFile("DCIM/IMG_0001.JPG", "photo<sound>");
+    struct TCase {
+        QString Beside;
+        QByteArray Held;
+        QString Written;
+    };
+    const std::vector<TCase> cases = {
+        {"IMG_0001.WAV", "memo", "IMG_0001 (2).WAV"},
+        {"img_0001.wav", "memo", "IMG_0001 (2).WAV"},
+        // The very sound from an earlier import is taken again, not copied.
+        {"IMG_0001.WAV", "a", "IMG_0001.WAV"},
+    };
+    for (const TCase& test : cases) {
+        QDir(HomePath("DCIM")).removeRecursively();
+        WriteHomeFile("DCIM/IMG_0001.JPG", "photo<sound>");
+        WriteHomeFile("DCIM/" + test.Beside, test.Held);
+        SCOPED_TRACE((test.Beside + " holding " + test.Held).toStdString());
+        EXPECT_EQ(ExtractSounds(photo), QStringList{HomePath("DCIM/" + test.Written)});
+        EXPECT_EQ(ReadWholeFile(HomePath("DCIM/" + test.Beside)), test.Held);
+        EXPECT_EQ(ReadWholeFile(HomePath("DCIM/" + test.Written)), "a");
+        EXPECT_EQ(QDir(HomePath("DCIM")).count(), test.Written == test.Beside ? 4u : 5u);
+    }
+}
+
 TEST(Photos, TakeTheCameraTextWhenTheyHaveNoExifPosition) {
     const auto none = std::optional<TLatLong>();
     const std::vector<std::pair<QByteArray, std::optional<TLatLong>>> cases = {

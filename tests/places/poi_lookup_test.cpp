@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
@@ -95,10 +96,17 @@ TEST(PoiLookup, LoadsInTheBackgroundInTheOrderOpened) {
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("x", 1);
     file.close();
+    QStringList failed;
+    QObject::connect(&lookup, &TPoiLookup::LoadFailed, [&](const QString& message, bool remembered) {
+        failed << message + (remembered ? " (remembered)" : "");
+    });
     lookup.OpenPoiFile(damaged);
     WaitForPoiLoads(lookup);
     ASSERT_EQ(lookup.DatabaseCount(), 3);
     EXPECT_EQ(lookup.GetDatabase(2)->FileName(), a);
+    ASSERT_EQ(failed.size(), 1) << "the user hears why";
+    EXPECT_TRUE(failed[0].startsWith(QDir::toNativeSeparators(damaged) + ": ")) << failed[0].toStdString();
+    EXPECT_FALSE(failed[0].endsWith("(remembered)"));
 
     // Replacing or removing a database listed before or after the current one leaves the current one so.
     lookup.SetCurrentIndex(1);

@@ -23,8 +23,14 @@ struct TLibraryKind {
     QString Prefix;
     QString Folder;
     Search Depth;
+    /// The one file of the kind that the library itself keeps, when the others beside it are not the library's: the
+    /// waypoint copies set aside after a failed load or save are for the user to import, and a restore leaves them.
+    QString OwnFile = {};
 
     QStringList Files() const { return FindFiles(Folder, '*' + Extension, Depth); }
+    bool IsOwn(const QString& path) const {
+        return OwnFile.isEmpty() || FileNameOf(path).compare(OwnFile, Qt::CaseInsensitive) == 0;
+    }
 
     /// Where the entry belongs, when it is one of this kind.
     std::optional<QString> PathOf(const TZipEntry& entry) const {
@@ -37,7 +43,7 @@ std::vector<TLibraryKind> LibraryKinds() {
     return {{".CVN", "Maps/", GetMapLibraryFolder(), Search::Flat},
             {".RTE", "Routes/", GetRoutesFolder(), Search::Recursive},
             {".TRK", "Tracks/", GetTracksFolder(), Search::Recursive},
-            {".WPT", "Waypoints/", GetWaypointsFolder(), Search::Flat},
+            {".WPT", "Waypoints/", GetWaypointsFolder(), Search::Flat, "CURRENT.WPT"},
             {".CDR", "Drawing/", GetAppDataFolder() + "Corvane/", Search::Flat}};
 }
 
@@ -66,11 +72,12 @@ std::optional<QByteArray> PackLibraries() {
 
 void Restore(const TLibraryKind& kind, const TZipReader& archive) {
     QStringList others = kind.Files();
+    others.removeIf([&](const QString& path) { return !kind.IsOwn(path); });
     for (const TZipEntry& entry : archive.Entries()) {
-        if (const auto path = kind.PathOf(entry)) {
-            SaveFile(*path, archive.Read(entry));
-            others.removeOne(*path);
-        }
+        const auto path = kind.PathOf(entry);
+        if (!path || !kind.IsOwn(*path)) continue;
+        SaveFile(*path, archive.Read(entry));
+        others.removeOne(*path);
     }
     // A file that cannot be read is in no backup, so it stays.
     for (const QString& path : others) {

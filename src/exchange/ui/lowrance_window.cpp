@@ -190,7 +190,7 @@ void TLowranceExchangeForm::BuildPage(DataKind kind, TExchangePage& page, TLibra
 
 void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
     contents_ = {};
-    modified_ = false;
+    MarkModified(false);
     fileName_ = path;
     if (QFileInfo(path).isFile()) {
         TLowranceData file;
@@ -242,7 +242,7 @@ void TLowranceExchangeForm::RefreshButtons() {
 }
 
 void TLowranceExchangeForm::Changed() {
-    modified_ = true;
+    MarkModified(true);
     FillLists();
 }
 
@@ -277,7 +277,7 @@ void TLowranceExchangeForm::UploadWaypoints() {
         TCvnExchangeWaypoint record = ToExchangeRecord(*waypoint);
         record.Depth = 0;
         list.push_back(std::move(record));
-        modified_ = true;
+        MarkModified(true);
     }
     FillLists();
 }
@@ -340,7 +340,7 @@ void TLowranceExchangeForm::UploadRoutes() {
             break;
         }
         list.push_back(std::move(*record));
-        modified_ = true;
+        MarkModified(true);
     }
     FillLists();
 }
@@ -374,7 +374,7 @@ std::optional<TCvnExchangeRoute> TLowranceExchangeForm::RouteOfFileWaypoints(TCv
             added.Depth = 0;
             point.Name = added.Name;
             waypoints.push_back(std::move(added));
-            modified_ = true;
+            MarkModified(true);
         }
         point.Waypoint.reset();
     }
@@ -425,7 +425,7 @@ void TLowranceExchangeForm::UploadTracks() {
         if (step == TCopyStep::Stop) break;
         if (step == TCopyStep::Skip) continue;
         list.push_back(ToExchangeRecord(*track));
-        modified_ = true;
+        MarkModified(true);
     }
     FillLists();
 }
@@ -456,7 +456,7 @@ void TLowranceExchangeForm::WriteFile() {
     const QByteArray bytes = WriteUsrFile(contents_);
     if (QFileInfo(fileName_).isFile()) CopyFileSafely(fileName_, MakeBackupFileName(fileName_));
     SaveFile(fileName_, bytes);
-    modified_ = false;
+    MarkModified(false);
     accept();
 }
 
@@ -486,7 +486,7 @@ void TLowranceExchangeForm::SaveAs() {
 }
 
 void TLowranceExchangeForm::reject() {
-    if (modified_ &&
+    if (Modified() &&
         ShowMessageBox(Translate("Lowrance.Modified",
                                  "Lowrance information has been modified.\r\n\r\nClicking \"Ok\" will lose changes."),
                        MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {

@@ -31,7 +31,7 @@ public:
     bool Execute() { return TDialog::Execute(); }
 
     const QString& FileName() const { return fileName_; }
-    bool Modified() const { return modified_; }
+    bool Modified() const { return isWindowModified(); }
     const TUsrContents& Contents() const { return contents_; }
 
     /// Their commands change the file's lists; the file is written by `Save`.
@@ -46,6 +46,8 @@ private:
     void BuildPage(DataKind kind, TExchangePage& page, TLibraryBrowser* browser, const QString& title);
     void FillLists();
     void Changed();
+    /// Qt's modified mark of the window, without the title's placeholder: the program's close path asks about it.
+    void MarkModified(bool modified) { setAttribute(Qt::WA_WindowModified, modified); }
     void WriteFile();
     void RefreshButtons();
 
@@ -70,7 +72,6 @@ private:
     TTrackLibrary* tracks_;
     TUsrContents contents_;
     QString fileName_;
-    bool modified_ = false;
     QTabWidget* pages_;
     TLibraryPages libraryPages_;
     std::vector<std::pair<TLibraryBrowser*, QString>> previousFolders_;

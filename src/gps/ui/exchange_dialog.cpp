@@ -427,6 +427,8 @@ void TCvn4ExchangeDlg::reject() {
 
 void TCvn4ExchangeDlg::SetModified(bool modified) {
     modified_ = modified;
+    // Qt's modified mark of the window, without the title's placeholder: the program's close path asks about it.
+    setAttribute(Qt::WA_WindowModified, modified);
     UpdateButtons();
 }
 

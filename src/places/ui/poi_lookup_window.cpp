@@ -341,6 +341,11 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
             ShowInformationBox(Translate("Places.HasLoaded", "%1 has been loaded.").arg(title));
         }
     });
+    // One that the user opened is refused in a box; one remembered from the last run is named in the status line.
+    connect(&lookup_, &TPoiLookup::LoadFailed, this, [this](const QString& message, bool remembered) {
+        if (remembered) return status_->setText(message);
+        ShowErrorBox(message);
+    });
     connect(databases_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!filling_) lookup_.SetCurrentIndex(index);
     });

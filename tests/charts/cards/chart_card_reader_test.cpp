@@ -98,7 +98,13 @@ TEST_F(ChartCardReader, ZoomsInUntilTheRangeNoLongerChanges) {
     EXPECT_GT(steps, 0);
     EXPECT_LT(steps, 50);
     EXPECT_LT(reader->GetRange(), start);
+    const double inmost = reader->GetRange();
     EXPECT_TRUE(reader->ZoomOut());
+    // Within a hundredth of the range is the same range; 0, the library's "cannot say", is near none.
+    const double range = reader->GetRange();
+    EXPECT_GT(range, inmost);
+    EXPECT_TRUE(reader->IsRangeNear(range * 1.005));
+    EXPECT_FALSE(reader->IsRangeNear(inmost));
     EXPECT_FALSE(reader->IsRangeNear(0));
 }
 

@@ -5,8 +5,13 @@
 
 TPocketPCProgressForm::TPocketPCProgressForm(QWidget* owner) : form_(owner), previous_(LinkProgress()) {
     form_.setObjectName("PocketPCProgressForm");
-    form_.setWindowTitle("Copy File ");
+    SetTitle("Copy File ");
     SetLinkProgress(this);
+}
+
+void TPocketPCProgressForm::SetTitle(const QString& title) {
+    form_.SetHeading(title.trimmed());
+    form_.setWindowTitle(title);
 }
 
 TPocketPCProgressForm::~TPocketPCProgressForm() {

@@ -11,8 +11,9 @@ public:
 
     bool IsShown() const override { return form_.isVisible(); }
     void SetShown(bool shown) override { form_.setVisible(shown); }
-    void SetTitle(const QString& title) override { form_.setWindowTitle(title); }
-    void SetFileName(const QString& text) override { form_.SetHeading(text); }
+    /// The window has no frame: its title stands as its heading, the file's name below the bar.
+    void SetTitle(const QString& title) override;
+    void SetFileName(const QString& text) override { form_.SetMessage(text); }
     void SetMaximum(int maximum) override { form_.SetMax(maximum); }
     int GetPosition() const override { return form_.GetPosition(); }
     void SetPosition(int position) override { form_.SetPosition(position); }

@@ -85,6 +85,20 @@ std::optional<TLatLong> ReadCameraPosition(const QString& photo) {
     return DecodeCameraGpsText(text);
 }
 
+/// Where a sound goes beside its photo: the wanted name, or "name (2).WAV" and so on, so that a file of the name in
+/// any case, such as the camera's own voice memo, is never written over. A file that already holds the very sound is
+/// taken as it is, so that a photo imported again brings no second copy.
+QString SoundPathBeside(const QString& wanted, const QByteArray& sound) {
+    QString path = wanted;
+    for (int number = 2;; ++number) {
+        const auto present = FindPath(path);
+        if (!present) return path;
+        const QFileInfo file(*present);
+        if (file.isFile() && file.size() == sound.size() && ReadWholeFile(*present) == sound) return *present;
+        path = ChangeExtension(wanted, {}) + FormatInvariant(" (%d)", number) + ExtensionOf(wanted);
+    }
+}
+
 /// Digits only; -1 for anything else.
 int DecimalField(const QByteArray& text, int from, int length) {
     int value = 0;
@@ -153,7 +167,8 @@ QStringList ExtractSounds(const QString& photo) {
         if (size <= 0 || size > LargestSound) continue;
         QByteArray sound(size, '\0');
         if (!read(index, sound.data(), size)) continue;
-        sounds << ChangeExtension(photo, {}) + (count == 1 ? ".WAV" : FormatInvariant("-%4.4d.WAV", index));
+        sounds << SoundPathBeside(
+            ChangeExtension(photo, {}) + (count == 1 ? ".WAV" : FormatInvariant("-%4.4d.WAV", index)), sound);
         SaveFile(sounds.last(), sound);
     }
     return sounds;
