@@ -24,8 +24,10 @@ private:
     int rowsLeft_;
 };
 
-/// An uncompressed baseline TIFF, one strip a band: 8 bits with a palette, or RGB. Bands go from the top down and
-/// all but the last have `bandRows` rows. It is written straight through, with no seeking.
+/// An 8-bit palette TIFF, each row a strip of its own packed with PackBits. A picture without a palette is written in
+/// the 216 colours of a 6 x 6 x 6 colour cube. Bands go from the top down and all but the last have `bandRows` rows.
+/// The strips are written as they come, the directory after them; `Finish` then goes back to the header to say where
+/// the directory lies, so `out` must be able to seek.
 class TTiffBandWriter {
 public:
     TTiffBandWriter(QIODevice& out, QSize size, const QList<QRgb>& palette, int bandRows);
@@ -34,16 +36,20 @@ public:
     /// Writes the directory; every row must have been written.
     void Finish();
 
-    static qint64 FileSize(QSize size, bool paletted, int bandRows);
+    /// The most bytes that the file of a picture of this size can take, however its rows pack.
+    static qint64 FileSize(QSize size);
 
 private:
+    void WriteRow(QByteArrayView indexes);
+
     QIODevice& out_;
     QSize size_;
     QList<QRgb> palette_;
+    bool inCube_;
     int bandRows_;
     int rowsDone_ = 0;
-    qint64 directoryAt_ = 0;
-    qint64 written_ = 8;
+    qint64 start_ = 0;
+    qint64 written_ = 0;
     std::vector<std::uint32_t> offsets_;
     std::vector<std::uint32_t> counts_;
 };

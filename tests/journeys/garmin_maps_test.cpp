@@ -146,16 +146,28 @@ TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     REQUIRE_SAMPLES();
     AddSampleMaps();
     OpenScannedChart({43.76, 7.38}, {43.70, 7.46}, {3000, 3000}, "monaco.syn");
-    const QImage bare = View().grab().toImage();
     Run("GarminOverlay");
     Settle();
     auto* overlay = Window().findChild<TGarminOverlay*>("GarminOverlay");
     ASSERT_NE(overlay, nullptr);
     View().CenterOn(MonteCarlo);
     View().SetZoom(1);
-    Settle();
-    const QImage over = Screenshot(Window(), "img_overlay");
-    EXPECT_NE(View().grab().toImage(), bare);
+    Screenshot(Window(), "img_overlay");
+    // Against the chart alone in the same view, Monaco's streets and more lie over a good part of it.
+    const TMapProjection projection = View().Host().Projection();
+    const QRect viewport = projection.Viewport().toRect();
+    const QImage over = View().Host().grab().toImage().convertToFormat(QImage::Format_RGB32).copy(viewport);
+    QImage chart(View().Host().size(), QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    View().Host().RenderMap(chart, projection);
+    const QImage bare = chart.copy(viewport);
+    ASSERT_EQ(over.size(), bare.size());
+    int changed = 0;
+    for (int y = 0; y < over.height(); ++y) {
+        for (int x = 0; x < over.width(); ++x) changed += over.pixel(x, y) != bare.pixel(x, y);
+    }
+    // The compass and the scale bar alone change about 2 %.
+    EXPECT_GT(changed, over.width() * over.height() / 10);
     Run("GarminOverlay");
     Settle();
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);

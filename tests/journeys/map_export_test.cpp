@@ -1,10 +1,14 @@
+#include <tiffio.h>
+
 #include <QImageReader>
 #include <QMenu>
 
 #include "libraries/waypoints/waypoint_library.h"
+#include "mapview/export/area_export.h"
 #include "mapview/export/area_selection.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
 #include "platform/numbers.h"
 #include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
@@ -29,7 +33,116 @@ protected:
     }
 };
 
+/// A TIFF's directory and pixels as libtiff reads them.
+struct TTiffContents {
+    std::map<std::string, std::string> Tags;
+    /// The pixels through the colour map.
+    QImage Picture;
+};
+
+TTiffContents ReadTiff(const QString& path) {
+    TTiffContents contents;
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(QFile::encodeName(path).constData(), "r"), TIFFClose);
+    if (!tiff) return contents;
+    const auto number = [&](const char* name, ttag_t tag) {
+        std::uint32_t value = 0;
+        if (TIFFGetField(tiff.get(), tag, &value)) contents.Tags[name] = std::to_string(value);
+    };
+    const auto shortNumber = [&](const char* name, ttag_t tag) {
+        std::uint16_t value = 0;
+        if (TIFFGetField(tiff.get(), tag, &value)) contents.Tags[name] = std::to_string(value);
+    };
+    number("NewSubfileType", TIFFTAG_SUBFILETYPE);
+    number("RowsPerStrip", TIFFTAG_ROWSPERSTRIP);
+    for (const auto& [name, tag] : {std::pair{"BitsPerSample", TIFFTAG_BITSPERSAMPLE},
+                                    {"Compression", TIFFTAG_COMPRESSION},
+                                    {"Photometric", TIFFTAG_PHOTOMETRIC},
+                                    {"ResolutionUnit", TIFFTAG_RESOLUTIONUNIT}}) {
+        shortNumber(name, tag);
+    }
+    float resolution = 0;
+    if (TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &resolution))
+        contents.Tags["XResolution"] = std::to_string(resolution);
+    if (TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &resolution))
+        contents.Tags["YResolution"] = std::to_string(resolution);
+    if (const char* software = nullptr; TIFFGetField(tiff.get(), TIFFTAG_SOFTWARE, &software))
+        contents.Tags["Software"] = software;
+    contents.Tags["Strips"] = std::to_string(TIFFNumberOfStrips(tiff.get()));
+    // One sample a pixel, unless the file says otherwise.
+    std::uint16_t samples = 0;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    contents.Tags["SamplesPerPixel"] = std::to_string(samples);
+
+    std::uint32_t width = 0, height = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    const std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (contents.Tags.count("BitsPerSample") == 0 || contents.Tags.at("BitsPerSample") != "8" || samples != 1 ||
+        !TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        return contents;
+    }
+    contents.Picture = QImage(width, height, QImage::Format_RGB32);
+    std::vector<std::uint8_t> row(TIFFScanlineSize(tiff.get()));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (TIFFReadScanline(tiff.get(), row.data(), y) < 0) return {};
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t i = row[x];
+            contents.Picture.setPixel(x, y, qRgb(red[i] >> 8, green[i] >> 8, blue[i] >> 8));
+        }
+    }
+    return contents;
+}
+
+/// A colour as the 216 colours of a 6 x 6 x 6 cube keep it.
+QImage InColourCube(QImage picture) {
+    const auto level = [](int value) { return value / 43 * 51; };
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb colour = picture.pixel(x, y);
+            picture.setPixel(x, y, qRgb(level(qRed(colour)), level(qGreen(colour)), level(qBlue(colour))));
+        }
+    }
+    return picture;
+}
+
 }  // namespace
+
+TEST_F(MapExportJourney, ASelectionExportedAsCx3IsAPaletteTiffOfPackedRowsAndATrueColourMapTakesTheColourCube) {
+    REQUIRE_SAMPLES();
+    for (const auto& [sample, paletted] : {std::pair{"bsb/14988_2.KAP", true}, {"geotiff/rgb_lzw.tif", false}}) {
+        SCOPED_TRACE(sample);
+        OpenAndSelect(sample, {40, 30, 300, 200});
+        const QRect rect = ExportRect(View(), true);
+        ASSERT_LE(std::abs(rect.width() - 300) + std::abs(rect.height() - 200), 2);
+        const QString cx3 = HomePath(QFileInfo(sample).completeBaseName() + ".cx3");
+        User.File(cx3, "(CX3)");
+        Run("ExportSelection");
+        ASSERT_TRUE(User.Finished());
+
+        const TTiffContents tiff = ReadTiff(cx3);
+        const std::map<std::string, std::string> tags{
+            {"NewSubfileType", "0"},
+            {"BitsPerSample", "8"},
+            {"SamplesPerPixel", "1"},
+            {"Compression", std::to_string(COMPRESSION_PACKBITS)},
+            {"Photometric", std::to_string(PHOTOMETRIC_PALETTE)},
+            {"RowsPerStrip", "1"},
+            {"Strips", std::to_string(rect.height())},
+            {"XResolution", std::to_string(100.0f)},
+            {"YResolution", std::to_string(100.0f)},
+            {"ResolutionUnit", std::to_string(RESUNIT_CENTIMETER)},
+            {"Software", "Corvane 3.0"},
+        };
+        EXPECT_THAT(tiff.Tags, testing::IsSupersetOf(tags));
+        const QImage source = View().HostAs<TMapScrollBox>()->Reader().Draw(rect).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(tiff.Picture, paletted ? source : InColourCube(source));
+        // The program reads its export back, and the record places it where the selection was.
+        User.File(cx3);
+        Run("OpenMapFile");
+        EXPECT_EQ(View().HostAs<TMapScrollBox>()->Reader().ImageSize(), rect.size());
+        Screenshot(Window(), paletted ? "cx3_export_chart" : "cx3_export_colour_cube");
+    }
+}
 
 TEST_F(MapExportJourney, ASelectionDraggedOnAChartIsExportedAndSavedAsAPicture) {
     REQUIRE_SAMPLES();

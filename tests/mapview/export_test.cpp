@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "core/crypto/crc.h"
 #include "geodesy/entry/location_edit.h"
 #include "mapview/export/area_export.h"
 #include "mapview/export/area_selection.h"
@@ -111,6 +112,9 @@ TEST_P(ExportTest, AnExportedAreaReopensInPlaceWithTheSamePixels) {
 
     const QString cx3 = HomePath("area.cx3");
     ExportRasterAreaAsTiff(View, cx3, true);
+    // The trailer's check sum covers all before it, the header as it was finished included.
+    const QByteArray bytes = Contents(cx3);
+    EXPECT_EQ(ByteReader(bytes).Seek(bytes.size() - 12).U32(), Crc32(bytes.left(bytes.size() - 12)));
     const std::unique_ptr<TCvnBaseMap> reopened = OpenRasterMap(cx3);
     ASSERT_EQ(reopened->ImageSize(), rect.size());
     EXPECT_LT(WorstMisplacement([&](const TDoublePoint& p) { return reopened->PixelToLatLon(p); }, rect), 1);

@@ -8,6 +8,7 @@
 #include "mapview/paint/map_painting.h"
 #include "mapview/ui/dashboard_frame.h"
 #include "mapview/ui/map_info_form.h"
+#include "support/dialog_script.h"
 #include "support/mapview/map_view_test.h"
 
 using namespace std::chrono_literals;
@@ -313,6 +314,86 @@ TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {
     EXPECT_EQ(Map().Renders, failed + 2);
     Pixel(Centre);
     EXPECT_EQ(Map().Renders, failed + 2);
+}
+
+TEST_F(ViewTest, AVectorMapRendersUnderTheWaitCursorButNotWhileTheUserMovesIt) {
+    TManualClock clock;
+    const auto waiting = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    };
+    // No picture larger than the window, so that every move renders.
+    VectorBufferWidth.Set(0);
+    VectorBufferHeight.Set(0);
+    std::vector<bool> renders;
+    Map().OnRender = [&] { renders.push_back(waiting()); };
+    View.Invalidate();
+    Pixel(Centre);
+    EXPECT_THAT(std::exchange(renders, {}), ElementsAre(true));
+    EXPECT_FALSE(waiting());
+    // A frame that the kept picture serves renders nothing.
+    Pixel(Centre);
+    EXPECT_THAT(renders, testing::IsEmpty());
+
+    // A failing render ends it all the same.
+    Map().OnRender = [&] {
+        renders.push_back(waiting());
+        throw EBadData("Damaged");
+    };
+    View.Invalidate();
+    Pixel(Centre);
+    EXPECT_THAT(std::exchange(renders, {}), ElementsAre(true));
+    EXPECT_FALSE(waiting());
+
+    // Frames of a drag and of the wheel come too fast for it.
+    Map().OnRender = [&] { renders.push_back(waiting()); };
+    View.SetMouseMode(TMouseTool::Grab);
+    PressMouse(View, {200, 150});
+    MoveMouse(View, {260, 150}, Qt::LeftButton);
+    Pixel(Centre);
+    MoveMouse(View, {390, 150}, Qt::LeftButton);
+    Pixel(Centre);
+    ReleaseMouse(View, {390, 150});
+    TurnWheel(View, {200, 150});
+    Pixel(Centre);
+    EXPECT_GE(renders.size(), 3);
+    EXPECT_THAT(std::exchange(renders, {}), testing::Each(false));
+    // Once the view rests, a render is waited for again.
+    clock.Advance(1s);
+    View.Invalidate();
+    Pixel(Centre);
+    EXPECT_THAT(renders, ElementsAre(true));
+}
+
+TEST_F(ViewTest, ObjectsThatAVectorMapCannotDrawAreToldOnceUntilTheyAreDrawnAgain) {
+    TDialogScript user;
+    TFillLayer broken(TLayerOrder::Objects, QColor());
+    TFillLayer above(TLayerOrder::Decorations, Qt::blue);
+    user.Message("Error updating objects.");
+    View.Layers().Add(broken);
+    View.Layers().Add(above);
+    Pixel(Centre);
+    Settle();
+    EXPECT_TRUE(user.Finished());
+    // What lies above the objects is still drawn, and the next frames tell nothing more.
+    EXPECT_EQ(Pixel(Centre), qRgb(0, 0, 255));
+    Settle();
+    EXPECT_GE(broken.Paints, 2);
+
+    // Objects that are drawn again, and then fail once more, are told once more.
+    View.Layers().Remove(broken);
+    Pixel(Centre);
+    Settle();
+    user.Message("Error updating objects.");
+    View.Layers().Add(broken);
+    Pixel(Centre);
+    Settle();
+    EXPECT_TRUE(user.Finished());
+
+    // A scanned map leaves them out and says nothing.
+    View.OpenFile(TTestSheet::Path);
+    Pixel(Centre);
+    Settle();
 }
 
 TEST_F(ViewTest, AVectorMapPansWithinItsBufferWithoutRendering) {

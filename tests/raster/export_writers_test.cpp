@@ -23,6 +23,16 @@ QImage PictureOf(const QRect& area) {
     return picture;
 }
 
+/// The picture's reds as indexes into the palette.
+QImage IndexedByRed(const QImage& picture, const QList<QRgb>& palette) {
+    QImage indexed(picture.size(), QImage::Format_Indexed8);
+    indexed.setColorTable(palette);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) indexed.setPixel(x, y, qRed(picture.pixel(x, y)));
+    }
+    return indexed;
+}
+
 /// A linear georeference: longitude 10 + column / 1000, latitude 50 - row / 1000.
 TCpb2Layout LayoutOf(QSize size, QSize tile) {
     TCpb2Layout layout{.ImageSize = size, .TileSize = tile, .Compression = TCx4Compression::Zlib};
@@ -70,7 +80,7 @@ TEST(ExportWriters, APictureThatWouldPassItsFormatsLimitIsRefusedBeforeAnythingI
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     EXPECT_THROW(TBmpBandWriter(out, {70'000, 70'000}, {}), ECorvane);
-    EXPECT_THROW(TTiffBandWriter(out, {40'000, 40'000}, {}, 16), ECorvane);
+    EXPECT_THROW(TTiffBandWriter(out, {70'000, 70'000}, {}, 16), ECorvane);
     EXPECT_EQ(out.size(), 0);
     EXPECT_THROW(WriteCpb2(out, LayoutOf({LargestCpb2Side + 1, 10}, {512, 512}), {}), ECx4);
     EXPECT_EQ(out.size(), 0);
@@ -78,21 +88,44 @@ TEST(ExportWriters, APictureThatWouldPassItsFormatsLimitIsRefusedBeforeAnythingI
     EXPECT_NO_THROW(TBmpBandWriter(out, {60'000, 23'000}, {qRgb(0, 0, 0)}));
 }
 
-TEST(ExportWriters, ATiffIsWrittenStraightThroughAndAnotherReaderSeesItsPixels) {
-    const QSize size(300, 70);
-    const QString path = HomePath("bands.tif");
-    SaveFile(path, [&](QIODevice& out) {
-        TTiffBandWriter tiff(out, size, {}, 32);
-        for (int top = 0; top < size.height(); top += 32) {
-            tiff.WriteBand(PictureOf({0, top, size.width(), std::min(32, size.height() - top)}));
+TEST(ExportWriters, ATiffHasAPackedStripARowAndAnotherReaderSeesItsPaletteOrItsColourCube) {
+    // A picture of one row keeps its strip's offset in the directory entry itself; one taller than 65535 rows needs a
+    // long for its height.
+    for (const QSize size : {QSize(300, 70), QSize(300, 1), QSize(2, 70'000)}) {
+        for (const bool paletted : {true, false}) {
+            SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << (paletted ? " paletted" : ""));
+            QList<QRgb> palette;
+            for (int i = 0; paletted && i < 251; ++i) palette << qRgb(i, 255 - i, i / 2);
+            const QString path = HomePath("bands.tif");
+            const int bandRows = std::min(32, size.height());
+            SaveFile(path, [&](QIODevice& out) {
+                TTiffBandWriter tiff(out, size, palette, bandRows);
+                for (int top = 0; top < size.height(); top += bandRows) {
+                    const QImage band = PictureOf({0, top, size.width(), std::min(bandRows, size.height() - top)});
+                    tiff.WriteBand(paletted ? IndexedByRed(band, palette) : band);
+                }
+                tiff.Finish();
+            });
+            const std::string info = RunTool("gdalinfo", {path}).toStdString();
+            EXPECT_THAT(
+                info, testing::HasSubstr(QString("Size is %1, %2").arg(size.width()).arg(size.height()).toStdString()));
+            for (const char* expected :
+                 {"Type=Byte, ColorInterp=Palette", "COMPRESSION=PACKBITS", "TIFFTAG_SOFTWARE=Corvane 3.0",
+                  "TIFFTAG_XRESOLUTION=100", "TIFFTAG_RESOLUTIONUNIT=3 (pixels/cm)"}) {
+                EXPECT_THAT(info, testing::HasSubstr(expected));
+            }
+            EXPECT_THAT(info, testing::HasSubstr(QString("Block=%1x1 ").arg(size.width()).toStdString()));
+            // Entry 36 r + 6 g + b of the cube is (51 r, 51 g, 51 b).
+            EXPECT_THAT(info, testing::HasSubstr(paletted ? "250: 250,5,125,255" : "137: 153,204,255,255"));
+            const QPoint at(size.width() - 1, size.height() - 1);
+            const QRgb colour = ColourAt(at.x(), at.y());
+            const int index =
+                paletted ? qRed(colour) : qRed(colour) / 43 * 36 + qGreen(colour) / 43 * 6 + qBlue(colour) / 43;
+            EXPECT_EQ(RunTool("gdallocationinfo", {"-valonly", path, QString::number(at.x()), QString::number(at.y())})
+                          .trimmed(),
+                      QByteArray::number(index));
         }
-        tiff.Finish();
-    });
-    EXPECT_THAT(RunTool("gdalinfo", {path}).toStdString(), testing::HasSubstr("Size is 300, 70"));
-    const QRgb colour = ColourAt(257, 66);
-    EXPECT_EQ(RunTool("gdallocationinfo", {"-valonly", path, "257", "66"}).split('\n').mid(0, 3),
-              QList<QByteArray>({QByteArray::number(qRed(colour)), QByteArray::number(qGreen(colour)),
-                                 QByteArray::number(qBlue(colour))}));
+    }
 }
 
 TEST(Cx4Exports, TheImageIsOneBmpWrittenInBandsFromTheBottom) {

@@ -1,5 +1,7 @@
 #include "mapview/export/area_export.h"
 
+#include <zlib.h>
+
 #include <QFileInfo>
 #include <QPainter>
 
@@ -94,21 +96,35 @@ QImage DrawArea(TCvnBaseMap& reader, const QRect& area, const QSize& size, const
     return InFormat(std::move(reduced), palette);
 }
 
-/// Counts what goes through, for the check sum of a CX3 trailer.
+/// Sums what goes through, for the check sum of a CX3 trailer. A TIFF says where its directory lies only when it is
+/// written, in its header, so the header may be written again; the bytes after it go through once, in order.
 class TCheckedDevice : public QIODevice {
 public:
     explicit TCheckedDevice(QIODevice& target) : target_(target) { open(QIODevice::WriteOnly); }
-    std::uint32_t Crc() const { return crc_.GetCRC(); }
+    std::uint32_t Crc() const {
+        return crc32_combine(Crc32(head_), crc_.GetCRC(), static_cast<z_off_t>(summedTo_ - HeadSize));
+    }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && target_.seek(position); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
-        crc_.Update(QByteArrayView(data, size));
+        const qint64 at = pos();
+        const qint64 inHead = std::clamp<qint64>(HeadSize - at, 0, size);
+        if ((inHead > 0 && at > head_.size()) || (inHead < size && at + inHead != summedTo_)) return -1;
+        if (inHead > 0) head_.replace(at, inHead, QByteArrayView(data, inHead));
+        if (inHead < size) {
+            crc_.Update(QByteArrayView(data + inHead, size - inHead));
+            summedTo_ = at + size;
+        }
         return target_.write(data, size);
     }
 
 private:
+    static constexpr qint64 HeadSize = 8;
     QIODevice& target_;
+    QByteArray head_;
+    qint64 summedTo_ = HeadSize;
     TCRC crc_;
 };
 
@@ -465,8 +481,7 @@ void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSe
     SaveFile(path, [&](QIODevice& file) {
         TCheckedDevice out(file);
         TTiffBandWriter tiff(out, rect.size(), reader.Palette(), bandRows);
-        const qint64 imageSize = TTiffBandWriter::FileSize(rect.size(), !reader.Palette().isEmpty(), bandRows);
-        if (imageSize + text.size() + 28 > std::numeric_limits<std::uint32_t>::max()) {
+        if (TTiffBandWriter::FileSize(rect.size()) + text.size() + 28 > std::numeric_limits<std::uint32_t>::max()) {
             throw ECorvane(Translate("Export.TooLargeFor", "The picture is too large to be saved as %1 (at most 4 GB).")
                                .arg("CX3"));
         }

@@ -1,6 +1,11 @@
 #include "mapview/host/map_host.h"
 
+#include <ranges>
+
 #include "core/graphics/display_mode.h"
+#include "core/translate.h"
+#include "core/ui/cursor_stack.h"
+#include "core/ui/message_box.h"
 #include "geodesy/datums/datum.h"
 #include "mapview/display_settings.h"
 #include "mapview/paint/map_painting.h"
@@ -168,7 +173,7 @@ void TMapHost::paintEvent(QPaintEvent*) {
         const TPainterState state(painter);
         PaintAfterMap(painter, view);
     }
-    if (layers_) layers_->Paint(painter, view.Dragged(dragPan_.has_value()), TLayerStack::FirstOfEveryFrame);
+    if (layers_) PaintLayers(painter, view.Dragged(dragPan_.has_value()));
     if (gesture_) gesture_->Paint(painter, view);
     QMetaObject::invokeMethod(this, &TMapHost::OnPaintAfter, Qt::QueuedConnection);
 }
@@ -195,12 +200,47 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     if (hurried && frame_.DrawPreview(painter, view, palette().window().color())) return;
 
     const TMapProjection buffered = view.WithViewport(BufferedArea(view.Viewport()));
+    // A vector map renders on this thread, and may take a while. While the view is dragged or wheeled frames come
+    // many a second, and the cursor would flicker.
+    std::optional<THourglass> busy;
+    if (!IsRaster() && !dragPan_ && !settleTimer_.IsActive()) busy.emplace();
     const bool rendered = RenderFrame(buffered);
+    busy.reset();
     painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
     // A frame that tells of a failure is shown but not kept, so that the next paint, whatever asks for it, renders
     // once more.
     if (!rendered) return frame_.Discard();
     QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
+}
+
+void TMapHost::PaintLayers(QPainter& painter, const TMapProjection& view) {
+    if (IsRaster()) return layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
+    // On a vector map a failure to draw the map's objects is told once, until they are drawn again.
+    layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame, TLayerOrder::Data);
+    bool failed = false;
+    {
+        const TPainterState state(painter);
+        painter.setClipRect(view.Viewport(), Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (TMapLayer* layer : layers_->FromTop() | std::views::reverse) {
+            if (layer->Order() != TLayerOrder::Objects) continue;
+            const TPainterState own(painter);
+            try {
+                layer->Paint(painter, view);
+            } catch (const std::exception& error) {
+                qWarning("The map's objects could not be drawn: %s", error.what());
+                failed = true;
+                break;
+            }
+        }
+    }
+    if (failed && !std::exchange(objectsFailed_, true)) {
+        // A message box cannot open during a paint.
+        QMetaObject::invokeMethod(
+            this, [] { ShowInformationBox(Translate("F0300420", "Error updating objects.")); }, Qt::QueuedConnection);
+    }
+    if (!failed) objectsFailed_ = false;
+    layers_->Paint(painter, view, TLayerOrder::Decorations);
 }
 
 QRectF TMapHost::BufferedArea(const QRectF& viewport) const {

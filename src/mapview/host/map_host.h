@@ -239,6 +239,8 @@ private:
 
     void PaintFrame(QPainter& painter, const TMapProjection& view);
     bool PaintDirectly(QPainter& painter, const TMapProjection& view);
+    /// The layers of every frame.
+    void PaintLayers(QPainter& painter, const TMapProjection& view);
     /// False when the map failed, whose message the frame then shows.
     bool RenderFrame(const TMapProjection& view);
     /// The area of the picture to render for a view of `viewport`.
@@ -261,6 +263,8 @@ private:
     /// Since the last `PaintDirectly`.
     bool viewChanged_ = true;
     std::chrono::milliseconds renderTime_{};
+    /// The map's objects failed in the last frame, which has been told.
+    bool objectsFailed_ = false;
     /// Runs while the user keeps moving the view.
     TClockTimer settleTimer_{[this] { update(); }};
 

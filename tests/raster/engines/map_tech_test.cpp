@@ -155,13 +155,32 @@ TEST(MapTech, StoresItsDescription) {
     restored.LoadFromString(first);
     EXPECT_TRUE(restored.InfoText().isEmpty());
 
-    // A name beginning with "0" is one of the map library's folder.
-    TMapTech library;
-    library.LoadFromString(stored);
-    library.SetBorderRecord(4, {{1, 1}, {1, 1}});
-    library.SetBorderRecord(0, {{50.5, -2}, {1, 2}});
-    EXPECT_EQ(library.GetBorderRecord(0).Pixel, (TDoublePoint{1, 2}));
-    EXPECT_EQ(library.GetBorderPointCount(), 4);
+    // A border point beyond the border is not set, and one on it is.
+    TMapTech bordered;
+    bordered.LoadFromString(stored);
+    bordered.SetBorderRecord(4, {{1, 1}, {1, 1}});
+    bordered.SetBorderRecord(0, {{50.5, -2}, {1, 2}});
+    EXPECT_EQ(bordered.GetBorderRecord(0).Pixel, (TDoublePoint{1, 2}));
+    EXPECT_EQ(bordered.GetBorderPointCount(), 4);
+}
+
+TEST(MapTech, AStoredNameBeginningWithZeroIsAChartInTheMapLibrarysFolder) {
+    const QString library = GetMapLibraryFolder();
+    const struct {
+        const char* Stored;
+        QString Opened;
+    } cases[] = {{"0MAP.KAP", QDir(library).filePath("0MAP.KAP")},
+                 {"0Charts\\Solent\\HARBOUR.KAP", QDir(library).filePath("HARBOUR.KAP")},
+                 {"/charts/0MAP.KAP", "/charts/0MAP.KAP"},
+                 {"MAP.KAP", "MAP.KAP"}};
+    for (const auto& c : cases) {
+        ByteWriter out;
+        out.I32(4).I32(100).I32(100).F32(0).I32(1).F64(0).I32(0);
+        out.Text32(c.Stored).Text32("x").U32(0).I32(4).I32(1);
+        TMapTech engine;
+        engine.LoadFromString(out.Data());
+        EXPECT_EQ(engine.FileName(), c.Opened) << c.Stored;
+    }
 }
 
 TEST(MapTech, TellsPointsInsideTheBorder) {
