@@ -1,7 +1,5 @@
 #include "mapview/host/map_host.h"
 
-#include <ranges>
-
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -214,33 +212,21 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
 }
 
 void TMapHost::PaintLayers(QPainter& painter, const TMapProjection& view) {
-    if (IsRaster()) return layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
+    if (IsRaster()) {
+        layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
+        return;
+    }
     // On a vector map a failure to draw the map's objects is told once, until they are drawn again.
     layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame, TLayerOrder::Data);
-    bool failed = false;
-    {
-        const TPainterState state(painter);
-        painter.setClipRect(view.Viewport(), Qt::IntersectClip);
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (TMapLayer* layer : layers_->FromTop() | std::views::reverse) {
-            if (layer->Order() != TLayerOrder::Objects) continue;
-            const TPainterState own(painter);
-            try {
-                layer->Paint(painter, view);
-            } catch (const std::exception& error) {
-                qWarning("The map's objects could not be drawn: %s", error.what());
-                failed = true;
-                break;
-            }
-        }
-    }
-    if (failed && !std::exchange(objectsFailed_, true)) {
+    const bool drawn = layers_->Paint(painter, view, TLayerOrder::Objects, TLayerOrder::Objects);
+    layers_->Paint(painter, view, TLayerOrder::Decorations);
+    if (drawn) {
+        objectsFailed_ = false;
+    } else if (!std::exchange(objectsFailed_, true)) {
         // A message box cannot open during a paint.
         QMetaObject::invokeMethod(
             this, [] { ShowInformationBox(Translate("F0300420", "Error updating objects.")); }, Qt::QueuedConnection);
     }
-    if (!failed) objectsFailed_ = false;
-    layers_->Paint(painter, view, TLayerOrder::Decorations);
 }
 
 QRectF TMapHost::BufferedArea(const QRectF& viewport) const {

@@ -22,12 +22,14 @@ QPainterPath PictureOf(const TMapPlane& plane) {
     return picture;
 }
 
-void PaintLayer(TMapLayer& layer, QPainter& painter, const TMapProjection& projection) {
+bool PaintLayer(TMapLayer& layer, QPainter& painter, const TMapProjection& projection) {
     const TPainterState state(painter);
     try {
         layer.Paint(painter, projection);
+        return true;
     } catch (const std::exception& error) {
         qWarning("A map layer could not be painted: %s", error.what());
+        return false;
     }
 }
 
@@ -61,8 +63,9 @@ std::vector<TMapLayer*> TLayerStack::FromTop() const {
     return visible;
 }
 
-void TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first,
+bool TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first,
                         TLayerOrder last) const {
+    bool painted = true;
     const TPainterState state(painter);
     painter.setClipRect(projection.Viewport(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -81,6 +84,7 @@ void TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLa
                 clip = ClipTo(projection, onPicture ? PictureOf(*projection.Plane()) : projection.Plane()->Border());
             if (*clip) painter.setClipPath(**clip, Qt::IntersectClip);
         }
-        PaintLayer(*layer, painter, projection);
+        painted = PaintLayer(*layer, painter, projection) && painted;
     }
+    return painted;
 }

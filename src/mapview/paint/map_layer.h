@@ -98,8 +98,9 @@ public:
 
     /// The visible ones, the topmost first.
     std::vector<TMapLayer*> FromTop() const;
-    /// Paints the visible layers of these orders: the one way in which they reach screen, paper and exports.
-    void Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first = TLayerOrder::Overlay,
+    /// Paints the visible layers of these orders: the one way in which they reach screen, paper and exports. A layer
+    /// that fails ends its own painting only; false when one did.
+    bool Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first = TLayerOrder::Overlay,
                TLayerOrder last = TLayerOrder::Decorations) const;
 
 signals:
