@@ -567,9 +567,9 @@ void TPalmTrackMirror::SendMissing(const std::vector<TCvn3Track*>& tracks) {
     if (tracks.empty()) return;
     // The organiser keeps one track: one of the folder that it never had is sent only while it has none, and the
     // others go to the library's own folder, which keeps them as it keeps a track that a copy replaces.
-    const bool holdsOne = std::ranges::any_of(
-        std::views::iota(0, palm_.GetTrackCount()),
-        [this](int index) { return palm_.GetTrack(index).Status != TPalmStatus::Deleted; });
+    const bool holdsOne = std::ranges::any_of(std::views::iota(0, palm_.GetTrackCount()), [this](int index) {
+        return palm_.GetTrack(index).Status != TPalmStatus::Deleted;
+    });
     if (!holdsOne) {
         Send(*tracks.front());
         return;
