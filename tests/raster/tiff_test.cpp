@@ -185,6 +185,21 @@ TEST(GeoTiff, ReadsChartKeysAndSurvivesBadOnes) {
     EXPECT_FALSE(read().Projection);
 }
 
+TEST(GeoTiff, AUtmCodeKeepsItsZoneWhenTheFileAlsoNamesTheTransverseMercator) {
+    // Projected, the code of UTM zone 33 north, and the projection method 1 beside it.
+    TGeoTiffTags tags{.KeyDirectory{1, 1, 0, 3, 1024, 0, 1, 1, 3072, 0, 1, 32633, 3075, 0, 1, 1},
+                      .TiePoints{0, 0, 0, 500000, 6000000, 0},
+                      .PixelScale{10, 10, 0}};
+    TTiffGeoreference map;
+    map.Size = {1000, 1000};
+    ReadGeoKeys(tags, map);
+    ASSERT_TRUE(map.Projection);
+    EXPECT_EQ(map.Projection->Params().Zone, 33);
+    const TLatLong corner = map.Projection->XYToWgs84({500000, 6000000});
+    EXPECT_NEAR(corner.Longitude, 15, 1e-6) << "on the zone's meridian";
+    EXPECT_NEAR(corner.Latitude, 54.148, 0.001);
+}
+
 TEST(GeoTiff, APlainTiffIsPlacedByTheUtmZoneThatItsWorldFileNames) {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);

@@ -282,7 +282,9 @@ TProjection NamedProjection(const TGeoKeys& keys) {
         datum = codes.Datum;
         params = {.Zone = projected % 100, .South = codes.South};
     }
-    if (const auto named = Transformations.find(keys.Code(GeoKey::Transformation)); named != Transformations.end()) {
+    // The method of a user-defined system; a UTM system of a code has its own, whatever the file adds.
+    if (const auto named = Transformations.find(keys.Code(GeoKey::Transformation));
+        named != Transformations.end() && !(type == ProjectionType::UTM && projected != UserDefined)) {
         type = named->second;
     }
     if (projected == UserDefined || !keys.Has(GeoKey::ProjectedType)) {
