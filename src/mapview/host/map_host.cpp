@@ -212,15 +212,10 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
 }
 
 void TMapHost::PaintLayers(QPainter& painter, const TMapProjection& view) {
-    if (IsRaster()) {
-        layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
-        return;
-    }
+    const unsigned failed = layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame);
+    if (IsRaster()) return;
     // On a vector map a failure to draw the map's objects is told once, until they are drawn again.
-    layers_->Paint(painter, view, TLayerStack::FirstOfEveryFrame, TLayerOrder::Data);
-    const bool drawn = layers_->Paint(painter, view, TLayerOrder::Objects, TLayerOrder::Objects);
-    layers_->Paint(painter, view, TLayerOrder::Decorations);
-    if (drawn) {
+    if (!(failed & TLayerStack::OrderBit(TLayerOrder::Objects))) {
         objectsFailed_ = false;
     } else if (!std::exchange(objectsFailed_, true)) {
         // A message box cannot open during a paint.

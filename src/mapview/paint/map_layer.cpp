@@ -63,9 +63,9 @@ std::vector<TMapLayer*> TLayerStack::FromTop() const {
     return visible;
 }
 
-bool TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first,
-                        TLayerOrder last) const {
-    bool painted = true;
+unsigned TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first,
+                            TLayerOrder last) const {
+    unsigned failed = 0;
     const TPainterState state(painter);
     painter.setClipRect(projection.Viewport(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -84,7 +84,7 @@ bool TLayerStack::Paint(QPainter& painter, const TMapProjection& projection, TLa
                 clip = ClipTo(projection, onPicture ? PictureOf(*projection.Plane()) : projection.Plane()->Border());
             if (*clip) painter.setClipPath(**clip, Qt::IntersectClip);
         }
-        painted = PaintLayer(*layer, painter, projection) && painted;
+        if (!PaintLayer(*layer, painter, projection)) failed |= OrderBit(order);
     }
-    return painted;
+    return failed;
 }

@@ -99,9 +99,10 @@ public:
     /// The visible ones, the topmost first.
     std::vector<TMapLayer*> FromTop() const;
     /// Paints the visible layers of these orders: the one way in which they reach screen, paper and exports. A layer
-    /// that fails ends its own painting only; false when one did.
-    bool Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first = TLayerOrder::Overlay,
-               TLayerOrder last = TLayerOrder::Decorations) const;
+    /// that fails ends its own painting only. Gives the orders of those that failed, a bit each (`OrderBit`).
+    unsigned Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first = TLayerOrder::Overlay,
+                   TLayerOrder last = TLayerOrder::Decorations) const;
+    static constexpr unsigned OrderBit(TLayerOrder order) { return 1u << static_cast<unsigned>(order); }
 
 signals:
     void OnChange(TLayerOrder order);
