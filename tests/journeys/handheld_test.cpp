@@ -932,7 +932,8 @@ TEST_F(HandheldJourney, ARouteThatWouldReplaceAnotherOnThePalmIsRefusedAndTheFol
     // The organiser keeps Marker100 as "Marker11", the name of the route made after it.
     for (const QString name : {"Marker10", "Marker100"}) Routes().NewRouteInFolder(palm, name);
     User.Handle("MessageBox", [](QDialog& box) {
-        EXPECT_TRUE(static_cast<QMessageBox&>(box).text().startsWith("Marker11: the Palm keeps the route \"Marker100\""))
+        EXPECT_TRUE(
+            static_cast<QMessageBox&>(box).text().startsWith("Marker11: the Palm keeps the route \"Marker100\""))
             << static_cast<QMessageBox&>(box).text().toStdString();
         Screenshot(box, "palm_route_name_refused");
         box.accept();
