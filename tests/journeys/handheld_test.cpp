@@ -983,7 +983,8 @@ TEST_F(HandheldJourney, WaypointsOfThePalmFolderThatTheOrganiserNeverHadAreSentT
         return folder && Waypoints().FindItem(*folder, name);
     };
     const auto onOrganiser = [&](const QString& name) {
-        const TPalmWaypoint* waypoint = TPalmLib(Palm().DataFolder()).FindWaypoint(name);
+        TPalmLib organiser(Palm().DataFolder());
+        const TPalmWaypoint* waypoint = organiser.FindWaypoint(name);
         return waypoint && waypoint->Status != TPalmStatus::Deleted;
     };
     Waypoints().AddWaypoint(Waypoints().FindFolder("Palm"), "Quay", {51.5, -0.1});
