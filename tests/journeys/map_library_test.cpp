@@ -688,6 +688,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeep
             QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, middle);
             orders.push_back(rows());
         }
+        Screenshot(dialog, "open_map_sorted");
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
