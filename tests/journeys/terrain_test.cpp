@@ -826,6 +826,100 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     EXPECT_TRUE(cameraAtCentre());
 }
 
+/// How much of the drape shows `map`, a picture of the whole raster map, at the drape's place on it: the share of
+/// sampled pixels of nearly the same colour.
+double DrapeLikeness(const TDrapeTexture& drape, const QImage& map) {
+    const QTransform toDrape = drape.Projection->PlaneToDevice();
+    const QPoint corner(-qRound(toDrape.dx()), -qRound(toDrape.dy()));
+    int same = 0, count = 0;
+    for (int y = 0; y < drape.Image.height(); y += 7) {
+        for (int x = 0; x < drape.Image.width(); x += 7) {
+            const QRgb a = drape.Image.pixel(x, y), b = map.pixel(corner + QPoint(x, y));
+            same += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 30;
+            ++count;
+        }
+    }
+    return count ? double(same) / count : 0;
+}
+
+TEST_F(TerrainJourney, ARasterDrapeKeepsToItsOwnMapWhenTheMainWindowOpensAnother) {
+    const TOutsideAllocations openGl;
+    const TSyntheticChart chart{.Size = {3000, 2400}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const QImage first = source.Draw({{}, chart.Size}).convertToFormat(QImage::Format_RGB32);
+    QImage other = first;
+    other.invertPixels();
+    auto& view = App().Get<TCvnMap>();
+    const auto open = [&](const QString& name, const QImage& picture) {
+        const TCx4Fixture file{.Picture = picture, .Record = chart.Record()};
+        view.OpenFile(WriteHomeFile(name, file.Bytes()));
+        Settle();
+    };
+    open("sound.cx4", first);
+    // A track across the map, which the drape carries.
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Across");
+    for (int step = 0; step <= 40; ++step) track.Add(TrackPointAt({47.9, -122.9 + step * 0.005}));
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    TTerrainScene& scene = form.Scene();
+    ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Raster);
+    EXPECT_GT(DrapeLikeness(scene.Texture(), first), 0.9);
+    const auto trackOnDrape = [&] {
+        const QPoint at = form.LatLonToTexturePixel3D({47.9, -122.8}).toPoint();
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor seen = scene.Texture().Image.pixelColor(at + QPoint(0, dy));
+            if (seen.blue() > 200 && seen.red() < 80 && seen.green() < 80) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(trackOnDrape()) << "the view's track drawn onto the window's own map";
+
+    // The main window opens another map of the same place; the camera then flies far enough for a new drape.
+    open("inverted.cx4", other);
+    ASSERT_TRUE(view.GetMapFileName().endsWith("inverted.cx4"));
+    const int revision = scene.DetailRevision();
+    const QPointF southEast = scene.LatLonToScene({47.81, -122.61});
+    scene.MoveCamera(true, false, southEast.x(), southEast.y(), 0);
+    Settle();
+    ASSERT_GT(scene.DetailRevision(), revision) << "a new drape";
+    EXPECT_GT(DrapeLikeness(scene.Texture(), first), 0.9) << "still of the window's own map";
+    EXPECT_LT(DrapeLikeness(scene.Texture(), other), 0.1);
+    EXPECT_TRUE(trackOnDrape());
+    TDrapeMapPane* pane = form.DrapeMap();
+    ASSERT_TRUE(pane && pane->isVisible());
+    EXPECT_TRUE(pane->View().GetMapFileName().endsWith("sound.cx4")) << "the 2D view too";
+    Screenshot(form, "terrain_3d_raster_own_map");
+
+    // A map that the window is given while it builds a drape takes that drape's place, and the window may close on
+    // the way: the drape of the map before does not come back.
+    const auto drawOverlay = scene.OnDrawOverlay;
+    bool switched = false;
+    scene.OnDrawOverlay = [&](QImage& image, const TDrapeTexture& texture) {
+        if (!std::exchange(switched, true)) {
+            ASSERT_TRUE(form.SetRasterDrape(nullptr, HomePath("inverted.cx4"), scene.GetCameraLocation()));
+            form.close();
+        }
+        drawOverlay(image, texture);
+    };
+    const QPointF northWest = scene.LatLonToScene({47.99, -122.99});
+    scene.MoveCamera(true, false, northWest.x(), northWest.y(), 0);
+    Settle();
+    ASSERT_TRUE(switched);
+    scene.OnDrawOverlay = drawOverlay;
+    EXPECT_LT(DrapeLikeness(scene.Texture(), first), 0.1) << "the drape of the map given meanwhile";
+    EXPECT_TRUE(pane->View().GetMapFileName().endsWith("inverted.cx4"));
+
+    // Until the command drapes what the main window shows.
+    open("sound.cx4", first);
+    open("inverted.cx4", other);
+    Run("View3D");
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_GT(DrapeLikeness(scene.Texture(), other), 0.9);
+    EXPECT_TRUE(pane->View().GetMapFileName().endsWith("inverted.cx4"));
+}
+
 TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {
     const TOutsideAllocations openGl;
     REQUIRE_SAMPLES();

@@ -75,9 +75,10 @@ struct TWaypoint3D {
     int LabelPosition = 0;
 };
 
-/// Where the drape comes from: the owner's own view rendered on request (texture), or a vector map of the 3D view's
-/// own, drawn at a fixed scale around the camera (vector).
-enum class TDrapeKind { None, Texture, Vector };
+/// Where the drape comes from: the owner's own view rendered on request (texture), a raster map of the 3D view's own
+/// at the map's pixels (raster), or a vector map of the 3D view's own, drawn at a fixed scale around the camera
+/// (vector). Only a drape of the owner's own view changes with what the owner shows.
+enum class TDrapeKind { None, Texture, Raster, Vector };
 
 /// The mouse gestures of the 3D view and the navigation function that each calls.
 enum class NavFunction : std::uint8_t {
@@ -158,6 +159,9 @@ public:
 
     /// Turns the texture drape on, rendered around the owner's current view. False when nothing could be drawn.
     bool SetMapTexture(bool on);
+    /// Drapes a raster map of the view's own: `render` cuts the drape around a centre, the first time around the map
+    /// view's own centre (-361, -361). False when nothing could be drawn.
+    bool SetRasterDrape(TRenderTexture render);
     /// Drapes a map of the view's own: `render` draws it around a centre at its fixed scale. `frame` places the
     /// drape before anything is drawn (its picture is blank); the next camera move draws it and samples its heights.
     void SetVectorDrape(TRenderTexture render, TDrapeTexture frame);
@@ -388,13 +392,20 @@ private:
     bool IsInsideDetail(double x, double y) const;
     /// What draws the detail's drape in the present kind; empty for none.
     const TRenderTexture& DrapeRenderer() const;
+    /// Takes a drape of the kind, drawn at once around the centre that its renderer knows.
+    bool TakeDrape(TDrapeKind kind);
+    /// After a new drape: no mesh, no holes, and a drape picture for the viewers to take again.
+    void ForgetMesh();
     void SampleHeights();
     void StepRest(int& rest, int amount, const std::function<void(int)>& step);
     QVector3D Side() const;
 
     TDrapeTexture texture_;
     TDrapeKind kind_ = TDrapeKind::None;
-    TRenderTexture vectorRender_;
+    /// Of a map of the view's own.
+    TRenderTexture ownRender_;
+    /// Counts the drapes set, so that a rebuild under way knows when its drape was replaced.
+    int drapeGeneration_ = 0;
     double metresPerUnit_ = 1;
     QSizeF detailExtent_;
     int columns_ = 0;
