@@ -21,6 +21,7 @@
 
 #include "app/maps/map_opener.h"
 #include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
 #include "core/profile/icon_files.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
@@ -46,6 +47,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
 #include "support/charts/enc_views.h"
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
@@ -918,6 +920,76 @@ TEST_F(TerrainJourney, ARasterDrapeKeepsToItsOwnMapWhenTheMainWindowOpensAnother
     ASSERT_TRUE(form.isVisible());
     EXPECT_GT(DrapeLikeness(scene.Texture(), other), 0.9);
     EXPECT_TRUE(pane->View().GetMapFileName().endsWith("inverted.cx4"));
+}
+
+TEST_F(TerrainJourney, AChartCardsChartDrawsItselfOnTheDrapeAndTheTwoDPaneZoomsItByItsOwnSteps) {
+    const TOutsideAllocations openGl;
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    const QString file = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
+    view.OpenFile(file);
+    view.ZoomToArea({50.16, -5.2}, {50.04, -4.9});
+    Settle();
+    ASSERT_GT(view.Projection().Scale(), 30'000);
+    const QPointF buoy = *view.LatLonToScreen({BuoyLatitude, BuoyLongitude});
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    form.resize(1280, 900);
+    Settle();
+    TTerrainScene& scene = form.Scene();
+    ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "drawn by a chart of the window's own";
+    // The chart library draws for one view at a time: the main window's chart keeps its place all the same.
+    const auto mainChartInPlace = [&] {
+        const auto now = view.LatLonToScreen({BuoyLatitude, BuoyLongitude});
+        return now && QLineF(*now, buoy).length() < 1.5;
+    };
+    EXPECT_TRUE(mainChartInPlace());
+    auto& own = Child<TCvnMap>(form, "VectorDrapeMap");
+    EXPECT_EQ(own.GetMapFileName(), file);
+    EXPECT_NEAR(scene.Texture().Projection->Scale(), GetAppProfile().ChartTextureScale, 240)
+        << "at the edition's scale for charts, not at the window's";
+    const TLatLong camera = scene.GetCameraLocation();
+    EXPECT_NEAR(camera.Latitude, view.GetCenter().Latitude, 1e-3);
+    EXPECT_NEAR(camera.Longitude, view.GetCenter().Longitude, 1e-3);
+    EXPECT_NEAR(own.GetCenter().Latitude, camera.Latitude, 1e-3) << "the chart's own view over the camera";
+
+    // The 2D pane draws the chart around the camera, and zooms it by the chart's own steps.
+    auto& pane = Child<TFlatMapPane>(form, "FlatMapPane");
+    ASSERT_TRUE(pane.isVisible());
+    ASSERT_TRUE(pane.ShowsVectorMap());
+    EXPECT_FALSE(form.DrapeMap() && form.DrapeMap()->isVisible());
+    auto& zoomIn = Child<QToolButton>(form, "FlatZoomIn");
+    auto& zoomOut = Child<QToolButton>(form, "FlatZoomOut");
+    ASSERT_TRUE(zoomIn.isEnabled() && zoomOut.isEnabled());
+    const double first = pane.Scale();
+    const QImage before = pane.grab().toImage();
+    zoomIn.click();
+    const double in = pane.Scale();
+    EXPECT_LT(in, first * 0.9);
+    own.SetVectorScale(first);
+    own.ZoomIn();
+    EXPECT_NEAR(in, own.GetVectorScale(), 1) << "one of the chart's steps";
+    EXPECT_NE(pane.grab().toImage(), before) << "drawn anew, nearer";
+    Screenshot(form, "terrain_3d_chart_card");
+    zoomOut.click();
+    EXPECT_GT(pane.Scale(), in * 1.1);
+    pane.grab();
+    EXPECT_TRUE(mainChartInPlace()) << "after the 2D pane drew the window's own";
+    const QPointF drapeBuoy = form.LatLonToTexturePixel3D({BuoyLatitude, BuoyLongitude});
+    view.grab();
+    EXPECT_LT(QLineF(form.LatLonToTexturePixel3D({BuoyLatitude, BuoyLongitude}), drapeBuoy).length(), 1.5)
+        << "and the window's own keeps its place after the main window drew";
+
+    // The main window opens another map; the chart stays the drape.
+    OpenRasterChart({900, 700});
+    const int revision = scene.DetailRevision();
+    const QPointF north = scene.LatLonToScene({50.14, -5.05});
+    scene.MoveCamera(true, true, north.x(), north.y(), 0);
+    ASSERT_GT(scene.DetailRevision(), revision);
+    EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Vector);
+    EXPECT_EQ(own.GetMapFileName(), file);
+    EXPECT_NEAR(scene.Texture().Projection->Scale(), GetAppProfile().ChartTextureScale, 240);
 }
 
 TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {

@@ -27,6 +27,7 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "maplibrary/library_file.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_kinds.h"
@@ -288,9 +289,9 @@ std::optional<TCvnMapInfo> VectorRecordOf(AppContext& app, const TCvnMap& view) 
     return record;
 }
 
-/// Drapes the map on screen in the 3D view: a raster map, an ENC chart, a Garmin IMG or a GMF map from a map of the
-/// window's own, which stays what it drapes whatever the view opens later; any other map as the view draws it. False,
-/// once the user has been told why, when nothing could be draped.
+/// Drapes the map on screen in the 3D view: a raster map, an ENC chart, a Garmin IMG, a GMF map or a chart card's
+/// chart from a map of the window's own, which stays what it drapes whatever the view opens later; any other map as
+/// the view draws it. False, once the user has been told why, when nothing could be draped.
 bool DrapeShownMap(AppContext& app, TCvn3DForm& form, TCvnMap& view) {
     bool draped = false;
     const bool opened = ReportErrors([&] {
@@ -329,6 +330,7 @@ TCvn3DForm& Get3DForm(AppContext& app) {
             return opener->ImgMapsBeside(record, record.FileName);
         };
     }
+    form.IsChartCardChart = [](const TCvnMapInfo& record) { return IsSelvarinChartFile(ExtensionOf(record.FileName)); };
     scene.CollectTrails = [&app](const TLatLongBox& area) { return CollectTrails(app, area); };
     scene.CollectWaypoints = [&app, pictures = std::make_shared<TWaypointPictures>()](const TLatLongBox& area) {
         return CollectWaypoints(app, *pictures, area);

@@ -100,6 +100,15 @@ QImage AddTextureBorder(const QImage& drape) {
     return picture;
 }
 
+QImage AddTextureFrame(const QImage& drape) {
+    QImage picture(drape.size() + QSize(2, 2), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(1, 1, drape);
+    return picture;
+}
+
 std::optional<QPointF> TDrapeTexture::LatLonToPixel(const TLatLong& position) const {
     return Projection ? Projection->ToDevice(position) : std::nullopt;
 }

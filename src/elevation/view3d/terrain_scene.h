@@ -42,6 +42,9 @@ struct TDrapeTexture {
 /// The picture of a chart's terrain mesh: a 32-bit copy of the drape whose outermost 4 pixels on every side are
 /// opaque white, so that a mesh reaching beyond the drape shows white there and not the drape's edge drawn out.
 QImage AddTextureBorder(const QImage& drape);
+/// The picture of a chart's terrain mesh over a vector drape: the drape framed by one opaque white pixel on every side,
+/// (W + 2) x (H + 2), the drape at (1, 1), so that a mesh reaching beyond the drape shows white there.
+QImage AddTextureFrame(const QImage& drape);
 
 /// A track or route as the 3D view shows it: a tube with a ball at every point. A track has a tube for each segment
 /// of two points or more; a route one tube through all its points.

@@ -189,10 +189,21 @@ void TTerrainViewer::DrawChartMesh() {
         QImage image = scene_.Texture().Image.copy();
         meshTextureMode_ = GetDisplayMode();
         ApplyColorLookupTable(image, meshTextureMode_);
-        LoadRgbaTexture(meshTexture_, AddTextureBorder(image).convertToFormat(QImage::Format_RGBA8888));
+        // A vector drape is framed by a pixel of white around it, the others whitened at their edges.
+        const QImage picture =
+            scene_.DrapeKind() == TDrapeKind::Vector ? AddTextureFrame(image) : AddTextureBorder(image);
+        LoadRgbaTexture(meshTexture_, picture.convertToFormat(QImage::Format_RGBA8888));
         meshTextureRevision_ = scene_.TextureRevision();
+        meshTextureFrame_ = {double(image.width()) / picture.width(), double(image.height()) / picture.height()};
     }
     glBindTexture(GL_TEXTURE_2D, meshTexture_);
+    // The mesh's texels run 0..1 across the drape, which lies inside its frame.
+    const QSizeF drape = meshTextureFrame_;
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glTranslatef(float((1 - drape.width()) / 2), float((1 - drape.height()) / 2), 0);
+    glScalef(float(drape.width()), float(drape.height()), 1);
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glScalef(1, 1, float(scene_.ChartMeshHeightScale()));
     glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());
@@ -200,6 +211,9 @@ void TTerrainViewer::DrawChartMesh() {
     glTexCoordPointer(2, GL_FLOAT, 0, mesh.Texels.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.Vertices.size()));
     glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void TTerrainViewer::DrawWater() {

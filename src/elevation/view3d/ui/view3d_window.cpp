@@ -492,36 +492,52 @@ bool TCvn3DForm::SetDrapeMap(const TCvnMapInfo& record) {
     // Whatever the record, the instruments and the sun follow.
     const auto settled = qScopeGuard([this] { SettleDrape(); });
     if (!record.IsVectorMap || !vectorMap_) return false;
+    // A chart of a chart card draws itself, at the scale its edition drapes charts at.
+    const bool drawsItself = IsChartCardChart && IsChartCardChart(record);
     TMapSource source{.Path = record.FileName};
     if (HasExtension(record.FileName, ".000")) {
         // A collection, or the cells that the record names.
         source.Record = &record;
     } else if (HasExtension(record.FileName, ".img")) {
         if (ListImgMapsBeside) source.Cells = ListImgMapsBeside(record);
-    } else if (!HasExtension(record.FileName, ".gmf")) {
+    } else if (!HasExtension(record.FileName, ".gmf") && !drawsItself) {
         return false;
     }
     const THourglass hourglass;
     vectorMap_->OpenMap(source);
+    const double scale = drawsItself ? vectorMap_->Host().TextureScale().value_or(VectorDrapeScale) : VectorDrapeScale;
     TDrapeTexture frame;
     frame.Image = QImage(scene_.DetailTextureSize, QImage::Format_RGB32);
     frame.Image.fill(Qt::white);
     const TLatLongBox bounds = vectorMap_->GetMapBounds();
-    const TLatLong middle = NormalizeLongitude(
-        {(bounds.North + bounds.South) / 2, (bounds.West + bounds.East + (bounds.West > bounds.East ? 360 : 0)) / 2});
-    frame.Projection = RenderVectorArea(*vectorMap_, frame.Image, middle, VectorDrapeScale, false);
+    const TLatLong middle =
+        drawsItself ? vectorMap_->GetCenter()
+                    : NormalizeLongitude({(bounds.North + bounds.South) / 2,
+                                          (bounds.West + bounds.East + (bounds.West > bounds.East ? 360 : 0)) / 2});
+    frame.Projection = RenderVectorArea(*vectorMap_, frame.Image, middle, scale, false);
     if (!frame.Projection) return false;
     TCvnMap* map = vectorMap_;
     scene_.SetOverview(std::nullopt);
     scene_.SetVectorDrape(
-        [map](TDrapeTexture& texture, const TLatLong& centre) {
-            texture.Projection = RenderVectorArea(*map, texture.Image, centre, VectorDrapeScale);
+        [map, scale, drawsItself](TDrapeTexture& texture, const TLatLong& centre) {
+            // A map that draws itself keeps its own view over the camera.
+            if (drawsItself) map->CenterOn(centre);
+            texture.Projection = RenderVectorArea(*map, texture.Image, centre, scale);
             return texture.Projection.has_value();
         },
         std::move(frame));
+    // The 2D pane zooms a map that draws itself by its own steps.
+    TFlatMapPane::TZoomStep step;
+    if (drawsItself) {
+        step = [map](double from, bool in) {
+            map->SetVectorScale(from);
+            in ? map->ZoomIn() : map->ZoomOut();
+            return double(map->GetVectorScale());
+        };
+    }
     flatMap_->ShowVectorMap([map](QImage& picture, const TLatLong& centre,
                                   double scale) { return RenderVectorArea(*map, picture, centre, scale); },
-                            FlatMapScale, VectorDrapeScale);
+                            FlatMapScale, scale, std::move(step));
     // The 2D pane shows the map in place of the raster view.
     if (drapeMap_) drapeMap_->hide();
     flatMap_->show();

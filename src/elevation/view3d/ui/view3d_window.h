@@ -51,8 +51,9 @@ public:
     /// False when the owner could not draw its map.
     bool SetMapTexture(bool on);
     /// Drapes a vector map of the record in the window's own map view at 1:24000, whatever the main view shows: an
-    /// ENC collection or cell, Garmin IMG maps with those of the record's folder, or a GMF map. False for any other
-    /// record, which opens nothing. Throws ECorvane when the map does not open.
+    /// ENC collection or cell, Garmin IMG maps with those of the record's folder, or a GMF map; or a chart of a chart
+    /// card, which draws itself at the scale its kind drapes at. False for any other record, which opens nothing.
+    /// Throws ECorvane when the map does not open.
     bool SetDrapeMap(const TCvnMapInfo& record);
     /// Drapes a raster map at its own pixels from the window's own view of it, opened from the record or, without
     /// one, from the file, centred on `centre`: the drape, the 2D view and the distant landscape keep to that map
@@ -61,6 +62,8 @@ public:
     bool SetRasterDrape(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre);
     /// The Garmin IMG maps of the library folder of the record, its own among them.
     std::function<QStringList(const TCvnMapInfo& record)> ListImgMapsBeside;
+    /// Whether the record is a chart of a chart card.
+    std::function<bool(const TCvnMapInfo& record)> IsChartCardChart;
     void CenterOnArea(const TLatLong& position);
     void SetResetViewFlag() { scene_.SetResetViewFlag(); }
     void SetCameraHeight(double height) { scene_.SetCameraHeight(height); }
