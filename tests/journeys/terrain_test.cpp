@@ -922,6 +922,19 @@ TEST_F(TerrainJourney, ARasterDrapeKeepsToItsOwnMapWhenTheMainWindowOpensAnother
     EXPECT_TRUE(pane->View().GetMapFileName().endsWith("inverted.cx4"));
 }
 
+TEST_F(TerrainJourney, TheDetailIsSampledAtTheStoredStepsAcrossAndAlong) {
+    const TOutsideAllocations openGl;
+    const Settings stored("Software\\Corvane\\Corvane45\\3D");
+    stored.Sub("DetailX").WriteInt("Step", 8);
+    stored.Sub("DetailY").WriteInt("Step", 20);
+    OpenRasterChart({900, 700});
+    Run("View3D");
+    const TTerrainScene& scene = App().Get<TCvn3DForm>().Scene();
+    ASSERT_EQ(scene.DetailExtent(), QSizeF(900, 700));
+    EXPECT_EQ(scene.GridColumns(), 900 / 8 + 1);
+    EXPECT_EQ(scene.GridRows(), 700 / 20 + 1);
+}
+
 TEST_F(TerrainJourney, AChartCardsChartDrawsItselfOnTheDrapeAndTheTwoDPaneZoomsItByItsOwnSteps) {
     const TOutsideAllocations openGl;
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";

@@ -128,7 +128,8 @@ TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
     const Settings across = settings.Sub("DetailX"), along = settings.Sub("DetailY");
     DetailTextureSize = {std::clamp(across.ReadInt("Max", DetailTextureSize.width()), 256, 4096),
                          std::clamp(along.ReadInt("Max", DetailTextureSize.height()), 256, 4096)};
-    SampleStep = std::clamp(across.ReadInt("Step", SampleStep), 1, 64);
+    SampleStep = {std::clamp(across.ReadInt("Step", SampleStep.width()), 1, 64),
+                  std::clamp(along.ReadInt("Step", SampleStep.height()), 1, 64)};
     // Each rebuild re-bases the scene: the landscape follows, with its hole under the new detail.
     connect(this, &TTerrainScene::DrapeChanged, this, [this] {
         if (!Overview.IsSet() || !HasDrape()) return;
@@ -256,14 +257,15 @@ void TTerrainScene::SampleHeights() {
         heights_.clear();
         return;
     }
-    const int step = std::max(SampleStep, 1);
-    columns_ = static_cast<int>(detailExtent_.width()) / step + 1;
-    rows_ = static_cast<int>(detailExtent_.height()) / step + 1;
+    const int across = std::max(SampleStep.width(), 1), along = std::max(SampleStep.height(), 1);
+    gridStep_ = {across, along};
+    columns_ = static_cast<int>(detailExtent_.width()) / across + 1;
+    rows_ = static_cast<int>(detailExtent_.height()) / along + 1;
     heights_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
             heights_[static_cast<std::size_t>(row) * columns_ + column] =
-                static_cast<float>(SceneHeightAt(column * step, row * step));
+                static_cast<float>(SceneHeightAt(column * across, row * along));
         }
     }
 }

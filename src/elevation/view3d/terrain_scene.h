@@ -173,8 +173,8 @@ public:
     const TDrapeTexture& Texture() const { return texture_; }
     /// Pixels of the drape picture: 2048 each by default.
     QSize DetailTextureSize{2048, 2048};
-    /// Scene units between the samples of the detail terrain.
-    int SampleStep = 10;
+    /// Scene units between the samples of the detail terrain: across (X) and along (Y) the drape.
+    QSize SampleStep{10, 10};
     double MetresPerUnit() const { return metresPerUnit_; }
 
     // Conversions; each throws ECorvane "Invalid map format for 3D rendering." without a drape.
@@ -190,6 +190,8 @@ public:
     /// The detail terrain: samples per row and column, and their heights in scene units before exaggeration.
     int GridColumns() const { return columns_; }
     int GridRows() const { return rows_; }
+    /// Scene units between the samples of the grid, across and along, as it was sampled.
+    QSize GridStep() const { return gridStep_; }
     const std::vector<float>& GridHeights() const { return heights_; }
     QSizeF DetailExtent() const { return detailExtent_; }
     std::pair<double, double> GetTerrainHeightRange() const;
@@ -413,6 +415,7 @@ private:
     QSizeF detailExtent_;
     int columns_ = 0;
     int rows_ = 0;
+    QSize gridStep_{1, 1};
     std::vector<float> heights_;
     int detailRevision_ = 0;
     int textureRevision_ = 0;

@@ -76,7 +76,7 @@ void TTerrainViewer::resizeGL(int width, int height) {
 
 void TTerrainViewer::BuildMesh() {
     const int columns = scene_.GridColumns(), rows = scene_.GridRows();
-    const double step = std::max(scene_.SampleStep, 1);
+    const double across = scene_.GridStep().width(), along = scene_.GridStep().height();
     const double exaggeration = scene_.GetVerticalExaggeration();
     const QSizeF extent = scene_.DetailExtent();
     const std::vector<float>& heights = scene_.GridHeights();
@@ -92,10 +92,12 @@ void TTerrainViewer::BuildMesh() {
     mesh_.Texels.reserve(static_cast<std::size_t>(columns) * rows * 2);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const double x = std::min(column * step, extent.width()), y = std::min(row * step, extent.height());
+            const double x = std::min(column * across, extent.width()), y = std::min(row * along, extent.height());
             mesh_.Vertices.insert(mesh_.Vertices.end(), {float(x), float(y), float(z(column, row))});
-            const QVector3D normal = QVector3D(float(z(column - 1, row) - z(column + 1, row)),
-                                               float(z(column, row - 1) - z(column, row + 1)), float(2 * step))
+            // Across the slopes of both neighbours, each over its own spacing.
+            const QVector3D normal = QVector3D(float((z(column - 1, row) - z(column + 1, row)) * along),
+                                               float((z(column, row - 1) - z(column, row + 1)) * across),
+                                               float(2 * across * along))
                                          .normalized();
             mesh_.Normals.insert(mesh_.Normals.end(), {normal.x(), normal.y(), normal.z()});
             // Texture rows run down the picture, scene Y up it.
