@@ -563,10 +563,15 @@ void TMapLibraryPanel::DeleteFolder() {
 }
 
 void TMapLibraryPanel::DeleteMaps() {
-    if (locked_ || browser_->SelectedCount() == 0 || !Agrees(Translate("G09690", "Delete selected maps?"))) return;
-    const std::vector<TItemId> maps = browser_->SelectedIds();
+    if (locked_ || browser_->SelectedCount() == 0) return;
+    // The maps chosen when the question came, kept while it is open: a scan may refill the list meanwhile, and only
+    // those of them still in the library go.
+    const auto held = library_.Hold(browser_->SelectedIds());
+    if (!Agrees(Translate("G09690", "Delete selected maps?"))) return;
     const TTreeUpdate update(library_);
-    for (TItemId map : maps) library_.RemoveItem(map);
+    for (const auto& map : held) {
+        if (library_.FolderOf(map.get())) library_.RemoveItem(map.get());
+    }
 }
 
 void TMapLibraryPanel::WriteJprFiles() {
