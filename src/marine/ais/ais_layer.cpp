@@ -9,6 +9,7 @@
 #include "core/time/local_time.h"
 #include "core/units/measurement_text.h"
 #include "mapview/paint/map_painting.h"
+#include "mapview/paint/picture_blend.h"
 #include "marine/night_ink.h"
 #include "platform/numbers.h"
 
@@ -234,9 +235,14 @@ private:
 
     void Restamp(const TNmeaVdmVessel& vessel, const TAisLayer::TVesselMemo& memo) {
         if (memo.Stamp) {
-            for (const auto& [image, offset] : *memo.Stamp) painter_.drawImage(memo.Pixel + offset, image);
+            for (const auto& [image, offset] : *memo.Stamp) Lay(memo.Pixel + offset, image);
         }
         if (memo.Label) placed_.push_back({&vessel, *memo.Label});
+    }
+
+    /// A stamp goes into the pixels straight where the painter lets it, as the painter would lay it.
+    void Lay(const QPoint& at, const QImage& image) {
+        if (!blender_.Blend(at, image)) painter_.drawImage(at, image);
     }
 
     /// Gives false when the marks cannot be stamped: a mark reaches too far, or near the edge of the device, where
@@ -292,7 +298,7 @@ private:
         }
         memo.Stamp = found->second;
         memo.Pixel = pixel;
-        for (const auto& [image, offset] : *memo.Stamp) painter_.drawImage(pixel + offset, image);
+        for (const auto& [image, offset] : *memo.Stamp) Lay(pixel + offset, image);
         return true;
     }
 
@@ -636,6 +642,9 @@ private:
     const bool canStamp_ = pixel_ == 1 && painter_.device()->devicePixelRatioF() == 1 &&
                            painter_.deviceTransform().type() <= QTransform::TxTranslate;
     std::vector<TPlaced> placed_;
+    /// Made before anything is drawn, and used only while the vessels are, which leave the painter's transform, clip
+    /// and mode as they are.
+    const TPictureBlender blender_{painter_};
 };
 
 }  // namespace
