@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
@@ -549,27 +548,29 @@ TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
         QString Name;
         QStringList Actions;
     } mapMenu, folderMenu, unlockedMenu, noneSelectedMenu;
+    const auto mapMenuOf = [](TMapLibraryPanel& panel, QString* name) {
+        return MenuShownBy([&panel] { emit panel.Browser().ItemMenuRequested(panel.mapToGlobal(QPoint(40, 40))); },
+                           name);
+    };
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
         auto& panel = *dialog.findChild<TMapLibraryPanel*>();
         ASSERT_TRUE(panel.Locked());
         library.SetCurrentFolder(*library.FindFolder(folder));
         Settle();
         panel.Browser().Select({library.FindMapByPath(folder + R"(\NQ005)")});
-        const auto mapMenuOf = [&panel](QString* name) {
-            return MenuShownBy([&panel] { emit panel.Browser().ItemMenuRequested(panel.mapToGlobal(QPoint(40, 40))); },
-                               name);
-        };
-        mapMenu.Actions = mapMenuOf(&mapMenu.Name);
+        mapMenu.Actions = mapMenuOf(panel, &mapMenu.Name);
         folderMenu.Actions =
             MenuShownBy([&panel] { emit panel.Browser().FolderMenuRequested(panel.mapToGlobal(QPoint(20, 40))); },
                         &folderMenu.Name);
-        Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
-        unlockedMenu.Actions = mapMenuOf(&unlockedMenu.Name);
-        panel.Browser().Select({});
-        noneSelectedMenu.Actions = mapMenuOf(&noneSelectedMenu.Name);
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
+    // The library window itself is not locked.
+    TMapLibraryPanel& window = App().Get<TCvnLibForm>().Panel();
+    window.Browser().Select({library.FindMapByPath(folder + R"(\NQ005)")});
+    unlockedMenu.Actions = mapMenuOf(window, &unlockedMenu.Name);
+    window.Browser().Select({});
+    noneSelectedMenu.Actions = mapMenuOf(window, &noneSelectedMenu.Name);
     EXPECT_EQ(mapMenu.Name, "ListLockedPopupMenu");
     EXPECT_EQ(mapMenu.Actions, (QStringList{"DownloadCharts", "DownloadAllCharts", "UpdateCharts"}));
     EXPECT_EQ(folderMenu.Name, "TreeLockedPopupMenu");

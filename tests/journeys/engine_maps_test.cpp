@@ -23,6 +23,7 @@
 #include "raster/krenlow/krenlow_maps.h"
 #include "raster/swiss/swiss_bindings.h"
 #include "support/app/journey.h"
+#include "support/maplibrary/library_maps.h"
 #include "support/outside_allocations.h"
 #include "support/raster/doubles/swiss_colours.h"
 #include "support/vector/gmf_fixtures.h"
@@ -303,6 +304,29 @@ TEST_F(EngineJourney, APendrelMapIsChosenByItsName) {
     Run("KrenlowFolders");
     EXPECT_EQ(library.FindFolder("Pendrel® Maps"), nullptr);
     EXPECT_TRUE(StoredPendrelFolders().isEmpty());
+}
+
+TEST_F(EngineJourney, WhatTheUserFiledInThePendrelFolderOutlivesItsLastPendrelMap) {
+    QDir().mkpath(HomePath("pendrel/Alps"));
+    WriteHomeFile("pendrel/Alps/Alps.kmp", "800 600 48 8 47 9 50000");
+    StorePendrelFolders({HomePath("pendrel/Alps/")});
+    User.Accept("KrenlowDirsDlg");
+    Run("KrenlowFolders");
+    auto& library = App().Get<TMapLibrary>();
+    ASSERT_NE(library.FindFolder("Pendrel® Maps"), nullptr);
+    const QString own = QString("\\Pendrel® Maps\\Own\\Harbour");
+    ASSERT_TRUE(library.AddMapToFolder(QString("\\Pendrel® Maps\\Own"), SquareMap("Harbour", {48, 8}, 1)));
+    User.Accept("KrenlowDirsDlg", [](QDialog& dialog) {
+        dialog.findChild<QListView*>("ActiveFoldersList")->selectAll();
+        dialog.findChild<QAbstractButton*>("RemoveFolderButton")->click();
+    });
+    Run("KrenlowFolders");
+    const TFolder* folder = library.FindFolder("Pendrel® Maps");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->ItemIds().empty()) << "the Pendrel map has gone";
+    EXPECT_TRUE(library.FindMapByPath(own));
+    Restart();
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByPath(own)) << "and the user's map was saved with the library";
 }
 
 TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {

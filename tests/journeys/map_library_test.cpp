@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +37,7 @@
 #include "online/maps/ui/marrowby_map.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
+#include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
@@ -575,55 +578,128 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     EXPECT_TRUE(IsBlank(IconOf(*online))) << "an online map has no file to be found";
 }
 
-TEST_F(MapLibraryJourney, TheOpenMapDialogKeepsTheLockAsTheUserLeftIt) {
-    std::vector<bool> locked;
-    const auto look = [&](bool unlock) {
-        User.Reject("OpenMapDlg", [&locked, unlock](QDialog& dialog) {
-            auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
-            locked.push_back(box.isChecked());
-            if (unlock) box.setChecked(false);
-        });
-        Run("OpenMap");
-        EXPECT_TRUE(User.Finished());
-    };
-    look(true);
-    look(false);
-    EXPECT_EQ(locked, (std::vector<bool>{true, false}));
-}
-
-TEST_F(MapLibraryJourney, OkAndCancelWhileAMapIsRenamedInTheOpenMapDialogEndOnlyTheTyping) {
-    REQUIRE_SAMPLES();
-    AddCharts();
-    TCvnMapInfo& chart = Chart("14988_2.KAP");
-    const QString before = chart.Name;
-    const QString opened = View().GetMapFileName();
-    bool stayedOpen = true;
+TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLibrary) {
+    TCvnMapInfo* bay = Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
+    ASSERT_TRUE(bay);
+    ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Cove", {50, 8}, 1)));
+    ShowFolder("\\Maps\\Harbour");
+    TFolder& harbour = *Library().FindFolder("\\Maps\\Harbour");
+    const bool ticked = harbour.Checked();
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
-        Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
+        EXPECT_EQ(dialog.findChild<QCheckBox*>("LockCheckBox"), nullptr);
+        QStringList tools;
+        for (const QAction* tool : Child<QToolBar>(dialog, "ToolBar").actions()) {
+            if (tool->isVisible() && !tool->objectName().isEmpty()) tools << tool->objectName();
+        }
+        EXPECT_EQ(tools, QStringList({"FolderUpToolButton"})) << "nothing to add, search or send";
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
-        auto* cancel = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Cancel);
-        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
-        const auto type = [&](const QString& text, QPushButton* press) {
-            browser.Select({&chart});
-            browser.EditItemName(&chart);
-            QPointer<QLineEdit> editor = browser.ItemView().findChild<QLineEdit*>();
-            ASSERT_NE(editor, nullptr);
-            editor->selectAll();
-            QTest::keyClicks(editor, text);
-            QTest::mouseClick(press, Qt::LeftButton);
-            Settle();
-            stayedOpen = stayedOpen && dialog.isVisible();
-            EXPECT_TRUE(!editor || !editor->isVisible()) << "the typing has ended";
-        };
-        type("Given up", cancel);
-        EXPECT_EQ(chart.Name, before) << "Cancel keeps the old name";
-        type("Puget Sound", ok);
-        EXPECT_EQ(chart.Name, "Puget Sound") << "OK takes the new one";
+        QTreeView& list = browser.ItemView();
+        QTreeView& folders = browser.FolderView();
+        browser.Select({bay});
+        Screenshot(dialog, "open_map_dialog");
+        EXPECT_FALSE(browser.List().index(0, 0).data(Qt::ToolTipRole).isValid()) << "no tips on the rows";
+        EXPECT_FALSE(list.dragEnabled());
+        EXPECT_FALSE(folders.dragEnabled());
+        // Typing a name, deleting and ticking are not offered, not even with the keys.
+        QTest::keyClick(&list, Qt::Key_F2);
+        QTest::keyClick(&list, Qt::Key_Delete);
+        EXPECT_EQ(list.findChild<QLineEdit*>(), nullptr);
+        folders.setFocus();
+        QTest::keyClick(&folders, Qt::Key_F2);
+        QTest::keyClick(&folders, Qt::Key_Space);
+        QTest::keyClick(&folders, Qt::Key_Delete);
+        EXPECT_EQ(folders.findChild<QLineEdit*>(), nullptr);
+        const QRect row = folders.visualRect(Library().IndexOf(&harbour));
+        QTest::mouseClick(folders.viewport(), Qt::LeftButton, {}, row.topLeft() + QPoint(8, row.height() / 2));
+        // One map at a time.
+        list.selectAll();
+        EXPECT_EQ(browser.SelectedCount(), 1);
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(stayedOpen) << "OK and Cancel ended the typing, not the dialog";
-    EXPECT_EQ(View().GetMapFileName(), opened) << "OK during the typing opened no map";
+    EXPECT_EQ(harbour.Checked(), ticked);
+    EXPECT_EQ(Library().FindMapByPath("\\Maps\\Harbour\\Bay"), bay);
+    EXPECT_TRUE(Library().FindMapByPath("\\Maps\\Harbour\\Cove"));
+}
+
+TEST_F(MapLibraryJourney, OkWithNoMapChosenAsksWhetherToChooseAgainOrToGiveUp) {
+    ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1)));
+    ShowFolder("\\Maps\\Harbour");
+    const QString opened = View().GetMapFileName();
+    bool openAfterRetry = false;
+    bool openAfterAbort = true;
+    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
+        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        EXPECT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        openAfterRetry = dialog.isVisible();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        Settle();
+        openAfterAbort = dialog.isVisible();
+        if (dialog.isVisible()) dialog.reject();
+    });
+    User.Handle("MessageBox", [](QDialog& box) {
+        EXPECT_EQ(static_cast<QMessageBox&>(box).text(), "No Map Selected");
+        Screenshot(box, "open_map_no_map_selected");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Retry)->click();
+    });
+    User.Message("No Map Selected", QMessageBox::Abort);
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(openAfterRetry) << "Retry goes back to the choice";
+    EXPECT_FALSE(openAfterAbort) << "Abort closes it";
+    EXPECT_EQ(View().GetMapFileName(), opened) << "and opens nothing";
+}
+
+TEST_F(MapLibraryJourney, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeepsTheDirection) {
+    struct TRow {
+        const char* Name;
+        int Scale;
+        QDate Date;
+        const char* File;
+    };
+    // "10 Bay" is of a kind that cannot be opened; "9 Bay" has no known scale, "Beta" no date.
+    for (const TRow& row : {TRow{"10 Bay", 25000, {2021, 2, 1}, "10.xyz"},
+                            {"9 Bay", 0, {2019, 3, 5}, "9.tif"},
+                            {"alpha", 100000, {2020, 12, 1}, "alpha.tif"},
+                            {"Beta", 25000, {}, "beta.tif"}}) {
+        TCvnMapInfo map = SquareMap(row.Name, {50, 8}, 1);
+        map.Scale = row.Scale;
+        map.EditionDate = row.Date.isValid() ? ToDateTime(row.Date) : 0;
+        map.FileName = HomePath(row.File);
+        ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Sorted", map));
+    }
+    ShowFolder("\\Maps\\Sorted");
+    std::vector<QStringList> orders;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        QHeaderView& header = *browser.ItemView().header();
+        const auto rows = [&] {
+            browser.List().CatchUp();
+            QStringList names;
+            for (int row = 0; row < browser.List().rowCount(); ++row)
+                names << Library().NameOf(browser.List().ItemAt(row));
+            return names;
+        };
+        orders.push_back(rows());
+        for (const int column : {1, 1, 2, 0}) {
+            const QPoint middle(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                                header.height() / 2);
+            QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, middle);
+            orders.push_back(rows());
+        }
+        Screenshot(dialog, "open_map_sorted");
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    const std::vector<QStringList> expected{
+        {"10 Bay", "9 Bay", "alpha", "Beta"},  // by name, letter case aside
+        {"10 Bay", "Beta", "alpha", "9 Bay"},  // by scale, ties by name, no scale last
+        {"9 Bay", "alpha", "Beta", "10 Bay"},  // the same turned round
+        {"10 Bay", "alpha", "9 Bay", "Beta"},  // by date, still descending
+        {"Beta", "alpha", "9 Bay", "10 Bay"},  // by name, still descending
+    };
+    EXPECT_EQ(orders, expected);
 }
 
 TEST_F(MapLibraryJourney, AnOnlineMapWithoutLinksOpensOnlyThroughTheServicesDialog) {

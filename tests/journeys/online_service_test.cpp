@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
+#include "maplibrary/ui/library_panel.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/online_products.h"
@@ -249,7 +249,7 @@ TEST_F(OnlineService, ViewMapsOfAProductPicksAMapInTheOpenMapDialogAtItsFolder) 
     bool locked = false;
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
         shown = library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
-        locked = Child<QCheckBox>(dialog, "LockCheckBox").isChecked();
+        locked = dialog.findChild<TMapLibraryPanel*>()->Locked();
         Screenshot(dialog, "open_map_at_product_folder");
     });
     Run("ManageOnlineServices");

@@ -401,6 +401,46 @@ TEST_F(ReceiverWindows, AnExploristTradesRoutesAndTracksThroughTheCardInIt) {
     EXPECT_EQ(QDir(HomePath("CARD/Routes")).entryList(QDir::Files), QStringList{"Out.rte"});
 }
 
+TEST_F(ReceiverWindows, AnExploristUploadLeavesTheCardsOwnRoutesAndWhatWasCopiedOntoItMeanwhile) {
+    // Routes as the receiver writes them, with its decimals and its own numbers.
+    const QByteArray out =
+        "$PMGNWPL,5130.00012,N,00010.00000,W,12,M,HOME,home port,a*49\r\n"
+        "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
+        "$PMGNRTE,1,1,c,4,HOME,PIER*01\r\n";
+    const QByteArray back =
+        "$PMGNWPL,5132.000,N,00012.000,W,0,M,BUOY,,a*41\r\n"
+        "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
+        "$PMGNRTE,1,1,c,2,BUOY,HOME*08\r\n";
+    const QByteArray copied = "$PMGNTRK,5130.000,N,00010.000,W,15,M,081500.00,A,,170508*57\r\n";
+    WriteHomeFile("CARD/Routes/Out.rte", out);
+    WriteHomeFile("CARD/Routes/Back.rte", back);
+    WriteHomeFile("CARD/Waypoints/Harbour.upt", "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n");
+    QDir().mkpath(HomePath("CARD/Tracks"));
+    App().Get<TCardDevices>().Volumes = [] { return std::vector<TVolume>{{HomePath("CARD/"), "EXPLORIST", true}}; };
+    Choose("Magellan eXplorist");
+    auto& routes = Routes();
+    routes.SelectRoute(AddRoute("TOUR", {"T1", "T2"}, {44, 5}));
+
+    User.Accept("SelectDeviceDialog").Handle("ExchangeDialog", [&](QDialog& dialog) {
+        Press(dialog, "UploadAllRouteButton");
+        // The user copies files onto the card with a file manager while the window is open.
+        WriteHomeFile("CARD/Tracks/Copied.log", copied);
+        WriteHomeFile("CARD/Routes/Copied.rte", back);
+        Press(dialog, "SaveButton");
+        Screenshot(dialog, "explorist-routes-uploaded");
+        dialog.reject();
+    });
+    Press(routes, "UploadButton");
+    EXPECT_TRUE(User.Finished());
+
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Out.rte")), out);
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Back.rte")), back);
+    const QByteArray tour = ReadWholeFile(HomePath("CARD/Routes/TOUR.rte"));
+    EXPECT_THAT(tour.toStdString(), testing::HasSubstr("$PMGNRTE,1,1,c,1,T1,T2*")) << "the lowest free number";
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Tracks/Copied.log")), copied);
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Copied.rte")), back);
+}
+
 TEST_F(ReceiverWindows, AnExploristCardKeepsItsFilesNamedInCapitalsWhenATrackIsUploaded) {
     // As the receiver names them on its card, which tells no case apart.
     const QByteArray group = "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n";

@@ -273,3 +273,29 @@ TEST_F(RoutesJourney, AFolderDeletedWhileItsDeletionAsksIsLeftAlone) {
         EXPECT_NE(library.CurrentFolder(), nullptr);
     }
 }
+
+TEST_F(RoutesJourney, ARouteFileCutShortIsLoadedAsFarAsItGoesAndTheUserIsToldWhereTheWholeFileIs) {
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Harbour");
+    for (const TLatLong& position : {TLatLong{54.3, 10.1}, TLatLong{54.4, 10.2}, TLatLong{54.5, 10.3}}) {
+        route.AddPoint(position);
+    }
+    Run("SaveLibraries");
+    const QString routeFile = GetRoutesFolder() + "Harbour.RTE";
+    const QByteArray cut = ReadWholeFile(routeFile).chopped(3);
+    Quit();
+    SaveFile(routeFile, cut);
+
+    User.Handle("MessageBox", [&](QDialog& box) {
+        EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(),
+                    testing::HasSubstr("Harbour.RTE is cut short: its first 2 points are in the library. The whole "
+                                       "file is kept as " +
+                                       (routeFile + ".kept").toStdString()));
+        Screenshot(box, "route-file-cut-short");
+        box.accept();
+    });
+    Start();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes")->Count(), 2);
+    Run("SaveLibraries");
+    EXPECT_EQ(ReadWholeFile(routeFile + ".kept"), cut);
+}

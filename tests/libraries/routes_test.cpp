@@ -41,8 +41,10 @@ TEST_F(Routes, ReadsAndWritesTheStatedBytes) {
     out.U32(3).U32(38).Bytes("CVNRTE\xFF\xFF").U32(1).U16(2).U16(5).U16(7).U32(0xFF00).U32(0x80).U32(0);
     out.U16(28).F64(47).F64(8).F32(12).U16(4).Bytes("Pier");
     TCvnRoute route;
-    ReadAnyRouteFile(route, WriteHomeFile("cut.rte", out.Data() + QByteArray("\x1C\0\1", 3)), &Waypoints);
+    EXPECT_TRUE(
+        ReadAnyRouteFile(route, WriteHomeFile("cut.rte", out.Data() + QByteArray("\x1C\0\1", 3)), &Waypoints).CutShort);
     ASSERT_EQ(route.Count(), 1);
+    EXPECT_FALSE(ReadAnyRouteFile(route, WriteHomeFile("whole.rte", out.Data()), &Waypoints).CutShort);
     EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
     EXPECT_EQ(route.Style(), (TStoredLineStyle{0xFF00, 0x80, 5, 7, true}));
     EXPECT_EQ(RouteFileBytes(route, RouteFileVersion::Short), out.Data());
@@ -116,6 +118,46 @@ TEST_F(Routes, ASaveLosesNothing) {
     Library.ClearLibrary();
     Library.SaveRouteLibrary(Directory);
     EXPECT_THAT(Files(), testing::ElementsAre("A%2FB.RTE", "A%2FB.~TE", "Damaged.RTE", "Old.~TE"));
+}
+
+TEST_F(Routes, AFileCutShortBringsItsWholePointsAndIsKeptAsItWasAndTheUserIsTold) {
+    TCvnRoute& passage = Passage();
+    passage.AddPoint({47.6, 8.6}, "Cove");
+    const QByteArray whole = RouteFileBytes(passage, RouteFileVersion::Short);
+    const QByteArray lastRecord = passage.GetPoint(2).SaveToString();
+    // The last record broken, and the last record missing while the header still counts it.
+    const QByteArray broken = whole.chopped(5);
+    const QByteArray fewer = whole.chopped(lastRecord.size());
+    WriteHomeFile("routes/Broken.RTE", broken);
+    WriteHomeFile("routes/Fewer.RTE", fewer);
+    WriteHomeFile("routes/Whole.RTE", whole);
+    TRouteLibrary library(Waypoints);
+    EXPECT_THAT(library.LoadRouteLibrary(Directory), testing::IsEmpty());
+    ASSERT_EQ(library.CutShortFiles().size(), 2);
+    EXPECT_THAT(library.CutShortFiles()[0].toStdString(),
+                testing::AllOf(testing::HasSubstr("Broken.RTE is cut short: its first 2 points"),
+                               testing::HasSubstr("kept as " + (Directory + "/Broken.RTE.kept").toStdString())));
+    for (const char* name : {"Broken", "Fewer"}) EXPECT_EQ(library.FindRouteInFolder(name, "Routes")->Count(), 2);
+
+    // A save writes the routes back shorter; the copies stay, and a load before it makes no second one.
+    TRouteLibrary again(Waypoints);
+    again.LoadRouteLibrary(Directory);
+    EXPECT_EQ(again.CutShortFiles().size(), 2);
+    library.SaveRouteLibrary(Directory);
+    EXPECT_EQ(ReadWholeFile(Directory + "/Broken.RTE.kept"), broken);
+    EXPECT_EQ(ReadWholeFile(Directory + "/Fewer.RTE.kept"), fewer);
+    EXPECT_THAT(Files(), testing::UnorderedElementsAre("Broken.RTE", "Broken.RTE.kept", "Broken.~TE", "Fewer.RTE",
+                                                       "Fewer.RTE.kept", "Fewer.~TE", "Whole.RTE"));
+    TRouteLibrary afterwards(Waypoints);
+    afterwards.LoadRouteLibrary(Directory);
+    EXPECT_THAT(afterwards.CutShortFiles(), testing::IsEmpty());
+
+    // Imported from elsewhere, the file stays where it is, as it is.
+    WriteHomeFile("older/Broken.RTE", broken);
+    EXPECT_THAT(Library.ImportRouteLibrary(HomePath("older")), testing::IsEmpty());
+    ASSERT_EQ(Library.CutShortFiles().size(), 1);
+    EXPECT_THAT(Library.CutShortFiles()[0].toStdString(), testing::Not(testing::HasSubstr("kept")));
+    EXPECT_EQ(QDir(HomePath("older")).entryList(QDir::Files), QStringList{"Broken.RTE"});
 }
 
 TEST_F(Routes, AKillDuringASaveLosesNothing) {

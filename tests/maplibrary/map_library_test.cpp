@@ -315,7 +315,7 @@ TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
         Library.AddMapToFolder("\\Maps\\Dated", map);
     }
     Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Dated"));
-    TMapLibraryPanel panel(Library, nullptr, true);
+    TMapLibraryPanel panel(Library, nullptr, PanelUse::Picking);
     TItemListModel& list = panel.Browser().List();
     list.sort(2, Qt::AscendingOrder);
     list.CatchUp();

@@ -113,6 +113,29 @@ TEST_F(RasterViewTest, TheOverviewFollowsAndMovesEitherKindOfMap) {
     EXPECT_FALSE(vector.isVisible());
     ASSERT_TRUE(raster.isVisible());
     EXPECT_NEAR(raster.width(), 2 * raster.height(), 2);
+
+    // Dragging an edge keeps the map's shape: the dragged side stays, and the other follows it.
+    struct TDrag {
+        const char* Edge;
+        QMargins Moved;
+        QMargins Kept;
+    };
+    for (const TDrag& drag :
+         {TDrag{"bottom", {0, 0, 0, 100}, {0, 0, 200, 100}}, TDrag{"right", {0, 0, 100, 0}, {0, 0, 100, 50}},
+          TDrag{"left", {100, 0, 0, 0}, {100, 0, 0, 50}}, TDrag{"top-left", {100, 30, 0, 0}, {100, 50, 0, 0}},
+          TDrag{"top", {0, 50, 0, 0}, {0, 50, 100, 0}}}) {
+        SCOPED_TRACE(drag.Edge);
+        raster.move(200, 200);
+        QCoreApplication::processEvents();
+        raster.resize(300, 150);
+        QCoreApplication::processEvents();
+        const QRect before = raster.geometry();
+        ASSERT_EQ(before.size(), QSize(300, 150));
+        raster.setGeometry(before + drag.Moved);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(raster.geometry(), before + drag.Kept);
+    }
+    clock.Advance(1s);
     QTest::mouseClick(&whole, Qt::LeftButton, {}, whole.rect().center());
     EXPECT_THAT(View.Projection().VisiblePlaneRect().center(), IsNearPoint(QPointF(2000, 1000), 25));
 

@@ -124,6 +124,82 @@ TEST(ExploristCard, ARouteThatComesBackToItsFirstWaypointNamesItAgainAndANamesak
     EXPECT_THAT(Names(again.Data), ElementsAre("route Round HOME PIER HOME", "route Two Cove Cove1"));
 }
 
+/// The number in the route sentences of a file.
+QByteArray RouteNumberOf(const QString& path) {
+    const QByteArray text = ReadWholeFile(path);
+    const qsizetype start = text.indexOf("$PMGNRTE,");
+    return start < 0 ? QByteArray() : text.mid(start).split(',').value(4);
+}
+
+TEST(ExploristCard, ARouteKeepsItsFileAsItCameUnlessItChangedAndItsNumberAlways) {
+    // The receiver's own decimals and a comment, which this program would write otherwise.
+    const QByteArray out =
+        "$PMGNWPL,5130.00012,N,00010.00000,W,12,M,HOME,home port,a*49\r\n"
+        "$PMGNWPL,5131.500,N,00011.250,W,0,M,PIER,,c*4E\r\n"
+        "$PMGNRTE,1,1,c,3,HOME,PIER*06\r\n";
+    WriteHomeFile("CARD/Routes/Out.rte", out);
+    WriteHomeFile("CARD/Routes/Back.rte",
+                  "$PMGNWPL,5132.000,N,00012.000,W,0,M,BUOY,,a*41\r\n"
+                  "$PMGNWPL,5130.000,N,00010.000,W,12,M,HOME,,a*7C\r\n"
+                  "$PMGNRTE,1,1,c,1,BUOY,HOME*0B\r\n");
+    WriteHomeFile("CARD/Routes/Gone.rte",
+                  "$PMGNWPL,5133.000,N,00013.000,W,0,M,ROCK,,a*55\r\n"
+                  "$PMGNRTE,1,1,c,2,ROCK*3F\r\n");
+    TExploristCard card(HomePath("CARD/"));
+    card.ReadDevice();
+    ASSERT_THAT(Names(card.Data), ElementsAre("route Back BUOY HOME", "route Gone ROCK", "route Out HOME PIER"));
+    // As the exchange window gives them back: a point that no waypoint of the card's groups stands for has none.
+    for (TCvnExchangeRoute& route : card.Data.Routes) {
+        for (TCvnExchangeRoutePoint& point : route.Points) point.Waypoint.reset();
+    }
+    card.Data.Routes[0].Points.push_back({.Name = "ROCK", .Location = {51.55, -0.2167}});
+    card.Data.Routes.erase(card.Data.Routes.begin() + 1);
+    card.Data.Routes.push_back({"New", {{.Name = "INN", .Location = {51.6, -0.3}}}});
+    card.WriteDevice();
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Out.rte")), out);
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Routes/Back.rte")).toStdString(), HasSubstr(",BUOY,HOME*"));
+    EXPECT_EQ(RouteNumberOf(HomePath("CARD/Routes/Back.rte")), "1");
+    EXPECT_EQ(RouteNumberOf(HomePath("CARD/Routes/New.rte")), "2");
+    EXPECT_FALSE(QFile::exists(HomePath("CARD/Routes/Gone.rte")));
+
+    // Saved again without a read between: what was written is what the card holds.
+    const QByteArray written = ReadWholeFile(HomePath("CARD/Routes/New.rte"));
+    card.Data.Routes.push_back({"Later", {{.Name = "BAY", .Location = {51.7, -0.4}}}});
+    card.WriteDevice();
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/New.rte")), written);
+    EXPECT_EQ(RouteNumberOf(HomePath("CARD/Routes/Later.rte")), "4");
+    std::erase_if(card.Data.Routes, [](const TCvnExchangeRoute& route) { return route.Name == "New"; });
+    card.WriteDevice();
+    EXPECT_EQ(QDir(HomePath("CARD/Routes")).entryList(QDir::Files), (QStringList{"Back.rte", "Later.rte", "Out.rte"}));
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Out.rte")), out);
+}
+
+TEST(ExploristCard, FilesThatCameOntoTheCardAfterTheReadStay) {
+    WriteCard("CARD/");
+    TExploristCard card(HomePath("CARD/"));
+    card.ReadDevice();
+    // Copied onto the card while its contents were shown, one of them under the name of a route that is uploaded.
+    const QByteArray track = "$PMGNTRK,5130.000,N,00010.000,W,15,M,081500.00,A,,170508*57\r\n";
+    const QByteArray route = "$PMGNWPL,5133.000,N,00013.000,W,0,M,ROCK,,a*55\r\n$PMGNRTE,1,1,c,1,ROCK*3C\r\n";
+    WriteHomeFile("CARD/Tracks/Copied.log", track);
+    WriteHomeFile("CARD/Routes/Copied.rte", route);
+    WriteHomeFile("CARD/Routes/Taken.rte", route);
+    WriteHomeFile("CARD/Waypoints/Copied.upt", "$PMGNWPL,5133.000,N,00013.000,W,0,M,ROCK,,a*55\r\n");
+    card.Data.Routes = {{"Taken", {{.Name = "INN", .Location = {51.6, -0.3}}}}};
+    card.Data.Tracks.clear();
+    card.Data.Waypoints.clear();
+    card.WriteDevice();
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Tracks/Copied.log")), track);
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Copied.rte")), route);
+    EXPECT_EQ(ReadWholeFile(HomePath("CARD/Routes/Taken.rte.old")), route);
+    EXPECT_THAT(ReadWholeFile(HomePath("CARD/Routes/Taken.rte")).toStdString(), HasSubstr(",INN,"));
+    EXPECT_TRUE(QFile::exists(HomePath("CARD/Waypoints/Copied.upt")));
+    // What the read found went.
+    for (const char* read : {"Waypoints/Harbour.upt", "Routes/Out.rte", "Tracks/Morning.log"}) {
+        EXPECT_FALSE(QFile::exists(HomePath("CARD/") + read)) << read;
+    }
+}
+
 TEST(ExploristCard, AWaypointFileKeepsWhatItHeldBesideWhatChanged) {
     // Beside the waypoints: a sentence of another kind, a short one and one whose checksum is wrong; BUOY is written
     // with more decimals than this program writes.

@@ -77,7 +77,8 @@ struct TInstalledMaps {
     std::vector<TCvnMapInfo> Swiss;
 };
 
-/// One record a Pendrel map, in a top-level folder that is there only while there are some.
+/// One record a Pendrel map, in a top-level folder that is there while it holds any of them, or any map or folder
+/// that the user put in it.
 void RefreshPendrelFolder(TMapLibrary& library, const QStringList& maps) {
     TFolder* folder = library.FindFolder(PendrelFolderName());
     if (!folder && maps.isEmpty()) return;
@@ -98,7 +99,7 @@ void RefreshPendrelFolder(TMapLibrary& library, const QStringList& maps) {
         record->SetName(name);
         library.Add(*folder, std::move(record));
     }
-    if (folder->ItemIds().empty()) library.RemoveFolder(*folder);
+    if (folder->ItemIds().empty() && folder->Children().empty()) library.RemoveFolder(*folder);
 }
 
 /// The records of the maps of the Swiss map server.

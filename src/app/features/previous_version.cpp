@@ -37,7 +37,9 @@ TPreviousVersionImports Imports(AppContext& app) {
         imports.Waypoints = [waypoints](const QString& file) { OpenWaypointFile(*waypoints, file); };
     }
     if (auto* routes = app.Find<TRouteLibrary>()) {
-        imports.Routes = [routes](const QString& folder) { ReportUnread(routes->ImportRouteLibrary(folder)); };
+        imports.Routes = [routes](const QString& folder) {
+            ReportUnread(routes->ImportRouteLibrary(folder) + routes->CutShortFiles());
+        };
     }
     if (auto* tracks = app.Find<TTrackLibrary>()) {
         imports.Tracks = [tracks](const QString& folder) { ReportUnread(tracks->ImportTrackLibrary(folder)); };

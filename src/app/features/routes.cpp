@@ -18,9 +18,13 @@ namespace {
 void LoadRoutes(TRouteLibrary& library) {
     constexpr int MostNamed = 10;
     const QStringList unread = library.LoadRouteLibrary(GetRoutesFolder());
-    if (unread.isEmpty()) return;
-    ShowWarningBox(Translate("Routes.Unread", "These route files could not be read, and are left as they are:") + '\n' +
-                   unread.mid(0, MostNamed).join('\n'));
+    if (!unread.isEmpty()) {
+        ShowWarningBox(Translate("Routes.Unread", "These route files could not be read, and are left as they are:") +
+                       '\n' + unread.mid(0, MostNamed).join('\n'));
+    }
+    if (const QStringList& cutShort = library.CutShortFiles(); !cutShort.isEmpty()) {
+        ShowWarningBox(cutShort.mid(0, MostNamed).join("\n\n"));
+    }
 }
 
 void AddRouteCommands(AppContext& app, TCvnRouteForm& window, TRouteMapEditor& editor) {

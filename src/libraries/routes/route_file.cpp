@@ -54,14 +54,24 @@ void SaveWithBackup(const QString& path, const QByteArray& contents) {
     SaveFile(path, contents);
 }
 
-/// Each record begins with its own length. One that the end of the file cuts short is passed over.
-std::vector<std::unique_ptr<TCvnRoutePoint>> ReadPoints(ByteReader& in, bool longForm, const QString& path) {
+/// The length that the record at the reader states, which stays where it was; nothing when the end cuts it short.
+std::optional<std::size_t> StatedLength(ByteReader& in, bool longForm) {
+    const std::size_t start = in.Position();
+    if (in.Remaining() < (longForm ? sizeof(std::uint32_t) : sizeof(std::uint16_t))) return std::nullopt;
+    const std::size_t size = longForm ? in.U32() : in.U16();
+    in.Seek(start);
+    return size;
+}
+
+/// Each record begins with its own length. One that the end of the file cuts short is left out, and `cutShort` set.
+std::vector<std::unique_ptr<TCvnRoutePoint>> ReadPoints(ByteReader& in, bool longForm, const QString& path,
+                                                        bool& cutShort) {
     std::vector<std::unique_ptr<TCvnRoutePoint>> points;
-    while (in.Remaining() >= (longForm ? sizeof(std::uint32_t) : sizeof(std::uint16_t))) {
-        const std::size_t start = in.Position();
-        const std::size_t size = longForm ? in.U32() : in.U16();
-        if (size > in.Seek(start).Remaining()) break;
-        const QByteArray record = in.Bytes(size);
+    while (!in.AtEnd()) {
+        const std::optional<std::size_t> size = StatedLength(in, longForm);
+        cutShort = !size || *size > in.Remaining();
+        if (cutShort) break;
+        const QByteArray record = in.Bytes(*size);
         TCvnRoutePoint& point = *points.emplace_back(std::make_unique<TCvnRoutePoint>());
         if (!(longForm ? point.LoadFromStringEx(record) : point.LoadFromString(record))) RefuseRecord(path);
         CheckLocation(point.Location(), path);
@@ -86,7 +96,8 @@ void LinkPoint(TCvnRoutePoint& point, const QString& routeName, TWaypointLibrary
     point.SetWaypoint(waypoint);
 }
 
-void ReadCurrentForm(TCvnRoute& route, const QByteArray& bytes, const QString& path, TWaypointLibrary* waypoints) {
+TRouteFileRead ReadCurrentForm(TCvnRoute& route, const QByteArray& bytes, const QString& path,
+                               TWaypointLibrary* waypoints) {
     ByteReader in(bytes);
     if (in.Size() < HeaderSize) RefuseHeader(path);
     const auto version = static_cast<RouteFileVersion>(in.I32());
@@ -94,8 +105,8 @@ void ReadCurrentForm(TCvnRoute& route, const QByteArray& bytes, const QString& p
     if ((!longForm && version != RouteFileVersion::Short) || in.Skip(4).Bytes(Magic.size()) != Magic)
         RefuseHeader(path);
 
-    // The stated number of points is not needed.
-    TStoredLineStyle style{.Hidden = (in.Skip(4).U16() & HiddenFlag) != 0};
+    TRouteFileRead read{.Stated = in.U32()};
+    TStoredLineStyle style{.Hidden = (in.U16() & HiddenFlag) != 0};
     style.LineWidth = in.U16();
     style.MarkerSize = in.U16();
     style.LineColor = in.U32();
@@ -104,7 +115,9 @@ void ReadCurrentForm(TCvnRoute& route, const QByteArray& bytes, const QString& p
         if (nameSize > in.Remaining()) RefuseHeader(path);
         in.Skip(nameSize);
     }
-    auto points = ReadPoints(in, longForm, path);
+    auto points = ReadPoints(in, longForm, path, read.CutShort);
+    read.Read = points.size();
+    read.CutShort = read.CutShort || read.Read < read.Stated;
 
     const TUpdateLock lock(route);
     route.Clear();
@@ -113,6 +126,7 @@ void ReadCurrentForm(TCvnRoute& route, const QByteArray& bytes, const QString& p
         if (waypoints) LinkPoint(*point, BaseName(path), *waypoints);
         route.AddPoint(std::move(point));
     }
+    return read;
 }
 
 /// A length byte and a field of `size` bytes.
@@ -140,7 +154,8 @@ void ReadVariablePart(const QByteArray& part, TCvnWP& waypoint) {
     if (size >= TrailerSize) waypoint.Altitude = in.F64();
 }
 
-void ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const QString& path, TWaypointLibrary* waypoints) {
+TRouteFileRead ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const QString& path,
+                              TWaypointLibrary* waypoints) {
     ByteReader in(bytes);
     if (in.Size() < LegacyHeaderSize || !bytes.startsWith(LegacyMagic)) RefuseHeader(path);
     std::vector<std::shared_ptr<TCvnWP>> records;
@@ -156,6 +171,7 @@ void ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const QString& pa
         TCvnWP* known = FindWaypointAt(*waypoints, record->Location(), record->Name());
         point.SetWaypoint(known ? known : &waypoints->InsertWaypoint(record));
     }
+    return {.Stated = records.size(), .Read = records.size()};
 }
 
 QByteArray VariablePartOf(const TCvnBaseWaypoint& waypoint) {
@@ -200,9 +216,9 @@ std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
     return waypoint;
 }
 
-void ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
+TRouteFileRead ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
     const QByteArray bytes = ReadWholeFile(path);
-    (bytes.startsWith(LegacyMagic) ? ReadLegacyForm : ReadCurrentForm)(route, bytes, path, waypoints);
+    return (bytes.startsWith(LegacyMagic) ? ReadLegacyForm : ReadCurrentForm)(route, bytes, path, waypoints);
 }
 
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version) {

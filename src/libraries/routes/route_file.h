@@ -9,9 +9,18 @@
 enum class RouteFileVersion { Short = 3, WithWaypoints = 4 };
 inline const TSetting<RouteFileVersion> RouteFileVersionSetting{"Route", "FileVersion", RouteFileVersion::Short};
 
+/// What a read found of the points that the file holds.
+struct TRouteFileRead {
+    /// The number that the file states; the oldest files state none, and count what they hold.
+    std::size_t Stated = 0;
+    std::size_t Read = 0;
+    /// The end of the file cut a record short, or came before the stated points.
+    bool CutShort = false;
+};
+
 /// Versions 3 and 4, with the look but not a name, or version 1, whose waypoints that the library lacks are added to
-/// its current folder.
-void ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
+/// its current folder. A file cut short yields its whole points.
+TRouteFileRead ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
 
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version);
 void WriteRouteFile(const TCvnBaseRoute& route, const QString& path, RouteFileVersion version);

@@ -1,5 +1,8 @@
 #include "libraries/routes/route_library.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -7,6 +10,8 @@
 #include "libraries/routes/route_file.h"
 #include "libraries/thinning.h"
 #include "libraries/waypoints/waypoint.h"
+#include "platform/files.h"
+#include "platform/format.h"
 
 namespace {
 
@@ -14,11 +19,28 @@ constexpr const char* RootPath = "\\Routes";
 constexpr const char* RouteNumbering = "%s (%3.3d)";
 constexpr const char* FolderNumbering = "%s (%2.2d)";
 
-/// Every route is compared with its file at each save, as a change to a linked waypoint changes the file too.
-TItemFiles RouteFiles(TRouteLibrary& library, TWaypointLibrary& waypoints) {
-    const auto read = [&library, &waypoints](TFolder& folder, const QString& name, const QString& path) -> TItemId {
+/// A copy of a file under a name that the library neither reads nor purges; one that an earlier load made of the same
+/// bytes serves again.
+QString KeepWhole(const QString& path) {
+    const QByteArray bytes = ReadWholeFile(path);
+    QString kept = path + ".kept";
+    for (int number = 2; QFileInfo::exists(kept) && ReadWholeFile(kept) != bytes; ++number) {
+        kept = path + ".kept" + QString::number(number);
+    }
+    if (!QFileInfo::exists(kept)) SaveFile(kept, bytes);
+    return kept;
+}
+
+/// Every route is compared with its file at each save, as a change to a linked waypoint changes the file too. The
+/// points of a file cut short are taken, and `cutShort` hears of it before the route is added; it throws to refuse
+/// the file.
+TItemFiles RouteFiles(TRouteLibrary& library, TWaypointLibrary& waypoints,
+                      std::function<void(const QString& path, const TRouteFileRead& read)> cutShort) {
+    const auto read = [&library, &waypoints, cutShort](TFolder& folder, const QString& name,
+                                                       const QString& path) -> TItemId {
         auto route = std::make_shared<TCvnRoute>();
-        ReadAnyRouteFile(*route, path, &waypoints);
+        const TRouteFileRead read = ReadAnyRouteFile(*route, path, &waypoints);
+        if (read.CutShort) cutShort(path, read);
         route->Name = name;
         return &library.Add(folder, std::move(route));
     };
@@ -49,7 +71,9 @@ TRouteLibrary::TRouteLibrary(TWaypointLibrary& waypoints)
     : TItemTree([](const TCvnRoute& route) { return route.Name; },
                 [](TCvnRoute& route, const QString& name) { route.Name = name; }),
       waypoints_(waypoints),
-      storage_(*this, RootPath, RouteFiles(*this, waypoints)) {
+      storage_(*this, RootPath, RouteFiles(*this, waypoints, [this](const QString& path, const TRouteFileRead& read) {
+          NoteCutShort(path, read);
+      })) {
     SelectRootFolder();
     On(&TFolderTree::ItemAdded, this, [this](TCvnRoute& route) {
         for (const auto signal : {&TCvnBaseLine::OnChange, &TCvnBaseLine::OnStyleChange}) {
@@ -75,11 +99,27 @@ void TRouteLibrary::RouteRemoving(TCvnRoute& route) {
 }
 
 QStringList TRouteLibrary::LoadRouteLibrary(const QString& directory) {
+    cutShort_.clear();
     return storage_.Load(directory);
 }
 
 QStringList TRouteLibrary::ImportRouteLibrary(const QString& directory) {
+    cutShort_.clear();
+    const bool before = std::exchange(importing_, true);
+    const auto restore = qScopeGuard([&] { importing_ = before; });
     return storage_.Import(directory);
+}
+
+void TRouteLibrary::NoteCutShort(const QString& path, const TRouteFileRead& read) {
+    const QString cut = Translate("Route.CutShort",
+                                  "The route file %s is cut short: its first %d points are in the "
+                                  "library.");
+    QString notice = Format(cut, path, static_cast<int>(read.Read));
+    // The library writes the route back to its own file, shorter; a file imported from elsewhere stays as it is.
+    if (!importing_) {
+        notice += ' ' + Format(Translate("Route.KeptWhole", "The whole file is kept as %s."), KeepWhole(path));
+    }
+    cutShort_ << notice;
 }
 
 void TRouteLibrary::SaveRouteLibrary(const QString& directory) {

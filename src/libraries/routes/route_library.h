@@ -6,6 +6,8 @@
 #include "libraries/routes/route.h"
 #include "libraries/storage/directory_storage.h"
 
+struct TRouteFileRead;
+
 /// The waypoint that a position drawn on the map was put on, such as the one whose icon is there; null for none.
 using TWaypointAt = std::function<TCvnWP*(const TLatLong&)>;
 
@@ -34,10 +36,15 @@ public:
     TFolder& RootFolder();
     void SelectRootFolder() { SetCurrentFolder(RootFolder()); }
 
-    /// Adds what the directory holds, and gives the files that could not be read; those are left as they are.
+    /// Adds what the directory holds, and gives the files that could not be read; those are left as they are. Of a
+    /// file cut short the whole points come in, and a copy of it is kept beside it, as the next save writes the route
+    /// back shorter; one that cannot be copied is not read.
     QStringList LoadRouteLibrary(const QString& directory);
-    /// Adds another library's routes; one whose name a folder has already comes in numbered.
+    /// Adds another library's routes; one whose name a folder has already comes in numbered. Its files stay as they
+    /// are.
     QStringList ImportRouteLibrary(const QString& directory);
+    /// What the last load or import did with each file that it found cut short, a sentence or two a file for the user.
+    const QStringList& CutShortFiles() const { return cutShort_; }
     void SaveRouteLibrary(const QString& directory);
     /// Empties `\Routes` for another load; its files stay.
     void ClearLibrary();
@@ -99,6 +106,7 @@ signals:
     void DrawnRouteChanged();
 
 private:
+    void NoteCutShort(const QString& path, const TRouteFileRead& read);
     void RouteChanged(TCvnRoute& route);
     void RouteRemoving(TCvnRoute& route);
     TCvnRoute& RouteToDrawOn();
@@ -109,6 +117,8 @@ private:
 
     TWaypointLibrary& waypoints_;
     TDirectoryStorage storage_;
+    QStringList cutShort_;
+    bool importing_ = false;
     TCvnRoute* drawn_ = nullptr;
     TCvnRoute* pickedRoute_ = nullptr;
     /// Only compared, as the point may have been deleted.

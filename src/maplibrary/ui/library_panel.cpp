@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 
 #include "core/translate.h"
@@ -61,31 +63,105 @@ QString MapTip(const TCvnMapInfo& map) {
     return isPath || file.startsWith("MARROWBY:") ? QDir::toNativeSeparators(file) : QString();
 }
 
-std::vector<TItemColumn> Columns(bool withDates) {
+TItemColumn NameColumn() {
+    return {.Title = Translate("F0200010", "Name"),
+            .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
+            .Icon = OfItem<TCvnMapInfo>(MapStateIcon)};
+}
+
+TItemColumn ScaleColumn() {
+    return {.Title = Translate("F0200030", "Scale"),
+            .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
+            .Number = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return double(map.Scale); }),
+            .Width = 16};
+}
+
+/// As the library window lists its maps.
+std::vector<TItemColumn> LibraryColumns() {
     const auto scale = [](const TCvnMapInfo& map) { return map.Scale > 0 ? map.Scale : HUGE_VAL; };
-    std::vector<TItemColumn> columns{
-        {.Title = Translate("F0200010", "Name"),
-         .Text = OfItem<TCvnMapInfo>(&TCvnMapInfo::Name),
-         .Icon = OfItem<TCvnMapInfo>(MapStateIcon),
-         .ToolTip = OfItem<TCvnMapInfo>(MapTip),
-         .Width = withDates ? 40 : 52,
-         .Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; })},
-        {.Title = Translate("F0200030", "Scale"),
-         .Text = OfItem<TCvnMapInfo>([](const TCvnMapInfo& map) { return FormatScale(map.Scale); }),
-         .Number = OfItem<TCvnMapInfo>(scale),
-         .Width = 16,
-         .Precedes = OrderBy(scale)}};
-    if (withDates) {
-        // By the date itself, since the text of a short date need not sort as the dates do.
-        const auto date = [](const TCvnMapInfo& map) { return double(map.EditionDate); };
-        columns.push_back({.Title = Translate("G05900", "Date"),
-                           .Text = OfItem<TCvnMapInfo>(DateText),
-                           .Number = OfItem<TCvnMapInfo>(date),
-                           .Width = 16,
-                           .Precedes = OrderBy(date)});
-    }
+    std::vector<TItemColumn> columns{NameColumn(), ScaleColumn()};
+    columns[0].ToolTip = OfItem<TCvnMapInfo>(MapTip);
+    columns[0].Width = 52;
+    columns[0].Precedes = OrderBy([](const TCvnMapInfo&) { return 0.0; });
+    columns[1].Precedes = OrderBy(scale);
     return columns;
 }
+
+/// Letters A to Z alike in either case, every other character by its code.
+int CompareCaseBlind(const QString& a, const QString& b) {
+    const auto upper = [](QChar c) {
+        const char16_t code = c.unicode();
+        return code >= u'a' && code <= u'z' ? char16_t(code - u'a' + u'A') : code;
+    };
+    const auto order = std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end(),
+                                                              [&](QChar x, QChar y) { return upper(x) <=> upper(y); });
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+int CompareDates(const TCvnMapInfo& a, const TCvnMapInfo& b) {
+    return (a.EditionDate > b.EditionDate) - (a.EditionDate < b.EditionDate);
+}
+
+int CompareNamesThenDates(const TCvnMapInfo& a, const TCvnMapInfo& b) {
+    const int names = CompareCaseBlind(a.Name, b.Name);
+    return names != 0 ? names : CompareDates(a, b);
+}
+
+/// Maps of no known scale after the others, and equal among themselves.
+int CompareScales(const TCvnMapInfo& a, const TCvnMapInfo& b) {
+    if (a.Scale == 0 || b.Scale == 0) return (a.Scale == 0) - (b.Scale == 0);
+    return a.Scale != b.Scale ? (a.Scale < b.Scale ? -1 : 1) : CompareCaseBlind(a.Name, b.Name);
+}
+
+/// By the date itself, since the text of a short date need not sort as the dates do.
+int CompareDatesThenNames(const TCvnMapInfo& a, const TCvnMapInfo& b) {
+    const int dates = CompareDates(a, b);
+    return dates != 0 ? dates : CompareCaseBlind(a.Name, b.Name);
+}
+
+/// The descending order is the comparison turned round; maps that compare equal keep the folder's order.
+auto ChoiceOrder(int (*compare)(const TCvnMapInfo&, const TCvnMapInfo&)) {
+    return [compare](TItemId first, TItemId second, Qt::SortOrder order) {
+        const int result = compare(TMapTree::ItemOf(first), TMapTree::ItemOf(second));
+        return order == Qt::DescendingOrder ? result > 0 : result < 0;
+    };
+}
+
+/// As the choice of one map lists them: with their dates and without tips, each map where its column puts it,
+/// whether it opens or not.
+std::vector<TItemColumn> ChoiceColumns() {
+    std::vector<TItemColumn> columns{
+        NameColumn(), ScaleColumn(), {.Title = Translate("G05900", "Date"), .Text = OfItem<TCvnMapInfo>(DateText)}};
+    columns[0].Width = 36;
+    columns[0].Precedes = ChoiceOrder(CompareNamesThenDates);
+    columns[1].Precedes = ChoiceOrder(CompareScales);
+    columns[2].Width = 16;
+    columns[2].Precedes = ChoiceOrder(CompareDatesThenNames);
+    return columns;
+}
+
+/// Folders without check boxes, which cannot be renamed.
+class TReadOnlyFolderDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+        return false;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        option->features |= QStyleOptionViewItem::HasDecoration;
+        option->icon = ToolIcon("folder");
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index).expandedTo({0, option.fontMetrics.height() * 3 / 2});
+    }
+};
 
 bool Agrees(const QString& question) {
     return ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) ==
@@ -160,12 +236,13 @@ int CompareMapNames(const QString& a, const QString& b) {
     return first != second ? (first < second ? -1 : 1) : a.toCaseFolded().localeAwareCompare(b.toCaseFolded());
 }
 
-TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool withDates)
+TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelUse use)
     : QWidget(parent),
       library_(library),
+      use_(use),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
-      browser_(Make<TLibraryBrowser>(this, "Browser", library, Columns(withDates))),
-      searchEdit_(Make<QLineEdit>(this, "SearchEdit")),
+      browser_(Make<TLibraryBrowser>(this, "Browser", library,
+                                     use == PanelUse::Picking ? ChoiceColumns() : LibraryColumns())),
       chartList_(new TSelvarinListView(browser_)) {
     browser_->addWidget(chartList_);
     chartList_->hide();
@@ -174,32 +251,49 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool w
     layout->setContentsMargins({});
     layout->addWidget(toolBar_);
     layout->addWidget(browser_, 1);
-    AddTools();
+    toolBar_->setIconSize({20, 20});
     ConnectBrowser();
     ConnectChartList();
+    if (use_ == PanelUse::Picking) {
+        // The way up at the right end of the bar, and nothing else.
+        auto* spacer = Make<QWidget>(this, "Spacer");
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        toolBar_->addWidget(spacer);
+        toolBar_->addAction(AddFolderUpTool());
+        MakeReadOnly();
+        KeepSortDirection();
+    } else {
+        AddEditingTools();
+    }
     SetLocked(false);
 }
 
-void TMapLibraryPanel::AddTools() {
-    const auto add = [this](const char* name, const QString& caption, const QIcon& icon, std::function<void()> run) {
-        QAction* action = MakeAction(this, name, caption, icon, std::move(run));
-        toolBar_->addAction(action);
-        return action;
-    };
-    toolBar_->setIconSize({20, 20});
-    QAction* up = add("FolderUpToolButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"), [this] {
-        const TFolder* current = library_.CurrentFolder();
-        if (current && current->Parent()) library_.SetCurrentFolder(*current->Parent());
-    });
+QAction* TMapLibraryPanel::AddFolderUpTool() {
+    QAction* up =
+        MakeAction(this, "FolderUpToolButton", Translate("F0300120", "Go To Parent"), ToolIcon("folder-up"), [this] {
+            const TFolder* current = library_.CurrentFolder();
+            if (current && current->Parent()) library_.SetCurrentFolder(*current->Parent());
+        });
     const auto offerParent = [this, up] {
         const TFolder* current = library_.CurrentFolder();
         up->setEnabled(current && current->Parent());
     };
     connect(&library_, &TFolderTree::CurrentFolderChanged, up, offerParent);
     offerParent();
+    return up;
+}
+
+void TMapLibraryPanel::AddEditingTools() {
+    const auto add = [this](const char* name, const QString& caption, const QIcon& icon, std::function<void()> run) {
+        QAction* action = MakeAction(this, name, caption, icon, std::move(run));
+        toolBar_->addAction(action);
+        return action;
+    };
+    toolBar_->addAction(AddFolderUpTool());
     add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
         [this] { NewFolder(false); });
     toolBar_->addSeparator();
+    searchEdit_ = Make<QLineEdit>(this, "SearchEdit");
     searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
     toolBar_->addWidget(searchEdit_);
     QAction* search = add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"),
@@ -224,8 +318,34 @@ void TMapLibraryPanel::AddTools() {
     SetHelpContext(*this, HelpContext);
 }
 
+/// Nothing to type, tick, drag or drop, and one map at a time.
+void TMapLibraryPanel::MakeReadOnly() {
+    browser_->AcceptsDrop = {};
+    browser_->FolderView().setItemDelegate(new TReadOnlyFolderDelegate(browser_));
+    for (QTreeView* view : {&browser_->FolderView(), &browser_->ItemView()}) {
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setDragEnabled(false);
+        view->setAcceptDrops(false);
+    }
+    browser_->ItemView().setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TMapLibraryPanel::KeepSortDirection() {
+    QHeaderView* header = browser_->ItemView().header();
+    auto last =
+        std::make_shared<std::pair<int, Qt::SortOrder>>(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    // The header has already turned a click on another column to ascending; it is turned back, and sorts again.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [header, last](int column, Qt::SortOrder order) {
+        const Qt::SortOrder kept = last->second;
+        const bool otherColumn = column != last->first;
+        *last = {column, otherColumn ? kept : order};
+        if (otherColumn && order != kept) header->setSortIndicator(column, kept);
+    });
+}
+
 /// For a folder of Garmin maps, as its first map tells.
 void TMapLibraryPanel::ShowUploadTool() {
+    if (!uploadGarmin_) return;
     TItemListModel& list = browser_->List();
     const bool garmin =
         uploadGarminMaps_ && list.rowCount() > 0 && HasExtension(TMapTree::ItemOf(list.ItemAt(0)).FileName, ".img");
@@ -319,8 +439,8 @@ void TMapLibraryPanel::CopyNames() const {
 }
 
 void TMapLibraryPanel::SetLocked(bool locked) {
-    locked_ = locked;
-    if (locked) {
+    locked_ = locked || use_ == PanelUse::Picking;
+    if (locked_) {
         browser_->RenameItem = {};
         browser_->RenameFolder = {};
         browser_->MoveItems = {};
@@ -342,7 +462,7 @@ TCvnMapInfo* TMapLibraryPanel::SelectedMap() const {
 }
 
 void TMapLibraryPanel::keyPressEvent(QKeyEvent* event) {
-    if (searchEdit_->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (searchEdit_ && searchEdit_->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         Search();
     } else {
         QWidget::keyPressEvent(event);

@@ -28,12 +28,16 @@ QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
 int CompareMapNames(const QString& a, const QString& b);
 
+/// Editing: the library's own window, which changes the library. Picking: a choice of one map, which changes nothing
+/// in it and offers only the way to the parent folder; its list shows the edition dates, gives no tips, and orders
+/// every map by the column alone.
+enum class PanelUse { Editing, Picking };
+
 /// The library's folders and maps, with the commands that edit them and the search by name.
 class TMapLibraryPanel : public QWidget {
     Q_OBJECT
 public:
-    /// `withDates` adds the column of edition dates.
-    TMapLibraryPanel(TMapLibrary& library, QWidget* parent, bool withDates = false);
+    TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelUse use = PanelUse::Editing);
 
     TLibraryBrowser& Browser() const { return *browser_; }
     QToolBar& ToolBar() const { return *toolBar_; }
@@ -41,7 +45,8 @@ public:
     TSelvarinListView& ChartList() const { return *chartList_; }
     /// Null unless exactly one is selected.
     TCvnMapInfo* SelectedMap() const;
-    /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates.
+    /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates. A panel
+    /// for picking stays locked.
     void SetLocked(bool locked);
     bool Locked() const { return locked_; }
 
@@ -68,7 +73,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AddTools();
+    QAction* AddFolderUpTool();
+    void AddEditingTools();
+    void MakeReadOnly();
+    /// Clicking another column keeps the direction, as a map choice sorts.
+    void KeepSortDirection();
     void ConnectBrowser();
     void ConnectChartList();
     void RefreshChartList();
@@ -87,9 +96,10 @@ private:
     bool SelectMatchIn(const std::vector<TFolder*>& folders, const QString& text);
 
     TMapLibrary& library_;
+    const PanelUse use_;
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;
-    QLineEdit* searchEdit_;
+    QLineEdit* searchEdit_ = nullptr;
     QAction* uploadGarmin_ = nullptr;
     std::function<void(const std::vector<TCvnMapInfo*>&)> uploadGarminMaps_;
     QWidget* spacer_ = nullptr;

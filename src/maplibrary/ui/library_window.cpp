@@ -1,6 +1,5 @@
 #include "maplibrary/ui/library_window.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 
 #include "core/translate.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
 #include "platform/settings.h"
 
 namespace {
@@ -46,8 +46,7 @@ TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
 
 TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")),
-      panel_(new TMapLibraryPanel(library, this, true)),
-      lock_(Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"))) {
+      panel_(new TMapLibraryPanel(library, this, PanelUse::Picking)) {
     Body()->addWidget(panel_, 1);
     auto* name = Make<QLabel>(this, "NameLabel");
     name->setTextFormat(Qt::PlainText);
@@ -57,24 +56,16 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     QFormLayout* form = AddForm();
     form->addRow(Translate("G06632", "Name:"), name);
     form->addRow(Translate("G06633", "Copyright:"), rights);
-    form->addRow(lock_);
     resize(RoomyFor(*this, 30));
 
     const auto showChoice = [this, name, rights] {
         const TCvnMapInfo* map = panel_->SelectedMap();
         name->setText(map ? map->Name : QString());
         rights->setPlainText(map ? map->RightsNotice : QString());
-        Buttons()->button(QDialogButtonBox::Ok)->setEnabled(map);
     };
     connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
     connect(panel_, &TMapLibraryPanel::MapActivated, this, &TDialog::accept);
-    connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
-    lock_->setChecked(true);
     showChoice();
-    // A click on OK or Cancel must not take the focus from a name being typed, which would end the typing first.
-    for (const auto button : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
-        Buttons()->button(button)->setFocusPolicy(Qt::TabFocus);
-    }
 
     QTreeView& list = panel_->Browser().ItemView();
     for (int column = 0; column < int(ColumnWidthNames.size()); ++column) {
@@ -84,19 +75,10 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
 }
 
 void TOpenMapDlg::accept() {
-    if (!panel_->Browser().EndNameEdit(true)) TDialog::accept();
-}
-
-void TOpenMapDlg::reject() {
-    if (!panel_->Browser().EndNameEdit(false)) TDialog::reject();
-}
-
-bool TOpenMapDlg::Locked() const {
-    return lock_->isChecked();
-}
-
-void TOpenMapDlg::SetLocked(bool locked) {
-    lock_->setChecked(locked);
+    if (panel_->SelectedMap()) return TDialog::accept();
+    const auto answer = ShowMessageBox(Translate("G05901", "No Map Selected"), MessageKind::Warning,
+                                       QMessageBox::Abort | QMessageBox::Retry, 0, QMessageBox::Retry);
+    if (answer == QMessageBox::Abort) TDialog::reject();
 }
 
 TOpenMapDlg::~TOpenMapDlg() {

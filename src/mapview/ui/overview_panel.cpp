@@ -18,7 +18,6 @@ constexpr int BandWidth = 2;
 
 TOverviewPanel::TOverviewPanel(QWidget* parent) : QWidget(parent) {
     setMinimumSize(LeastPanel);
-    setCursor(Qt::SizeAllCursor);
 }
 
 void TOverviewPanel::SetPicture(const QImage& picture) {
@@ -62,6 +61,7 @@ void TOverviewPanel::SetFrame(Frame frame) {
 void TOverviewPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     grip_ = box_.contains(event->pos()) ? event->pos() - box_.topLeft() : QPoint(box_.width() / 2, box_.height() / 2);
+    setCursor(Qt::SizeAllCursor);
     mouseMoveEvent(event);
 }
 
@@ -76,5 +76,6 @@ void TOverviewPanel::mouseMoveEvent(QMouseEvent* event) {
 void TOverviewPanel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !grip_) return;
     grip_.reset();
+    unsetCursor();
     emit OnViewMoved(box_.topLeft());
 }

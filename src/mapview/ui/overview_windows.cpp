@@ -1,6 +1,7 @@
 #include "mapview/ui/overview_windows.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QToolBar>
 
@@ -103,8 +104,43 @@ void TCorvaneOVForm::FitToMap(const QSize& turnedSize) {
     const QSizeF turned = turnedSize;
     const QSizeF fitted = turned * std::sqrt(1.0 * width() * height() / (turned.width() * turned.height()));
     const QSize wanted = fitted.toSize().boundedTo(screen()->availableSize()).expandedTo(Panel->minimumSize());
-    if (std::abs(wanted.width() - width()) > Slack || std::abs(wanted.height() - height()) > Slack) resize(wanted);
+    if (std::abs(wanted.width() - width()) > Slack || std::abs(wanted.height() - height()) > Slack) {
+        const QScopedValueRollback fitting(fitting_, true);
+        resize(wanted);
+    }
     Panel->resize(size());
+}
+
+void TCorvaneOVForm::moveEvent(QMoveEvent* event) {
+    TOverviewWindow::moveEvent(event);
+    // A move that comes with a new size is a drag of the top or left edge, which the resize settles.
+    if (size() == frame_.size()) frame_ = geometry();
+}
+
+void TCorvaneOVForm::resizeEvent(QResizeEvent* event) {
+    KeepShape();
+    TOverviewWindow::resizeEvent(event);
+}
+
+void TCorvaneOVForm::KeepShape() {
+    const QRect before = std::exchange(frame_, geometry());
+    const auto* map = View.HostAs<TMapScrollBox>();
+    if (fitting_ || !map || !isVisible() || !before.isValid()) return;
+    const QSizeF turned = map->Geometry().TurnedSize();
+    if (turned.isEmpty()) return;
+    QRect wanted = geometry();
+    if (wanted.width() != before.width()) {
+        // A side or a corner: the height follows, and the bottom moves unless a top corner is held.
+        wanted.setHeight(std::max(Round(wanted.width() / turned.width() * turned.height()), Panel->minimumHeight()));
+        if (wanted.top() != before.top()) wanted.moveBottom(before.bottom());
+    } else if (wanted.height() != before.height()) {
+        // The top or the bottom: the width follows, and the right side moves.
+        wanted.setWidth(std::max(Round(wanted.height() / turned.height() * turned.width()), Panel->minimumWidth()));
+    }
+    if (wanted == geometry()) return;
+    frame_ = wanted;
+    const QScopedValueRollback fitting(fitting_, true);
+    setGeometry(wanted);
 }
 
 QTransform TCorvaneOVForm::TurnedToPanel(const QSize& turnedSize) const {

@@ -41,10 +41,14 @@ protected:
     void BuildPicture() override;
     bool FollowView() override;
     void MoveView(const QPoint& boxTopLeft) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ForgetSource();
     void FitToMap(const QSize& turnedSize);
+    /// While the user drags an edge, the other side follows so that the window keeps the turned map's shape.
+    void KeepShape();
     QTransform TurnedToPanel(const QSize& turnedSize) const;
 
     /// The reader's picture, which is slow to make.
@@ -52,6 +56,9 @@ private:
     /// The longest side that `source_` was asked for with.
     int sourceSide_ = 0;
     double rotation_ = 0;
+    /// The window's place and size before the last drag of an edge.
+    QRect frame_;
+    bool fitting_ = false;
 };
 
 /// The surroundings of the view on a vector map.

@@ -123,7 +123,8 @@ std::optional<TCvnExchangeWaypoint> ReadWaypoint(const QList<QByteArray>& fields
     }
 }
 
-TCvnExchangeRoute ReadRoute(const QString& path, bool& passedOver) {
+/// The route and the number that its first route sentence gives it.
+TCvnExchangeRoute ReadRoute(const QString& path, bool& passedOver, std::optional<int>& number) {
     TCvnExchangeRoute route{.Name = BaseNameOf(path)};
     std::vector<TCvnExchangeWaypoint> points;
     QStringList names;
@@ -135,6 +136,9 @@ TCvnExchangeRoute ReadRoute(const QString& path, bool& passedOver) {
                 passedOver = true;
             }
         } else if (IsOfType(fields, "$PMGNRTE") && fields.size() >= 5) {
+            bool isNumber = false;
+            const int given = fields[4].toInt(&isNumber);
+            if (!number && isNumber && given > 0) number = given;
             for (qsizetype index = 5; index < fields.size(); ++index) {
                 if (!fields[index].isEmpty()) names << FromAnsi(fields[index]);
             }
@@ -253,6 +257,42 @@ bool IsSameSpot(const TLatLong& a, const TLatLong& b) {
     return std::abs(a.Latitude - b.Latitude) < Degrees && std::abs(a.Longitude - b.Longitude) < Degrees;
 }
 
+/// A route point as the card gets it: its waypoint where it has one, at the point's own place.
+TReceivedWaypoint SentPoint(const TCvnExchangeRoutePoint& point) {
+    TReceivedWaypoint sent = point.Waypoint ? SentWaypoint(*point.Waypoint) : TReceivedWaypoint{.Name = point.Name};
+    if (IsValidLatLong(point.Location)) sent.Location = point.Location;
+    sent.Name = CleanReceiverName(sent.Name).trimmed();
+    return sent;
+}
+
+QByteArray PlaceSentence(const TReceivedWaypoint& sent) {
+    return TMagellan::FormatWaypoint(TReceivedWaypoint{.Name = sent.Name, .Location = sent.Location});
+}
+
+TExploristCard::TRouteFile RouteFileOf(const TCvnExchangeRoute& route, std::optional<int> number) {
+    TExploristCard::TRouteFile file{.Number = number};
+    for (const TCvnExchangeRoutePoint& point : route.Points) {
+        const TReceivedWaypoint sent = SentPoint(point);
+        file.Points.push_back(TMagellan::FormatWaypoint(sent));
+        file.Places.push_back(PlaceSentence(sent));
+    }
+    return file;
+}
+
+/// Whether the route would go to the card as the file holds it. Of a point without a waypoint, such as one that no
+/// waypoint of the card stands for any longer, only the name and the place count.
+bool IsAsInFile(const TCvnExchangeRoute& route, const TExploristCard::TRouteFile& file) {
+    if (route.Points.size() != file.Points.size()) return false;
+    for (std::size_t index = 0; index < route.Points.size(); ++index) {
+        const TCvnExchangeRoutePoint& point = route.Points[index];
+        const TReceivedWaypoint sent = SentPoint(point);
+        const bool same = point.Waypoint ? TMagellan::FormatWaypoint(sent) == file.Points[index]
+                                         : PlaceSentence(sent) == file.Places[index];
+        if (!same) return false;
+    }
+    return true;
+}
+
 /// The points as waypoint sentences, then the route sentences that name them, two to a sentence. A point whose
 /// name the receiver would not tell apart from another's gets a number; the same waypoint met again (a route that
 /// comes back to where it began) is named again, and its sentence is not repeated.
@@ -261,9 +301,7 @@ QByteArray RouteText(const TCvnExchangeRoute& route, int number) {
     QStringList names;
     std::map<QString, TLatLong> taken;
     for (const TCvnExchangeRoutePoint& point : route.Points) {
-        TReceivedWaypoint sent = point.Waypoint ? SentWaypoint(*point.Waypoint) : TReceivedWaypoint{.Name = point.Name};
-        if (IsValidLatLong(point.Location)) sent.Location = point.Location;
-        sent.Name = CleanReceiverName(sent.Name).trimmed();
+        TReceivedWaypoint sent = SentPoint(point);
         if (const auto same = taken.find(sent.Name.toCaseFolded());
             !sent.Name.isEmpty() && same != taken.end() && IsSameSpot(same->second, sent.Location)) {
             names << sent.Name;
@@ -348,10 +386,13 @@ void TExploristCard::ReadDevice() {
         }
         note(path, passed);
     }
+    std::map<QString, TRouteFile> routeFiles;
     for (const QString& path : FilesOf(FileName, RouteFolder)) {
         ReportProgress(FileNameOf(path));
         bool passed = false;
-        data.Routes.push_back(ReadRoute(path, passed));
+        std::optional<int> number;
+        data.Routes.push_back(ReadRoute(path, passed, number));
+        routeFiles[QFileInfo(path).absoluteFilePath()] = RouteFileOf(data.Routes.back(), number);
         note(path, passed);
     }
     std::map<QString, QByteArray> trackTexts;
@@ -372,6 +413,7 @@ void TExploristCard::ReadDevice() {
     trackTexts_ = std::move(trackTexts);
     passedOver_ = std::move(passedOver);
     waypointFiles_ = std::move(waypointFiles);
+    routeFiles_ = std::move(routeFiles);
     foundFiles_ = std::move(found);
 }
 
@@ -417,8 +459,34 @@ void TExploristCard::WriteDevice() {
             written.insert(file->second.Path);
         }
     }
-    int number = 0;
-    for (const TCvnExchangeRoute& route : Data.Routes) add(RouteFolder, route.Name, RouteText(route, ++number));
+    // A route as it was read stays in its file as the file has it.
+    std::vector<std::pair<QString, const TCvnExchangeRoute*>> routes;
+    QSet<int> numbers;
+    for (const TCvnExchangeRoute& route : Data.Routes) {
+        const QString path = pathFor(RouteFolder, route.Name);
+        const auto read = routeFiles_.find(path);
+        if (read != routeFiles_.end() && IsAsInFile(route, read->second)) {
+            written.insert(path);
+            keepAside.remove(path);
+        } else {
+            routes.emplace_back(path, &route);
+        }
+        if (read != routeFiles_.end() && read->second.Number) numbers.insert(*read->second.Number);
+    }
+    std::map<QString, TRouteFile> routeFiles;
+    int lowestFree = 1;
+    for (const auto& [path, route] : routes) {
+        std::optional<int> number;
+        if (const auto read = routeFiles_.find(path); read != routeFiles_.end()) number = read->second.Number;
+        if (!number) {
+            while (numbers.contains(lowestFree)) ++lowestFree;
+            numbers.insert(lowestFree);
+            number = lowestFree;
+        }
+        files.emplace_back(path, RouteText(*route, *number));
+        routeFiles[path] = RouteFileOf(*route, number);
+    }
+    std::map<QString, QByteArray> trackTexts;
     for (const TCvnExchangeTrack& track : Data.Tracks) {
         const QString path = pathFor(TrackFolder, track.Name);
         QByteArray text = TrackText(track);
@@ -429,11 +497,19 @@ void TExploristCard::WriteDevice() {
             keepAside.remove(read->first);
             continue;
         }
+        trackTexts[QFileInfo(path).absoluteFilePath()] = text;
         files.emplace_back(path, std::move(text));
     }
 
     // What was not read from a file would be gone once it is written again: its old self is kept beside it. The
     // group files that carry their lines still hold them.
+    // So is a file that came onto the card after the read, such as one copied there meanwhile, and is in the way.
+    const auto isKnown = [this](const QString& absolute) {
+        return foundFiles_.values(CardKey(absolute)).contains(absolute);
+    };
+    for (const auto& [path, contents] : files) {
+        if (QFileInfo::exists(path) && !isKnown(path)) keepAside.insert(path);
+    }
     passedOver_.subtract(keepAside);
     for (const QString& path : keepAside) {
         if (QFileInfo::exists(path)) KeepAside(path);
@@ -441,18 +517,27 @@ void TExploristCard::WriteDevice() {
     for (const auto& [path, contents] : files) {
         ReportProgress(FileNameOf(path));
         SaveFile(path, contents);
-        written.insert(QFileInfo(path).absoluteFilePath());
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        written.insert(absolute);
+        if (!isKnown(absolute)) foundFiles_.insert(CardKey(absolute), absolute);
     }
-    // What is left goes, unless it is a file just written under another spelling.
+    routeFiles.merge(routeFiles_);
+    routeFiles_ = std::move(routeFiles);
+    trackTexts.merge(trackTexts_);
+    trackTexts_ = std::move(trackTexts);
+    // What the last read found and is left goes, unless it is a file just written under another spelling.
     QMultiHash<QString, QString> writtenByKey;
     for (const QString& path : written) writtenByKey.insert(CardKey(path), path);
     for (const TCardFolder& kind : CardFolders) {
         for (const QString& path : FilesOf(FileName, kind)) {
             const QString absolute = QFileInfo(path).absoluteFilePath();
-            if (written.contains(absolute)) continue;
+            if (written.contains(absolute) || !isKnown(absolute)) continue;
             const QList<QString> alike = writtenByKey.values(CardKey(path));
             if (std::ranges::none_of(alike, [&](const QString& other) { return IsSameCardFile(absolute, other); })) {
                 QFile::remove(path);
+                foundFiles_.remove(CardKey(absolute), absolute);
+                routeFiles_.erase(absolute);
+                trackTexts_.erase(absolute);
             }
         }
     }
