@@ -91,6 +91,14 @@ struct TMark {
     std::string Identity;
 };
 
+}  // namespace
+
+struct TAisLayer::TStrokes {
+    std::vector<TMark> Marks;
+};
+
+namespace {
+
 template <class T>
 void Put(std::string& key, const T& value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof(value));
@@ -210,7 +218,8 @@ private:
     /// A crowd of vessels is many small strokes and pictures, and changing between their pens costs more than drawing
     /// them. So each vessel's marks are drawn once into a picture of their own, which is stamped for as long as they
     /// stay the same, at a shift by whole pixels. The marks keep their fractions, so the pixels come out as drawing
-    /// them directly gives. While neither the vessel nor the view changes, its picture goes to the same pixel again.
+    /// them directly gives. While neither the vessel nor the view changes, its picture goes to the same pixel again;
+    /// one that is drawn stroke by stroke has the same strokes drawn again, without working them out anew.
     void DrawVessel(const TNmeaVdmVessel& vessel) {
         if (!canStamp_) return DrawMarks(vessel);
         const TAisLayer::TVesselState state = StateOf(vessel);
@@ -225,17 +234,21 @@ private:
         recording_ = false;
         TAisLayer::TVesselMemo memo{.State = state};
         if (placed_.size() > placed) memo.Label = placed_.back().Point;
-        if (marks_.empty() || StampMarks(memo)) {
-            memos_.ByMmsi[vessel.Mmsi] = std::move(memo);
-            return;
+        if (!marks_.empty() && !StampMarks(memo)) {
+            auto strokes = std::make_shared<TAisLayer::TStrokes>();
+            strokes->Marks.swap(marks_);
+            for (const TMark& mark : strokes->Marks) Paint(painter_, mark);
+            memo.Strokes = std::move(strokes);
         }
-        memos_.ByMmsi.erase(vessel.Mmsi);
-        for (const TMark& mark : marks_) Paint(painter_, mark);
+        memos_.ByMmsi[vessel.Mmsi] = std::move(memo);
     }
 
     void Restamp(const TNmeaVdmVessel& vessel, const TAisLayer::TVesselMemo& memo) {
         if (memo.Stamp) {
             for (const auto& [image, offset] : *memo.Stamp) Lay(memo.Pixel + offset, image);
+        }
+        if (memo.Strokes) {
+            for (const TMark& mark : memo.Strokes->Marks) Paint(painter_, mark);
         }
         if (memo.Label) placed_.push_back({&vessel, *memo.Label});
     }
