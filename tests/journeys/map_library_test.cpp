@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -602,9 +603,14 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
         EXPECT_TRUE(Child<QCheckBox>(dialog, "LockCheckBox").isChecked()) << "locked at its first use";
         QStringList tools;
         for (const QAction* tool : Child<QToolBar>(dialog, "ToolBar").actions()) {
-            if (tool->isVisible() && !tool->objectName().isEmpty()) tools << tool->objectName();
+            if (tool->isVisible() && !tool->objectName().isEmpty())
+                tools << tool->objectName() + (tool->isEnabled() ? "" : " (disabled)");
         }
-        EXPECT_EQ(tools, QStringList({"FolderUpToolButton"})) << "nothing to add, search or send";
+        EXPECT_EQ(tools, QStringList({"FolderUpToolButton", "FolderNewToolButton (disabled)",
+                                      "SearchToolButton (disabled)", "HelpToolButton"}))
+            << "the library window's tools, with no folder to make while locked and no name to look for yet; nothing "
+               "to add";
+        EXPECT_TRUE(Child<QLineEdit>(dialog, "SearchEdit").isVisible());
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
         QTreeView& list = browser.ItemView();
         QTreeView& folders = browser.FolderView();
@@ -633,6 +639,42 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
     EXPECT_EQ(harbour.Checked(), ticked);
     EXPECT_EQ(Library().FindMapByPath("\\Maps\\Harbour\\Bay"), bay);
     EXPECT_TRUE(Library().FindMapByPath("\\Maps\\Harbour\\Cove"));
+}
+
+// The Open Map dialog looks for a map by name as the library window does: Enter in the box finds the first, F3 the
+// next, in whatever folder they are, and OK opens the one found.
+TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensTheOneFound) {
+    ASSERT_TRUE(QDir().mkpath(HomePath("maps")));
+    for (const auto& [folder, name] : {std::pair{"\\Maps\\Harbour", "Bay"}, std::pair{"\\Maps\\Offshore", "North Reef"},
+                                       std::pair{"\\Maps\\Sound", "South Reef"}}) {
+        const TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(map.FileName));
+        ASSERT_TRUE(Library().AddMapToFolder(folder, map));
+    }
+    ShowFolder("\\Maps\\Harbour");
+    QStringList found;
+    User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+        const auto chosen = [&] {
+            const TCvnMapInfo* map = static_cast<TOpenMapDlg&>(dialog).Panel().SelectedMap();
+            return map ? Library().PathOf(map) : QString();
+        };
+        auto& search = Child<QLineEdit>(dialog, "SearchEdit");
+        search.setFocus();
+        QTest::keyClicks(&search, "reef");
+        QTest::keyClick(&search, Qt::Key_Return);
+        Settle();
+        found << chosen();
+        QTest::keyClick(&search, Qt::Key_F3);
+        Settle();
+        found << chosen();
+        Screenshot(dialog, "open_map_dialog_search");
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(found, QStringList({"\\Maps\\Offshore\\North Reef", "\\Maps\\Sound\\South Reef"}));
+    EXPECT_EQ(OpenFile(), "South Reef.png");
 }
 
 // The lock box of the Open Map dialog is checked at its first use in a run. Unchecked, the dialog renames, deletes,
@@ -745,11 +787,21 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
     bool lockedSecond = true;
     int chosenUnlocked = 0, chosenLocked = 0;
     bool okForSeveral = true, okForOne = false;
+    bool madeUnlocked = false, newFolderLocked = true;
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
         auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
         lockedSecond = box.isChecked();
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
         QPushButton* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        ShowFolder("\\Maps\\Harbour");
+        Press(dialog, "FolderNewToolButton");
+        auto* folderName = browser.FolderView().viewport()->findChild<QLineEdit*>();
+        ASSERT_TRUE(folderName && folderName->isVisible()) << "the new folder's name is open for typing";
+        folderName->selectAll();
+        QTest::keyClicks(folderName, "Moorings");
+        QTest::keyClick(folderName, Qt::Key_Return);
+        Settle();
+        madeUnlocked = Library().FindFolder("\\Maps\\Harbour\\Moorings") != nullptr;
         ShowFolder("\\Maps\\Harbour");
         browser.ItemView().selectAll();
         chosenUnlocked = browser.SelectedCount();
@@ -757,6 +809,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
         clickLock(box);
         chosenLocked = browser.SelectedCount();
         okForOne = ok->isEnabled();
+        newFolderLocked = Child<QAction>(dialog, "FolderNewToolButton").isEnabled();
         QTest::keyClick(&browser.ItemView(), Qt::Key_F2);
         EXPECT_EQ(browser.ItemView().viewport()->findChild<QLineEdit*>(), nullptr) << "no name to type";
     });
@@ -771,6 +824,8 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
     EXPECT_FALSE(okForSeveral) << "several maps are not one to open";
     EXPECT_EQ(chosenLocked, 1);
     EXPECT_TRUE(okForOne);
+    EXPECT_TRUE(madeUnlocked) << "a new folder, named at once";
+    EXPECT_FALSE(newFolderLocked) << "no new folder once locked again";
     EXPECT_TRUE(lockedThird);
 }
 

@@ -250,19 +250,13 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
     ConnectBrowser();
     ConnectChartList();
     if (use_ == PanelUse::Picking) {
-        // The way up at the right end of the bar, and nothing else.
-        auto* spacer = Make<QWidget>(this, "Spacer");
-        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        toolBar_->addWidget(spacer);
-        toolBar_->addAction(AddFolderUpTool());
         // Files are added in the library's own window.
         browser_->AcceptsDrop = {};
         editableFolders_ = browser_->FolderView().itemDelegate();
         readOnlyFolders_ = new TReadOnlyFolderDelegate(browser_);
         KeepSortDirection();
-    } else {
-        AddEditingTools();
     }
+    AddTools();
     SetLocked(use_ == PanelUse::Picking);
 }
 
@@ -281,18 +275,19 @@ QAction* TMapLibraryPanel::AddFolderUpTool() {
     return up;
 }
 
-void TMapLibraryPanel::AddEditingTools() {
+void TMapLibraryPanel::AddTools() {
     const auto add = [this](const char* name, const QString& caption, const QIcon& icon, std::function<void()> run) {
         QAction* action = MakeAction(this, name, caption, icon, std::move(run));
         toolBar_->addAction(action);
         return action;
     };
     toolBar_->addAction(AddFolderUpTool());
-    add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
-        [this] { NewFolder(false); });
+    newFolder_ = add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
+                     [this] { NewFolder(false); });
     toolBar_->addSeparator();
     searchEdit_ = Make<QLineEdit>(this, "SearchEdit");
     searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
+    searchEdit_->installEventFilter(this);
     toolBar_->addWidget(searchEdit_);
     QAction* search = add("SearchToolButton", Translate("MapLibrary.Search", "Search For Map"), ToolIcon("search"),
                           [this] { Search(); });
@@ -423,6 +418,13 @@ bool TMapLibraryPanel::eventFilter(QObject* watched, QEvent* event) {
         emit SpacerDoubleClicked();
         return true;
     }
+    // Taken at the box, before a dialog around the panel can take Enter for its default button.
+    if (watched == searchEdit_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return QWidget::eventFilter(watched, event);
+        Search();
+        return true;
+    }
     const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
     if (watched != &browser_->ItemView() || !isKey || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         return QWidget::eventFilter(watched, event);
@@ -444,6 +446,9 @@ void TMapLibraryPanel::CopyNames() const {
 void TMapLibraryPanel::SetLocked(bool locked) {
     if (locked) browser_->EndNameEdit(false);
     locked_ = locked;
+    // Disabled rather than hidden, as any command that cannot act now: the bar keeps its look, and shows what
+    // unlocking offers.
+    newFolder_->setEnabled(!locked_);
     if (use_ == PanelUse::Picking) ShowChoiceLock();
     if (locked_) {
         browser_->RenameItem = {};
@@ -464,14 +469,6 @@ void TMapLibraryPanel::SetLocked(bool locked) {
 
 TCvnMapInfo* TMapLibraryPanel::SelectedMap() const {
     return browser_->SelectedCount() == 1 ? &TMapTree::ItemOf(browser_->SelectedIds().front()) : nullptr;
-}
-
-void TMapLibraryPanel::keyPressEvent(QKeyEvent* event) {
-    if (searchEdit_ && searchEdit_->hasFocus() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Search();
-    } else {
-        QWidget::keyPressEvent(event);
-    }
 }
 
 void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
@@ -536,6 +533,7 @@ void TMapLibraryPanel::ShowFilledMenu(QMenu& menu, const QPoint& at) {
 }
 
 void TMapLibraryPanel::NewFolder(bool atTopLevel) {
+    if (locked_) return;
     if (TFolder* parent = atTopLevel ? nullptr : library_.CurrentFolder()) {
         TFolder& folder = library_.AddNewFolder(*parent);
         library_.SetChecked(folder, parent->Checked());

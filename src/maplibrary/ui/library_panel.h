@@ -29,10 +29,10 @@ QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
 int CompareMapNames(const QString& a, const QString& b);
 
-/// Editing: the library's own window, which changes the library. Picking: a choice of one map, which offers only the
-/// way to the parent folder; its list shows the edition dates, gives no tips, and orders every map by the column alone.
-/// While locked, a choice changes nothing in the library and takes one map at a time; unlocked, its folders and maps
-/// are renamed, deleted, ticked and dragged as in the library's own window.
+/// Editing: the library's own window, which changes the library. Picking: a choice of one map, with the same tools;
+/// its list shows the edition dates, gives no tips, and orders every map by the column alone. While locked, a choice
+/// changes nothing in the library and takes one map at a time; unlocked, its folders and maps are made, renamed,
+/// deleted, ticked and dragged as in the library's own window.
 enum class PanelUse { Editing, Picking };
 
 /// The library's folders and maps, with the commands that edit them and the search by name.
@@ -71,12 +71,12 @@ signals:
     void SpacerDoubleClicked();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* AddFolderUpTool();
-    void AddEditingTools();
+    /// The way up, a new folder, the search by name, the sending of maps to a receiver and the help.
+    void AddTools();
     /// What a choice allows as it is locked or not.
     void ShowChoiceLock();
     /// Clicking another column keeps the direction, as a map choice sorts.
@@ -103,6 +103,7 @@ private:
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;
     QLineEdit* searchEdit_ = nullptr;
+    QAction* newFolder_ = nullptr;
     QAction* uploadGarmin_ = nullptr;
     std::function<void(const std::vector<TCvnMapInfo*>&)> uploadGarminMaps_;
     QWidget* spacer_ = nullptr;
