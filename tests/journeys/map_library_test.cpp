@@ -40,6 +40,8 @@
 #include "online/maps/ui/marrowby_map.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
+#include "raster/krenlow/krenlow_maps.h"
+#include "platform/component_library.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -675,6 +677,39 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensT
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(found, QStringList({"\\Maps\\Offshore\\North Reef", "\\Maps\\Sound\\South Reef"}));
     EXPECT_EQ(OpenFile(), "South Reef.png");
+}
+
+/// With the doubles of the outside map engines at hand.
+class LibraryProductsJourney : public MapLibraryJourney {
+protected:
+    void SetUp() override {
+        AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+        MapLibraryJourney::SetUp();
+    }
+};
+
+// The library asks the products for their maps each time it shows, in its window or in the Open Map dialog: a map
+// installed or removed meanwhile comes or goes.
+TEST_F(LibraryProductsJourney, APendrelMapInstalledMeanwhileIsListedAtTheLibrarysNextShowing) {
+    const QString folder = QString("Pendrel® Maps");
+    Run("MapLibrary");
+    EXPECT_EQ(Library().FindFolder(folder), nullptr);
+    Form().close();
+    ASSERT_TRUE(QDir().mkpath(HomePath("pendrel/Alps")));
+    WriteHomeFile("pendrel/Alps/Alps.kmp", "800 600 48 8 47 9 50000");
+    StorePendrelFolders({HomePath("pendrel/Alps/")});
+    Run("MapLibrary");
+    const TFolder* pendrel = Library().FindFolder(folder);
+    ASSERT_NE(pendrel, nullptr) << "listed at the second showing";
+    ASSERT_EQ(pendrel->ItemIds().size(), 1u);
+    EXPECT_TRUE(TMapLibrary::ItemsOf(*pendrel).front()->IsKrenlowMap);
+    Form().close();
+    StorePendrelFolders({});
+    bool listedInDialog = true;
+    User.Reject("OpenMapDlg", [&](QDialog&) { listedInDialog = Library().FindFolder(folder) != nullptr; });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(listedInDialog) << "gone as the Open Map dialog shows";
 }
 
 // The lock box of the Open Map dialog is checked at its first use in a run. Unchecked, the dialog renames, deletes,

@@ -402,12 +402,18 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, indexRegistered);
     }
     if (GetAppProfile().ChartCardIndexing) app.On(&AppContext::Started, [&files] { files.StartScan(); });
-    // A volume that comes or goes brings the chart-card charts up to date in every edition that has them.
-    app.On(&AppContext::DevicesChanged, [&app, &files, indexRegistered] {
+    // A volume that comes or goes, and each showing of the library in its window or in the Open Map dialog, bring the
+    // chart-card charts up to date in every edition that has them.
+    const auto refresh = [&app, &files, indexRegistered] {
         if (GetAppProfile().ChartCardIndexing) return files.StartScan();
         indexRegistered();
         app.Get<TCvnLibForm>().Panel().Browser().List().RefreshTexts();
+    };
+    app.On(&AppContext::DevicesChanged, refresh);
+    QObject::connect(&app.Get<TCvnLibForm>(), &TToolWindow::VisibilityChanged, &files, [refresh](bool visible) {
+        if (visible) refresh();
     });
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &files, refresh);
     QObject::connect(&app.Get<TCvnLibForm>().Panel(), &TMapLibraryPanel::SpacerDoubleClicked, &files,
                      [&files, &offers] {
                          offers.ForgetDeclined();

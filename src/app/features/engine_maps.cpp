@@ -154,9 +154,12 @@ void RefreshSwissMaps(TMapLibrary& library, const std::vector<TCvnMapInfo>& maps
     for (const TCvnMapInfo& map : maps) library.Add(*folder, std::make_shared<TCvnMapInfo>(map));
 }
 
-/// Rebuilds the generated entries, asking the engines again when `rescan`. A failure of one product leaves the
-/// others to be made.
-void RefreshGeneratedEntries(TMapLibrary& library, TInstalledMaps& installed, bool rescan) {
+/// The products that are asked again for their maps before the generated entries are rebuilt.
+enum class Rescan { None, Pendrel, All };
+
+/// Rebuilds the generated entries from what the products said last, asking those of `rescan` again first. A failure of
+/// one product leaves the others to be made.
+void RefreshGeneratedEntries(TMapLibrary& library, TInstalledMaps& installed, Rescan rescan) {
     static bool refreshing = false;
     if (std::exchange(refreshing, true)) return;
     const auto done = qScopeGuard([] { refreshing = false; });
@@ -167,10 +170,8 @@ void RefreshGeneratedEntries(TMapLibrary& library, TInstalledMaps& installed, bo
             // The entries of that product wait for its next refresh.
         }
     };
-    if (rescan) {
-        attempt([&] { installed.Pendrel = ListKrenlowMaps(); });
-        attempt([&] { installed.Swiss = ListSwissServerMaps(); });
-    }
+    if (rescan != Rescan::None) attempt([&] { installed.Pendrel = ListKrenlowMaps(); });
+    if (rescan == Rescan::All) attempt([&] { installed.Swiss = ListSwissServerMaps(); });
     attempt([&] { RefreshPendrelFolder(library, installed.Pendrel); });
     attempt([&] { RefreshSwissMaps(library, installed.Swiss); });
 }
@@ -197,7 +198,17 @@ void AddLibraryRefreshTimer(AppContext& app, TMapLibrary& library, TInstalledMap
                          const TFolder* folder = library.CurrentFolder();
                          if (window.isVisible() && folder && IsSelvarinFolder(*folder)) startWhenAutomatic();
                      });
-    timer->callOnTimeout(&window, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
+    timer->callOnTimeout(&window, [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::All); });
+}
+
+/// Each showing of the library, in its window or in the Open Map dialog, lists the Pendrel maps installed meanwhile.
+/// The Swiss server is left to the timer.
+void RefreshAsTheLibraryShows(AppContext& app, TMapLibrary& library, TInstalledMaps& installed) {
+    const auto refresh = [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::Pendrel); };
+    QObject::connect(&app.Get<TCvnLibForm>(), &TToolWindow::VisibilityChanged, &library, [refresh](bool visible) {
+        if (visible) refresh();
+    });
+    QObject::connect(&app, &AppContext::MapLibraryPanelMade, &library, refresh);
 }
 
 QString MissingKrenlowText() {
@@ -313,13 +324,15 @@ void AddEngineMaps(AppContext& app) {
                      [&app, &library, &installed] {
                          if (!KrenlowLibraryLoaded()) return ShowErrorBox(MissingKrenlowText());
                          TKrenlowDirsDlg dialog(&app.Window);
-                         if (dialog.Execute()) RefreshGeneratedEntries(library, installed, true);
+                         if (dialog.Execute()) RefreshGeneratedEntries(library, installed, Rescan::All);
                      });
 
     // A load of the library file brings no generated entries back, since they are never stored.
     QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window,
-                     [&library, &installed] { RefreshGeneratedEntries(library, installed, false); });
-    app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
-    app.On(&AppContext::DevicesChanged, [&library, &installed] { RefreshGeneratedEntries(library, installed, true); });
+                     [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::None); });
+    app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::All); });
+    app.On(&AppContext::DevicesChanged,
+           [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::All); });
     AddLibraryRefreshTimer(app, library, installed);
+    RefreshAsTheLibraryShows(app, library, installed);
 }
