@@ -246,12 +246,7 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
       chartList_(new TSelvarinListView(browser_)) {
     browser_->addWidget(chartList_);
     chartList_->hide();
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins({});
-    layout->addWidget(toolBar_);
-    layout->addWidget(browser_, 1);
-    toolBar_->setIconSize({20, 20});
+    StackToolBarOver(*this, *toolBar_, *browser_);
     ConnectBrowser();
     ConnectChartList();
     if (use_ == PanelUse::Picking) {
