@@ -176,4 +176,86 @@ TEST_F(MirrorUnderDragsAndDeletes, AnExplorerWhoseLineTheOrganiserDropsWhileItsG
     }
 }
 
+/// The user chose two items of the Palm folder to delete. While the question waits, the organiser drops one of them
+/// and then brings new ones: only the other chosen item goes.
+TEST_F(MirrorUnderDragsAndDeletes, WhatTheOrganiserDropsOrBringsWhileADeleteIsQuestionedIsLeftAlone) {
+    struct TKind {
+        std::function<void(TPalmLib&, const QString&)> Add, Delete;
+        std::function<TItemId(const QString&)> Find;
+        QString Dropped, Chosen;
+    };
+    const TKind waypoints{AddWaypoint, [](TPalmLib& organiser, const QString& name) { organiser.DeleteWaypoint(name); },
+                          [this](const QString& name) { return PalmWaypoint(name); }, "Quay", "Pier"};
+    TKind marks = waypoints;
+    marks.Dropped = "Buoy";
+    marks.Chosen = "Pole";
+    const TKind routes{AddRoute, [](TPalmLib& organiser, const QString& name) { organiser.DeleteRoute(name); },
+                       [this](const QString& name) { return PalmRoute(name); }, "Trip", "Loop"};
+    const TKind tracks{AddTrack, [](TPalmLib& organiser, const QString& name) { organiser.DeleteTrack(name); },
+                       [this](const QString& name) { return PalmTrack(name); }, "Walk", "Hike"};
+    using TAnswer = std::function<void(QDialog&)>;
+    const auto inWindow = [this](auto& window, const QString& command, const QString& button) {
+        return [this, &window, command, button](const std::vector<TItemId>& chosen, const TAnswer& answer) {
+            User.Handle("MessageBox", answer);
+            Run(command);
+            window.Browser().Select(chosen);
+            // The waypoints window takes a moment over a selection of several.
+            ASSERT_TRUE(WaitUntil([&] { return Child<QAction>(window, button).isEnabled(); }));
+            Press(window, button);
+        };
+    };
+    const QString file = WriteHomeFile("mark.gpx",
+                                       "<?xml version='1.0'?><gpx version='1.1' creator='Test'>"
+                                       "<wpt lat='51.5' lon='1.0'><name>Mark</name></wpt></gpx>");
+    const auto inExchange = [&](const std::vector<TItemId>& chosen, const TAnswer& answer) {
+        User.File(file)
+            .Handle("ExchangeDialog",
+                    [&](QDialog& dialog) {
+                        Waypoints().SetCurrentFolder(*Waypoints().FindFolder("Palm"));
+                        auto& side = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+                        side.List().CatchUp();
+                        side.Select(chosen);
+                        Press(dialog, "DeleteCorvaneWaypointButton");
+                        dialog.reject();
+                    })
+            .Handle("MessageBox", answer);
+        Run("GpxExchange");
+    };
+    struct TCase {
+        const char* Name;
+        const TKind& Kind;
+        std::function<void(const std::vector<TItemId>&, const TAnswer&)> Delete;
+    };
+    const TCase cases[] = {
+        {"waypoints", waypoints, inWindow(App().Get<TCvnWPForm>(), "Waypoints", "DeleteAction")},
+        {"routes", routes, inWindow(App().Get<TCvnRouteForm>(), "Routes", "TrashButton")},
+        {"tracks", tracks, inWindow(App().Get<TGPSTrackForm>(), "Tracks", "TrashButton")},
+        {"exchange", marks, inExchange},
+    };
+    for (const TCase& which : cases) {
+        SCOPED_TRACE(which.Name);
+        const TKind& kind = which.Kind;
+        // Several, so that one of them is likely made where the dropped one was.
+        QStringList brought;
+        for (int number = 1; number <= 6; ++number) brought << QString("%1%2").arg(which.Name[0]).arg(number);
+        Waypoints().SetCurrentFolder(*Waypoints().FindFolder("Palm"));
+        Routes().SetCurrentFolder(*Routes().FindFolder("Palm"));
+        Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+        const auto answer = [&](QDialog& box) {
+            Organise([&](TPalmLib& organiser) { kind.Delete(organiser, kind.Dropped); });
+            ASSERT_TRUE(WaitUntil([&] { return !kind.Find(kind.Dropped); }));
+            Organise([&](TPalmLib& organiser) {
+                for (const QString& name : brought) kind.Add(organiser, name);
+            });
+            ASSERT_TRUE(WaitUntil([&] { return kind.Find(brought.back()); }));
+            box.done(QMessageBox::Yes);
+        };
+        which.Delete({kind.Find(kind.Dropped), kind.Find(kind.Chosen)}, answer);
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(kind.Find(kind.Chosen));
+        for (const QString& name : brought) EXPECT_TRUE(kind.Find(name)) << name.toStdString();
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/ui/held_selection.h"
 #include "libraries/ui/select_route_dialog.h"
 #include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -156,12 +157,12 @@ void TCvnRouteForm::DeleteFolder() {
 }
 
 void TCvnRouteForm::DeleteSelected() {
-    const std::vector<TCvnRoute*> routes = SelectedRoutes();
-    const QString question = routes.size() > 1 ? Translate("G01860", "Delete the selected routes?")
-                                               : Translate("G01850", "Delete the selected route?");
+    const THeldSelection routes(library_, SelectedRoutes());
+    const QString question = routes.Remaining().size() > 1 ? Translate("G01860", "Delete the selected routes?")
+                                                           : Translate("G01850", "Delete the selected route?");
     if (!Confirm(question)) return;
     const TTreeUpdate update(library_);
-    for (TCvnRoute* route : routes) library_.DeleteRoute(route);
+    for (TCvnRoute* route : TRouteLibrary::Typed(routes.Remaining())) library_.DeleteRoute(route);
 }
 
 void TCvnRouteForm::RenameRoute(TCvnRoute& route, const QString& name) {
