@@ -45,6 +45,17 @@ TEST(TerrainMeshTexture, IsTheDrapeWithItsOutermostFourPixelsOpaqueWhite) {
     EXPECT_EQ(drape.pixel(0, 0), qRgb(200, 30, 30)) << "the drape itself stays whole";
 }
 
+TEST(TerrainMeshTexture, OfAVectorDrapeIsTheDrapeFramedByOneOpaqueWhitePixel) {
+    QImage drape(12, 10, QImage::Format_RGB32);
+    drape.fill(qRgb(200, 30, 30));
+    const QImage picture = AddTextureFrame(drape);
+    ASSERT_EQ(picture.size(), QSize(14, 12));
+    for (const QPoint& white : {QPoint(0, 0), QPoint(13, 0), QPoint(0, 6), QPoint(7, 11), QPoint(13, 11)})
+        EXPECT_EQ(picture.pixel(white), qRgba(255, 255, 255, 255)) << white.x() << ", " << white.y();
+    for (const QPoint& kept : {QPoint(1, 1), QPoint(12, 10), QPoint(1, 10), QPoint(7, 5)})
+        EXPECT_EQ(picture.pixel(kept), qRgba(200, 30, 30, 255)) << kept.x() << ", " << kept.y();
+}
+
 }  // namespace
 
 TEST(TerrainMercator, ConvertsWithTheLibrarysConstantsAndLimits) {

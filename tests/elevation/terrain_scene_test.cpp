@@ -342,11 +342,13 @@ TEST(TerrainScene, TakesTheDetailsSizeAndStepFromTheSettingsWithinReason) {
     view.Sub("DetailX").WriteInt("Max", 512);
     view.Sub("DetailX").WriteInt("Step", 8);
     view.Sub("DetailY").WriteInt("Max", 1 << 20);
+    view.Sub("DetailY").WriteInt("Step", 12);
     TTerrainScene scene;
     EXPECT_EQ(scene.DetailTextureSize, QSize(512, 4096));
-    EXPECT_EQ(scene.SampleStep, 8);
+    EXPECT_EQ(scene.SampleStep, QSize(8, 12)) << "across and along";
     view.Sub("DetailX").WriteInt("Step", 0);
-    EXPECT_EQ(TTerrainScene().SampleStep, 1);
+    view.Sub("DetailY").WriteInt("Step", 100);
+    EXPECT_EQ(TTerrainScene().SampleStep, QSize(1, 64));
 }
 
 }  // namespace

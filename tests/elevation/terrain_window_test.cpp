@@ -190,8 +190,8 @@ TEST(TerrainWindow, TheOwnersTextureHasNoZoomAndOtherRecordsOpenNothing) {
     ASSERT_TRUE(form.SetMapTexture(true));
     for (const char* button : {"FlatZoomIn", "FlatZoomOut"})
         EXPECT_FALSE(Child<QToolButton>(form, button).isEnabled()) << button;
-    // Only ENC, Garmin IMG and GMF maps open in the window's own view; a raster record or another vector kind leaves
-    // the drape as it is.
+    // Only ENC, Garmin IMG and GMF maps, and the charts of chart cards, open in the window's own vector view; a raster
+    // record or another vector kind leaves the drape as it is.
     TCvnMapInfo raster;
     raster.FileName = "chart.kap";
     TCvnMapInfo other;

@@ -179,12 +179,12 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
     ASSERT_TRUE(form.Scene().HasDrape());
     // The chart is draped at the edition's scale, not at the window's.
     EXPECT_GT(view.Projection().Scale(), 30'000);
-    for (const double scale : {24'000.0, 12'000.0}) {
+    for (const double scale : {12'000.0, 24'000.0}) {
         GetAppProfile().ChartTextureScale = scale;
-        ASSERT_TRUE(form.SetMapTexture(true));
+        Run("View3D");
+        EXPECT_EQ(form.Scene().DrapeKind(), TDrapeKind::Vector) << "a chart of the window's own";
         EXPECT_NEAR(form.Scene().Texture().Projection->Scale(), scale, scale * 0.01);
     }
-    GetAppProfile().ChartTextureScale = 24'000;
     // South of the buoy, looking north over the terrain.
     const QPointF below = form.Scene().LatLonToScene({50.07, -5.05});
     form.Scene().MoveCamera(false, true, below.x(), below.y(), form.Scene().CameraPosition().z());

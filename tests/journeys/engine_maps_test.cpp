@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -421,6 +422,8 @@ TEST_F(EngineJourney, TwoViewsOfSwissServerMapsEachDrawAndPlaceTheirOwn) {
     TDrapeMapPane* pane = form.DrapeMap();
     ASSERT_TRUE(pane && pane->isVisible()) << "Bern in the window's own view";
     TCvnMap& drape = pane->View();
+    // The camera follows the view's centre, where its marker would hide the ground.
+    Child<QCheckBox>(form, "CameraLocationCheckBox").setChecked(false);
     const TLatLong drapeCentre = drape.GetCenter();
 
     emit browser.ItemActivated(maps[1]);

@@ -21,6 +21,7 @@
 
 #include "app/maps/map_opener.h"
 #include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
 #include "core/profile/icon_files.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/profile/ui/profile_window.h"
@@ -46,6 +47,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
 #include "support/charts/enc_views.h"
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
@@ -824,6 +826,183 @@ TEST_F(TerrainJourney, ARasterMapShowsInTheWindowsOwnViewWithTheCameraTurnedAndF
     QTest::mouseDClick(&map, Qt::LeftButton, {}, map.rect().center());
     Settle();
     EXPECT_TRUE(cameraAtCentre());
+}
+
+/// How much of the drape shows `map`, a picture of the whole raster map, at the drape's place on it: the share of
+/// sampled pixels of nearly the same colour.
+double DrapeLikeness(const TDrapeTexture& drape, const QImage& map) {
+    const QTransform toDrape = drape.Projection->PlaneToDevice();
+    const QPoint corner(-qRound(toDrape.dx()), -qRound(toDrape.dy()));
+    int same = 0, count = 0;
+    for (int y = 0; y < drape.Image.height(); y += 7) {
+        for (int x = 0; x < drape.Image.width(); x += 7) {
+            const QRgb a = drape.Image.pixel(x, y), b = map.pixel(corner + QPoint(x, y));
+            same += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 30;
+            ++count;
+        }
+    }
+    return count ? double(same) / count : 0;
+}
+
+TEST_F(TerrainJourney, ARasterDrapeKeepsToItsOwnMapWhenTheMainWindowOpensAnother) {
+    const TOutsideAllocations openGl;
+    const TSyntheticChart chart{.Size = {3000, 2400}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    const QImage first = source.Draw({{}, chart.Size}).convertToFormat(QImage::Format_RGB32);
+    QImage other = first;
+    other.invertPixels();
+    auto& view = App().Get<TCvnMap>();
+    const auto open = [&](const QString& name, const QImage& picture) {
+        const TCx4Fixture file{.Picture = picture, .Record = chart.Record()};
+        view.OpenFile(WriteHomeFile(name, file.Bytes()));
+        Settle();
+    };
+    open("sound.cx4", first);
+    // A track across the map, which the drape carries.
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Across");
+    for (int step = 0; step <= 40; ++step) track.Add(TrackPointAt({47.9, -122.9 + step * 0.005}));
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    form.resize(1280, 900);
+    TTerrainScene& scene = form.Scene();
+    ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Raster);
+    EXPECT_GT(DrapeLikeness(scene.Texture(), first), 0.9);
+    const auto trackOnDrape = [&] {
+        const QPoint at = form.LatLonToTexturePixel3D({47.9, -122.8}).toPoint();
+        for (int dy = -3; dy <= 3; ++dy) {
+            const QColor seen = scene.Texture().Image.pixelColor(at + QPoint(0, dy));
+            if (seen.blue() > 200 && seen.red() < 80 && seen.green() < 80) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(trackOnDrape()) << "the view's track drawn onto the window's own map";
+
+    // The main window opens another map of the same place; the camera then flies far enough for a new drape.
+    open("inverted.cx4", other);
+    ASSERT_TRUE(view.GetMapFileName().endsWith("inverted.cx4"));
+    const int revision = scene.DetailRevision();
+    const QPointF southEast = scene.LatLonToScene({47.81, -122.61});
+    scene.MoveCamera(true, false, southEast.x(), southEast.y(), 0);
+    Settle();
+    ASSERT_GT(scene.DetailRevision(), revision) << "a new drape";
+    EXPECT_GT(DrapeLikeness(scene.Texture(), first), 0.9) << "still of the window's own map";
+    EXPECT_LT(DrapeLikeness(scene.Texture(), other), 0.1);
+    EXPECT_TRUE(trackOnDrape());
+    TDrapeMapPane* pane = form.DrapeMap();
+    ASSERT_TRUE(pane && pane->isVisible());
+    EXPECT_TRUE(pane->View().GetMapFileName().endsWith("sound.cx4")) << "the 2D view too";
+    Screenshot(form, "terrain_3d_raster_own_map");
+
+    // A map that the window is given while it builds a drape takes that drape's place, and the window may close on
+    // the way: the drape of the map before does not come back.
+    const auto drawOverlay = scene.OnDrawOverlay;
+    bool switched = false;
+    scene.OnDrawOverlay = [&](QImage& image, const TDrapeTexture& texture) {
+        if (!std::exchange(switched, true)) {
+            ASSERT_TRUE(form.SetRasterDrape(nullptr, HomePath("inverted.cx4"), scene.GetCameraLocation()));
+            form.close();
+        }
+        drawOverlay(image, texture);
+    };
+    const QPointF northWest = scene.LatLonToScene({47.99, -122.99});
+    scene.MoveCamera(true, false, northWest.x(), northWest.y(), 0);
+    Settle();
+    ASSERT_TRUE(switched);
+    scene.OnDrawOverlay = drawOverlay;
+    EXPECT_LT(DrapeLikeness(scene.Texture(), first), 0.1) << "the drape of the map given meanwhile";
+    EXPECT_TRUE(pane->View().GetMapFileName().endsWith("inverted.cx4"));
+
+    // Until the command drapes what the main window shows.
+    open("sound.cx4", first);
+    open("inverted.cx4", other);
+    Run("View3D");
+    ASSERT_TRUE(form.isVisible());
+    EXPECT_GT(DrapeLikeness(scene.Texture(), other), 0.9);
+    EXPECT_TRUE(pane->View().GetMapFileName().endsWith("inverted.cx4"));
+}
+
+TEST_F(TerrainJourney, TheDetailIsSampledAtTheStoredStepsAcrossAndAlong) {
+    const TOutsideAllocations openGl;
+    const Settings stored("Software\\Corvane\\Corvane45\\3D");
+    stored.Sub("DetailX").WriteInt("Step", 8);
+    stored.Sub("DetailY").WriteInt("Step", 20);
+    OpenRasterChart({900, 700});
+    Run("View3D");
+    const TTerrainScene& scene = App().Get<TCvn3DForm>().Scene();
+    ASSERT_EQ(scene.DetailExtent(), QSizeF(900, 700));
+    EXPECT_EQ(scene.GridColumns(), 900 / 8 + 1);
+    EXPECT_EQ(scene.GridRows(), 700 / 20 + 1);
+}
+
+TEST_F(TerrainJourney, AChartCardsChartDrawsItselfOnTheDrapeAndTheTwoDPaneZoomsItByItsOwnSteps) {
+    const TOutsideAllocations openGl;
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    const QString file = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
+    view.OpenFile(file);
+    view.ZoomToArea({50.16, -5.2}, {50.04, -4.9});
+    Settle();
+    ASSERT_GT(view.Projection().Scale(), 30'000);
+    const QPointF buoy = *view.LatLonToScreen({BuoyLatitude, BuoyLongitude});
+    Run("View3D");
+    auto& form = App().Get<TCvn3DForm>();
+    ASSERT_TRUE(form.isVisible());
+    form.resize(1280, 900);
+    Settle();
+    TTerrainScene& scene = form.Scene();
+    ASSERT_EQ(scene.DrapeKind(), TDrapeKind::Vector) << "drawn by a chart of the window's own";
+    // The chart library draws for one view at a time: the main window's chart keeps its place all the same.
+    const auto mainChartInPlace = [&] {
+        const auto now = view.LatLonToScreen({BuoyLatitude, BuoyLongitude});
+        return now && QLineF(*now, buoy).length() < 1.5;
+    };
+    EXPECT_TRUE(mainChartInPlace());
+    auto& own = Child<TCvnMap>(form, "VectorDrapeMap");
+    EXPECT_EQ(own.GetMapFileName(), file);
+    EXPECT_NEAR(scene.Texture().Projection->Scale(), GetAppProfile().ChartTextureScale, 240)
+        << "at the edition's scale for charts, not at the window's";
+    const TLatLong camera = scene.GetCameraLocation();
+    EXPECT_NEAR(camera.Latitude, view.GetCenter().Latitude, 1e-3);
+    EXPECT_NEAR(camera.Longitude, view.GetCenter().Longitude, 1e-3);
+    EXPECT_NEAR(own.GetCenter().Latitude, camera.Latitude, 1e-3) << "the chart's own view over the camera";
+
+    // The 2D pane draws the chart around the camera, and zooms it by the chart's own steps.
+    auto& pane = Child<TFlatMapPane>(form, "FlatMapPane");
+    ASSERT_TRUE(pane.isVisible());
+    ASSERT_TRUE(pane.ShowsVectorMap());
+    EXPECT_FALSE(form.DrapeMap() && form.DrapeMap()->isVisible());
+    auto& zoomIn = Child<QToolButton>(form, "FlatZoomIn");
+    auto& zoomOut = Child<QToolButton>(form, "FlatZoomOut");
+    ASSERT_TRUE(zoomIn.isEnabled() && zoomOut.isEnabled());
+    const double first = pane.Scale();
+    const QImage before = pane.grab().toImage();
+    zoomIn.click();
+    const double in = pane.Scale();
+    EXPECT_LT(in, first * 0.9);
+    own.SetVectorScale(first);
+    own.ZoomIn();
+    EXPECT_NEAR(in, own.GetVectorScale(), 1) << "one of the chart's steps";
+    EXPECT_NE(pane.grab().toImage(), before) << "drawn anew, nearer";
+    Screenshot(form, "terrain_3d_chart_card");
+    zoomOut.click();
+    EXPECT_GT(pane.Scale(), in * 1.1);
+    pane.grab();
+    EXPECT_TRUE(mainChartInPlace()) << "after the 2D pane drew the window's own";
+    const QPointF drapeBuoy = form.LatLonToTexturePixel3D({BuoyLatitude, BuoyLongitude});
+    view.grab();
+    EXPECT_LT(QLineF(form.LatLonToTexturePixel3D({BuoyLatitude, BuoyLongitude}), drapeBuoy).length(), 1.5)
+        << "and the window's own keeps its place after the main window drew";
+
+    // The main window opens another map; the chart stays the drape.
+    OpenRasterChart({900, 700});
+    const int revision = scene.DetailRevision();
+    const QPointF north = scene.LatLonToScene({50.14, -5.05});
+    scene.MoveCamera(true, true, north.x(), north.y(), 0);
+    ASSERT_GT(scene.DetailRevision(), revision);
+    EXPECT_EQ(scene.DrapeKind(), TDrapeKind::Vector);
+    EXPECT_EQ(own.GetMapFileName(), file);
+    EXPECT_NEAR(scene.Texture().Projection->Scale(), GetAppProfile().ChartTextureScale, 240);
 }
 
 TEST_F(TerrainJourney, AnEncCellIsDrapedAt1To24000WhateverTheMapShowsAndItsFeaturesLieInPlace) {

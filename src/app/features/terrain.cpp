@@ -27,6 +27,7 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
+#include "maplibrary/library_file.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_kinds.h"
@@ -288,6 +289,23 @@ std::optional<TCvnMapInfo> VectorRecordOf(AppContext& app, const TCvnMap& view) 
     return record;
 }
 
+/// Drapes the map on screen in the 3D view: a raster map, an ENC chart, a Garmin IMG, a GMF map or a chart card's
+/// chart from a map of the window's own, which stays what it drapes whatever the view opens later; any other map as
+/// the view draws it. False, once the user has been told why, when nothing could be draped.
+bool DrapeShownMap(AppContext& app, TCvn3DForm& form, TCvnMap& view) {
+    bool draped = false;
+    const bool opened = ReportErrors([&] {
+        if (view.Host().IsRaster()) {
+            draped = form.SetRasterDrape(view.GetMapRecord(), view.GetMapFileName(), view.GetCenter());
+        } else if (const std::optional<TCvnMapInfo> vector = VectorRecordOf(app, view)) {
+            draped = form.SetDrapeMap(*vector);
+        }
+        if (!draped) draped = form.SetMapTexture(true);
+    });
+    if (opened && !draped) ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
+    return draped;
+}
+
 /// Made on first use, since finding out whether OpenGL is there costs a start its time.
 TCvn3DForm& Get3DForm(AppContext& app) {
     if (auto* made = app.Find<TCvn3DForm>()) return *made;
@@ -302,7 +320,7 @@ TCvn3DForm& Get3DForm(AppContext& app) {
     // A map of the window's own carries none of the view's tracks, routes and drawn paths: they are drawn onto its
     // drape. The view's own picture of its map has them already.
     scene.OnDrawOverlay = [&view, &scene](QImage& image, const TDrapeTexture& texture) {
-        if (scene.DrapeKind() != TDrapeKind::Vector || !texture.Projection) return;
+        if (scene.DrapeKind() == TDrapeKind::Texture || !texture.Projection) return;
         QPainter painter(&image);
         view.Layers().Paint(painter, texture.Projection->OnMedium(TMapMedium::Export), TLayerOrder::Paths,
                             TLayerOrder::Tracks);
@@ -312,6 +330,7 @@ TCvn3DForm& Get3DForm(AppContext& app) {
             return opener->ImgMapsBeside(record, record.FileName);
         };
     }
+    form.IsChartCardChart = [](const TCvnMapInfo& record) { return IsSelvarinChartFile(ExtensionOf(record.FileName)); };
     scene.CollectTrails = [&app](const TLatLongBox& area) { return CollectTrails(app, area); };
     scene.CollectWaypoints = [&app, pictures = std::make_shared<TWaypointPictures>()](const TLatLongBox& area) {
         return CollectWaypoints(app, *pictures, area);
@@ -338,24 +357,7 @@ void Add3DView(AppContext& app) {
         TCvn3DForm& form = Get3DForm(app);
         form.SetTitle(view.MapName());
         form.SetResetViewFlag();
-        // An ENC chart, a Garmin IMG or a GMF map is draped at its own fixed scale; any other map as the view draws it.
-        const std::optional<TCvnMapInfo> vector = VectorRecordOf(app, view);
-        bool ownMap = false;
-        if (vector && !ReportErrors([&] { ownMap = form.SetDrapeMap(*vector); })) return;
-        if (!ownMap) {
-            if (!form.SetMapTexture(true)) {
-                ShowErrorBox(Translate("3D00010", "Invalid map format for 3D rendering."));
-                return;
-            }
-            form.Scene().SetOverview(MapOverviewOf(view));
-            // A raster map shows in the window's own view of it, a drawn map from above around the camera.
-            ReportErrors([&] {
-                form.ShowDrapeMap(view.GetMapRecord(), view.Host().IsRaster() ? view.GetMapFileName() : QString(),
-                                  view.GetCenter());
-            });
-        } else {
-            form.Scene().SetOverview(std::nullopt);
-        }
+        if (!DrapeShownMap(app, form, view)) return;
         form.CenterOnArea(view.GetCenter());
         form.ApplyInitialView();
         form.show();

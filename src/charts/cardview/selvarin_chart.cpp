@@ -77,12 +77,14 @@ public:
     void Applied(const TSelvarinView& view) {
         applied_ = view;
         range_ = reader_.GetRange();
+        moved_ = ++LibraryMoves();
     }
 
     /// Brings the library back to the view when another user of it has moved it, as reopening the chart does; the
     /// zoom step is found again by its range.
     void Verify(const TSelvarinView& view) {
         if (!applied_ || !(*applied_ == view)) return Apply(view);
+        moved_ = ++LibraryMoves();
         int x = 0, y = 0;
         reader_.LatLongToScreen(view.Centre, x, y);
         const bool centred = std::abs(x - view.Size.width() / 2) <= 1 && std::abs(y - view.Size.height() / 2) <= 1;
@@ -97,6 +99,9 @@ public:
     }
 
     void Apply(const TSelvarinView& view) {
+        // The charts of several views, such as the 3D view's own, share the library: one that moved it since this one
+        // did leaves it elsewhere.
+        if (applied_ && moved_ != LibraryMoves()) Verify(*applied_);
         if (applied_ == view) return;
         TSelvarinView now = applied_.value_or(view);
         if (!applied_ || now.Size != view.Size) reader_.SetViewSize(view.Size.width(), view.Size.height());
@@ -121,9 +126,17 @@ public:
     }
 
 private:
+    /// Counts the moves of the library by all keepers.
+    static std::uint64_t& LibraryMoves() {
+        static std::uint64_t moves = 0;
+        return moves;
+    }
+
     TCvnSelvarinMap& reader_;
     std::optional<TSelvarinView> applied_;
     double range_ = 0;
+    /// The count when this keeper last moved the library.
+    std::uint64_t moved_ = 0;
 };
 
 namespace {

@@ -6,33 +6,66 @@
 #include "platform/paths.h"
 #include "raster/cx4/cx4_container.h"
 
+namespace {
+
+/// A window of a raster map's own pixels around `centre`, at most the texture's size, that stays inside the map: a
+/// smaller map is taken whole, at its size. `cut` draws the window's rectangle of the map.
+bool CutRasterDrape(TMapScrollBox& raster, TDrapeTexture& texture, const TLatLong& centre,
+                    const std::function<QImage(QRect& rect)>& cut) {
+    const TMapProjection native = raster.NativeProjection();
+    const auto pixel = native.Plane()->ToPlane(centre);
+    if (!pixel) return false;
+    const QSize map = raster.Reader().ImageSize();
+    const QSize detail = texture.Image.size().boundedTo(map);
+    if (detail.isEmpty()) return false;
+    const QPoint corner(std::clamp(qRound(pixel->x() - detail.width() / 2.0), 0, map.width() - detail.width()),
+                        std::clamp(qRound(pixel->y() - detail.height() / 2.0), 0, map.height() - detail.height()));
+    QRect rect(corner, detail);
+    QImage picture = cut(rect);
+    if (picture.isNull()) return false;
+    texture.Image = std::move(picture);
+    texture.Projection = TMapProjection(native.Plane(), QTransform::fromTranslate(-rect.left(), -rect.top()),
+                                        QRectF(QPointF(), rect.size()));
+    texture.MapEdges = {};
+    if (rect.left() == 0) texture.MapEdges |= Qt::LeftEdge;
+    if (rect.top() == 0) texture.MapEdges |= Qt::TopEdge;
+    if (rect.right() == map.width() - 1) texture.MapEdges |= Qt::RightEdge;
+    if (rect.bottom() == map.height() - 1) texture.MapEdges |= Qt::BottomEdge;
+    return true;
+}
+
+/// A centre outside +-90 / +-180 stands for the view's own centre.
+TLatLong DrapeCentre(const TCvnMap& view, const TLatLong& centre) {
+    return std::abs(centre.Latitude) > 90 || std::abs(centre.Longitude) > 180 ? view.GetCenter() : centre;
+}
+
+}  // namespace
+
+bool RenderRasterDrape(TCvnMap& map, TDrapeTexture& texture, TLatLong centre) {
+    auto* raster = map.HostAs<TMapScrollBox>();
+    if (!raster || texture.Image.size().isEmpty()) return false;
+    return CutRasterDrape(*raster, texture, DrapeCentre(map, centre), [raster](QRect& rect) {
+        QImage picture(rect.size(), QImage::Format_RGB32);
+        if (picture.isNull()) return picture;
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        raster->PaintMap(painter, TMapProjection(raster->NativeProjection().Plane(),
+                                                 QTransform::fromTranslate(-rect.left(), -rect.top()),
+                                                 QRectF(QPointF(), rect.size()))
+                                      .OnMedium(TMapMedium::Export));
+        return picture;
+    });
+}
+
 bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre) {
     if (!view.HasMap()) return false;
-    if (std::abs(centre.Latitude) > 90 || std::abs(centre.Longitude) > 180) centre = view.GetCenter();
+    centre = DrapeCentre(view, centre);
     const QSize size = texture.Image.size();
     if (size.isEmpty()) return false;
     if (auto* raster = view.HostAs<TMapScrollBox>()) {
-        const TMapProjection native = raster->NativeProjection();
-        const auto pixel = native.Plane()->ToPlane(centre);
-        if (!pixel) return false;
-        // A window of the map's own pixels that stays inside the map; a smaller map is taken whole, at its size.
-        const QSize map = raster->Reader().ImageSize();
-        const QSize detail = size.boundedTo(map);
-        if (detail.isEmpty()) return false;
-        const QPoint corner(std::clamp(qRound(pixel->x() - detail.width() / 2.0), 0, map.width() - detail.width()),
-                            std::clamp(qRound(pixel->y() - detail.height() / 2.0), 0, map.height() - detail.height()));
-        QRect rect(corner, detail);
-        QImage picture = GetAreaBitmap(view, false, rect);
-        if (picture.isNull()) return false;
-        texture.Image = std::move(picture);
-        texture.Projection = TMapProjection(native.Plane(), QTransform::fromTranslate(-rect.left(), -rect.top()),
-                                            QRectF(QPointF(), rect.size()));
-        texture.MapEdges = {};
-        if (rect.left() == 0) texture.MapEdges |= Qt::LeftEdge;
-        if (rect.top() == 0) texture.MapEdges |= Qt::TopEdge;
-        if (rect.right() == map.width() - 1) texture.MapEdges |= Qt::RightEdge;
-        if (rect.bottom() == map.height() - 1) texture.MapEdges |= Qt::BottomEdge;
-        return true;
+        // The area bitmap carries the view's objects and tracks.
+        return CutRasterDrape(*raster, texture, centre,
+                              [&view](QRect& rect) { return GetAreaBitmap(view, false, rect); });
     }
     const TMapProjection projection = view.Projection();
     const auto device = projection.ToDevice(centre);

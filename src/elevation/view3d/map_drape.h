@@ -12,6 +12,11 @@ class TCvnMap;
 /// +-90 / +-180 stands for the view's own centre. False with no map or when nothing could be drawn.
 bool RenderMapDrape(TCvnMap& view, TDrapeTexture& texture, TLatLong centre);
 
+/// The drape of a raster map of the 3D view's own: a window of the map's own pixels around `centre`, as large as the
+/// texture asks and inside the map, bare of the layers of the view that shows it (its camera marker among them). A
+/// centre outside +-90 / +-180 stands for the view's own centre. False for any other kind of map.
+bool RenderRasterDrape(TCvnMap& map, TDrapeTexture& texture, TLatLong centre);
+
 /// The scale denominator at which a vector map is draped (`DrapeMapping`), whatever the main view shows, and the
 /// first scale of the 2D pane beside the 3D view (`FlatMapping`).
 inline constexpr double VectorDrapeScale = 24'000;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QPainter>
 #include <QQuaternion>
+#include <QScopeGuard>
 
 #include "core/translate.h"
 #include "elevation/data/cel_file.h"
@@ -99,6 +100,15 @@ QImage AddTextureBorder(const QImage& drape) {
     return picture;
 }
 
+QImage AddTextureFrame(const QImage& drape) {
+    QImage picture(drape.size() + QSize(2, 2), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(1, 1, drape);
+    return picture;
+}
+
 std::optional<QPointF> TDrapeTexture::LatLonToPixel(const TLatLong& position) const {
     return Projection ? Projection->ToDevice(position) : std::nullopt;
 }
@@ -118,7 +128,8 @@ TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
     const Settings across = settings.Sub("DetailX"), along = settings.Sub("DetailY");
     DetailTextureSize = {std::clamp(across.ReadInt("Max", DetailTextureSize.width()), 256, 4096),
                          std::clamp(along.ReadInt("Max", DetailTextureSize.height()), 256, 4096)};
-    SampleStep = std::clamp(across.ReadInt("Step", SampleStep), 1, 64);
+    SampleStep = {std::clamp(across.ReadInt("Step", SampleStep.width()), 1, 64),
+                  std::clamp(along.ReadInt("Step", SampleStep.height()), 1, 64)};
     // Each rebuild re-bases the scene: the landscape follows, with its hole under the new detail.
     connect(this, &TTerrainScene::DrapeChanged, this, [this] {
         if (!Overview.IsSet() || !HasDrape()) return;
@@ -128,30 +139,39 @@ TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
 }
 
 bool TTerrainScene::SetMapTexture(bool on) {
+    ownRender_ = {};
+    return TakeDrape(on ? TDrapeKind::Texture : TDrapeKind::None);
+}
+
+bool TTerrainScene::SetRasterDrape(TRenderTexture render) {
+    ownRender_ = std::move(render);
+    return TakeDrape(TDrapeKind::Raster);
+}
+
+bool TTerrainScene::TakeDrape(TDrapeKind kind) {
+    ++drapeGeneration_;
     texture_ = {};
-    vectorRender_ = {};
-    kind_ = on ? TDrapeKind::Texture : TDrapeKind::None;
-    if (!on || !OnRenderTexture) return false;
+    kind_ = kind;
+    const TRenderTexture& render = DrapeRenderer();
+    if (!render) return false;
     texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
-    if (!OnRenderTexture(texture_, {-361, -361}) || !texture_.IsValid()) {
+    if (!render(texture_, {-361, -361}) || !texture_.IsValid()) {
         texture_ = {};
         return false;
     }
     metresPerUnit_ = texture_.GetMetresPerPixel();
     detailExtent_ = texture_.Size();
     forceDetailUpdate_ = true;
-    ++textureRevision_;
-    drapeHasHoles_ = false;
-    drapeHoles_ = {};
-    chartMesh_ = {};
+    ForgetMesh();
     SampleHeights();
     emit DrapeChanged();
     return true;
 }
 
 void TTerrainScene::SetVectorDrape(TRenderTexture render, TDrapeTexture frame) {
+    ++drapeGeneration_;
     kind_ = TDrapeKind::Vector;
-    vectorRender_ = std::move(render);
+    ownRender_ = std::move(render);
     texture_ = std::move(frame);
     metresPerUnit_ = texture_.GetMetresPerPixel();
     detailExtent_ = texture_.Size();
@@ -159,18 +179,23 @@ void TTerrainScene::SetVectorDrape(TRenderTexture render, TDrapeTexture frame) {
     forceDetailUpdate_ = true;
     columns_ = rows_ = 0;
     heights_.clear();
+    ForgetMesh();
+    emit DrapeChanged();
+}
+
+void TTerrainScene::ForgetMesh() {
     ++textureRevision_;
     drapeHasHoles_ = false;
     drapeHoles_ = {};
     chartMesh_ = {};
-    emit DrapeChanged();
 }
 
 const TTerrainScene::TRenderTexture& TTerrainScene::DrapeRenderer() const {
     static const TRenderTexture none;
     switch (kind_) {
         case TDrapeKind::Texture: return OnRenderTexture;
-        case TDrapeKind::Vector: return vectorRender_;
+        case TDrapeKind::Raster:
+        case TDrapeKind::Vector: return ownRender_;
         case TDrapeKind::None: break;
     }
     return none;
@@ -232,14 +257,15 @@ void TTerrainScene::SampleHeights() {
         heights_.clear();
         return;
     }
-    const int step = std::max(SampleStep, 1);
-    columns_ = static_cast<int>(detailExtent_.width()) / step + 1;
-    rows_ = static_cast<int>(detailExtent_.height()) / step + 1;
+    const int across = std::max(SampleStep.width(), 1), along = std::max(SampleStep.height(), 1);
+    gridStep_ = {across, along};
+    columns_ = static_cast<int>(detailExtent_.width()) / across + 1;
+    rows_ = static_cast<int>(detailExtent_.height()) / along + 1;
     heights_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
     for (int row = 0; row < rows_; ++row) {
         for (int column = 0; column < columns_; ++column) {
             heights_[static_cast<std::size_t>(row) * columns_ + column] =
-                static_cast<float>(SceneHeightAt(column * step, row * step));
+                static_cast<float>(SceneHeightAt(column * across, row * along));
         }
     }
 }
@@ -254,21 +280,22 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
     const TRenderTexture& render = DrapeRenderer();
     if (!render || rebuilding_) return false;
     rebuilding_ = true;
+    const auto settled = qScopeGuard([this] { rebuilding_ = false; });
+    const int generation = drapeGeneration_;
     TDrapeTexture texture;
     texture.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
-    const bool drawn = render(texture, centre) && texture.IsValid();
+    bool drawn = render(texture, centre) && texture.IsValid();
+    if (drawn && OnDrawOverlay) OnDrawOverlay(texture.Image, texture);
+    // A drape set meanwhile, of another map, is not replaced by a picture of the one before.
+    drawn = drawn && generation == drapeGeneration_;
     if (drawn) {
-        if (OnDrawOverlay) OnDrawOverlay(texture.Image, texture);
         texture_ = std::move(texture);
         metresPerUnit_ = texture_.GetMetresPerPixel();
         detailExtent_ = texture_.Size();
         SampleHeights();
         ++detailRevision_;
-        ++textureRevision_;
         // A mesh lies in the frame of the drape for which it was made.
-        drapeHasHoles_ = false;
-        drapeHoles_ = {};
-        chartMesh_ = {};
+        ForgetMesh();
         // The scene is re-based on the new drape, the camera over the same ground: the drape's centre, unless the
         // map ended short of it.
         const QPointF camera = LatLonToScene(centre);
@@ -278,7 +305,6 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         RebuildOverlays();
         emit DrapeChanged();
     }
-    rebuilding_ = false;
     return drawn;
 }
 

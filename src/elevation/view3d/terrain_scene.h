@@ -42,6 +42,9 @@ struct TDrapeTexture {
 /// The picture of a chart's terrain mesh: a 32-bit copy of the drape whose outermost 4 pixels on every side are
 /// opaque white, so that a mesh reaching beyond the drape shows white there and not the drape's edge drawn out.
 QImage AddTextureBorder(const QImage& drape);
+/// The picture of a chart's terrain mesh over a vector drape: the drape framed by one opaque white pixel on every side,
+/// (W + 2) x (H + 2), the drape at (1, 1), so that a mesh reaching beyond the drape shows white there.
+QImage AddTextureFrame(const QImage& drape);
 
 /// A track or route as the 3D view shows it: a tube with a ball at every point. A track has a tube for each segment
 /// of two points or more; a route one tube through all its points.
@@ -75,9 +78,10 @@ struct TWaypoint3D {
     int LabelPosition = 0;
 };
 
-/// Where the drape comes from: the owner's own view rendered on request (texture), or a vector map of the 3D view's
-/// own, drawn at a fixed scale around the camera (vector).
-enum class TDrapeKind { None, Texture, Vector };
+/// Where the drape comes from: the owner's own view rendered on request (texture), a raster map of the 3D view's own
+/// at the map's pixels (raster), or a vector map of the 3D view's own, drawn at a fixed scale around the camera
+/// (vector). Only a drape of the owner's own view changes with what the owner shows.
+enum class TDrapeKind { None, Texture, Raster, Vector };
 
 /// The mouse gestures of the 3D view and the navigation function that each calls.
 enum class NavFunction : std::uint8_t {
@@ -158,6 +162,9 @@ public:
 
     /// Turns the texture drape on, rendered around the owner's current view. False when nothing could be drawn.
     bool SetMapTexture(bool on);
+    /// Drapes a raster map of the view's own: `render` cuts the drape around a centre, the first time around the map
+    /// view's own centre (-361, -361). False when nothing could be drawn.
+    bool SetRasterDrape(TRenderTexture render);
     /// Drapes a map of the view's own: `render` draws it around a centre at its fixed scale. `frame` places the
     /// drape before anything is drawn (its picture is blank); the next camera move draws it and samples its heights.
     void SetVectorDrape(TRenderTexture render, TDrapeTexture frame);
@@ -166,8 +173,8 @@ public:
     const TDrapeTexture& Texture() const { return texture_; }
     /// Pixels of the drape picture: 2048 each by default.
     QSize DetailTextureSize{2048, 2048};
-    /// Scene units between the samples of the detail terrain.
-    int SampleStep = 10;
+    /// Scene units between the samples of the detail terrain: across (X) and along (Y) the drape.
+    QSize SampleStep{10, 10};
     double MetresPerUnit() const { return metresPerUnit_; }
 
     // Conversions; each throws ECorvane "Invalid map format for 3D rendering." without a drape.
@@ -183,6 +190,8 @@ public:
     /// The detail terrain: samples per row and column, and their heights in scene units before exaggeration.
     int GridColumns() const { return columns_; }
     int GridRows() const { return rows_; }
+    /// Scene units between the samples of the grid, across and along, as it was sampled.
+    QSize GridStep() const { return gridStep_; }
     const std::vector<float>& GridHeights() const { return heights_; }
     QSizeF DetailExtent() const { return detailExtent_; }
     std::pair<double, double> GetTerrainHeightRange() const;
@@ -388,17 +397,25 @@ private:
     bool IsInsideDetail(double x, double y) const;
     /// What draws the detail's drape in the present kind; empty for none.
     const TRenderTexture& DrapeRenderer() const;
+    /// Takes a drape of the kind, drawn at once around the centre that its renderer knows.
+    bool TakeDrape(TDrapeKind kind);
+    /// After a new drape: no mesh, no holes, and a drape picture for the viewers to take again.
+    void ForgetMesh();
     void SampleHeights();
     void StepRest(int& rest, int amount, const std::function<void(int)>& step);
     QVector3D Side() const;
 
     TDrapeTexture texture_;
     TDrapeKind kind_ = TDrapeKind::None;
-    TRenderTexture vectorRender_;
+    /// Of a map of the view's own.
+    TRenderTexture ownRender_;
+    /// Counts the drapes set, so that a rebuild under way knows when its drape was replaced.
+    int drapeGeneration_ = 0;
     double metresPerUnit_ = 1;
     QSizeF detailExtent_;
     int columns_ = 0;
     int rows_ = 0;
+    QSize gridStep_{1, 1};
     std::vector<float> heights_;
     int detailRevision_ = 0;
     int textureRevision_ = 0;

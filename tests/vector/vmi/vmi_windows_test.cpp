@@ -211,6 +211,35 @@ TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
     EXPECT_FALSE(layers.FindLayer("\\USA\\Roads\\Local Roads")->Display);
 }
 
+TEST_F(VmiWindows, CancelOfTheOwnersLayersUndoesWhatUpdateMapShowedAndDropsWhatOkDidNotKeep) {
+    const QString roads = "\\USA\\Roads\\Local Roads";
+    TCvnMapLayers layers;
+    layers.SetSettingsKey(AppSettings("Overlay\\VMI"));
+    layers.AddLayer({.Name = roads, .Color = 0x0000FF});
+    layers.SaveToSettings();
+    // The engine has drawn a layer since the last OK.
+    layers.AddLayer({.Name = "Later", .Color = 0x00FF00});
+    QObject owner;
+    int updates = 0;
+    layers.OnUpdate = [&] { ++updates; };
+    TDialogScript user;
+    user.Reject("MapLayersWindow", [&](QDialog& form) {
+        auto& folders = Child<QTreeWidget>(form, "LayerFolders");
+        folders.setCurrentItem(folders.findItems("Roads", Qt::MatchRecursive).value(0));
+        Child<QListWidget>(form, "LayerList").setCurrentRow(0);
+        Child<QCheckBox>(form, "DisplayLayer").setChecked(false);
+        Press(form, "UpdateMapButton");
+        EXPECT_FALSE(layers.FindLayer(roads)->Display) << "Update Map shows the edit at once";
+    });
+    EXPECT_FALSE(EditMapLayers(nullptr, layers, owner));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_GE(updates, 1);
+    ASSERT_NE(layers.FindLayer(roads), nullptr);
+    EXPECT_TRUE(layers.FindLayer(roads)->Display);
+    EXPECT_EQ(layers.FindLayer("Later"), nullptr) << "a layer that the last OK did not keep is dropped";
+    EXPECT_EQ(layers.Layers().size(), 1u);
+}
+
 TEST_F(VmiWindows, MapLayersWindowKeepsTheColourDialogsOwnColoursWithItsState) {
     const Settings key = AppSettings("Overlay\\VMI");
     const QColor stored(12, 34, 56), added(200, 100, 50);

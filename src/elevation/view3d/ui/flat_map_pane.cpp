@@ -12,10 +12,11 @@ TFlatMapPane::TFlatMapPane(TTerrainScene& scene, QWidget* parent) : QWidget(pare
     connect(&DisplayModeEvents(), &TDisplayModeEvents::OnDisplayModeChange, this, qOverload<>(&QWidget::update));
 }
 
-void TFlatMapPane::ShowVectorMap(TRenderer render, double scale, double finest) {
+void TFlatMapPane::ShowVectorMap(TRenderer render, double scale, double finest, TZoomStep step) {
     render_ = std::move(render);
     scale_ = scale;
     finest_ = finest;
+    step_ = std::move(step);
     picture_ = shownPicture_ = {};
     projection_.reset();
     redrawPending_ = true;
@@ -35,15 +36,18 @@ const QImage& TFlatMapPane::ShownDrape() {
 }
 
 void TFlatMapPane::ZoomIn() {
-    if (!render_) return;
-    scale_ = std::max(scale_ / 2, finest_);
-    redrawPending_ = true;
-    update();
+    Zoom(true);
 }
 
 void TFlatMapPane::ZoomOut() {
+    Zoom(false);
+}
+
+void TFlatMapPane::Zoom(bool in) {
     if (!render_) return;
-    scale_ *= 2;
+    // A map that cannot step keeps its scale.
+    const double stepped = step_ ? step_(scale_, in) : in ? std::max(scale_ / 2, finest_) : scale_ * 2;
+    if (stepped > 0) scale_ = stepped;
     redrawPending_ = true;
     update();
 }

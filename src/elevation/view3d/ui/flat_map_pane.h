@@ -18,11 +18,14 @@ public:
 
     TFlatMapPane(TTerrainScene& scene, QWidget* parent);
 
-    /// Shows the map that `render` draws, first at `scale` and never finer than `finest`; an empty one shows the
-    /// drape.
-    void ShowVectorMap(TRenderer render, double scale, double finest);
+    /// The scale denominator one zoom step in or out from `scale`, by the steps of a map that draws itself.
+    using TZoomStep = std::function<double(double scale, bool in)>;
+
+    /// Shows the map that `render` draws, first at `scale`; an empty one shows the drape. The zoom halves the scale
+    /// down to `finest` and doubles it, or, with `step`, goes by the map's own steps.
+    void ShowVectorMap(TRenderer render, double scale, double finest, TZoomStep step = {});
     bool ShowsVectorMap() const { return static_cast<bool>(render_); }
-    /// The scale denominator of the map shown, halved by zooming in down to the finest and doubled by zooming out.
+    /// The scale denominator of the map shown.
     double Scale() const { return scale_; }
     void ZoomIn();
     void ZoomOut();
@@ -45,6 +48,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void Zoom(bool in);
     QPointF CameraPixel() const;
     /// A pane point as a position; none where the pane has none.
     std::optional<TLatLong> PositionAt(const QPointF& point) const;
@@ -68,6 +72,7 @@ private:
     TRenderer render_;
     double scale_ = 0;
     double finest_ = 0;
+    TZoomStep step_;
     /// The vector map as drawn, in day colours and in those of the display mode, and where its pixels lie.
     QImage picture_;
     QImage shownPicture_;

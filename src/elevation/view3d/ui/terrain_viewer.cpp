@@ -76,7 +76,7 @@ void TTerrainViewer::resizeGL(int width, int height) {
 
 void TTerrainViewer::BuildMesh() {
     const int columns = scene_.GridColumns(), rows = scene_.GridRows();
-    const double step = std::max(scene_.SampleStep, 1);
+    const double across = scene_.GridStep().width(), along = scene_.GridStep().height();
     const double exaggeration = scene_.GetVerticalExaggeration();
     const QSizeF extent = scene_.DetailExtent();
     const std::vector<float>& heights = scene_.GridHeights();
@@ -92,10 +92,12 @@ void TTerrainViewer::BuildMesh() {
     mesh_.Texels.reserve(static_cast<std::size_t>(columns) * rows * 2);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const double x = std::min(column * step, extent.width()), y = std::min(row * step, extent.height());
+            const double x = std::min(column * across, extent.width()), y = std::min(row * along, extent.height());
             mesh_.Vertices.insert(mesh_.Vertices.end(), {float(x), float(y), float(z(column, row))});
-            const QVector3D normal = QVector3D(float(z(column - 1, row) - z(column + 1, row)),
-                                               float(z(column, row - 1) - z(column, row + 1)), float(2 * step))
+            // Across the slopes of both neighbours, each over its own spacing.
+            const QVector3D normal = QVector3D(float((z(column - 1, row) - z(column + 1, row)) * along),
+                                               float((z(column, row - 1) - z(column, row + 1)) * across),
+                                               float(2 * across * along))
                                          .normalized();
             mesh_.Normals.insert(mesh_.Normals.end(), {normal.x(), normal.y(), normal.z()});
             // Texture rows run down the picture, scene Y up it.
@@ -189,10 +191,21 @@ void TTerrainViewer::DrawChartMesh() {
         QImage image = scene_.Texture().Image.copy();
         meshTextureMode_ = GetDisplayMode();
         ApplyColorLookupTable(image, meshTextureMode_);
-        LoadRgbaTexture(meshTexture_, AddTextureBorder(image).convertToFormat(QImage::Format_RGBA8888));
+        // A vector drape is framed by a pixel of white around it, the others whitened at their edges.
+        const QImage picture =
+            scene_.DrapeKind() == TDrapeKind::Vector ? AddTextureFrame(image) : AddTextureBorder(image);
+        LoadRgbaTexture(meshTexture_, picture.convertToFormat(QImage::Format_RGBA8888));
         meshTextureRevision_ = scene_.TextureRevision();
+        meshTextureFrame_ = {double(image.width()) / picture.width(), double(image.height()) / picture.height()};
     }
     glBindTexture(GL_TEXTURE_2D, meshTexture_);
+    // The mesh's texels run 0..1 across the drape, which lies inside its frame.
+    const QSizeF drape = meshTextureFrame_;
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glTranslatef(float((1 - drape.width()) / 2), float((1 - drape.height()) / 2), 0);
+    glScalef(float(drape.width()), float(drape.height()), 1);
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glScalef(1, 1, float(scene_.ChartMeshHeightScale()));
     glVertexPointer(3, GL_FLOAT, 0, mesh.Vertices.data());
@@ -200,6 +213,9 @@ void TTerrainViewer::DrawChartMesh() {
     glTexCoordPointer(2, GL_FLOAT, 0, mesh.Texels.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(mesh.Vertices.size()));
     glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void TTerrainViewer::DrawWater() {

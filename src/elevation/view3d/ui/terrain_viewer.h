@@ -60,6 +60,8 @@ private:
     unsigned meshTexture_ = 0;
     int meshTextureRevision_ = -1;
     DisplayMode meshTextureMode_ = DisplayMode::Day;
+    /// The drape's share of the mesh's picture, across and along.
+    QSizeF meshTextureFrame_{1, 1};
     /// The display mode whose colours the uploaded drape has.
     DisplayMode textureMode_ = DisplayMode::Day;
     int meshRevision_ = -1;

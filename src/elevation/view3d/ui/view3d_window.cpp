@@ -450,63 +450,94 @@ void TCvn3DForm::UseMapKinds(const TMapKinds& kinds) {
     follow("DragButton", [pane](bool on) { pane->SetDragging(on); });
 }
 
-void TCvn3DForm::ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {
-    const bool raster = drapeMap_ && !fileName.isEmpty();
-    if (raster) drapeMap_->Open(record, fileName, centre);
-    if (drapeMap_) drapeMap_->setVisible(raster);
-    flatMap_->setVisible(!raster);
-    UpdateZoomButtons();
+bool TCvn3DForm::SetRasterDrape(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre) {
+    const auto settled = qScopeGuard([this] { SettleDrape(); });
+    if (!drapeMap_) return false;
+    drapeMap_->Open(record, fileName, centre);
+    LeaveOwnVectorMap();
+    TDrapeMapPane* pane = drapeMap_;
+    const bool drawn = scene_.SetRasterDrape(
+        [pane](TDrapeTexture& texture, const TLatLong& at) { return RenderRasterDrape(pane->View(), texture, at); });
+    scene_.SetOverview(drawn ? MapOverviewOf(pane->View()) : std::nullopt);
+    // The map shows in the window's own view of it, in place of the drape seen from above.
+    drapeMap_->setVisible(drawn);
+    flatMap_->setVisible(!drawn);
+    return drawn;
 }
 
 bool TCvn3DForm::SetMapTexture(bool on) {
-    flatMap_->ShowVectorMap({}, 0, 0);
-    // The owner's map takes the place of the window's own, which need not stay open.
-    const bool ownMap = scene_.DrapeKind() == TDrapeKind::Vector;
+    const auto settled = qScopeGuard([this] { SettleDrape(); });
+    LeaveOwnVectorMap();
+    scene_.SetOverview(std::nullopt);
     const bool drawn = scene_.SetMapTexture(on);
-    if (ownMap && vectorMap_) vectorMap_->CloseMap();
+    // The owner's picture shows from above around the camera.
+    if (drapeMap_) drapeMap_->hide();
+    flatMap_->show();
+    return drawn;
+}
+
+void TCvn3DForm::LeaveOwnVectorMap() {
+    flatMap_->ShowVectorMap({}, 0, 0);
+    // The drape of another map takes the place of the window's own vector map, which need not stay open.
+    if (scene_.DrapeKind() == TDrapeKind::Vector && vectorMap_) vectorMap_->CloseMap();
+}
+
+void TCvn3DForm::SettleDrape() {
     UpdateZoomButtons();
     UpdateInstruments();
     UpdateSunLight();
-    return drawn;
 }
 
 bool TCvn3DForm::SetDrapeMap(const TCvnMapInfo& record) {
     // Whatever the record, the instruments and the sun follow.
-    const auto settled = qScopeGuard([this] {
-        UpdateZoomButtons();
-        UpdateInstruments();
-        UpdateSunLight();
-    });
+    const auto settled = qScopeGuard([this] { SettleDrape(); });
     if (!record.IsVectorMap || !vectorMap_) return false;
+    // A chart of a chart card draws itself, at the scale its edition drapes charts at.
+    const bool drawsItself = IsChartCardChart && IsChartCardChart(record);
     TMapSource source{.Path = record.FileName};
     if (HasExtension(record.FileName, ".000")) {
         // A collection, or the cells that the record names.
         source.Record = &record;
     } else if (HasExtension(record.FileName, ".img")) {
         if (ListImgMapsBeside) source.Cells = ListImgMapsBeside(record);
-    } else if (!HasExtension(record.FileName, ".gmf")) {
+    } else if (!HasExtension(record.FileName, ".gmf") && !drawsItself) {
         return false;
     }
     const THourglass hourglass;
     vectorMap_->OpenMap(source);
+    const double scale = drawsItself ? vectorMap_->Host().TextureScale().value_or(VectorDrapeScale) : VectorDrapeScale;
     TDrapeTexture frame;
     frame.Image = QImage(scene_.DetailTextureSize, QImage::Format_RGB32);
     frame.Image.fill(Qt::white);
     const TLatLongBox bounds = vectorMap_->GetMapBounds();
-    const TLatLong middle = NormalizeLongitude(
-        {(bounds.North + bounds.South) / 2, (bounds.West + bounds.East + (bounds.West > bounds.East ? 360 : 0)) / 2});
-    frame.Projection = RenderVectorArea(*vectorMap_, frame.Image, middle, VectorDrapeScale, false);
+    const TLatLong middle =
+        drawsItself ? vectorMap_->GetCenter()
+                    : NormalizeLongitude({(bounds.North + bounds.South) / 2,
+                                          (bounds.West + bounds.East + (bounds.West > bounds.East ? 360 : 0)) / 2});
+    frame.Projection = RenderVectorArea(*vectorMap_, frame.Image, middle, scale, false);
     if (!frame.Projection) return false;
     TCvnMap* map = vectorMap_;
+    scene_.SetOverview(std::nullopt);
     scene_.SetVectorDrape(
-        [map](TDrapeTexture& texture, const TLatLong& centre) {
-            texture.Projection = RenderVectorArea(*map, texture.Image, centre, VectorDrapeScale);
+        [map, scale, drawsItself](TDrapeTexture& texture, const TLatLong& centre) {
+            // A map that draws itself keeps its own view over the camera.
+            if (drawsItself) map->CenterOn(centre);
+            texture.Projection = RenderVectorArea(*map, texture.Image, centre, scale);
             return texture.Projection.has_value();
         },
         std::move(frame));
+    // The 2D pane zooms a map that draws itself by its own steps.
+    TFlatMapPane::TZoomStep step;
+    if (drawsItself) {
+        step = [map](double from, bool in) {
+            map->SetVectorScale(from);
+            in ? map->ZoomIn() : map->ZoomOut();
+            return double(map->GetVectorScale());
+        };
+    }
     flatMap_->ShowVectorMap([map](QImage& picture, const TLatLong& centre,
                                   double scale) { return RenderVectorArea(*map, picture, centre, scale); },
-                            FlatMapScale, VectorDrapeScale);
+                            FlatMapScale, scale, std::move(step));
     // The 2D pane shows the map in place of the raster view.
     if (drapeMap_) drapeMap_->hide();
     flatMap_->show();

@@ -51,11 +51,19 @@ public:
     /// False when the owner could not draw its map.
     bool SetMapTexture(bool on);
     /// Drapes a vector map of the record in the window's own map view at 1:24000, whatever the main view shows: an
-    /// ENC collection or cell, Garmin IMG maps with those of the record's folder, or a GMF map. False for any other
-    /// record, which opens nothing. Throws ECorvane when the map does not open.
+    /// ENC collection or cell, Garmin IMG maps with those of the record's folder, or a GMF map; or a chart of a chart
+    /// card, which draws itself at the scale its kind drapes at. False for any other record, which opens nothing.
+    /// Throws ECorvane when the map does not open.
     bool SetDrapeMap(const TCvnMapInfo& record);
+    /// Drapes a raster map at its own pixels from the window's own view of it, opened from the record or, without
+    /// one, from the file, centred on `centre`: the drape, the 2D view and the distant landscape keep to that map
+    /// whatever the owner shows later, until another drape is set. False when it could not be drawn. Throws ECorvane
+    /// when the map does not open; the drape then stays as it was.
+    bool SetRasterDrape(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre);
     /// The Garmin IMG maps of the library folder of the record, its own among them.
     std::function<QStringList(const TCvnMapInfo& record)> ListImgMapsBeside;
+    /// Whether the record is a chart of a chart card.
+    std::function<bool(const TCvnMapInfo& record)> IsChartCardChart;
     void CenterOnArea(const TLatLong& position);
     void SetResetViewFlag() { scene_.SetResetViewFlag(); }
     void SetCameraHeight(double height) { scene_.SetCameraHeight(height); }
@@ -68,11 +76,8 @@ public:
     /// One reading of the joystick, as its timer gives it every 20 ms.
     void StepJoystick(const TJoystickState& state);
 
-    /// Gives the window a view of its own for raster maps, in which it shows the map that it drapes.
+    /// Gives the window views of its own, in which it opens the maps that it drapes.
     void UseMapKinds(const TMapKinds& kinds);
-    /// Shows a raster drape's map in that view, beside the 3D view; with no file, the drape seen from above. Throws
-    /// ECorvane.
-    void ShowDrapeMap(const TCvnMapInfo* record, const QString& fileName, const TLatLong& centre);
     /// The window's own view of a raster map; null until it has one.
     TDrapeMapPane* DrapeMap() const { return drapeMap_; }
 
@@ -103,6 +108,10 @@ private:
                          const QList<QWidget*>& panels);
     void UpdateInstruments();
     void UpdateSunLight();
+    /// After a drape was set: the zoom buttons, the instruments and the sun follow.
+    void SettleDrape();
+    /// The 2D pane leaves the window's own vector map, which closes when it was draped.
+    void LeaveOwnVectorMap();
     /// The 2D pane's zoom acts on a vector map or the raster view, not on a texture of the owner's.
     void UpdateZoomButtons();
     void ThrottleTick();

@@ -447,10 +447,11 @@ void TCvnMapLayersForm::reject() {
 
 namespace {
 
-/// All that the window edits, into layers of the same names where there are such, so that the target keeps its own
-/// `OnUpdate`.
+/// All that the window edits, so that the target keeps its own `OnUpdate`. The target ends with just the layers
+/// edited: those that Cancel dropped, as the last OK did not keep them, leave it until the engine draws them again.
 void CopyLayers(const TCvnMapLayers& from, TCvnMapLayers& to) {
     to.SetSettingsKey(from.SettingsKey());
+    to.ClearLayers();
     for (const auto& layer : from.Layers()) to.AddLayer(*layer);
     to.MinScale = from.MinScale;
     to.AreaFont = from.AreaFont;
