@@ -155,7 +155,11 @@ TEST_F(MirrorUnderDragsAndDeletes, AnExplorerWhoseLineTheOrganiserDropsWhileItsG
             hiddenMeanwhile = explorer && !explorer->isVisible();
         };
         if (which.ByMenu) {
-            WhileWaiting([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, sync,
+            const auto lookThenSync = [&] {
+                EXPECT_FALSE(Screenshot(*QApplication::activePopupWidget(), "route_explorer_grid_menu").isNull());
+                sync();
+            };
+            WhileWaiting([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, lookThenSync,
                          [] {
                              if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
                          });
