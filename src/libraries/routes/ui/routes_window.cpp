@@ -1,7 +1,6 @@
 #include "libraries/routes/ui/routes_window.h"
 
 #include <QMenu>
-#include <QPointer>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -177,10 +176,10 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
         return;
     }
     bool replaceAll = false;
-    // A question's loop may let another window delete the routes that wait their turn.
-    const std::vector<QPointer<TCvnRoute>> kept(routes.begin(), routes.end());
-    for (TCvnRoute* route : kept) {
-        if (!route) continue;
+    // A question's loop may let another window delete the routes that wait their turn: held, each is looked up again.
+    const THeldSelection kept(library_, routes);
+    for (TCvnRoute* route : TRouteLibrary::Typed(kept.Remaining())) {
+        if (!library_.FolderOf(route)) continue;
         if (!replaceAll && target.HasItemNamed(route->Name)) {
             const auto answer =
                 ShowMessageBox(route->Name + Translate("G01920", " already exists. Replace it?"),
