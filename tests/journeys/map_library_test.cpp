@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <future>
+#include <map>
 
 #include "app/instance.h"
 #include "app/maps/map_opener.h"
@@ -586,7 +588,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
     TFolder& harbour = *Library().FindFolder("\\Maps\\Harbour");
     const bool ticked = harbour.Checked();
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<QCheckBox*>("LockCheckBox"), nullptr);
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "LockCheckBox").isChecked()) << "locked at its first use";
         QStringList tools;
         for (const QAction* tool : Child<QToolBar>(dialog, "ToolBar").actions()) {
             if (tool->isVisible() && !tool->objectName().isEmpty()) tools << tool->objectName();
@@ -620,6 +622,190 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
     EXPECT_EQ(harbour.Checked(), ticked);
     EXPECT_EQ(Library().FindMapByPath("\\Maps\\Harbour\\Bay"), bay);
     EXPECT_TRUE(Library().FindMapByPath("\\Maps\\Harbour\\Cove"));
+}
+
+// The lock box of the Open Map dialog is checked at its first use in a run. Unchecked, the dialog renames, deletes,
+// ticks and moves folders and maps at once, as the library window does; checked again, it changes nothing. It comes
+// back as the user left it.
+TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLockAsLeft) {
+    for (const char* name : {"Bay", "Cove", "Dock", "Pier"})
+        ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap(name, {50, 8}, 1)));
+    TCvnMapInfo* bay = Library().FindMapByPath("\\Maps\\Harbour\\Bay");
+    TCvnMapInfo* dock = Library().FindMapByPath("\\Maps\\Harbour\\Dock");
+    TFolder* anchorage = &Library().FolderOfPath("\\Maps\\Anchorage");
+    Library().FolderOfPath("\\Maps\\Old");
+    const auto clickLock = [](QCheckBox& box) {
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.height() / 2, box.height() / 2));
+    };
+    // Every way of the user's to change the library: typing names, the Delete key, a drop, a tick and a menu.
+    const auto tryEverything = [&](QDialog& dialog, const QString& picture) {
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        QTreeView& list = browser.ItemView();
+        QTreeView& folders = browser.FolderView();
+        const auto typeName = [](QTreeView& view, const QString& name) {
+            QTest::keyClick(&view, Qt::Key_F2);
+            auto* editor = view.viewport()->findChild<QLineEdit*>();
+            if (!editor || !editor->isVisible()) return;
+            editor->selectAll();
+            QTest::keyClicks(editor, name);
+            QTest::keyClick(editor, Qt::Key_Return);
+            Settle();
+        };
+        ShowFolder("\\Maps\\Harbour");
+        browser.Select({bay});
+        typeName(list, "Bay West");
+        browser.Select({Library().FindMapByPath("\\Maps\\Harbour\\Cove")});
+        QTest::keyClick(&list, Qt::Key_Delete);
+        Settle();
+        EXPECT_EQ(list.dragEnabled(), folders.dragEnabled());
+        const QPoint onAnchorage = folders.visualRect(Library().IndexOf(anchorage)).center();
+        const TLibraryDrag dragged(Library(), {dock});
+        QDragEnterEvent enter(onAnchorage, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(folders.viewport(), &enter);
+        QDragMoveEvent move(onAnchorage, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(folders.viewport(), &move);
+        QDropEvent drop(onAnchorage, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+        QApplication::sendEvent(folders.viewport(), &drop);
+        Settle();
+        Screenshot(dialog, picture);
+        ShowFolder("\\Maps\\Anchorage");
+        typeName(folders, "Roads");
+        QTest::keyClick(&folders, Qt::Key_Space);
+        ShowFolder("\\Maps\\Old");
+        // Locked, the folder's menu has nothing to offer and does not open.
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* remove = menu->findChild<QAction*>("DeleteFolderAction");
+            menu->close();
+            if (remove) remove->trigger();
+        });
+        emit browser.FolderMenuRequested(folders.viewport()->mapToGlobal(QPoint(20, 20)));
+        Settle();
+    };
+    const auto mapsAndFolders = [&] {
+        QStringList paths;
+        for (const TCvnMapInfo* map : Library().AllItems()) paths << Library().PathOf(map);
+        for (const TFolder* folder : Library().Folders())
+            paths << folder->Path() + (folder->Checked() ? " [x]" : " [ ]");
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = mapsAndFolders();
+    const QString tick = anchorage->Checked() ? " [x]" : " [ ]", flipped = anchorage->Checked() ? " [ ]" : " [x]";
+    bool lockedFirst = false;
+    bool draggingFirst = true;
+    QStringList afterLocked, afterUnlocked;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
+        lockedFirst = box.isChecked();
+        draggingFirst = Child<TLibraryBrowser>(dialog, "Browser").ItemView().dragEnabled();
+        tryEverything(dialog, "open_map_dialog_locked");
+        afterLocked = mapsAndFolders();
+        clickLock(box);
+        tryEverything(dialog, "open_map_dialog_unlocked");
+        afterUnlocked = mapsAndFolders();
+    });
+    User.Message("Delete selected maps?", QMessageBox::Ok).Message("Erase Old and ALL its contents?", QMessageBox::Ok);
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(lockedFirst);
+    EXPECT_FALSE(draggingFirst);
+    EXPECT_EQ(afterLocked, before) << "nothing changed while locked, and nothing was asked";
+    const std::map<QString, QString> changes{{"\\Maps\\Harbour\\Bay", "\\Maps\\Harbour\\Bay West"},
+                                             {"\\Maps\\Harbour\\Cove", {}},
+                                             {"\\Maps\\Harbour\\Dock", "\\Maps\\Roads\\Dock"},
+                                             {"\\Maps\\Anchorage" + tick, "\\Maps\\Roads" + flipped},
+                                             {"\\Maps\\Old [x]", {}},
+                                             {"\\Maps\\Old [ ]", {}}};
+    QStringList expected;
+    for (const QString& path : before) {
+        const auto change = changes.find(path);
+        if (change == changes.end()) {
+            expected << path;
+        } else if (!change->second.isEmpty()) {
+            expected << change->second;
+        }
+    }
+    expected.sort();
+    EXPECT_EQ(afterUnlocked, expected) << "unlocked, everything changed at once";
+
+    // The box comes back unchecked. Checked again, it locks at once, and one of several maps chosen stays chosen.
+    bool lockedSecond = true;
+    int chosenUnlocked = 0, chosenLocked = 0;
+    bool okForSeveral = true, okForOne = false;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
+        lockedSecond = box.isChecked();
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        QPushButton* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        ShowFolder("\\Maps\\Harbour");
+        browser.ItemView().selectAll();
+        chosenUnlocked = browser.SelectedCount();
+        okForSeveral = ok->isEnabled();
+        clickLock(box);
+        chosenLocked = browser.SelectedCount();
+        okForOne = ok->isEnabled();
+        QTest::keyClick(&browser.ItemView(), Qt::Key_F2);
+        EXPECT_EQ(browser.ItemView().viewport()->findChild<QLineEdit*>(), nullptr) << "no name to type";
+    });
+    bool lockedThird = false;
+    User.Reject("OpenMapDlg",
+                [&](QDialog& dialog) { lockedThird = Child<QCheckBox>(dialog, "LockCheckBox").isChecked(); });
+    Run("OpenMap");
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(lockedSecond) << "as the user left it";
+    EXPECT_EQ(chosenUnlocked, 2) << "Bay West and Pier";
+    EXPECT_FALSE(okForSeveral) << "several maps are not one to open";
+    EXPECT_EQ(chosenLocked, 1);
+    EXPECT_TRUE(okForOne);
+    EXPECT_TRUE(lockedThird);
+}
+
+TEST_F(MapLibraryJourney, OkAndCancelWhileAMapIsRenamedInTheOpenMapDialogEndOnlyTheTyping) {
+    TCvnMapInfo* bay = Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
+    ASSERT_TRUE(bay);
+    ShowFolder("\\Maps\\Harbour");
+    const QString opened = View().GetMapFileName();
+    bool stayedOpen = true;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        auto* cancel = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Cancel);
+        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        const auto type = [&](const QString& text, QPushButton* press) {
+            browser.EditItemName(bay);
+            QPointer<QLineEdit> editor = browser.ItemView().findChild<QLineEdit*>();
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::mouseClick(press, Qt::LeftButton);
+            Settle();
+            stayedOpen = stayedOpen && dialog.isVisible();
+            EXPECT_TRUE(!editor || !editor->isVisible()) << "the typing has ended";
+        };
+        type("Given up", cancel);
+        EXPECT_EQ(bay->Name, "Bay") << "Cancel keeps the old name";
+        type("Puget Sound", ok);
+        EXPECT_EQ(bay->Name, "Puget Sound") << "OK takes the new one";
+        // Locking while a name is typed keeps the old one.
+        browser.EditItemName(bay);
+        QPointer<QLineEdit> editor = browser.ItemView().findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "Locked out");
+        auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.height() / 2, box.height() / 2));
+        Settle();
+        EXPECT_TRUE(box.isChecked());
+        EXPECT_TRUE(!editor || !editor->isVisible()) << "the typing has ended";
+        EXPECT_EQ(bay->Name, "Puget Sound");
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(stayedOpen) << "OK and Cancel ended the typing, not the dialog";
+    EXPECT_EQ(View().GetMapFileName(), opened) << "OK during the typing opened no map";
 }
 
 TEST_F(MapLibraryJourney, OkWithNoMapChosenAsksWhetherToChooseAgainOrToGiveUp) {

@@ -258,10 +258,14 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
         ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
     });
-    const auto selectMap = [&app, &library, &opener] {
+    // The user's lock box stays as it was left, from one opening to the next.
+    const auto locked = std::make_shared<bool>(true);
+    const auto selectMap = [&app, &library, &opener, locked] {
         TOpenMapDlg dialog(library, &app.Window);
+        dialog.SetLocked(*locked);
         emit app.MapLibraryPanelMade(dialog.Panel());
         const bool accepted = dialog.Execute();
+        *locked = dialog.Locked();
         TCvnMapInfo* chosen = accepted ? dialog.Panel().SelectedMap() : nullptr;
         if (chosen) OpenChosenMap(opener, *chosen, &app.Window);
     };

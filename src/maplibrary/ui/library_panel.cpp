@@ -260,12 +260,15 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
         spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         toolBar_->addWidget(spacer);
         toolBar_->addAction(AddFolderUpTool());
-        MakeReadOnly();
+        // Files are added in the library's own window.
+        browser_->AcceptsDrop = {};
+        editableFolders_ = browser_->FolderView().itemDelegate();
+        readOnlyFolders_ = new TReadOnlyFolderDelegate(browser_);
         KeepSortDirection();
     } else {
         AddEditingTools();
     }
-    SetLocked(false);
+    SetLocked(use_ == PanelUse::Picking);
 }
 
 QAction* TMapLibraryPanel::AddFolderUpTool() {
@@ -318,16 +321,21 @@ void TMapLibraryPanel::AddEditingTools() {
     SetHelpContext(*this, HelpContext);
 }
 
-/// Nothing to type, tick, drag or drop, and one map at a time.
-void TMapLibraryPanel::MakeReadOnly() {
-    browser_->AcceptsDrop = {};
-    browser_->FolderView().setItemDelegate(new TReadOnlyFolderDelegate(browser_));
-    for (QTreeView* view : {&browser_->FolderView(), &browser_->ItemView()}) {
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setDragEnabled(false);
-        view->setAcceptDrops(false);
+/// Locked: nothing to type, tick, drag or drop, and one map at a time. Unlocked: as in the library's own window.
+void TMapLibraryPanel::ShowChoiceLock() {
+    QTreeView& folders = browser_->FolderView();
+    QTreeView& maps = browser_->ItemView();
+    folders.setItemDelegate(locked_ ? readOnlyFolders_ : editableFolders_);
+    for (QTreeView* view : {&folders, &maps}) {
+        view->setEditTriggers(locked_ ? QAbstractItemView::NoEditTriggers : QAbstractItemView::EditKeyPressed);
+        view->setDragEnabled(!locked_);
+        view->setAcceptDrops(!locked_);
     }
-    browser_->ItemView().setSelectionMode(QAbstractItemView::SingleSelection);
+    maps.setSelectionMode(locked_ ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    // Of several maps chosen while unlocked, the first stays chosen.
+    if (const std::vector<TItemId> chosen = browser_->SelectedIds(); locked_ && chosen.size() > 1)
+        browser_->Select({chosen.front()});
+    folders.viewport()->update();
 }
 
 void TMapLibraryPanel::KeepSortDirection() {
@@ -439,7 +447,9 @@ void TMapLibraryPanel::CopyNames() const {
 }
 
 void TMapLibraryPanel::SetLocked(bool locked) {
-    locked_ = locked || use_ == PanelUse::Picking;
+    if (locked) browser_->EndNameEdit(false);
+    locked_ = locked;
+    if (use_ == PanelUse::Picking) ShowChoiceLock();
     if (locked_) {
         browser_->RenameItem = {};
         browser_->RenameFolder = {};

@@ -5,6 +5,7 @@
 #include "core/library/item_list_model.h"
 #include "maplibrary/map_library.h"
 
+class QAbstractItemDelegate;
 class QLineEdit;
 class QToolBar;
 class TLibraryBrowser;
@@ -28,9 +29,10 @@ QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
 int CompareMapNames(const QString& a, const QString& b);
 
-/// Editing: the library's own window, which changes the library. Picking: a choice of one map, which changes nothing
-/// in it and offers only the way to the parent folder; its list shows the edition dates, gives no tips, and orders
-/// every map by the column alone.
+/// Editing: the library's own window, which changes the library. Picking: a choice of one map, which offers only the
+/// way to the parent folder; its list shows the edition dates, gives no tips, and orders every map by the column alone.
+/// While locked, a choice changes nothing in the library and takes one map at a time; unlocked, its folders and maps
+/// are renamed, deleted, ticked and dragged as in the library's own window.
 enum class PanelUse { Editing, Picking };
 
 /// The library's folders and maps, with the commands that edit them and the search by name.
@@ -45,8 +47,8 @@ public:
     TSelvarinListView& ChartList() const { return *chartList_; }
     /// Null unless exactly one is selected.
     TCvnMapInfo* SelectedMap() const;
-    /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates. A panel
-    /// for picking stays locked.
+    /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates. Locking
+    /// drops a name that is being typed. A panel for picking starts locked, the library's own window unlocked.
     void SetLocked(bool locked);
     bool Locked() const { return locked_; }
 
@@ -75,7 +77,8 @@ protected:
 private:
     QAction* AddFolderUpTool();
     void AddEditingTools();
-    void MakeReadOnly();
+    /// What a choice allows as it is locked or not.
+    void ShowChoiceLock();
     /// Clicking another column keeps the direction, as a map choice sorts.
     void KeepSortDirection();
     void ConnectBrowser();
@@ -104,6 +107,9 @@ private:
     std::function<void(const std::vector<TCvnMapInfo*>&)> uploadGarminMaps_;
     QWidget* spacer_ = nullptr;
     TSelvarinListView* chartList_;
+    /// The folders of a choice, with check boxes that can be ticked and names that can be typed, and without.
+    QAbstractItemDelegate* editableFolders_ = nullptr;
+    QAbstractItemDelegate* readOnlyFolders_ = nullptr;
     bool locked_ = false;
     /// While the two lists bring each other's selection into step.
     bool syncing_ = false;

@@ -1,5 +1,6 @@
 #include "maplibrary/ui/library_window.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,7 +47,8 @@ TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
 
 TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")),
-      panel_(new TMapLibraryPanel(library, this, PanelUse::Picking)) {
+      panel_(new TMapLibraryPanel(library, this, PanelUse::Picking)),
+      lock_(Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"))) {
     Body()->addWidget(panel_, 1);
     auto* name = Make<QLabel>(this, "NameLabel");
     name->setTextFormat(Qt::PlainText);
@@ -56,16 +58,27 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     QFormLayout* form = AddForm();
     form->addRow(Translate("G06632", "Name:"), name);
     form->addRow(Translate("G06633", "Copyright:"), rights);
+    form->addRow(lock_);
     resize(RoomyFor(*this, 30));
 
     const auto showChoice = [this, name, rights] {
         const TCvnMapInfo* map = panel_->SelectedMap();
         name->setText(map ? map->Name : QString());
         rights->setPlainText(map ? map->RightsNotice : QString());
+        // Several maps can be chosen only while unlocked, to be moved or deleted; none of them is the one to open.
+        Buttons()->button(QDialogButtonBox::Ok)->setEnabled(panel_->Browser().SelectedCount() <= 1);
     };
     connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
     connect(panel_, &TMapLibraryPanel::MapActivated, this, &TDialog::accept);
+    connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
+    lock_->setChecked(true);
     showChoice();
+    // A click on OK, Cancel or the lock must not take the focus from a name being typed, which would end the typing
+    // first.
+    for (QWidget* control : std::initializer_list<QWidget*>{Buttons()->button(QDialogButtonBox::Ok),
+                                                            Buttons()->button(QDialogButtonBox::Cancel), lock_}) {
+        control->setFocusPolicy(Qt::TabFocus);
+    }
 
     QTreeView& list = panel_->Browser().ItemView();
     for (int column = 0; column < int(ColumnWidthNames.size()); ++column) {
@@ -75,10 +88,23 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
 }
 
 void TOpenMapDlg::accept() {
+    if (panel_->Browser().EndNameEdit(true)) return;
     if (panel_->SelectedMap()) return TDialog::accept();
     const auto answer = ShowMessageBox(Translate("G05901", "No Map Selected"), MessageKind::Warning,
                                        QMessageBox::Abort | QMessageBox::Retry, 0, QMessageBox::Retry);
     if (answer == QMessageBox::Abort) TDialog::reject();
+}
+
+void TOpenMapDlg::reject() {
+    if (!panel_->Browser().EndNameEdit(false)) TDialog::reject();
+}
+
+bool TOpenMapDlg::Locked() const {
+    return lock_->isChecked();
+}
+
+void TOpenMapDlg::SetLocked(bool locked) {
+    lock_->setChecked(locked);
 }
 
 TOpenMapDlg::~TOpenMapDlg() {
