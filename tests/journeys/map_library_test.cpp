@@ -165,10 +165,21 @@ TEST_F(MapLibraryJourney, ChartsAreAddedArrangedFoundAndThereAfterARestart) {
     emit App().Get<TPlotPtForm>().OnFindMap(CentreOf("SanDiego_2.KAP"), {}, true);
     EXPECT_EQ(OpenFile(), "SanDiego_2.KAP");
 
+    // While the question is open a scan refills the list and another map comes to be selected: only the map that
+    // was chosen goes.
     Browser().Select({&Chart("SanDiego_2.KAP")});
-    User.Message("Delete selected maps?");
+    TCvnMapInfo* other = &Chart("12205_1.KAP");
+    ASSERT_NE(Library().FolderOf(other), Library().FolderOf(&Chart("SanDiego_2.KAP")));
+    User.Handle("MessageBox", [&](QDialog& box) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(box).text().contains("Delete selected maps?"));
+        Library().SetCurrentFolder(*Library().FolderOf(other));
+        Browser().Select({other});
+        EXPECT_EQ(Browser().SelectedIds(), std::vector<TItemId>{other});
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
     emit Browser().DeleteItemsRequested();
     EXPECT_EQ(ListedMaps(), 4);
+    EXPECT_NE(Library().FolderOf(other), nullptr) << "the map selected during the question stays";
     View().ZoomOut();
     Screenshot(Window(), "deleted_map_stays_open");
 }

@@ -195,6 +195,56 @@ TEST_F(ObjectsTest, ACrowdKeepsUpWithADragOfTheMapAndWithChangesDuringIt) {
     EXPECT_EQ(Pixel({50, 50}), Red);
 }
 
+// A dragged crowd moves its picture along and draws only the strips that come into it; what shows is what a frame of
+// the same view drawn whole shows, to the pixel, at either pixel ratio, whichever way the view goes.
+TEST_F(ObjectsTest, ACrowdDraggedFarShowsWhatAPictureDrawnWholeShows) {
+    const char* names[] = {"Buoy", "Harbour entrance", "W", "Light 14"};
+    for (int i = 0; i < 1500; ++i) {
+        TCvnMapObject& marker = AddMarker(At(i * 37 % 1300 - 450, i * 53 % 1100 - 400), i % 3 ? Qt::blue : Qt::red);
+        marker.SetCaption(names[i % 4]);
+        marker.SetCaptionPosition(static_cast<TCaptionPosition>(1 + i % 4));
+        marker.SetCaptionStyle(static_cast<TCaptionStyle>(i % 3));
+        if (i % 5 == 0) marker.SetRotation(i % 360);
+    }
+    const TMapProjection start = View.Projection();
+    const auto moved = [&](QPoint offset, bool dragged) {
+        const TMapProjection view(
+            start.Plane(), start.PlaneToDevice() * QTransform::fromTranslate(offset.x(), offset.y()), start.Viewport());
+        return view.Dragged(dragged);
+    };
+    const auto frame = [&](const TMapProjection& view, double pixelRatio) {
+        QImage picture((view.Viewport().size() * pixelRatio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(pixelRatio);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        View.MapObjects().Paint(painter, view);
+        return picture;
+    };
+    // Round a loop, out of the picture kept for the drag across one edge, then two, then the other way.
+    const std::vector<QPoint> path = {{0, 0},      {60, 10},    {150, 40},   {260, 70},  {300, 250},
+                                      {330, 420},  {100, 430},  {-120, 300}, {-250, 90}, {-270, -150},
+                                      {-40, -260}, {180, -200}, {10, 5}};
+    const auto differing = [](const QImage& one, const QImage& other) {
+        int count = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) count += one.pixel(x, y) != other.pixel(x, y);
+        }
+        return count;
+    };
+    for (const double pixelRatio : {1.0, 2.0}) {
+        // That frame finds the view crowded, and the frames of the drag keep a picture.
+        frame(moved({}, false), pixelRatio);
+        std::vector<QImage> dragged;
+        for (const QPoint& offset : path) dragged.push_back(frame(moved(offset, true), pixelRatio));
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            // A frame that is not dragged forgets the picture, and the next dragged one draws it whole.
+            frame(moved(path[i], false), pixelRatio);
+            EXPECT_EQ(differing(dragged[i], frame(moved(path[i], true), pixelRatio)), 0)
+                << path[i].x() << ", " << path[i].y() << " at " << pixelRatio;
+        }
+    }
+}
+
 // However crowded the view, every object that shows its icon shows its caption too, over an earlier one if need be.
 TEST_F(ObjectsTest, InACrowdEveryShownIconKeepsItsCaption) {
     for (int i = 0; i < 300; ++i) AddMarker(At(i * 5 % 400, 240 + i / 80 * 12), Qt::blue);

@@ -45,8 +45,10 @@ QImage Background(QSize size, QImage::Format format) {
 
 using TSetUp = std::function<void(QPainter&)>;
 
-/// The target painted by the engine, and by `BlendPicture` where it takes the painter's state.
-std::pair<QImage, std::optional<QImage>> BothWays(QImage::Format format, const TSetUp& setUp, double pixelRatio = 1) {
+/// The target painted by the engine, and by `BlendPicture` where it takes the painter's state, or by a blender that
+/// knows nothing of the picture's transparent blocks.
+std::pair<QImage, std::optional<QImage>> BothWays(QImage::Format format, const TSetUp& setUp, double pixelRatio = 1,
+                                                  bool blocks = true) {
     const QImage picture = Picture({300, 200}, pixelRatio);
     const TPictureCoverage coverage(picture);
     QImage byEngine = Background({360, 260}, format);
@@ -60,7 +62,8 @@ std::pair<QImage, std::optional<QImage>> BothWays(QImage::Format format, const T
     }
     QPainter painter(&blended);
     setUp(painter);
-    const bool took = BlendPicture(painter, topLeft, picture, coverage);
+    const bool took =
+        blocks ? BlendPicture(painter, topLeft, picture, coverage) : TPictureBlender(painter).Blend(topLeft, picture);
     painter.end();
     return {byEngine, took ? std::optional(blended) : std::nullopt};
 }
@@ -81,9 +84,11 @@ TEST(PictureBlend, GivesTheEnginesPixelsWhereItTakesThePaintersState) {
         {"high density", QImage::Format_RGB32, [](QPainter& painter) { painter.setClipRect(QRect(5, 5, 120, 90)); }, 2},
     };
     for (const auto& [name, format, setUp, pixelRatio] : cases) {
-        const auto [byEngine, blended] = BothWays(format, setUp, pixelRatio);
-        ASSERT_TRUE(blended) << name;
-        EXPECT_TRUE(*blended == byEngine) << name;
+        for (const bool blocks : {true, false}) {
+            const auto [byEngine, blended] = BothWays(format, setUp, pixelRatio, blocks);
+            ASSERT_TRUE(blended) << name << blocks;
+            EXPECT_TRUE(*blended == byEngine) << name << blocks;
+        }
     }
 }
 

@@ -595,8 +595,8 @@ TEST_F(MapViewTest, AStampedVesselLooksAsOneDrawnDirectly) {
     EXPECT_LE(most, 2);
 }
 
-/// A vessel that is in the same state on the same view is stamped from its last picture: every change must show, and
-/// as a new layer draws it.
+/// A vessel that is in the same state on the same view is stamped from its last picture, or drawn again by its last
+/// strokes at the edge of the view: every change must show, and as a new layer draws it.
 TEST_F(MapViewTest, AVesselStampedAgainShowsEachChange) {
     TManualClock clock;
     TCvnNmeaVdm traffic;
@@ -604,6 +604,7 @@ TEST_F(MapViewTest, AVesselStampedAgainShowsEachChange) {
     View.Layers().Add(layer);
     traffic.ProcessText(AisSentence({1, At(200, 150), 12, 80, 80}));
     traffic.ProcessText(AisSentence({2, At(120, 100), 12, 200, 200}));
+    traffic.ProcessText(AisSentence({3, At(2, 220), 12, 300, 300}));
     const auto drawnAfresh = [&] {
         View.Layers().Remove(layer);
         TAisLayer fresh(traffic);
@@ -618,7 +619,12 @@ TEST_F(MapViewTest, AVesselStampedAgainShowsEachChange) {
          [&] {
              traffic.ProcessText(AisSentence({1, At(210, 150), 12, 80, 80}));
          }},
+        {"a report at the edge",
+         [&] {
+             traffic.ProcessText(AisSentence({3, At(3, 235), 12, 300, 300}));
+         }},
         {"a selection", [&] { traffic.SelectVessel(2); }},
+        {"a selection at the edge", [&] { traffic.SelectVessel(3); }},
         {"a danger", [&] { traffic.UpdateOwnShip(TOwnShipFix{traffic.FindVessel(1)->GetLastNavPoint().Position}); }},
         {"a lost signal", [&] { clock.Advance(6min); }},
         {"a pan",

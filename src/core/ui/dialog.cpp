@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolBar>
 
 #include "core/ui/button_texts.h"
 #include "core/ui/message_box.h"
@@ -33,6 +34,15 @@ QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QStrin
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, parent, [run = std::move(run)] { ReportErrors(run); });
     return button;
+}
+
+void StackToolBarOver(QWidget& window, QToolBar& bar, QWidget& body) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSpacing(0);
+    layout->setContentsMargins({});
+    layout->addWidget(&bar);
+    layout->addWidget(&body, 1);
+    bar.setIconSize({20, 20});
 }
 
 TDialog::TDialog(QWidget* parent, const QString& objectName, const QString& title,

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QToolBar;
+
 /// A new widget owned by `parent`, with its object name: `nameEdit_ = Make<QLineEdit>(this, "NameEdit");`.
 /// Further arguments go to the constructor before the parent.
 template <class Widget, class... Arguments>
@@ -21,6 +23,9 @@ QAction* MakeAction(QWidget* parent, const QString& objectName, const QString& c
                     std::function<void()> run);
 /// A push button that never takes Enter from OK. An exception from `run` is shown to the user.
 QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& caption, std::function<void()> run);
+
+/// Fills `window` with its tool bar over its body, edge to edge, as the library windows have them.
+void StackToolBarOver(QWidget& window, QToolBar& bar, QWidget& body);
 
 /// A modal dialog: contents above a row of translated buttons, Enter for OK and Escape for Cancel.
 class TDialog : public QDialog {

@@ -33,12 +33,7 @@ TLineLibraryWindow::TLineLibraryWindow(TKind kind, TFolderTree& library, TComman
       lineOf_(kind.LineOf),
       toolBar_(Make<QToolBar>(this, "ToolBar")),
       browser_(Make<TLibraryBrowser>(this, "Browser", library, std::move(kind.Columns))) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins({});
-    layout->addWidget(toolBar_);
-    layout->addWidget(browser_, 1);
-    toolBar_->setIconSize({20, 20});
+    StackToolBarOver(*this, *toolBar_, *browser_);
     setMinimumSize(300, 150);
     resize(fontMetrics().averageCharWidth() * 104, fontMetrics().height() * 19);
     SetUpBrowser(kind.FolderMenuName);

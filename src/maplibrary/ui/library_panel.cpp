@@ -246,12 +246,7 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
       chartList_(new TSelvarinListView(browser_)) {
     browser_->addWidget(chartList_);
     chartList_->hide();
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins({});
-    layout->addWidget(toolBar_);
-    layout->addWidget(browser_, 1);
-    toolBar_->setIconSize({20, 20});
+    StackToolBarOver(*this, *toolBar_, *browser_);
     ConnectBrowser();
     ConnectChartList();
     if (use_ == PanelUse::Picking) {
@@ -563,10 +558,15 @@ void TMapLibraryPanel::DeleteFolder() {
 }
 
 void TMapLibraryPanel::DeleteMaps() {
-    if (locked_ || browser_->SelectedCount() == 0 || !Agrees(Translate("G09690", "Delete selected maps?"))) return;
-    const std::vector<TItemId> maps = browser_->SelectedIds();
+    if (locked_ || browser_->SelectedCount() == 0) return;
+    // The maps chosen when the question came, kept while it is open: a scan may refill the list meanwhile, and only
+    // those of them still in the library go.
+    const auto held = library_.Hold(browser_->SelectedIds());
+    if (!Agrees(Translate("G09690", "Delete selected maps?"))) return;
     const TTreeUpdate update(library_);
-    for (TItemId map : maps) library_.RemoveItem(map);
+    for (const auto& map : held) {
+        if (library_.FolderOf(map.get())) library_.RemoveItem(map.get());
+    }
 }
 
 void TMapLibraryPanel::WriteJprFiles() {

@@ -141,6 +141,18 @@ QRect TCvnObject::IconRect() const {
     return {QPoint(-size.width() / 2, -size.height() / 2), size};
 }
 
+QRectF TCvnObject::DrawnRect(const QPointF& anchor, double scale) const {
+    QRectF icon = IconRect();
+    if (rotation_ != 0) {
+        // A turned icon stays within the circle through its corners.
+        const double radius = std::hypot(icon.width(), icon.height()) / 2;
+        icon = QRectF(-radius, -radius, 2 * radius, 2 * radius);
+    }
+    const QRectF drawn = icon | QRectF(CaptionRect());
+    // The anchor is rounded to a whole pixel, and a turned or scaled picture is smoothed into the pixels round it.
+    return QRectF(anchor + drawn.topLeft() * scale, drawn.size() * scale).adjusted(-1, -1, 1, 1);
+}
+
 QSize TCvnObject::CaptionSize() const {
     if (!captionSize_.isValid()) {
         const QFontMetrics metrics(font_);

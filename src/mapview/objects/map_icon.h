@@ -47,6 +47,8 @@ public:
     QRect IconRect() const;
     QRect CaptionRect() const;
     QRect Bounds() const { return IconRect() | CaptionRect(); }
+    /// Encloses every device pixel that drawing it with the icon's centre on `anchor` may touch.
+    QRectF DrawnRect(const QPointF& anchor, double scale = 1) const;
 
     /// Draws icon and caption with the icon's centre on `anchor`, `scale` device units to a screen pixel.
     void DrawScaled(QPainter& painter, const QPointF& anchor, double scale = 1,

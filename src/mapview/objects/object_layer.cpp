@@ -210,8 +210,15 @@ void TObjectLayer::Paint(QPainter& painter, const TMapProjection& projection) {
 void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     const DisplayMode mode = projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day;
     const double scale = projection.SymbolScale();
-    const std::vector<TPlacement> placements = Layout(projection);
+    std::vector<TPlacement> placements = Layout(projection);
     crowded_ = placements.size() > Crowd;
+    // A painter clipped to a strip of the picture draws only what reaches into it.
+    if (painter.hasClipping()) {
+        const QRectF clip = painter.clipBoundingRect();
+        std::erase_if(placements, [&](const TPlacement& each) {
+            return !each.Object->DrawnRect(each.Anchor, scale).intersects(clip);
+        });
+    }
     painter.setRenderHint(QPainter::Antialiasing, false);
     // No icon covers a caption, except one that is always shown.
     const auto always = std::ranges::find_if(placements, [](auto& each) { return each.Object->alwaysShown_; });

@@ -95,5 +95,5 @@ private:
     std::optional<TDrag> drag_;
     /// As of the last drawing.
     bool crowded_ = false;
-    TDragCache dragCache_;
+    TDragCache dragCache_{true};
 };

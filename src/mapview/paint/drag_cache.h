@@ -8,11 +8,17 @@ class TDragCache {
 public:
     using TDraw = std::function<void(QPainter&, const TMapProjection&)>;
 
+    /// A layer whose every pixel depends only on what lies near it, and whose pictures of one view moved by whole
+    /// pixels are the same moved, is `local`: when the view runs out of its picture, what the picture holds is moved
+    /// along and only the strips that come into it are drawn, with the painter clipped to each of them in turn.
+    explicit TDragCache(bool local = false) : local_(local) {}
+
     /// Draws directly unless the layer is `heavy` and the map is being dragged.
     void Paint(QPainter& painter, const TMapProjection& view, bool heavy, const TDraw& draw);
     /// The layer's contents changed.
     void Discard() { picture_.Discard(); }
 
 private:
+    bool local_;
     TVectorBuffer picture_{QImage::Format_ARGB32_Premultiplied};
 };

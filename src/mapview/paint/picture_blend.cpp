@@ -34,6 +34,7 @@ quint32 ByteMul(quint32 x, quint32 alpha) {
 
 /// Source over for premultiplied pixels, `target = source + target * (255 - source alpha) / 255`. A wholly opaque or
 /// wholly transparent pixel comes out of it unchanged, as from the engine's shortcuts for them.
+template <bool SkipsClear = false>
 void BlendRow(quint32* target, const quint32* source, int count) {
     int i = 0;
 #ifdef __SSE2__
@@ -42,6 +43,9 @@ void BlendRow(quint32* target, const quint32* source, int count) {
     const __m128i opaque = _mm_set1_epi16(0xff);
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        if constexpr (SkipsClear) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xffff) continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
         __m128i alpha = _mm_srli_epi32(s, 24);
         alpha = _mm_sub_epi16(opaque, _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16)));
@@ -93,29 +97,49 @@ TPictureCoverage::TPictureCoverage(const QImage& picture)
     }
 }
 
-bool BlendPicture(QPainter& painter, const QPointF& topLeft, const QImage& picture, const TPictureCoverage& coverage) {
+TPictureBlender::TPictureBlender(QPainter& painter) {
     QPaintEngine* engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || engine->paintDevice()->devType() != QInternal::Image)
-        return false;
+        return;
     // The engine paints straight into its device.
     auto& device = *static_cast<QImage*>(engine->paintDevice());
-    if (device.format() != QImage::Format_RGB32 && device.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    if (coverage.Blocks() != TPictureCoverage::BlocksOf(picture.size())) return false;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
-    const QTransform toDevice = painter.deviceTransform();
-    const double scale = picture.devicePixelRatio();
-    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != scale || toDevice.m22() != scale) return false;
-    const QPointF corner = toDevice.map(topLeft);
+    if (device.format() != QImage::Format_RGB32 && device.format() != QImage::Format_ARGB32_Premultiplied) return;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return;
+    toDevice_ = painter.deviceTransform();
+    if (toDevice_.type() > QTransform::TxScale || toDevice_.m11() != toDevice_.m22()) return;
+    const auto paintable = PaintableRect(painter, toDevice_, device);
+    if (!paintable) return;
+    paintable_ = *paintable;
+    bytesPerLine_ = device.bytesPerLine();
+    // Not `bits()`, which would detach the device from the engine's own buffer if it were shared.
+    target_ = const_cast<uchar*>(device.constBits());
+}
+
+bool TPictureBlender::Blend(const QPointF& topLeft, const QImage& picture, const TPictureCoverage* coverage) const {
+    if (!target_ || picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (coverage && coverage->Blocks() != TPictureCoverage::BlocksOf(picture.size())) return false;
+    if (toDevice_.m11() != picture.devicePixelRatio()) return false;
+    const QPointF corner = toDevice_.map(topLeft);
     if (!IsWhole(corner.x()) || !IsWhole(corner.y())) return false;
-    const auto paintable = PaintableRect(painter, toDevice, device);
-    if (!paintable) return false;
 
     const QPoint origin = corner.toPoint();
-    const QRect area = *paintable & QRect(origin, picture.size());
+    const QRect area = paintable_ & QRect(origin, picture.size());
     if (area.isEmpty()) return true;
-    // Not `bits()`, which would detach the device from the engine's own buffer if it were shared.
-    auto* const target = const_cast<uchar*>(device.constBits());
+    const uchar* const source = picture.constBits();
+    const qsizetype sourceLine = picture.bytesPerLine();
+    const auto blend = [&]<bool SkipsClear>(int left, int right, int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            BlendRow<SkipsClear>(
+                reinterpret_cast<quint32*>(target_ + qsizetype(y) * bytesPerLine_) + left,
+                reinterpret_cast<const quint32*>(source + qsizetype(y - origin.y()) * sourceLine) + left - origin.x(),
+                right - left);
+        }
+    };
+    // Without a map of its blocks, a picture of thin marks is mostly clear, in runs that the processor foresees.
+    if (!coverage) {
+        blend.operator()<true>(area.left(), area.right() + 1, area.top(), area.bottom() + 1);
+        return true;
+    }
     const QRect blocks(QPoint((area.left() - origin.x()) / TPictureCoverage::BlockWidth,
                               (area.top() - origin.y()) / TPictureCoverage::BlockHeight),
                        QPoint((area.right() - origin.x()) / TPictureCoverage::BlockWidth,
@@ -124,21 +148,21 @@ bool BlendPicture(QPainter& painter, const QPointF& topLeft, const QImage& pictu
         const int firstRow = std::max(area.top(), origin.y() + band * TPictureCoverage::BlockHeight);
         const int endRow = std::min(area.bottom() + 1, origin.y() + (band + 1) * TPictureCoverage::BlockHeight);
         for (int column = blocks.left(); column <= blocks.right();) {
-            if (!coverage.Shows(column, band)) {
+            if (!coverage->Shows(column, band)) {
                 ++column;
                 continue;
             }
             // A run of blocks that show something, blended row by row.
             const int first = column;
-            while (column <= blocks.right() && coverage.Shows(column, band)) ++column;
+            while (column <= blocks.right() && coverage->Shows(column, band)) ++column;
             const int left = std::max(area.left(), origin.x() + first * TPictureCoverage::BlockWidth);
             const int right = std::min(area.right() + 1, origin.x() + column * TPictureCoverage::BlockWidth);
-            for (int y = firstRow; y < endRow; ++y) {
-                BlendRow(reinterpret_cast<quint32*>(target + qsizetype(y) * device.bytesPerLine()) + left,
-                         reinterpret_cast<const quint32*>(picture.constScanLine(y - origin.y())) + left - origin.x(),
-                         right - left);
-            }
+            blend.operator()<false>(left, right, firstRow, endRow);
         }
     }
     return true;
+}
+
+bool BlendPicture(QPainter& painter, const QPointF& topLeft, const QImage& picture, const TPictureCoverage& coverage) {
+    return TPictureBlender(painter).Blend(topLeft, picture, &coverage);
 }

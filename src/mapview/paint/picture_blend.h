@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QTransform>
 
 #include <vector>
 
@@ -27,6 +28,30 @@ private:
     int columns_ = 0;
     int bands_ = 0;
     std::vector<unsigned char> shows_;
+};
+
+/// Lays premultiplied pictures straight into the pixels of a painter, exactly as `QPainter::drawImage(topLeft,
+/// picture)` would, for as long as the painter stays in the state that it had when this was made. That state has to be
+/// one of the raster engine on a picture of RGB32 or premultiplied ARGB32, moved by any amount and scaled alike both
+/// ways, clipped to whole pixels at most, in the source-over mode, opaque. Each picture is blended with no branch a
+/// pixel, which in pictures of many small objects or thin lines the processor cannot foresee, and without the
+/// engine's cost for each call.
+class TPictureBlender {
+public:
+    explicit TPictureBlender(QPainter& painter);
+
+    /// Whether the painter's state lets it blend at all.
+    explicit operator bool() const { return target_ != nullptr; }
+    /// False, having drawn nothing, where the painter's state does not let it blend, or for a picture of another
+    /// format, of a pixel ratio other than the painter's scale, or whose corner falls between pixels of the device. It
+    /// leaves out the blocks that `coverage`, if given, knows to be transparent.
+    bool Blend(const QPointF& topLeft, const QImage& picture, const TPictureCoverage* coverage = nullptr) const;
+
+private:
+    uchar* target_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    QTransform toDevice_;
+    QRect paintable_;
 };
 
 /// Draws a premultiplied picture with its top left at `topLeft`, exactly as `QPainter::drawImage(topLeft, picture)`

@@ -15,6 +15,10 @@ public:
     void Render(const TMapProjection& projection, double pixelRatio, const std::function<void(QPainter&)>& render);
     /// Paints more onto what was rendered.
     void Amend(const std::function<void(QPainter&)>& paint);
+    /// Makes the picture ready for `projection`'s viewport by moving what it holds, where the new viewport is the old
+    /// one's size and the view only moved by whole pixels since, and gives the rectangles, in device points, that it
+    /// cleared and that remain to be painted. Nothing, with the picture as it was, for any other view.
+    std::optional<std::vector<QRectF>> Scroll(const TMapProjection& projection, double pixelRatio);
     /// Forgets the contents and keeps the memory.
     void Discard() {
         projection_.reset();

@@ -9,6 +9,7 @@
 #include "core/time/local_time.h"
 #include "core/units/measurement_text.h"
 #include "mapview/paint/map_painting.h"
+#include "mapview/paint/picture_blend.h"
 #include "marine/night_ink.h"
 #include "platform/numbers.h"
 
@@ -89,6 +90,14 @@ struct TMark {
     /// What the picture shows, for the key of the stamp.
     std::string Identity;
 };
+
+}  // namespace
+
+struct TAisLayer::TStrokes {
+    std::vector<TMark> Marks;
+};
+
+namespace {
 
 template <class T>
 void Put(std::string& key, const T& value) {
@@ -209,7 +218,8 @@ private:
     /// A crowd of vessels is many small strokes and pictures, and changing between their pens costs more than drawing
     /// them. So each vessel's marks are drawn once into a picture of their own, which is stamped for as long as they
     /// stay the same, at a shift by whole pixels. The marks keep their fractions, so the pixels come out as drawing
-    /// them directly gives. While neither the vessel nor the view changes, its picture goes to the same pixel again.
+    /// them directly gives. While neither the vessel nor the view changes, its picture goes to the same pixel again;
+    /// one that is drawn stroke by stroke has the same strokes drawn again, without working them out anew.
     void DrawVessel(const TNmeaVdmVessel& vessel) {
         if (!canStamp_) return DrawMarks(vessel);
         const TAisLayer::TVesselState state = StateOf(vessel);
@@ -224,19 +234,28 @@ private:
         recording_ = false;
         TAisLayer::TVesselMemo memo{.State = state};
         if (placed_.size() > placed) memo.Label = placed_.back().Point;
-        if (marks_.empty() || StampMarks(memo)) {
-            memos_.ByMmsi[vessel.Mmsi] = std::move(memo);
-            return;
+        if (!marks_.empty() && !StampMarks(memo)) {
+            auto strokes = std::make_shared<TAisLayer::TStrokes>();
+            strokes->Marks.swap(marks_);
+            for (const TMark& mark : strokes->Marks) Paint(painter_, mark);
+            memo.Strokes = std::move(strokes);
         }
-        memos_.ByMmsi.erase(vessel.Mmsi);
-        for (const TMark& mark : marks_) Paint(painter_, mark);
+        memos_.ByMmsi[vessel.Mmsi] = std::move(memo);
     }
 
     void Restamp(const TNmeaVdmVessel& vessel, const TAisLayer::TVesselMemo& memo) {
         if (memo.Stamp) {
-            for (const auto& [image, offset] : *memo.Stamp) painter_.drawImage(memo.Pixel + offset, image);
+            for (const auto& [image, offset] : *memo.Stamp) Lay(memo.Pixel + offset, image);
+        }
+        if (memo.Strokes) {
+            for (const TMark& mark : memo.Strokes->Marks) Paint(painter_, mark);
         }
         if (memo.Label) placed_.push_back({&vessel, *memo.Label});
+    }
+
+    /// A stamp goes into the pixels straight where the painter lets it, as the painter would lay it.
+    void Lay(const QPoint& at, const QImage& image) {
+        if (!blender_.Blend(at, image)) painter_.drawImage(at, image);
     }
 
     /// Gives false when the marks cannot be stamped: a mark reaches too far, or near the edge of the device, where
@@ -292,7 +311,7 @@ private:
         }
         memo.Stamp = found->second;
         memo.Pixel = pixel;
-        for (const auto& [image, offset] : *memo.Stamp) painter_.drawImage(pixel + offset, image);
+        for (const auto& [image, offset] : *memo.Stamp) Lay(pixel + offset, image);
         return true;
     }
 
@@ -636,6 +655,9 @@ private:
     const bool canStamp_ = pixel_ == 1 && painter_.device()->devicePixelRatioF() == 1 &&
                            painter_.deviceTransform().type() <= QTransform::TxTranslate;
     std::vector<TPlaced> placed_;
+    /// Made before anything is drawn, and used only while the vessels are, which leave the painter's transform, clip
+    /// and mode as they are.
+    const TPictureBlender blender_{painter_};
 };
 
 }  // namespace

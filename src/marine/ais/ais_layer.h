@@ -58,11 +58,15 @@ public:
         bool Lost = false;
         bool operator==(const TVesselState&) const = default;
     };
+    /// What is drawn of a vessel that cannot be stamped, stroke by stroke.
+    struct TStrokes;
     /// How a vessel was stamped in the last frame: while its state stays, the same picture goes to the same pixel.
     struct TVesselMemo {
         TVesselState State;
-        /// Empty when nothing of the vessel was in reach.
+        /// Empty when nothing of the vessel was in reach, or when it is drawn by its strokes.
         std::shared_ptr<const TVesselStamp> Stamp;
+        /// For a vessel near the edge of the view, the same strokes are drawn again.
+        std::shared_ptr<const TStrokes> Strokes;
         QPoint Pixel;
         /// Where its label goes, if it has one.
         std::optional<QPointF> Label;
