@@ -178,6 +178,42 @@ TEST_P(PocketPc, AnExchangeFolderThatCannotBeWrittenIsAnErrorNotAnEnd) {
     EXPECT_TRUE(device->UploadMap(map)) << "the device goes on";
 }
 
+TEST_P(PocketPc, KeepsTheNamesOfWhatCouldNotBeCopiedAndTellsAListThatWasNotRead) {
+    {
+        auto device = Connect();
+        for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(device->AddWaypoint(Waypoint(name)));
+        TCERoute route{.Name = "Long"};
+        for (int point = 0; point < 40; ++point) route.PointNames.push_back(QString(QChar('A' + point % 3)));
+        ASSERT_TRUE(device->AddRoute(route));
+        ASSERT_TRUE(device->AddRoute({.Name = "Short", .PointNames = {"A"}}));
+        ASSERT_TRUE(device->UploadTrack(Track(40), "Day 1"));
+        ASSERT_TRUE(device->UploadTrack(Track(2), "Day 2"));
+    }
+    // A copy of more than half a block stops short: the long route and the long track.
+    handheld.Switch("short-read");
+    {
+        auto device = Connect();
+        for (const DeviceList list : {DeviceList::Waypoints, DeviceList::Routes, DeviceList::Tracks}) {
+            EXPECT_TRUE(device->ListRead(list)) << int(list);
+        }
+        EXPECT_EQ(device->Waypoints().size(), 3u);
+        EXPECT_TRUE(device->ListWhole(DeviceList::Waypoints));
+        EXPECT_EQ(device->UnreadNames(DeviceList::Routes), QStringList{"Long"});
+        EXPECT_GE(device->FindRoute("Short"), 0);
+        EXPECT_EQ(device->UnreadNames(DeviceList::Tracks), QStringList{"Day 1"});
+        EXPECT_EQ(TrackPoints(*device, "Day 2"), 2u);
+        ASSERT_TRUE(device->UploadTrack(Track(2), "Day 1"));
+        EXPECT_TRUE(device->ListWhole(DeviceList::Tracks)) << "the track sent is the one there";
+        // A fourth waypoint makes the dump too long to arrive: the list is not read at all.
+        handheld.ClearSwitches();
+        ASSERT_TRUE(device->AddWaypoint(Waypoint("D")));
+    }
+    handheld.Switch("short-read");
+    auto device = Connect();
+    EXPECT_FALSE(device->ListRead(DeviceList::Waypoints));
+    EXPECT_TRUE(device->Waypoints().empty());
+}
+
 TEST_P(PocketPc, PurgesARouteDeletedOnTheHandheldOnce) {
     {
         auto device = Connect();

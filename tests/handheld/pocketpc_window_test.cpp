@@ -285,6 +285,45 @@ TEST_F(PocketPcWindow, AsksBeforeATrackReplacesOneOfItsPlainName) {
     EXPECT_TRUE(script.Finished());
 }
 
+TEST_F(PocketPcWindow, ARouteThatCouldNotBeReadIsNeitherReplacedNorLeftWithoutItsWaypoints) {
+    {
+        TWM5Info device;
+        for (const auto& [name, at] : {std::pair("Quay", Quay), {"Pier", Pier}}) {
+            TCEWaypoint waypoint;
+            waypoint.Name = name;
+            waypoint.Latitude = at.Latitude;
+            waypoint.Longitude = at.Longitude;
+            ASSERT_TRUE(device.AddWaypoint(waypoint));
+        }
+        // Long enough that its copy from the handheld stops short, as the waypoints' does not.
+        TCERoute route{.Name = "Harbour "};
+        for (int point = 0; point < 40; ++point) route.PointNames.push_back(point % 2 ? "Pier" : "Quay");
+        ASSERT_TRUE(device.AddRoute(route));
+    }
+    handheld.Switch("short-read");
+    TDialogScript script;
+    script.Message("These items on the PDA could not be read, and are not listed:\n\nRoutes: Harbour ");
+    auto window = Window();
+    EXPECT_EQ(Names(*window, "PPCRouteListView"), QStringList{});
+    Routes.SetCurrentFolder(Routes.RootFolder());
+    SelectAllInLibrary(*window, "RoutesTabSheet");
+    script.Message("Harbour : This route is on the PDA but could not be read, so it is not replaced.");
+    Press(*window, "UploadRouteButton");
+    window->ShowPage(TPocketPCExchangeForm::WaypointsPage);
+    SelectAllOnDevice(*window, "PPCWaypointListView");
+    script.Message("This needs the PDA's list of Routes, which could not be read in full, so nothing was changed.");
+    Press(*window, "DeleteWaypointButton");
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    script.Message("This needs the PDA's list of Routes");
+    Press(*window, "UploadWaypointButton");
+    EXPECT_TRUE(script.Finished());
+    handheld.ClearSwitches();
+    const TWM5Info device;
+    EXPECT_GE(device.FindWaypoint("Quay"), 0) << "its route still uses it";
+    ASSERT_GE(device.FindRoute("Harbour "), 0);
+    EXPECT_EQ(device.GetRoute(device.FindRoute("Harbour ")).PointNames.size(), 40u);
+}
+
 TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     handheld.Switch("card SD 90000");
     handheld.Write("\\SD\\Notes.txt", "the card");

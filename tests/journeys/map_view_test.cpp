@@ -1,5 +1,10 @@
 #include "support/mapview/map_view_test.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
 #include "geodesy/ui/plot_point_window.h"
 #include "libraries/routes/route.h"
 #include "libraries/routes/route_library.h"
@@ -8,7 +13,9 @@
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maprecord/map_info.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/charts/enc_views.h"
 
@@ -50,6 +57,53 @@ TEST_F(MapViewJourney, TheDrawingOutlastsARestartAndGoesThroughAFile) {
     Run("OpenDrawing");
     Run("OpenDrawing");
     EXPECT_EQ(paths.All().size(), 1);
+}
+
+TEST_F(MapViewJourney, ADrawingFileThatCannotBeReadIsSetAsideOnceAndTheNewDrawingIsKept) {
+    const QString current = GetAppDataFolder() + "Corvane/Current.cdr";
+    const QString aside = GetAppDataFolder() + "Corvane/Current (unreadable 1).cdr";
+    const QByteArray line = WritePaths({{{{47, 8}, {48, 9}}}});
+    const QByteArray unknown = QByteArray(line).replace(0, 1, "\x07");
+    const struct {
+        const char* Name;
+        std::function<void()> Damage;
+        QString Told;
+        std::size_t Read;
+    } cases[] = {
+        // A folder in its place cannot be read, as a file without permission cannot.
+        {"unreadable", [&] { QDir().mkpath(current); }, "The file was kept as " + aside, 0},
+        {"in part", [&] { SaveFile(current, line + unknown + line.left(9)); },
+         "2 parts of the drawing could not be read", 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        for (const QString& file : {current, aside}) {
+            QDir(file).removeRecursively();
+            QFile::remove(file);
+        }
+        each.Damage();
+        const QByteArray damaged = QFileInfo(current).isFile() ? ReadWholeFile(current) : QByteArray();
+        User.Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_TRUE(static_cast<QMessageBox&>(box).text().contains(each.Told))
+                << static_cast<QMessageBox&>(box).text().toStdString();
+            Screenshot(box, QString("drawing_set_aside_") + (each.Read ? "part" : "whole"));
+            box.accept();
+        });
+        Restart();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(App().Get<TCvnMap>().Paths().All().size(), each.Read);
+        ASSERT_TRUE(QFileInfo::exists(aside));
+        if (!damaged.isEmpty()) {
+            EXPECT_EQ(ReadWholeFile(aside), damaged);
+        }
+        App().Get<TCvnMap>().Paths().Add({{{50, 1}, {51, 2}}});
+        // The next start finds this run's drawing, and says nothing more.
+        Restart();
+        EXPECT_EQ(App().Get<TCvnMap>().Paths().All().size(), each.Read + 1);
+        if (!damaged.isEmpty()) {
+            EXPECT_EQ(ReadWholeFile(aside), damaged);
+        }
+    }
 }
 
 TEST_F(MapViewJourney, TheWorldMapAcross180DegreesShowsWhatLiesOnEitherSide) {

@@ -14,6 +14,8 @@
 #include "core/ui/progress_form.h"
 #include "gps/ui/exchange_dialog.h"
 #include "handheld/pocketpc/pocketpc_device.h"
+#include "libraries/tracks/track.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
@@ -379,4 +381,66 @@ TEST_F(Journey, AFullPocketPcStillListsWhatItTookAndLaterUploadsShowToo) {
     });
     Run("PocketPcExchange");
     EXPECT_TRUE(User.Finished());
+}
+
+TEST_F(Journey, WhatThePocketPcCouldNotGiveIsNamedAndIsNotWrittenOverUnasked) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(true);
+    handheld.Write(TDockedHandheld::Home + "\\CvnWM5.exe", "application");
+    const QString trackFile = TDockedHandheld::Home + "\\Trks\\Day 1.TRK";
+    const QByteArray own(LinkBlockSize, 'T');
+    handheld.Write(trackFile, own);
+    {
+        TWM5Info device;
+        for (int number = 1; number <= 4; ++number) {
+            TCEWaypoint waypoint;
+            waypoint.Name = QString("Cove %1").arg(number);
+            waypoint.Latitude = 50 + number / 100.0;
+            ASSERT_TRUE(device.AddWaypoint(waypoint));
+        }
+    }
+    // Every copy from the handheld of more than half a block stops short: the track and the waypoint list do not
+    // arrive.
+    handheld.Switch("short-read");
+    WindowsMobileSupport.Set(true);
+    auto& tracks = App().Get<TTrackLibrary>();
+    std::vector<TCvnTrackPoint> points(2);
+    points[0].Location = {50.10, -5.10};
+    points[1].Location = {50.11, -5.11};
+    tracks.NewTrackInFolderPath("Day 1", tracks.RootFolder().Path()).SetPoints(points);
+    tracks.SetCurrentFolder(tracks.RootFolder());
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Cove 1", {50.0684, -5.7164});
+    waypoints.SetCurrentFolder(waypoints.MainFolder());
+    const auto selectAll = [](QDialog& window, const char* sheet) {
+        Child<QTabWidget>(window, "PageControl1").setCurrentWidget(&Child<QWidget>(window, sheet));
+        auto& browser = *Child<QWidget>(window, sheet).findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        browser.Select(browser.Tree().CurrentFolder()->ItemIds());
+    };
+    User.Handle("MessageBox",
+                [](QDialog& box) {
+                    const QString text = static_cast<QMessageBox&>(box).text();
+                    EXPECT_TRUE(text.startsWith("These items on the PDA could not be read, and are not listed:"));
+                    EXPECT_TRUE(text.contains("\nWaypoints: the whole list")) << text.toStdString();
+                    EXPECT_TRUE(text.endsWith("\nTracks: Day 1")) << text.toStdString();
+                    Screenshot(box, "pocketpc_not_read");
+                    box.accept();
+                })
+        .Handle("PocketPCExchangeForm", [&](QDialog& window) {
+            selectAll(window, "TracksTabSheet");
+            User.Message("Day 1: This track already exists.", QMessageBox::No);
+            Press(window, "UploadTrackButton");
+            selectAll(window, "WaypointsTabSheet");
+            User.Message("This needs the PDA's list of Waypoints, which could not be read in full");
+            Press(window, "UploadWaypointButton");
+            window.reject();
+        });
+    Run("PocketPcExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(handheld.Read(trackFile), own);
+    handheld.ClearSwitches();
+    const TWM5Info device;
+    ASSERT_GE(device.FindWaypoint("Cove 1"), 0);
+    EXPECT_NEAR(device.GetWaypoint(device.FindWaypoint("Cove 1")).Latitude, 50.01, 1e-7);
 }

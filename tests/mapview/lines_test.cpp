@@ -1,5 +1,7 @@
 #include <QPainter>
 
+#include <tuple>
+
 #include "mapview/display_settings.h"
 #include "mapview/paint/map_painting.h"
 #include "mapview/ui/plot_marker.h"
@@ -180,14 +182,22 @@ TEST(PathFile, HasItsLayoutAndSurvivesDamage) {
     const auto changed = [&](int offset, std::uint32_t value) {
         return QByteArray(good).replace(offset, 4, ByteWriter().U32(value).Data());
     };
-    const std::pair<QByteArray, std::size_t> cases[] = {
-        {good + changed(0, 7) + good, 2},            // another type of record
-        {good + changed(28, 0) + good, 2},           // no end marker
-        {good + changed(16, 0x7FFFFFFF) + good, 2},  // more points than fit
-        {good + changed(4, 0) + good, 1},            // no length
-        {good + good.left(30), 1},
+    // What is read, and how much is left out: a record passed over counts one, and so does all that follows a break.
+    const std::tuple<QByteArray, std::size_t, int> cases[] = {
+        {good + good, 2, 0},
+        {good + changed(0, 7) + good, 2, 1},            // another type of record
+        {good + changed(28, 0) + good, 2, 1},           // no end marker
+        {good + changed(16, 0x7FFFFFFF) + good, 2, 1},  // more points than fit
+        {good + changed(4, 0) + good, 1, 1},            // no length
+        {good + good.left(30), 1, 1},
+        {good + good.left(8), 1, 1},  // a header whose record is missing
+        {good + good.left(3), 1, 1},
     };
-    for (const auto& [bytes, count] : cases) EXPECT_EQ(ReadPaths(bytes).size(), count) << bytes.toHex().data();
+    for (const auto& [bytes, count, left] : cases) {
+        int passedOver = -1;
+        EXPECT_EQ(ReadPaths(bytes, &passedOver).size(), count) << bytes.toHex().data();
+        EXPECT_EQ(passedOver, left) << bytes.toHex().data();
+    }
 }
 
 TEST_F(LinesTest, TrackAndRouteLinesStayLightEnoughToSeeAtDuskAndByNight) {

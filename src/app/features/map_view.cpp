@@ -1,6 +1,8 @@
 #include "mapview/map_view.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QToolButton>
 
 #include "app/features/features.h"
@@ -20,7 +22,9 @@
 #include "mapview/ui/map_info_form.h"
 #include "mapview/ui/plot_marker.h"
 #include "mapview/ui/zoom_dialog.h"
+#include "platform/files.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "raster/engine/map_tech.h"
 #include "vector/streets/softmap.h"
@@ -158,17 +162,61 @@ void AddDrawingCommands(AppContext& app, TCvnMap& view) {
     app.FileOpeners.Add({".CDR"}, [&view](const QString& path) { OpenDrawing(view, path); });
 }
 
+/// "Current (unreadable 1).cdr" beside `path`, under a number not yet taken.
+QString UnreadableCopyName(const QString& path) {
+    QString copy;
+    for (int number = 1; copy.isEmpty() || QFileInfo::exists(copy); ++number) {
+        copy = FormatInvariant("%s%s (unreadable %d)%s", FolderOf(path), BaseNameOf(path), number, ExtensionOf(path));
+    }
+    return copy;
+}
+
 /// The drawing lasts from one run to the next. Its file is written only once it has been read and the drawing changed.
+/// A file that cannot be read, or only in part, is set aside first and the user is told once; one that cannot be set
+/// aside is never written over, and a save of a drawing then fails, so that the user is asked before closing.
 void KeepDrawing(AppContext& app, TCvnMap& view) {
     const QString path = GetAppDataFolder() + "Corvane/Current.cdr";
     const auto stored = std::make_shared<std::optional<QByteArray>>();
     app.On(&AppContext::Started, [&view, path, stored] {
-        view.LoadPathsFromFile(path);
-        *stored = WritePaths(view.Paths().All());
+        QString problem;
+        QString copy = UnreadableCopyName(path);
+        bool keptAside = false;
+        try {
+            int passedOver = 0;
+            if (QFileInfo::exists(path)) ReadPaths(ReadWholeFile(path), &passedOver);
+            view.LoadPathsFromFile(path);
+            *stored = WritePaths(view.Paths().All());
+            if (passedOver == 0) return;
+            problem = Format(Translate("Drawing.PartUnread", "%s: %d parts of the drawing could not be read."), path,
+                             passedOver);
+            // What was read stays in place; the copy keeps what was not, for a save will leave it out.
+            try {
+                CopyFileSafely(path, copy);
+                keptAside = true;
+            } catch (const EFileError&) {
+                stored->reset();
+            }
+        } catch (const std::exception& error) {
+            problem = MessageOf(error);
+            // A file that cannot be read cannot be copied either, but it can be moved.
+            keptAside = QFile::rename(path, copy);
+            if (keptAside) *stored = WritePaths(view.Paths().All());
+        }
+        throw ECorvane(problem + "\n\n" +
+                       (keptAside ? Format(Translate("Drawing.SetAside", "The file was kept as %s."), copy)
+                                  : Translate("Drawing.FileKept",
+                                              "The file will not be overwritten, so the drawing will not be kept.")));
     });
     app.On(&AppContext::SaveLibraries, [&view, path, stored] {
         const QByteArray drawing = WritePaths(view.Paths().All());
-        if (!*stored || drawing == **stored) return;
+        if (!*stored) {
+            if (drawing.isEmpty()) return;
+            throw EFileError(Format(Translate("Drawing.NotOverwritten",
+                                              "%s could not be read and was left as it is: the drawing was not "
+                                              "saved."),
+                                    path));
+        }
+        if (drawing == **stored) return;
         view.SavePathsToFile(path);
         *stored = drawing;
     });

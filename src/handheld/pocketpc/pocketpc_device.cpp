@@ -91,6 +91,14 @@ std::optional<QString> PcCopyOf(const QString& deviceName) {
     return JoinInside(PcExchangeFolder(), *plain);
 }
 
+/// The contents of a handheld file, through its PC copy; nothing when it did not arrive whole. A PC copy that cannot
+/// be written or read is an error: the list that it belongs to is then not read.
+std::optional<QByteArray> CopyFromDevice(const QString& devicePath) {
+    const auto local = PcCopyOf(devicePath.mid(devicePath.lastIndexOf('\\') + 1));
+    if (!local || !RapiCopyFromDevice(devicePath, *local)) return std::nullopt;
+    return ReadWholeFile(*local);
+}
+
 /// The entry at `index` of one of the handheld's lists; throws ECEException with `refusal` outside it.
 template <class Entry>
 const Entry& EntryAt(const std::vector<Entry>& list, int index, const char* refusal) {
@@ -200,18 +208,24 @@ int TCEInfoBase::FindRoute(const QString& name) const {
 }
 
 void TCEInfoBase::ClearWaypoints() {
+    listRead_[int(DeviceList::Waypoints)] = false;
+    unread_[int(DeviceList::Waypoints)].clear();
     if (!connected_) return;
     RapiCleanExchangeFiles(HomeFolder());
     waypoints_.clear();
 }
 
 void TCEInfoBase::ClearRoutes() {
+    listRead_[int(DeviceList::Routes)] = false;
+    unread_[int(DeviceList::Routes)].clear();
     if (!connected_) return;
     RapiCleanExchangeFiles(HomeFolder());
     routes_.clear();
 }
 
 void TCEInfoBase::ClearTracks() {
+    listRead_[int(DeviceList::Tracks)] = false;
+    unread_[int(DeviceList::Tracks)].clear();
     if (!connected_) return;
     RapiCleanExchangeFiles(HomeFolder());
     tracks_.clear();
@@ -284,13 +298,18 @@ void TCEInfoBase::ReadTracks() {
     if (!connected_) return;
     const QString folder = HomeFolder() + "\\Trks\\";
     for (const QString& name : RapiFindNames(folder + "*.TRK")) {
-        const auto local = PcCopyOf(name);
-        if (!local || !RapiCopyFromDevice(folder + name, *local)) continue;
-        TCETrack track = ReadTrackFile(ReadWholeFile(*local));
         // Only the extension goes: "Day 1.5.TRK" is the track "Day 1.5".
-        track.Name = name.left(name.lastIndexOf('.'));
+        const QString trackName = name.left(name.lastIndexOf('.'));
+        const auto contents = CopyFromDevice(folder + name);
+        if (!contents) {
+            unread_[int(DeviceList::Tracks)] << trackName;
+            continue;
+        }
+        TCETrack track = ReadTrackFile(*contents);
+        track.Name = trackName;
         tracks_.push_back(std::move(track));
     }
+    listRead_[int(DeviceList::Tracks)] = true;
 }
 
 bool TCEInfoBase::UploadTrack(const TCETrack& track, const QString& name) {
@@ -304,6 +323,7 @@ bool TCEInfoBase::UploadTrack(const TCETrack& track, const QString& name) {
     entry.Name = *plain;
     // A later download must give these points, not those of an older track of the name.
     std::erase_if(tracks_, [&](const TCETrack& other) { return other.Name == entry.Name; });
+    unread_[int(DeviceList::Tracks)].removeAll(entry.Name);
     tracks_.push_back(std::move(entry));
     return true;
 }
@@ -314,6 +334,7 @@ bool TCEInfoBase::DeleteTrack(const QString& name) {
     const TUpdate update(*this, DeviceList::Tracks);
     if (!RapiDeleteFile(HomeFolder() + "\\Trks\\" + *plain + ".TRK")) return false;
     std::erase_if(tracks_, [&](const TCETrack& track) { return track.Name == name; });
+    unread_[int(DeviceList::Tracks)].removeAll(*plain);
     return true;
 }
 
@@ -464,8 +485,9 @@ void TCEInfoVariant::ReadWaypoints() {
     if (!Connected()) return;
     if (!database_.DumpDeviceWaypoints()) return;
     const QString local = PcExchangeFolder() + WaypointDumpFile;
-    if (!RapiCopyFromDevice(HomeFolder() + "\\Temp\\" + WaypointDumpFile, local)) return;
-    for (const TCEWaypoint& waypoint : ReadWaypointDump(ReadWholeFile(local))) {
+    const auto dump = CopyFromDevice(HomeFolder() + "\\Temp\\" + WaypointDumpFile);
+    if (!dump) return;
+    for (const TCEWaypoint& waypoint : ReadWaypointDump(*dump)) {
         // Deleted on the handheld and used by no route: it goes for good.
         if (waypoint.Status == 1 && waypoint.UseCount == 0 && database_.DeleteDeviceWaypoint(waypoint.Name, false)) {
             continue;
@@ -473,6 +495,7 @@ void TCEInfoVariant::ReadWaypoints() {
         waypoints_.push_back(waypoint);
     }
     if (database_.Generation() == DeviceGeneration::PocketPc2002) QFile::remove(local);
+    listRead_[int(DeviceList::Waypoints)] = true;
 }
 
 void TCEInfoVariant::ReadRoutes() {
@@ -480,9 +503,13 @@ void TCEInfoVariant::ReadRoutes() {
     if (!Connected() || !database_.DumpDeviceRoutes()) return;
     const QString folder = HomeFolder() + "\\Temp\\";
     for (const QString& name : RapiFindNames(folder + "*.rff")) {
-        const auto local = PcCopyOf(name);
-        if (!local || !RapiCopyFromDevice(folder + name, *local)) continue;
-        TCERoute route = ReadRouteDump(ReadWholeFile(*local), name.left(name.lastIndexOf('.')));
+        const QString routeName = name.left(name.lastIndexOf('.'));
+        const auto contents = CopyFromDevice(folder + name);
+        if (!contents) {
+            unread_[int(DeviceList::Routes)] << routeName;
+            continue;
+        }
+        TCERoute route = ReadRouteDump(*contents, routeName);
         if (route.Status == RouteDeleted) {
             // The counts fall only once the route is gone, so a failed delete does not lower them again next time.
             if (database_.DeleteDeviceRoute(route.Name, false)) {
@@ -492,6 +519,7 @@ void TCEInfoVariant::ReadRoutes() {
         }
         routes_.push_back(std::move(route));
     }
+    listRead_[int(DeviceList::Routes)] = true;
 }
 
 bool TCEInfoVariant::DeleteWaypoint(const QString& name) {

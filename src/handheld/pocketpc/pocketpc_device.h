@@ -64,6 +64,13 @@ public:
     const std::vector<TCERoute>& Routes() const { return routes_; }
     const std::vector<TCETrack>& Tracks() const { return tracks_; }
     const std::vector<TDeviceCard>& Cards() const { return cards_; }
+    /// Whether the handheld gave the list at all. A list that it did not give is empty, though the handheld may hold
+    /// entries of that kind.
+    bool ListRead(DeviceList list) const { return listRead_[int(list)]; }
+    /// The entries of a list that the handheld has but that could not be copied or read, so the list leaves them out.
+    const QStringList& UnreadNames(DeviceList list) const { return unread_[int(list)]; }
+    /// Read, and without entries left out.
+    bool ListWhole(DeviceList list) const { return ListRead(list) && UnreadNames(list).isEmpty(); }
     int CardCount() const { return int(cards_.size()); }
     QString GetCardName(int index) const;
     quint32 GetCardFreeSpace(int index) const;
@@ -126,6 +133,8 @@ protected:
     std::vector<TCEMapRec> maps_;
     std::vector<TCETrack> tracks_;
     std::vector<TDeviceCard> cards_;
+    std::array<bool, 4> listRead_{};
+    std::array<QStringList, 4> unread_;
 
 private:
     bool connected_ = false;

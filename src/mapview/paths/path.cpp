@@ -48,15 +48,27 @@ QByteArray WritePaths(const std::vector<TCvnPath>& paths) {
     return out.Data();
 }
 
-std::vector<TCvnPath> ReadPaths(const QByteArray& bytes) {
+std::vector<TCvnPath> ReadPaths(const QByteArray& bytes, int* passedOver) {
     std::vector<TCvnPath> paths;
+    int left = 0;
+    bool broken = false;
     ByteReader in(bytes);
     while (in.Remaining() >= RecordHeaderSize) {
         const std::int32_t type = in.I32();
         const std::int32_t length = in.I32();
-        if (length < RecordHeaderSize || static_cast<std::size_t>(length - RecordHeaderSize) > in.Remaining()) break;
+        if (length < RecordHeaderSize || static_cast<std::size_t>(length - RecordHeaderSize) > in.Remaining()) {
+            broken = true;
+            break;
+        }
         const ByteReader body = in.Slice(length - RecordHeaderSize);
-        if (auto path = type == PathRecord ? ReadPathBody(body) : std::nullopt) paths.push_back(std::move(*path));
+        if (auto path = type == PathRecord ? ReadPathBody(body) : std::nullopt) {
+            paths.push_back(std::move(*path));
+        } else {
+            ++left;
+        }
     }
+    // A broken record, or a tail too short to be one, ends the reading: what is left counts as one.
+    if (broken || in.Remaining() > 0) ++left;
+    if (passedOver) *passedOver = left;
     return paths;
 }

@@ -41,6 +41,7 @@
 #include "mapview/export/area_export.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 
@@ -239,6 +240,49 @@ bool TPocketPCExchangeForm::Connect() {
     if (maps_.RefreshLibrary) maps_.RefreshLibrary();
     FillExportedMaps();
     FillDeviceLists();
+    ReportUnread();
+    return true;
+}
+
+QString TPocketPCExchangeForm::ListTitle(DeviceList list) {
+    switch (list) {
+        case DeviceList::Waypoints: return Translate("F0307120", "Waypoints");
+        case DeviceList::Routes: return Translate("F0307130", "Routes");
+        case DeviceList::Tracks: return Translate("F0307140", "Tracks");
+        case DeviceList::Maps: break;
+    }
+    return Translate("F0307110", "Maps");
+}
+
+void TPocketPCExchangeForm::ReportUnread() {
+    QStringList lines;
+    for (const DeviceList list : {DeviceList::Waypoints, DeviceList::Routes, DeviceList::Tracks}) {
+        if (!device_->ListRead(list)) {
+            lines << ListTitle(list) + ": " + Translate("PocketPc.WholeList", "the whole list");
+            continue;
+        }
+        for (const QString& name : device_->UnreadNames(list)) lines << ListTitle(list) + ": " + name;
+    }
+    if (lines.isEmpty()) return;
+    ShowMessageBox(Translate("PocketPc.NotRead", "These items on the PDA could not be read, and are not listed:") +
+                       "\n\n" + lines.join('\n'),
+                   MessageKind::Error);
+}
+
+bool TPocketPCExchangeForm::ListsKnown(std::initializer_list<DeviceList> read,
+                                       std::initializer_list<DeviceList> whole) {
+    for (const auto& [lists, known] :
+         {std::pair{read, &TCEInfoBase::ListRead}, std::pair{whole, &TCEInfoBase::ListWhole}}) {
+        for (const DeviceList list : lists) {
+            if ((device_.get()->*known)(list)) continue;
+            ShowMessageBox(Format(Translate("PocketPc.ListNotRead",
+                                            "This needs the PDA's list of %s, which could not be read in full, so "
+                                            "nothing was changed. Close this window and connect the PDA again."),
+                                  ListTitle(list)),
+                           MessageKind::Error);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -297,7 +341,8 @@ QString FirstLink(const TCvnWP& waypoint) {
 }  // namespace
 
 void TPocketPCExchangeForm::UploadWaypoints() {
-    if (!device_) return;
+    // A waypoint that the handheld has, or that one of its routes uses, must be found before one is sent.
+    if (!device_ || !ListsKnown({DeviceList::Waypoints}, {DeviceList::Routes})) return;
     const THourglass hourglass;
     QStringList failed;
     {
@@ -357,6 +402,8 @@ void TPocketPCExchangeForm::DownloadWaypoints() {
 }
 
 void TPocketPCExchangeForm::DeleteWaypoints() {
+    // A waypoint that a route of the handheld uses stays, so every route must be known.
+    if (!device_ || !ListsKnown({}, {DeviceList::Routes})) return;
     DeleteSelected(
         DeviceList::Waypoints, libraryPages_.Of(DataKind::Waypoints),
         Translate("PocketPc.DeleteWaypoints", "Delete selected PDA waypoints?"),
@@ -365,7 +412,7 @@ void TPocketPCExchangeForm::DeleteWaypoints() {
 }
 
 void TPocketPCExchangeForm::UploadRoutes() {
-    if (!device_) return;
+    if (!device_ || !ListsKnown({DeviceList::Routes, DeviceList::Waypoints}, {})) return;
     const THourglass hourglass;
     QStringList failed;
     {
@@ -380,6 +427,15 @@ void TPocketPCExchangeForm::UploadRoutes() {
             const auto existing = std::ranges::find_if(
                 device_->Routes(), [&](const TCERoute& other) { return SameName(other.Name, deviceName); });
             QString replaced;
+            if (device_->UnreadNames(DeviceList::Routes).contains(deviceName, Qt::CaseInsensitive)) {
+                // Nothing is known of its points, so it cannot be taken off the handheld as a route must be.
+                if (!ErrorGoesOn(deviceName + Translate("PocketPc.RouteNotRead",
+                                                        ": This route is on the PDA but could not be read, so it is "
+                                                        "not replaced."))) {
+                    break;
+                }
+                continue;
+            }
             if (existing != device_->Routes().end()) {
                 const TCopyStep step =
                     AskReplace(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
@@ -464,7 +520,7 @@ void TPocketPCExchangeForm::DeleteRoutes() {
 }
 
 void TPocketPCExchangeForm::UploadTracks() {
-    if (!device_) return;
+    if (!device_ || !ListsKnown({DeviceList::Tracks}, {})) return;
     const THourglass hourglass;
     QStringList failed;
     {
@@ -474,8 +530,10 @@ void TPocketPCExchangeForm::UploadTracks() {
             const TCvn3Track* track = held.get();
             // The handheld keeps a track under its plain file name, so that is the name to find there.
             const QString deviceName = PlainFileName(track->Name).value_or(track->Name);
+            // A track that could not be copied from the handheld is there all the same.
             if (std::ranges::any_of(device_->Tracks(),
-                                    [&](const TCETrack& other) { return SameName(other.Name, deviceName); })) {
+                                    [&](const TCETrack& other) { return SameName(other.Name, deviceName); }) ||
+                device_->UnreadNames(DeviceList::Tracks).contains(deviceName, Qt::CaseInsensitive)) {
                 const TCopyStep step =
                     AskReplace(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
                                Translate("PocketPc.ReplaceTrack", "Replace the existing track?"));

@@ -75,6 +75,12 @@ private:
     void RefreshButtons();
     /// Tells the user which items did not reach their side.
     void ReportFailures(const QStringList& items);
+    static QString ListTitle(DeviceList list);
+    /// Tells the user which of the handheld's lists, or entries of them, could not be read.
+    void ReportUnread();
+    /// False, after telling the user, when one of `read` was not read at all or one of `whole` left entries out: what
+    /// relies on an entry being absent from them must not go on.
+    bool ListsKnown(std::initializer_list<DeviceList> read, std::initializer_list<DeviceList> whole);
 
     // The handheld's routes name their points, which it holds as waypoints: a waypoint that one of its routes names
     // is not copied over, and stays when deleted.
