@@ -120,6 +120,20 @@ TEST_F(WaypointsWindow, SetsFlagsMovesAndDeletesSeveral) {
     EXPECT_EQ(Library.ItemCount(), 1);
 }
 
+/// Another window or the handheld's folder deletes one of the dragged waypoints before the drop, and new ones are
+/// made meanwhile, of which one may be placed in memory where the deleted one was.
+TEST_F(WaypointsWindow, ADropMovesOnlyTheDraggedWaypointsThatAreStillThere) {
+    TCvnWP& gone = Add("Gone");
+    TCvnWP& kept = Add("Kept");
+    TFolder& trip = *Library.FolderOf(&Add("A", R"(Waypoints\Trip)"));
+    const TLibraryDrag drag(Library, {&gone, &kept});
+    Library.DeleteWaypoint(gone);
+    for (int number = 1; number <= 6; ++number) Add(QString("New%1").arg(number));
+    Window.Browser().Drop(drag, trip);
+    EXPECT_EQ(Library.PathOf(&kept), R"(\Waypoints\Trip\Kept)");
+    EXPECT_EQ(Library.MainFolder().ItemIds().size(), 6u) << "the new waypoints stay where they were made";
+}
+
 TEST_F(WaypointsWindow, TheFirstSelectedWaypointComesToTheFrontAlsoAmongSeveral) {
     TManualClock clock;
     TCvnWP& a = Add("A");

@@ -99,7 +99,10 @@ private:
 }  // namespace
 
 TLibraryDrag::TLibraryDrag(TFolderTree& tree, std::vector<TItemId> items, const TFolder* folder)
-    : tree_(&tree), items_(std::move(items)), folderPath_(folder ? folder->Path() : QString()) {
+    : tree_(&tree),
+      items_(std::move(items)),
+      held_(tree.Hold(items_)),
+      folderPath_(folder ? folder->Path() : QString()) {
     setData("application/x-corvane-library", {});
 }
 

@@ -5,6 +5,8 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include <memory>
+
 #include "core/library/item_list_model.h"
 
 /// What is dragged out of a library browser: some items, or one folder.
@@ -24,6 +26,9 @@ public:
 private:
     QPointer<TFolderTree> tree_;
     std::vector<TItemId> items_;
+    /// Kept in memory while the drag lasts, so that an item made meanwhile at the address of one that left the tree
+    /// is not taken for it.
+    std::vector<std::shared_ptr<void>> held_;
     QString folderPath_;
 };
 

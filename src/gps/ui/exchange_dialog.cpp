@@ -15,6 +15,7 @@
 #include "gps/ui/controls.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/ui/held_selection.h"
 #include "libraries/ui/select_route_dialog.h"
 #include "libraries/waypoints/ui/waypoint_list.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -382,13 +383,14 @@ void TCvn4ExchangeDlg::DeleteDeviceItems(ExchangePage page) {
 }
 
 void TCvn4ExchangeDlg::DeleteLibraryItems(ExchangePage page) {
-    const std::vector<TItemId> rows = LibrarySide(page).SelectedIds();
-    if (rows.empty() ||
+    const std::vector<TItemId> selected = LibrarySide(page).SelectedIds();
+    const THeldSelection held(LibraryTree(page), selected);
+    if (selected.empty() ||
         !Confirm(Translate("Exchange.DeleteLibraryItems", "Delete the selected items from the library?"))) {
         return;
     }
     const TTreeUpdate update(LibraryTree(page));
-    for (TItemId row : rows) {
+    for (TItemId row : held.Remaining()) {
         switch (page) {
             case ExchangePage::Waypoints: libraries_.Waypoints.DeleteWaypoint(TWaypointLibrary::ItemOf(row)); break;
             case ExchangePage::Routes: libraries_.Routes.DeleteRoute(&TRouteLibrary::ItemOf(row)); break;

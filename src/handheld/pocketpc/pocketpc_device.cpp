@@ -207,28 +207,24 @@ int TCEInfoBase::FindRoute(const QString& name) const {
     return connected_ && found != routes_.end() ? int(found - routes_.begin()) : -1;
 }
 
-void TCEInfoBase::ClearWaypoints() {
-    listRead_[int(DeviceList::Waypoints)] = false;
-    unread_[int(DeviceList::Waypoints)].clear();
-    if (!connected_) return;
+bool TCEInfoBase::ForgetList(DeviceList list) {
+    listRead_[int(list)] = false;
+    unread_[int(list)].clear();
+    if (!connected_) return false;
     RapiCleanExchangeFiles(HomeFolder());
-    waypoints_.clear();
+    return true;
+}
+
+void TCEInfoBase::ClearWaypoints() {
+    if (ForgetList(DeviceList::Waypoints)) waypoints_.clear();
 }
 
 void TCEInfoBase::ClearRoutes() {
-    listRead_[int(DeviceList::Routes)] = false;
-    unread_[int(DeviceList::Routes)].clear();
-    if (!connected_) return;
-    RapiCleanExchangeFiles(HomeFolder());
-    routes_.clear();
+    if (ForgetList(DeviceList::Routes)) routes_.clear();
 }
 
 void TCEInfoBase::ClearTracks() {
-    listRead_[int(DeviceList::Tracks)] = false;
-    unread_[int(DeviceList::Tracks)].clear();
-    if (!connected_) return;
-    RapiCleanExchangeFiles(HomeFolder());
-    tracks_.clear();
+    if (ForgetList(DeviceList::Tracks)) tracks_.clear();
 }
 
 void TCEInfoBase::ClearAll() {
@@ -293,22 +289,28 @@ bool TCEInfoBase::DeleteMap(const QString& folder, const QString& fileName) {
     return RapiDeleteFile(folder + "\\" + fileName);
 }
 
+void TCEInfoBase::ForEachCopiedFile(const QString& folder, const QString& pattern, DeviceList list,
+                                    const std::function<void(const QString& name, const QByteArray& contents)>& take) {
+    for (const QString& file : RapiFindNames(folder + pattern)) {
+        // Only the extension goes: "Day 1.5.TRK" is the track "Day 1.5".
+        const QString name = file.left(file.lastIndexOf('.'));
+        if (const auto contents = CopyFromDevice(folder + file)) {
+            take(name, *contents);
+        } else {
+            unread_[int(list)] << name;
+        }
+    }
+}
+
 void TCEInfoBase::ReadTracks() {
     ClearTracks();
     if (!connected_) return;
-    const QString folder = HomeFolder() + "\\Trks\\";
-    for (const QString& name : RapiFindNames(folder + "*.TRK")) {
-        // Only the extension goes: "Day 1.5.TRK" is the track "Day 1.5".
-        const QString trackName = name.left(name.lastIndexOf('.'));
-        const auto contents = CopyFromDevice(folder + name);
-        if (!contents) {
-            unread_[int(DeviceList::Tracks)] << trackName;
-            continue;
-        }
-        TCETrack track = ReadTrackFile(*contents);
-        track.Name = trackName;
-        tracks_.push_back(std::move(track));
-    }
+    ForEachCopiedFile(HomeFolder() + "\\Trks\\", "*.TRK", DeviceList::Tracks,
+                      [this](const QString& name, const QByteArray& contents) {
+                          TCETrack track = ReadTrackFile(contents);
+                          track.Name = name;
+                          tracks_.push_back(std::move(track));
+                      });
     listRead_[int(DeviceList::Tracks)] = true;
 }
 
@@ -501,24 +503,19 @@ void TCEInfoVariant::ReadWaypoints() {
 void TCEInfoVariant::ReadRoutes() {
     ClearRoutes();
     if (!Connected() || !database_.DumpDeviceRoutes()) return;
-    const QString folder = HomeFolder() + "\\Temp\\";
-    for (const QString& name : RapiFindNames(folder + "*.rff")) {
-        const QString routeName = name.left(name.lastIndexOf('.'));
-        const auto contents = CopyFromDevice(folder + name);
-        if (!contents) {
-            unread_[int(DeviceList::Routes)] << routeName;
-            continue;
-        }
-        TCERoute route = ReadRouteDump(*contents, routeName);
-        if (route.Status == RouteDeleted) {
-            // The counts fall only once the route is gone, so a failed delete does not lower them again next time.
-            if (database_.DeleteDeviceRoute(route.Name, false)) {
-                for (const QString& point : route.PointNames) database_.AdjustWaypointUseCount(point, -1);
-                continue;
-            }
-        }
-        routes_.push_back(std::move(route));
-    }
+    ForEachCopiedFile(HomeFolder() + "\\Temp\\", "*.rff", DeviceList::Routes,
+                      [this](const QString& name, const QByteArray& contents) {
+                          TCERoute route = ReadRouteDump(contents, name);
+                          // The counts fall only once the route is gone, so a failed delete does not lower them again
+                          // next time.
+                          if (route.Status == RouteDeleted && database_.DeleteDeviceRoute(route.Name, false)) {
+                              for (const QString& point : route.PointNames) {
+                                  database_.AdjustWaypointUseCount(point, -1);
+                              }
+                              return;
+                          }
+                          routes_.push_back(std::move(route));
+                      });
     listRead_[int(DeviceList::Routes)] = true;
 }
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "handheld/link/desktop_link.h"
@@ -125,6 +126,10 @@ protected:
     void ReplaceWaypointEntry(const TCEWaypoint& waypoint);
     void RemoveWaypointEntry(int index);
     void RemoveRouteEntry(int index);
+    /// Hands `take` each file of `folder` that `pattern` matches and that copies from the handheld, with its name less
+    /// the extension; the name of one that does not copy is kept among the unread of `list`.
+    void ForEachCopiedFile(const QString& folder, const QString& pattern, DeviceList list,
+                           const std::function<void(const QString& name, const QByteArray& contents)>& take);
     /// Open update brackets of each list; a list is read again when its last bracket closes.
     std::array<int, 4> counters_{};
 
@@ -137,6 +142,9 @@ protected:
     std::array<QStringList, 4> unread_;
 
 private:
+    /// Forgets what was read of the list and, while connected, the exchange files; gives whether it was connected.
+    bool ForgetList(DeviceList list);
+
     bool connected_ = false;
     bool notAvailable_ = false;
     quint32 osMajorVersion_ = 0;

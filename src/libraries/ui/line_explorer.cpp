@@ -31,6 +31,10 @@ void TLineExplorer::RunAsTool(const std::function<void()>& run) {
     run();
 }
 
+void TLineExplorer::RunGridWaitsAsTools(TPointGrid& grid) {
+    grid.RunWaiting = [this](const std::function<void()>& wait) { RunAsTool(wait); };
+}
+
 bool TLineExplorer::DismissAfterTool() {
     if (running_ == 0) return false;
     dismissed_ = true;

@@ -44,6 +44,8 @@ protected:
     /// Runs one of its own commands as a tool, so that a line that goes while the command's windows wait for the
     /// user leaves the explorer in place until the command returns.
     void RunAsTool(const std::function<void()>& run);
+    /// The grid's drag and menu run as tools too: the line may go while the user holds them open.
+    void RunGridWaitsAsTools(TPointGrid& grid);
     /// The line went while a tool waited for the user: the tool leaves it alone from then on.
     bool LineGone() const { return dismissed_; }
 

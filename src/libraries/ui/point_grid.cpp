@@ -1,8 +1,10 @@
 #include "libraries/ui/point_grid.h"
 
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMimeData>
 
 #include "core/objects/base_line.h"
@@ -103,7 +105,15 @@ void TPointGrid::startDrag(Qt::DropActions) {
     if (!run) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(DragOf(*run).release());
-    drag->exec(Qt::CopyAction);
+    RunWaiting([drag] { drag->exec(Qt::CopyAction); });
+}
+
+void TPointGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (actions().isEmpty()) return event->ignore();
+    QMenu menu(this);
+    menu.setObjectName("GridPopupMenu");
+    menu.addActions(actions());
+    RunWaiting([&] { menu.exec(event->globalPos()); });
 }
 
 void TPointGrid::dragEnterEvent(QDragEnterEvent* event) {

@@ -34,6 +34,12 @@ public:
     /// Inserts before `index` what the data holds, or appends for -1.
     virtual void Drop(const QMimeData& data, int index) = 0;
 
+    /// Runs a drag of its points, or its menu of actions, each of which waits in a loop of its own for the user.
+    /// An owner that may be deleted meanwhile, together with the grid, puts that off until `wait` returns.
+    std::function<void(const std::function<void()>& wait)> RunWaiting = [](const std::function<void()>& wait) {
+        wait();
+    };
+
 signals:
     void SelectionChanged();
 
@@ -44,6 +50,8 @@ protected:
     virtual std::unique_ptr<QMimeData> DragOf(TRun run) const = 0;
 
     void startDrag(Qt::DropActions) override;
+    /// Shows the grid's actions, if it has any, under the default context menu policy.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

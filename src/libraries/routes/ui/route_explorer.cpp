@@ -28,6 +28,7 @@ TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
     resize(fontMetrics().averageCharWidth() * 122, fontMetrics().height() * 18);
     BuildToolBar();
     BuildGridMenu();
+    RunGridWaitsAsTools(*grid_);
 
     connect(grid_, &TPointGrid::SelectionChanged, this, &TRouteExplorer::ReportSelection);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
@@ -82,7 +83,6 @@ void TRouteExplorer::BuildGridMenu() {
         grid_->addAction(MakeAction(this, objectName, caption, {}, [this, run = std::move(run)] { RunAsTool(run); }));
         return grid_->actions().back();
     };
-    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     needSelection_.push_back(add("EditPoint", Translate("G04980", "Edit Point"), [this] { EditPoint(); }));
     selectAll_ = add("SelectAll", Translate("G01960", "Select &All"), [this] { grid_->selectAll(); });
     needSelection_.push_back(add("SelectPoint", Translate("G04970", "Select Point"),

@@ -1,7 +1,6 @@
 #include "libraries/routes/ui/routes_window.h"
 
 #include <QMenu>
-#include <QPointer>
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -9,6 +8,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/ui/held_selection.h"
 #include "libraries/ui/select_route_dialog.h"
 #include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -156,12 +156,12 @@ void TCvnRouteForm::DeleteFolder() {
 }
 
 void TCvnRouteForm::DeleteSelected() {
-    const std::vector<TCvnRoute*> routes = SelectedRoutes();
-    const QString question = routes.size() > 1 ? Translate("G01860", "Delete the selected routes?")
-                                               : Translate("G01850", "Delete the selected route?");
+    const THeldSelection routes(library_, SelectedRoutes());
+    const QString question = routes.Remaining().size() > 1 ? Translate("G01860", "Delete the selected routes?")
+                                                           : Translate("G01850", "Delete the selected route?");
     if (!Confirm(question)) return;
     const TTreeUpdate update(library_);
-    for (TCvnRoute* route : routes) library_.DeleteRoute(route);
+    for (TCvnRoute* route : TRouteLibrary::Typed(routes.Remaining())) library_.DeleteRoute(route);
 }
 
 void TCvnRouteForm::RenameRoute(TCvnRoute& route, const QString& name) {
@@ -176,10 +176,10 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
         return;
     }
     bool replaceAll = false;
-    // A question's loop may let another window delete the routes that wait their turn.
-    const std::vector<QPointer<TCvnRoute>> kept(routes.begin(), routes.end());
-    for (TCvnRoute* route : kept) {
-        if (!route) continue;
+    // A question's loop may let another window delete the routes that wait their turn: held, each is looked up again.
+    const THeldSelection kept(library_, routes);
+    for (TCvnRoute* route : TRouteLibrary::Typed(kept.Remaining())) {
+        if (!library_.FolderOf(route)) continue;
         if (!replaceAll && target.HasItemNamed(route->Name)) {
             const auto answer =
                 ShowMessageBox(route->Name + Translate("G01920", " already exists. Replace it?"),

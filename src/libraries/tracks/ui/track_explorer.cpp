@@ -32,6 +32,7 @@ TTrackExplorer::TTrackExplorer(TCvn3Track& track, const TTrackServices& services
     layout->addWidget(grid_);
     resize(fontMetrics().averageCharWidth() * 113, fontMetrics().height() * 20);
     BuildToolBar();
+    RunGridWaitsAsTools(*grid_);
 
     grid_->ReadDrop = [this](const QMimeData& data) {
         for (const auto& read : services_.DropReaders) {

@@ -10,6 +10,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/sound.h"
 #include "core/units/measurement_text.h"
+#include "libraries/ui/held_selection.h"
 
 namespace {
 
@@ -165,13 +166,13 @@ void TGPSTrackForm::DeleteFolder() {
 }
 
 void TGPSTrackForm::DeleteSelected() {
-    const std::vector<TCvn3Track*> selected = SelectedTracks();
-    if (!Confirm(selected.size() > 1 ? Translate("G05190", "Delete the selected tracks?")
-                                     : Translate("G05180", "Delete the selected track?"))) {
+    const THeldSelection selected(library_, SelectedTracks());
+    if (!Confirm(selected.Remaining().size() > 1 ? Translate("G05190", "Delete the selected tracks?")
+                                                 : Translate("G05180", "Delete the selected track?"))) {
         return;
     }
     const TTreeUpdate update(library_);
-    for (TCvn3Track* track : selected) library_.DeleteTrack(track);
+    for (TCvn3Track* track : TTrackLibrary::Typed(selected.Remaining())) library_.DeleteTrack(track);
 }
 
 void TGPSTrackForm::RenameTrack(TCvn3Track& track, const QString& name) {

@@ -22,6 +22,7 @@
 #include "core/ui/message_box.h"
 #include "geodesy/entry/waypoint_drag.h"
 #include "libraries/ui/browser_keys.h"
+#include "libraries/ui/held_selection.h"
 #include "libraries/ui/tool_order.h"
 #include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/photos/photo_import.h"
@@ -379,11 +380,12 @@ void TCvnWPForm::DeleteWaypoints(const std::vector<TCvnWP*>& waypoints) {
     if (waypoints.empty()) return;
     const QString question = waypoints.size() == 1 ? Translate("Waypoints.DeleteOne", "Delete Waypoint?")
                                                    : Translate("Waypoints.DeleteSeveral", "Delete Waypoints?");
+    const THeldSelection chosen(library_, waypoints);
     if (!Confirm(question)) return;
     // A waypoint whose delete is refused stays, here as where it is mirrored.
     std::vector<TCvnWP*> deleted;
     QStringList refusals;
-    for (TCvnWP* waypoint : waypoints) {
+    for (TCvnWP* waypoint : TWaypointLibrary::Typed(chosen.Remaining())) {
         try {
             if (library_.CheckDelete) library_.CheckDelete(*waypoint);
             deleted.push_back(waypoint);
