@@ -95,10 +95,10 @@ void TTerrainViewer::BuildMesh() {
             const double x = std::min(column * across, extent.width()), y = std::min(row * along, extent.height());
             mesh_.Vertices.insert(mesh_.Vertices.end(), {float(x), float(y), float(z(column, row))});
             // Across the slopes of both neighbours, each over its own spacing.
-            const QVector3D normal = QVector3D(float((z(column - 1, row) - z(column + 1, row)) * along),
-                                               float((z(column, row - 1) - z(column, row + 1)) * across),
-                                               float(2 * across * along))
-                                         .normalized();
+            const QVector3D normal =
+                QVector3D(float((z(column - 1, row) - z(column + 1, row)) * along),
+                          float((z(column, row - 1) - z(column, row + 1)) * across), float(2 * across * along))
+                    .normalized();
             mesh_.Normals.insert(mesh_.Normals.end(), {normal.x(), normal.y(), normal.z()});
             // Texture rows run down the picture, scene Y up it.
             mesh_.Texels.insert(mesh_.Texels.end(),
