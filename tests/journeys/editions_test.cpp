@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -603,30 +604,43 @@ TEST_F(EditionJourney, ChartCardsAreLookedForOnlyInMarineEditionsAndTheLakeMapEd
     ASSERT_TRUE(library.FindMapByFilePath(chart));
 }
 
-TEST_F(EditionJourney, InTheChartCardEditionsAVolumeThatComesBringsItsChartsIntoTheLibrary) {
+TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhenAVolumeComes) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
-    // Pelworth looks on the card that was put in.
+    // A card put in, and a drive with a folder of charts that an installation registered, both after the start.
     const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
-    StartPelworthWithCard();
-    auto& files = App().Get<TSv2Files>();
-    User.Accept("IndexSelvarinDialog");
-    emit App().DevicesChanged();
-    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
-    Settle();
-    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onCard)) << "Pelworth";
-    TearDown();
-
-    // The lake-map edition, which scans no cards, reads the registered folders again, as a drive that holds one may
-    // just have come.
-    User.Reject("BrindmapLakesDialog");
-    Start({Executable("brindmap.exe")});
-    EXPECT_TRUE(User.Finished());
     const QString onDrive = WriteChartCard(HomePath("drive/charts/NQ002.SV2"));
-    AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
-    emit App().DevicesChanged();
-    Settle();
-    EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onDrive)) << "Brindmap";
+    const struct {
+        QStringList Arguments;
+        const char* Chooser;
+        bool Looks;
+    } editions[] = {
+        {{Executable("Corvane45")}, nullptr, true},
+        // The chart-planning and the lake-map editions index what the user asks for, and no card unasked.
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", false},
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false},
+    };
+    for (const auto& edition : editions) {
+        SCOPED_TRACE(edition.Arguments.join(' ').toStdString());
+        if (edition.Chooser) User.Reject(edition.Chooser);
+        Start(edition.Arguments);
+        auto& files = App().Get<TSv2Files>();
+        ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        EXPECT_TRUE(User.Finished());
+        files.SetVolumeSource([this] { return std::vector<TVolume>{Card}; });
+        AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
+        if (edition.Looks) {
+            User.Message("Do you want to index the charts now?", QMessageBox::Yes);
+            User.Accept("IndexSelvarinDialog");
+        }
+        emit App().DevicesChanged();
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished()) << "nothing is asked";
+        auto& library = App().Get<TMapLibrary>();
+        EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, edition.Looks);
+        EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, edition.Looks);
+        TearDown();
+    }
 }
 
 TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfChecksTheDrivesFromTheLibraryWindow) {
