@@ -604,6 +604,39 @@ TEST_F(EditionJourney, ChartCardsAreLookedForOnlyInMarineEditionsAndTheLakeMapEd
     ASSERT_TRUE(library.FindMapByFilePath(chart));
 }
 
+TEST_F(EditionJourney, ChartsIndexedAtTheStartAreNamedOnTheSplashThatStaysOnTop) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // The lake-map edition indexes the registered charts as it reads its library, while the splash is up.
+    WriteChartCard(HomePath("installed/NQ001.SV2"));
+    // What the splash shows as the indexing ends.
+    struct TSplashAtTheEnd : QObject {
+        TCvnSplashScreen* Splash = nullptr;
+        QImage Shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && watched->objectName() == "CvnLibProgressForm" && Splash)
+                Shown = Splash->grab().toImage();
+            return false;
+        }
+    } atTheEnd;
+    std::unique_ptr<TCvnSplashScreen> splash;
+    qApp->installEventFilter(&atTheEnd);
+    User.Reject("BrindmapLakesDialog");
+    Start({Executable("brindmap.exe")}, [&] {
+        AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("installed"));
+        splash = ShowSplashScreen();
+        ASSERT_TRUE(splash);
+        atTheEnd.Splash = splash.get();
+    });
+    qApp->removeEventFilter(&atTheEnd);
+    EXPECT_TRUE(User.Finished());
+    ASSERT_FALSE(atTheEnd.Shown.isNull()) << "the chart was indexed under the splash";
+    atTheEnd.Splash = nullptr;
+    // The same splash with the chart's name for its status, the line that start-up steps overwrite.
+    splash->SetStatusText("Indexing Selvarin\u00ae Chart: NQ001.SV2");
+    EXPECT_TRUE(atTheEnd.Shown == Screenshot(*splash, "edition_brindmap_splash_indexing"))
+        << "the splash names the chart";
+}
+
 TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhenAVolumeComes) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     // A card put in, and a drive with a folder of charts that an installation registered, both after the start.

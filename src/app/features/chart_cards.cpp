@@ -28,6 +28,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "core/ui/splash_screen.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
@@ -313,7 +314,11 @@ private:
                         : ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
                               return CopyChartCard(&app_.Window, root, to);
                           });
-                progress.SetMessage(Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path));
+                const QString indexing =
+                    Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path);
+                progress.SetMessage(indexing);
+                // At start-up the splash stays on top of the progress window, and tells the same.
+                ShowSplashStatus(indexing);
                 if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
                     reported_.insert(path);
                     failed << path;
