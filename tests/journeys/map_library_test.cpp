@@ -679,6 +679,57 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensT
     EXPECT_EQ(OpenFile(), "South Reef.png");
 }
 
+// Every folder folds, in the Open Map dialog and in the library window, and stays folded; the top-level folders show
+// the lines to fold them by, since some have sub-folders. The dialog opens its first top-level folder, the window all.
+TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndStayFolded) {
+    for (const char* folder : {"\\Maps\\Harbour\\Inner", "\\Maps\\Harbour\\Outer", "\\Maps\\Coast"})
+        ASSERT_TRUE(Library().AddMapToFolder(folder, InstalledMap("Bay", {50, 8}, 1)));
+    const auto& top = Library().TopFolders();
+    ASSERT_GE(top.size(), 2u);
+    ASSERT_TRUE(std::ranges::all_of(top, [](const auto& folder) { return !folder->Children().empty(); }));
+    const auto opened = [&](QTreeView& folders) {
+        QList<bool> open;
+        for (const auto& folder : top) open << folders.isExpanded(Library().IndexOf(folder.get()));
+        return open;
+    };
+    const auto foldFirst = [&](QTreeView& folders) {
+        folders.setFocus();
+        folders.setCurrentIndex(Library().IndexOf(top.front().get()));
+        QTest::keyClick(&folders, Qt::Key_Left);
+        Settle();
+        return opened(folders);
+    };
+    QList<bool> dialogAtFirst, dialogFolded;
+    bool dialogLines = false;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        QTreeView& folders = Child<TLibraryBrowser>(dialog, "Browser").FolderView();
+        dialogLines = folders.rootIsDecorated();
+        dialogAtFirst = opened(folders);
+        dialogFolded = foldFirst(folders);
+        ShowFolder("\\Maps\\Harbour\\Inner");
+        Screenshot(dialog, "open_map_nested_folders");
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    QList<bool> firstOnly(top.size(), false), none(top.size(), false), all(top.size(), true);
+    firstOnly[0] = true;
+    EXPECT_TRUE(dialogLines);
+    EXPECT_EQ(dialogAtFirst, firstOnly);
+    EXPECT_EQ(dialogFolded, none);
+
+    Run("MapLibrary");
+    QTreeView& folders = Browser().FolderView();
+    EXPECT_TRUE(folders.rootIsDecorated());
+    EXPECT_EQ(opened(folders), all);
+    QList<bool> allButFirst = all;
+    allButFirst[0] = false;
+    EXPECT_EQ(foldFirst(folders), allButFirst);
+    Screenshot(Form(), "library_folded");
+    Form().close();
+    Run("MapLibrary");
+    EXPECT_EQ(opened(folders), all) << "open again as the window shows again";
+}
+
 /// With the doubles of the outside map engines at hand.
 class LibraryProductsJourney : public MapLibraryJourney {
 protected:

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 
@@ -258,6 +259,20 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
     }
     AddTools();
     SetLocked(use_ == PanelUse::Picking);
+    browser_->MakeFoldersFoldable();
+    // A library read anew has all its folders closed.
+    connect(&library_, &TMapLibrary::Loaded, this, [this] {
+        if (isVisible()) OpenTopFolders();
+    });
+}
+
+void TMapLibraryPanel::OpenTopFolders() {
+    browser_->OpenTopFolders(use_ == PanelUse::Picking ? 1 : SIZE_MAX);
+}
+
+void TMapLibraryPanel::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) OpenTopFolders();
+    QWidget::showEvent(event);
 }
 
 QAction* TMapLibraryPanel::AddFolderUpTool() {

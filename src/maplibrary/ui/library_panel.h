@@ -72,8 +72,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// A choice opens its first top-level folder one level, the library's own window every top-level folder.
+    void OpenTopFolders();
     QAction* AddFolderUpTool();
     /// The way up, a new folder, the search by name, the sending of maps to a receiver and the help.
     void AddTools();
