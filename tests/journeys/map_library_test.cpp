@@ -123,6 +123,16 @@ protected:
         Settle();
     }
 
+    /// A map with a picture that opens.
+    TCvnMapInfo* AddPictureMap(const QString& folder, const QString& name) {
+        const TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
+        QDir().mkpath(FolderOf(map.FileName));
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        EXPECT_TRUE(picture.save(map.FileName));
+        return Library().AddMapToFolder(folder, map);
+    }
+
     void AddCharts() {
         QStringList files;
         for (const char* name : {"12205_1.KAP", "14988_2.KAP", "SanDiego_2.KAP", "19347_2.KAP"}) {
@@ -598,10 +608,10 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
     TCvnMapInfo* bay = Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
     ASSERT_TRUE(bay);
     ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Cove", {50, 8}, 1)));
-    ShowFolder("\\Maps\\Harbour");
     TFolder& harbour = *Library().FindFolder("\\Maps\\Harbour");
     const bool ticked = harbour.Checked();
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        ShowFolder("\\Maps\\Harbour");
         EXPECT_TRUE(Child<QCheckBox>(dialog, "LockCheckBox").isChecked()) << "locked at its first use";
         QStringList tools;
         for (const QAction* tool : Child<QToolBar>(dialog, "ToolBar").actions()) {
@@ -646,18 +656,13 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
 // The Open Map dialog looks for a map by name as the library window does: Enter in the box finds the first, F3 the
 // next, in whatever folder they are, and OK opens the one found.
 TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensTheOneFound) {
-    ASSERT_TRUE(QDir().mkpath(HomePath("maps")));
     for (const auto& [folder, name] : {std::pair{"\\Maps\\Harbour", "Bay"}, std::pair{"\\Maps\\Offshore", "North Reef"},
                                        std::pair{"\\Maps\\Sound", "South Reef"}}) {
-        const TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
-        QImage picture(1000, 1000, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        ASSERT_TRUE(picture.save(map.FileName));
-        ASSERT_TRUE(Library().AddMapToFolder(folder, map));
+        ASSERT_TRUE(AddPictureMap(folder, name));
     }
-    ShowFolder("\\Maps\\Harbour");
     QStringList found;
     User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+        ShowFolder("\\Maps\\Harbour");
         const auto chosen = [&] {
             const TCvnMapInfo* map = static_cast<TOpenMapDlg&>(dialog).Panel().SelectedMap();
             return map ? Library().PathOf(map) : QString();
@@ -728,6 +733,40 @@ TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndS
     Form().close();
     Run("MapLibrary");
     EXPECT_EQ(opened(folders), all) << "open again as the window shows again";
+}
+
+// The Open Map dialog starts at the folder of the map last opened through it in the run, whatever the library window
+// shows, and the library window stays at its folder however the user browses in the dialog.
+TEST_F(MapLibraryJourney, TheOpenMapDialogStartsWhereTheLastMapWasOpenedAndLeavesTheLibraryWindowAlone) {
+    ASSERT_TRUE(AddPictureMap("\\Maps\\Harbour", "Bay"));
+    TCvnMapInfo* reef = AddPictureMap("\\Maps\\Sound", "South Reef");
+    ASSERT_TRUE(reef);
+    Run("MapLibrary");
+    ShowFolder("\\Maps\\Harbour");
+    const auto current = [&] { return Library().CurrentFolder()->Path(); };
+    QStringList startedAt, windowAfter;
+    User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+        startedAt << current();
+        ShowFolder("\\Maps\\Sound");
+        Child<TLibraryBrowser>(dialog, "Browser").Select({reef});
+    });
+    Run("OpenMap");
+    ASSERT_TRUE(User.Finished());
+    EXPECT_EQ(OpenFile(), "South Reef.png");
+    windowAfter << current();
+    for (const char* browsed : {"\\Maps", ""}) {
+        User.Reject("OpenMapDlg", [&, browsed](QDialog&) {
+            startedAt << current();
+            if (*browsed) ShowFolder(browsed);
+        });
+        Run("OpenMap");
+        windowAfter << current();
+    }
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(startedAt, QStringList({Library().TopFolders().front()->Path(), "\\Maps\\Sound", "\\Maps\\Sound"}))
+        << "the first top-level folder first; then the folder of the map opened, which Cancel does not change";
+    EXPECT_EQ(windowAfter, QStringList(3, "\\Maps\\Harbour"));
+    EXPECT_EQ(Browser().FolderView().currentIndex(), Library().IndexOf(Library().FindFolder("\\Maps\\Harbour")));
 }
 
 /// With the doubles of the outside map engines at hand.
@@ -1007,9 +1046,9 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeep
         map.FileName = HomePath(row.File);
         ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Sorted", map));
     }
-    ShowFolder("\\Maps\\Sorted");
     std::vector<QStringList> orders;
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        ShowFolder("\\Maps\\Sorted");
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
         QHeaderView& header = *browser.ItemView().header();
         const auto rows = [&] {

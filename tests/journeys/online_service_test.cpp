@@ -252,10 +252,12 @@ TEST_F(OnlineService, ViewMapsOfAProductPicksAMapInTheOpenMapDialogAtItsFolder) 
         locked = dialog.findChild<TMapLibraryPanel*>()->Locked();
         Screenshot(dialog, "open_map_at_product_folder");
     });
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
     Run("ManageOnlineServices");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(shown, folder);
     EXPECT_TRUE(locked);
+    EXPECT_EQ(library.CurrentFolder()->Path(), "\\Maps") << "the library window stays at its folder";
 }
 
 TEST_F(OnlineService, AKmzOfTheAccountWithoutItsExtensionOpensAndSavedBackKeepsItsPhotosAndAllElse) {

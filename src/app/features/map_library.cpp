@@ -258,24 +258,30 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
         ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
     });
-    // The user's lock box stays as it was left, from one opening to the next.
+    // The user's lock box stays as it was left, from one opening to the next, and the folder of the last map opened
+    // is the one shown first, for the run.
     const auto locked = std::make_shared<bool>(true);
-    const auto selectMap = [&app, &library, &opener, locked] {
+    const auto lastFolder = std::make_shared<QString>();
+    const auto selectMapAt = [&app, &library, &opener, locked, lastFolder](const QString& folder) {
         TOpenMapDlg dialog(library, &app.Window);
         dialog.SetLocked(*locked);
+        dialog.SelectFolder(folder);
         emit app.MapLibraryPanelMade(dialog.Panel());
         const bool accepted = dialog.Execute();
         *locked = dialog.Locked();
-        TCvnMapInfo* chosen = accepted ? dialog.Panel().SelectedMap() : nullptr;
-        if (chosen) OpenChosenMap(opener, *chosen, &app.Window);
+        if (!accepted) return;
+        *lastFolder = dialog.GetSelectedFolder();
+        if (TCvnMapInfo* chosen = dialog.Panel().SelectedMap()) OpenChosenMap(opener, *chosen, &app.Window);
     };
-    const auto pick = [&view, selectMap] {
+    const auto pick = [&view, selectMapAt, lastFolder] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
-        selectMap();
+        selectMapAt(*lastFolder);
     };
-    // The library's current folder is the one shown first: others choose it before they ask for a map.
-    app.Commands.Add(Menu::None, "SelectMapModal", Translate("G05850", "Open Map"), selectMap);
+    // Here the library's current folder is the one shown first: others choose it before they ask for a map.
+    app.Commands.Add(Menu::None, "SelectMapModal", Translate("G05850", "Open Map"), [&library, selectMapAt] {
+        selectMapAt(library.CurrentFolder() ? library.CurrentFolder()->Path() : QString());
+    });
     app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
         .WithIcon(ToolIcon("map"))
         .WithShortcut(QKeySequence::Open);
