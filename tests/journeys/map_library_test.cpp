@@ -769,6 +769,33 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogStartsWhereTheLastMapWasOpenedAndLeave
     EXPECT_EQ(Browser().FolderView().currentIndex(), Library().IndexOf(Library().FindFolder("\\Maps\\Harbour")));
 }
 
+// OK on a map that cannot be made ready to open, here an online map that the account has no links for, while the
+// user closes the services dialog that offers them, keeps the choice open with the map chosen.
+TEST_F(MapLibraryJourney, TheOpenMapDialogStaysOpenOnAMapThatIsNotMadeReady) {
+    const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
+    TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
+    ASSERT_TRUE(german);
+    bool stayed = false;
+    const TCvnMapInfo* chosen = nullptr;
+    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
+        auto& pick = static_cast<TOpenMapDlg&>(dialog);
+        ShowFolder(folder);
+        pick.Panel().Browser().Select({german});
+        QTest::mouseClick(pick.Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Settle();
+        stayed = dialog.isVisible();
+        chosen = pick.Panel().SelectedMap();
+        Screenshot(dialog, "open_map_not_made_ready");
+        dialog.reject();
+    });
+    User.Reject("MarrowbyInfoDialog");
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(chosen, german);
+    EXPECT_EQ(View().HostAs<TMarrowbyMap>(), nullptr);
+}
+
 /// With the doubles of the outside map engines at hand.
 class LibraryProductsJourney : public MapLibraryJourney {
 protected:

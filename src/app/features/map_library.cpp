@@ -241,11 +241,10 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
 }
 
-/// A map that the user picked in the library. A chart card's chart that does not open says why, with the guide's
-/// topic of chart cards at hand.
-void OpenChosenMap(TMapOpener& opener, TCvnMapInfo& map, QWidget* parent) {
+/// A map that the user picked in the library, made ready to be opened. A chart card's chart that does not open says
+/// why, with the guide's topic of chart cards at hand.
+void OpenChosenMap(TMapOpener& opener, TCvnMapInfo& map) {
     constexpr int ChartCardHelp = 3310;
-    PrepareMapForOpening(map, parent);
     try {
         opener.OpenLibraryMap(map);
     } catch (const ECvnSelvarin& refused) {
@@ -271,7 +270,7 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         *locked = dialog.Locked();
         if (!accepted) return;
         *lastFolder = dialog.GetSelectedFolder();
-        if (TCvnMapInfo* chosen = dialog.Panel().SelectedMap()) OpenChosenMap(opener, *chosen, &app.Window);
+        if (TCvnMapInfo* chosen = dialog.ChosenMap()) OpenChosenMap(opener, *chosen);
     };
     const auto pick = [&view, selectMapAt, lastFolder] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
@@ -360,8 +359,13 @@ void AddMapLibrary(AppContext& app) {
     library.AskToReplace = AskToReplace;
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
-    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
-                     [&](TCvnMapInfo& map) { ReportErrors([&] { OpenChosenMap(opener, map, &window); }); });
+    // The downloads of the other maps selected run along.
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
+        ReportErrors([&] {
+            if (PrepareMapForOpening(map, window.Panel().SelectedMaps(), &window) == MapReadiness::Ready)
+                OpenChosenMap(opener, map);
+        });
+    });
     // After the zoom mode's own handling of the release.
     QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
         if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;

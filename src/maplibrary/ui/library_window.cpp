@@ -79,7 +79,7 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
         Buttons()->button(QDialogButtonBox::Ok)->setEnabled(panel_->Browser().SelectedCount() <= 1);
     };
     connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
-    connect(panel_, &TMapLibraryPanel::MapActivated, this, &TDialog::accept);
+    connect(panel_, &TMapLibraryPanel::MapActivated, this, &TOpenMapDlg::accept);
     connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
     lock_->setChecked(true);
     showChoice();
@@ -103,6 +103,16 @@ void TOpenMapDlg::accept() {
     const auto answer = ShowMessageBox(Translate("G05901", "No Map Selected"), MessageKind::Warning,
                                        QMessageBox::Abort | QMessageBox::Retry, 0, QMessageBox::Retry);
     if (answer == QMessageBox::Abort) TDialog::reject();
+}
+
+void TOpenMapDlg::Apply() {
+    TCvnMapInfo* map = panel_->SelectedMap();
+    chosen_ = nullptr;
+    if (map && PrepareMapForOpening(*map, {}, this) == MapReadiness::Ready) chosen_ = map;
+}
+
+TCvnMapInfo* TOpenMapDlg::ChosenMap() const {
+    return chosen_ && library_.FolderOf(chosen_) ? chosen_ : nullptr;
 }
 
 void TOpenMapDlg::SelectFolder(const QString& path) {

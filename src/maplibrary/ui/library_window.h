@@ -51,6 +51,8 @@ public:
     void SelectFolder(const QString& path);
     /// The path of the folder shown, empty when there is none.
     QString GetSelectedFolder() const;
+    /// After OK: the map chosen, ready to be opened; null when another map opened in its place.
+    TCvnMapInfo* ChosenMap() const;
     /// The "Lock Folders and Maps" box, which the program keeps as the user left it from one use to the next.
     bool Locked() const;
     void SetLocked(bool locked);
@@ -62,6 +64,8 @@ public:
     void reject() override;
 
 protected:
+    /// Makes the chosen map ready to be opened, as by downloading it; declined or failed, the choice stays open.
+    void Apply() override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -73,4 +77,5 @@ private:
     QString startFolder_;
     /// From the showing on.
     std::optional<TKeptCurrentFolder> keptFolder_;
+    TCvnMapInfo* chosen_ = nullptr;
 };
