@@ -192,16 +192,22 @@ TEST(LocationEdit, ATypedPositionSurvivesATurnToEveryPageThatCoversIt) {
 TEST(LocationEdit, OffersTheDefaultOutsideTheGridAndAsksAboutUnreadableInput) {
     LocationGrid.Set(DisplayGrid::GaussKruger);
     TLocationEdit edit;
-    edit.SetPosition({50, 1});
+    edit.SetPosition({50, -1});
     TDialogScript user;
     user.Message("Invalid location for the current grid", QMessageBox::Retry);
     TurnTo(edit, 1);
     EXPECT_EQ(Pages(edit).currentIndex(), 0);
     EXPECT_EQ(Pages(edit).tabBar()->currentIndex(), 0);
-    EXPECT_EQ(edit.GetPosition(), (TLatLong{50, 1}));
+    EXPECT_EQ(edit.GetPosition(), (TLatLong{50, -1}));
     user.Message("Invalid location for the current grid", QMessageBox::Cancel);
     TurnTo(edit, 1);
     EXPECT_EQ(TextOf(edit, "ZoneEdit"), "4");
+    // East of Greenwich, short of the first zone's own strip, is in the grid: it is given in that zone.
+    TLocationEdit east;
+    east.SetPosition({50, 1});
+    TurnTo(east, 1);
+    EXPECT_EQ(TextOf(east, "ZoneEdit"), "1");
+    EXPECT_LT(MetresApart(east.GetPosition(), {50, 1}), 1.3);
 
     ChooseGrid(DisplayGrid::Mgrs);
     Type(Child<QLineEdit>(edit, "ReferenceEdit"), "33U");
@@ -230,6 +236,9 @@ TEST(LocationEdit, NamesAndUsesTheUsersGrid) {
 TEST(LocationEdit, TakesOnlyWaypointsThatAreDropped) {
     TLocationEdit edit;
     const QSignalSpy changes(&edit, &TLocationEdit::OnChange);
+    std::vector<const TCvnBaseWaypoint*> dropped;
+    QObject::connect(&edit, &TLocationEdit::OnWPDrop,
+                     [&](const TCvnBaseWaypoint* waypoint) { dropped.push_back(waypoint); });
     const auto drop = [&](const QMimeData& data) {
         QDragEnterEvent enter({}, Qt::CopyAction, &data, Qt::LeftButton, {});
         QDropEvent release({}, Qt::CopyAction, &data, Qt::LeftButton, {});
@@ -248,6 +257,7 @@ TEST(LocationEdit, TakesOnlyWaypointsThatAreDropped) {
     drop(data);
     EXPECT_EQ(edit.GetPosition(), (TLatLong{3, 4}));
     EXPECT_EQ(changes.size(), 1);
+    EXPECT_THAT(dropped, testing::ElementsAre(&waypoint));
 }
 
 TEST(GridEdits, ShowTheZone) {

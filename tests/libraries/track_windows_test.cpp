@@ -8,6 +8,7 @@
 
 #include "core/commands.h"
 #include "core/objects/base_route.h"
+#include "core/ui/color_button.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "libraries/formats/ui/asking_formats.h"
@@ -204,6 +205,19 @@ TEST(LineOptions, LimitsKeepTheirValuesWhileSwitchedOff) {
     EXPECT_EQ(TrackDefaults::Interval.Get(), -31);
     EXPECT_EQ(TrackDefaults::MinDistance.Get(), -1);
     EXPECT_EQ(RouteMoveWaypoints.Get(), MoveWaypoints::Always);
+}
+
+TEST(LineOptions, AFreshInstallDrawsBlueTracksAndRedRoutesWithUnlabelledPoints) {
+    EXPECT_EQ(TrackDefaults::Style.Get(), (TStoredLineStyle{0xFF0000, 0xFF0000, 2, 4}));
+    EXPECT_EQ(RouteDefaults::Style.Get(), (TStoredLineStyle{0x0000FF, 0x000080, 2, 6}));
+    EXPECT_FALSE(TrackDefaults::Record.Get());
+    TDialogScript user;
+    user.Accept("RouteSettingsDlg", [](QDialog& dialog) {
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "LabelCheckBox").isChecked());
+        EXPECT_EQ(Child<QComboBox>(dialog, "LabelStyleComboBox").currentText(), "None");
+        EXPECT_EQ(Child<TColorButton>(dialog, "BackgroundColorButton").Color(), QColor(Qt::black));
+    });
+    TRouteSettingsDlg(nullptr).Execute();
 }
 
 TEST(SelectRoute, GivesTheSelectedRouteAndLeavesTheCurrentFolder) {

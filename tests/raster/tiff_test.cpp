@@ -60,6 +60,9 @@ TEST(BigTiff, RefusesWhatItCannotDecode) {
     EXPECT_EQ(TTiffFile(HomePath("map.tif"), TiffMode::HeaderOnly).Size(), QSize(600, 600));
     EXPECT_THAT(open(WriteHomeFile("text.tif", "some text")),
                 ThrowsMessage<TiffError>(HasSubstr("Invalid TIFF Header")));
+    QDir(HomePath()).mkdir("folder.tif");
+    EXPECT_THAT(open(HomePath("folder.tif")), ThrowsMessage<TiffError>(testing::AllOf(
+                                                  HasSubstr("folder.tif"), HasSubstr(": Error opening Tiff file"))));
 
     // A file cut short is refused at once, though its directory comes first and its first rows could be read.
     const QByteArray whole = ReadWholeFile(GdalTiff({"-co", "COMPRESS=LZW"}));

@@ -45,7 +45,7 @@ constexpr TGridPage Pages[] = {
     {Canadian, TText{"G05680", "Canada 3 degree"}, Fine, {43.64267, -79.38744}, Canada},
     {Irish, TText{"G05740", "Irish Map Grid"}, Whole, Dublin, Ireland},
     {Swiss, TText{"G05750", "Swiss Grid"}, Tenths, Matterhorn, Switzerland},
-    {GaussKruger, TText{"G05780", "Gauß Krüger"}, Fine, Berlin, {.South = Hair, .West = 1.5}},
+    {GaussKruger, TText{"G05780", "Gauß Krüger"}, Fine, Berlin, {.South = Hair, .West = Hair}},
     {Austrian, TText{"G05720", "Austrian Grid"}, Fine, {48.2, 16.366666666666667}, North},
     {Israeli, TText{"G05760", "Israeli Grid (old)"}, Whole, TelAviv, North},
     {UtmWgs84, TText{"G05650", "UTM (WGS84)"}},

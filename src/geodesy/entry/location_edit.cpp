@@ -121,6 +121,7 @@ void TLocationEdit::dropEvent(QDropEvent* event) {
     event->setDropAction(Qt::CopyAction);
     event->accept();
     SetPosition(waypoint->Location());
+    emit OnWPDrop(waypoint);
 }
 
 bool TLocationEdit::ShowsGridPage() const {

@@ -5,6 +5,8 @@
 #include "core/types.h"
 #include "geodesy/text/display_grid.h"
 
+class TCvnBaseWaypoint;
+
 class QTabWidget;
 class TGridEdit;
 class TLatLongEdit;
@@ -26,6 +28,8 @@ public:
 signals:
     /// A field of the page that is showing changed, by the user's hand or the program's.
     void OnChange();
+    /// A waypoint was dropped on the frame, and its position is showing.
+    void OnWPDrop(const TCvnBaseWaypoint* waypoint);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -258,6 +258,28 @@ TCvnMapInfo MakeLatLonMapRecord(const QString& path, QSize size, const TLatLonBo
     return record;
 }
 
+void WriteRasterAreaAsTiff(TCvnBaseMap& reader, const QString& path, const QRect& rect, const QByteArray& text,
+                           const TExportProgress& progress) {
+    const int bandRows = std::max<int>(BandPixels / rect.width(), 1);
+    SaveFile(path, [&](QIODevice& file) {
+        TCheckedDevice out(file);
+        TTiffBandWriter tiff(out, rect.size(), reader.Palette(), bandRows);
+        if (TTiffBandWriter::FileSize(rect.size()) + text.size() + 28 > std::numeric_limits<std::uint32_t>::max()) {
+            throw ECorvane(Translate("Export.TooLargeFor", "The picture is too large to be saved as %1 (at most 4 GB).")
+                               .arg("CX3"));
+        }
+        for (int top = 0; top < rect.height(); top += bandRows) {
+            const QRect band(rect.left(), rect.top() + top, rect.width(), std::min(bandRows, rect.height() - top));
+            tiff.WriteBand(reader.Draw(band));
+            ReportProgress(progress, top + band.height(), rect.height());
+        }
+        tiff.Finish();
+        const qint64 trailerAt = out.pos();
+        out.write(ByteWriter().I32(MapRecordType).I32(text.size()).Bytes(text).I32(EndOfRecords).I32(0).Data());
+        file.write(ByteWriter().U32(out.Crc()).I32(0).I32(static_cast<std::int32_t>(trailerAt)).Data());
+    });
+}
+
 }  // namespace
 
 QRect ExportRect(const TCvnMap& view, bool useSelection) {
@@ -475,26 +497,11 @@ void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSe
     const QRect rect = ExportRect(view, useSelection);
     TCvnMapInfo record = CropMapRecord(map, rect, path.left(path.size() - QFileInfo(path).suffix().size() - 1));
     record.FileName = ExportImageName;
-    const QByteArray text = record.WriteRecord();
-    const int bandRows = std::max<int>(BandPixels / rect.width(), 1);
-
-    SaveFile(path, [&](QIODevice& file) {
-        TCheckedDevice out(file);
-        TTiffBandWriter tiff(out, rect.size(), reader.Palette(), bandRows);
-        if (TTiffBandWriter::FileSize(rect.size()) + text.size() + 28 > std::numeric_limits<std::uint32_t>::max()) {
-            throw ECorvane(Translate("Export.TooLargeFor", "The picture is too large to be saved as %1 (at most 4 GB).")
-                               .arg("CX3"));
-        }
-        for (int top = 0; top < rect.height(); top += bandRows) {
-            const QRect band(rect.left(), rect.top() + top, rect.width(), std::min(bandRows, rect.height() - top));
-            tiff.WriteBand(reader.Draw(band));
-            ReportProgress(progress, top + band.height(), rect.height());
-        }
-        tiff.Finish();
-        const qint64 trailerAt = out.pos();
-        out.write(ByteWriter().I32(MapRecordType).I32(text.size()).Bytes(text).I32(EndOfRecords).I32(0).Data());
-        file.write(ByteWriter().U32(out.Crc()).I32(0).I32(static_cast<std::int32_t>(trailerAt)).Data());
-    });
+    try {
+        WriteRasterAreaAsTiff(reader, path, rect, record.WriteRecord(), progress);
+    } catch (const EFileError&) {
+        throw ECorvane(Translate("G01615", "Error writing TIFF file\nCheck write permissions and disk space."));
+    }
 }
 
 void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const TExportProgress& progress) {

@@ -76,9 +76,19 @@ void RequireWholePieces(const TTiffHandle& tiff, const TInputFile& file) {
     }
 }
 
+/// A file that is there but cannot be opened, for want of rights or by a failing disk.
+std::shared_ptr<TInputFile> OpenTiffFile(const QString& path) {
+    const QString found = RequireMapFile(path);
+    try {
+        return std::make_shared<TInputFile>(found);
+    } catch (const EFileError&) {
+        throw TiffError(found + Translate("G01720", ": Error opening Tiff file"));
+    }
+}
+
 }  // namespace
 
-TTiffFile::TTiffFile(const QString& path, TiffMode mode) : file_(std::make_shared<TInputFile>(RequireMapFile(path))) {
+TTiffFile::TTiffFile(const QString& path, TiffMode mode) : file_(OpenTiffFile(path)) {
     auto tiff = std::make_unique<TTiffHandle>(file_);
     map_.FileName = file_->Path();
     map_.Size = ReadSize(*tiff, TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH);
