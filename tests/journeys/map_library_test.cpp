@@ -775,7 +775,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogStaysOpenOnAMapThatIsNotMadeReady) {
     const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
     TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
     ASSERT_TRUE(german);
-    bool stayed = false;
+    bool stayed = false, listFocused = false;
     const TCvnMapInfo* chosen = nullptr;
     User.Handle("OpenMapDlg", [&](QDialog& dialog) {
         auto& pick = static_cast<TOpenMapDlg&>(dialog);
@@ -785,6 +785,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogStaysOpenOnAMapThatIsNotMadeReady) {
         Settle();
         stayed = dialog.isVisible();
         chosen = pick.Panel().SelectedMap();
+        listFocused = pick.Panel().Browser().ItemView().hasFocus();
         Screenshot(dialog, "open_map_not_made_ready");
         dialog.reject();
     });
@@ -793,6 +794,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogStaysOpenOnAMapThatIsNotMadeReady) {
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(stayed);
     EXPECT_EQ(chosen, german);
+    EXPECT_TRUE(listFocused) << "the keys go on choosing";
     EXPECT_EQ(View().HostAs<TMarrowbyMap>(), nullptr);
 }
 

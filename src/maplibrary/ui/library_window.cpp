@@ -99,7 +99,12 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
 
 void TOpenMapDlg::accept() {
     if (panel_->Browser().EndNameEdit(true)) return;
-    if (panel_->SelectedMap()) return TDialog::accept();
+    if (panel_->SelectedMap()) {
+        TDialog::accept();
+        // Still open on the map, which could not be made ready: the keys go on choosing.
+        if (isVisible()) panel_->Browser().ItemView().setFocus();
+        return;
+    }
     const auto answer = ShowMessageBox(Translate("G05901", "No Map Selected"), MessageKind::Warning,
                                        QMessageBox::Abort | QMessageBox::Retry, 0, QMessageBox::Retry);
     if (answer == QMessageBox::Abort) TDialog::reject();
