@@ -130,28 +130,40 @@ TEST_F(StreetMapsJourney, TheLibraryOffersAStreetMapJustWhereTheOpenMapHoldsTheP
     EXPECT_TRUE(View().Host().IsOnMap(positions[0]));
 }
 
-TEST_F(StreetMapsJourney, TheSouthAfricanDatumIsChosenWhileNoSuchMapIsShown) {
+TEST_F(StreetMapsJourney, TheSouthAfricanDatumChosenInThePreferencesIsTheOpenMapsAtOnce) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     AppSettings("Map").WriteString("SAStreetsPath", HomePath("SMap"));
-    const TDatum* cape = DatumRegistry().Search("Cape (South Africa)").at(0);
-    User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [this, cape](QDialog& dialog) {
-        User.Handle("DatumDlg", [cape](QDialog& picker) {
-            static_cast<TDatumDlg&>(picker).SelectedDatum = cape;
-            picker.done(QDialog::Accepted);
+    const auto choose = [this](const TDatum* datum) {
+        User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [this, datum](QDialog& dialog) {
+            User.Handle("DatumDlg", [datum](QDialog& picker) {
+                static_cast<TDatumDlg&>(picker).SelectedDatum = datum;
+                picker.done(QDialog::Accepted);
+            });
+            Press(dialog, "SADatumButton");
+            EXPECT_EQ(Child<QLabel>(dialog, "SADatumLabel").text(), datum->GetName());
+            Screenshot(dialog, "advanced_preferences_streets_datum");
         });
-        Press(dialog, "SADatumButton");
-        EXPECT_EQ(Child<QLabel>(dialog, "SADatumLabel").text(), cape->GetName());
-        Screenshot(dialog, "advanced_preferences_streets_datum");
-    });
-    Run("AdvancedPreferences");
+        Run("AdvancedPreferences");
+    };
+    const TDatum* cape = DatumRegistry().Search("Cape (South Africa)").at(0);
+    choose(cape);
     Run("SouthAfricaStreets");
     ASSERT_TRUE(View().HostAs<TCvnSAMap>());
     EXPECT_EQ(View().GetDatum().GetName(), cape->GetName());
 
-    User.Accept("AdvancedWarningDlg").Accept("AdvancedPrefsDlg", [](QDialog& dialog) {
-        EXPECT_FALSE(Child<QPushButton>(dialog, "SADatumButton").isEnabled()) << "the open map keeps its own";
-    });
-    Run("AdvancedPreferences");
+    // Chosen while the map is shown, the datum places the streets at once, and the map keeps it when it closes.
+    const TLatLong position{-33.9, 18.4};
+    const std::optional<QPointF> onCape = View().Host().Projection().Plane()->ToPlane(position);
+    const TDatum* other = DatumRegistry().Search("Ord Surv of Gr Britain 1936 7 param").at(0);
+    choose(other);
+    EXPECT_EQ(View().GetDatum().GetName(), other->GetName());
+    const std::optional<QPointF> onOther = View().Host().Projection().Plane()->ToPlane(position);
+    ASSERT_TRUE(onCape && onOther);
+    // Some hundreds of metres: the same place lies elsewhere on the streets.
+    EXPECT_GT(QLineF(*onCape, *onOther).length(), 0.001);
+    Run("CloseMap");
+    Run("SouthAfricaStreets");
+    EXPECT_EQ(View().GetDatum().GetName(), other->GetName());
 }
 
 TEST_F(StreetMapsJourney, AStreetMapIsPrintedAtOnceAsTheWindowShowsIt) {

@@ -190,6 +190,13 @@ TEST_F(Magellan, ReceiversThatMixInNmeaHaveItSwitchedOffForTheTransfer) {
     EXPECT_FALSE(Device.Commands.contains("NMEAON"));
 }
 
+TEST_F(Magellan, AReceiverThatGivesNoNameInItsVersionStillTransfers) {
+    Device.Name.clear();
+    Device.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "", "a")};
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    EXPECT_EQ(Bench.AllWaypoints().size(), 1u);
+}
+
 TEST(MagellanFields, IconLettersBothWays) {
     for (const auto& [icon, letters] : {std::pair{-1, "a"}, {0, "a"}, {25, "z"}, {26, "aa"}, {675, "yz"}, {700, "a"}}) {
         EXPECT_EQ(TMagellan::IconLetters(icon), letters) << icon;

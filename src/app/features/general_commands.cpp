@@ -22,8 +22,9 @@ void AddSettingsCommands(AppContext& app) {
     app.Commands.Add(Menu::Settings, "Preferences", Translate("Menu.Preferences", "&Preferences..."), preferences)
         .WithIcon(ToolIcon("settings"));
     app.Commands.Add(Menu::Settings, "AdvancedPreferences", Translate("Menu.Advanced", "&Advanced..."), [&app] {
-        const bool streetsShown = app.Get<TCvnMap>().HostAs<TCvnSAMap>() != nullptr;
-        if (!TAdvancedPrefsDlg(&app.Window, streetsShown).Execute()) return;
+        if (!TAdvancedPrefsDlg(&app.Window).Execute()) return;
+        // The South African street map shown takes a datum chosen for its maps at once.
+        if (auto* streets = app.Get<TCvnMap>().HostAs<TCvnSAMap>()) streets->ReloadDatum();
         if (auto* receiver = app.Find<TGpsReceiver>()) receiver->ApplySettings();
         emit app.SettingsChanged();
     });

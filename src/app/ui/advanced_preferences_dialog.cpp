@@ -87,7 +87,7 @@ void AddValueWithButton(QFormLayout& form, QLabel* value, QPushButton* button) {
 
 }  // namespace
 
-TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent, bool southAfricanStreetsShown)
+TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent)
     : TSettingsDialog(parent, "AdvancedPrefsDlg", Translate("G03310", "Advanced Preferences"), 1340),
       gpsDatum_(GetGpsDatum()) {
     const bool simple = GetAppProfile().SimpleAdvancedPrefs;
@@ -103,8 +103,7 @@ TAdvancedPrefsDlg::TAdvancedPrefsDlg(QWidget* parent, bool southAfricanStreetsSh
         .addRow(Translate("G10060", "Default 6%"),
                 MakeSpin("SpinEditZoomOut", MaxRasterZoomOut, 1, 100, Translate("G10070", "%")));
     if (GetAppProfile().ShowSouthAfricaStreets && TComponentLibrary::IsAvailable(SouthAfricanStreetsComponent)) {
-        AddStreetMapDatum(AddGroup(Column::Right, Translate("Advanced.StreetsDatum", "South Africa Streets Datum")),
-                          southAfricanStreetsShown);
+        AddStreetMapDatum(AddGroup(Column::Right, Translate("Advanced.StreetsDatum", "South Africa Streets Datum")));
     }
 }
 
@@ -220,7 +219,7 @@ void TAdvancedPrefsDlg::AddEncReset(QFormLayout& form) {
     form.addRow(reset);
 }
 
-void TAdvancedPrefsDlg::AddStreetMapDatum(QFormLayout& form, bool inUse) {
+void TAdvancedPrefsDlg::AddStreetMapDatum(QFormLayout& form) {
     if (const QString stored = SouthAfricanStreetsDatum.Get(); !stored.isEmpty()) {
         ReportErrors([&] { streetDatum_.LoadFromString(HexDecodeScrambled(stored, ScrambleKind::ReverseBits)); });
     }
@@ -234,11 +233,6 @@ void TAdvancedPrefsDlg::AddStreetMapDatum(QFormLayout& form, bool inUse) {
         }
         name->setText(streetDatum_.GetName());
     });
-    change->setEnabled(!inUse);
-    if (inUse) {
-        change->setToolTip(Translate("Advanced.StreetsDatumInUse",
-                                     "Close the South African street map to change the datum of its maps."));
-    }
     AddValueWithButton(form, name, change);
     OnOk([this, chosen] {
         if (*chosen) {

@@ -9,7 +9,7 @@ class TAdvancedPrefsDlg : public TSettingsDialog {
 public:
     /// The datum of the South African street maps can change only while none of them is shown, which would write
     /// its own back when it closes.
-    explicit TAdvancedPrefsDlg(QWidget* parent, bool southAfricanStreetsShown = false);
+    explicit TAdvancedPrefsDlg(QWidget* parent);
 
     /// Warns first, unless the user has switched that off.
     bool Execute();
@@ -22,7 +22,7 @@ private:
     void AddMapLibrary(QFormLayout& form);
     void AddFormats();
     void AddEncReset(QFormLayout& form);
-    void AddStreetMapDatum(QFormLayout& form, bool inUse);
+    void AddStreetMapDatum(QFormLayout& form);
 
     TDatum gpsDatum_;
     TDatum streetDatum_;

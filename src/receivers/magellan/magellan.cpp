@@ -95,7 +95,8 @@ void TMagellan::HandleSentence(const QByteArray& sentence) {
 void TMagellan::HandleVersion(const QList<QByteArray>& fields) {
     if (!versionPending_) return;
     versionPending_ = false;
-    if (fields.size() < 4) return;
+    // Some receivers give no name.
+    if (fields.size() < 3) return;
     const int id = FieldOf(fields, 1).trimmed().toInt();
     if (id >= 33) {
         // Such receivers would mix their NMEA output into the transfer.
@@ -103,7 +104,7 @@ void TMagellan::HandleVersion(const QList<QByteArray>& fields) {
         Queue("$PMGNCMD,NMEAOFF");
     }
     Transfer().SetStatusText("GPS ID: " + QString::number(id) + "\r\nVersion: " + FromAnsi(fields[2]) +
-                             "\r\nName: " + FromAnsi(fields[3]));
+                             "\r\nName: " + FromAnsi(FieldOf(fields, 3)));
     switch (pending_) {
         case Pending::UploadTrack:
         case Pending::UploadRoute:

@@ -229,6 +229,15 @@ void TCvnChicagoMap::SaveSettings() const {
         section.WriteString("Datum", HexEncodeScrambled(datum_.SaveToString(), ScrambleKind::ReverseBits));
 }
 
+void TCvnChicagoMap::ReloadDatum() {
+    if (!kind_.HasDatum) return;
+    datum_ = StoredStreetDatum(kind_);
+    plane_ = std::make_shared<TStreetPlane>(datum_, Coverage);
+    rendered_ = {};
+    ViewChanged();
+    Redraw();
+}
+
 void TCvnChicagoMap::SetOptions(const TStreetOptions& options) {
     for (const TStreetSwitch& option : kind_.Switches) {
         const bool on = options[static_cast<int>(option.Option)];

@@ -75,6 +75,8 @@ public:
     void ShowMapSettings() override;
     void ShowStreetLookup() override;
     const TDatum& GetDatum() const override { return datum_; }
+    /// Takes the datum that the settings hold for maps of this kind, as a change in the preferences stored it.
+    void ReloadDatum();
 
     const TStreetMapKind& Kind() const { return kind_; }
     /// Latitude degrees shown per longitude degree at equal screen distance.

@@ -36,7 +36,8 @@ void TSimulatedMagellan::Hear(const QByteArray& line) {
     if (body.startsWith("$PMGNCMD,")) {
         const QByteArray command = body.mid(9);
         Commands << command;
-        if (command == "VERSION") Send(Checked("$PMGNVER," + QByteArray::number(Id) + ",3.45,SIMULATED MAP"));
+        if (command == "VERSION")
+            Send(Checked("$PMGNVER," + QByteArray::number(Id) + ",3.45" + (Name.isEmpty() ? "" : "," + Name)));
         if (command == "WAYPOINT") SendOwn(Waypoints);
         if (command == "ROUTE") SendOwn(Routes);
         if (command == "TRACK") SendOwn(TrackPoints);

@@ -16,6 +16,8 @@ public:
     QList<QByteArray> TrackPoints;
     /// The ID of its version reply; from 33 on it expects its NMEA output to be turned off.
     int Id = 31;
+    /// The name in its version reply; an empty one is left out, field and all.
+    QByteArray Name = "SIMULATED MAP";
 
     /// Every waypoint, route and track sentence taken, each once.
     QList<QByteArray> Taken;
