@@ -14,6 +14,7 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_modes.h"
+#include "mapview/map_view.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 #include "support/sound_log.h"
@@ -46,40 +47,94 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     Press(form, "DoneButton");
     Settle();
 
-    // Its row still selected, the next drawing makes a track of its own, which Cancel takes away again.
+    // Its row still selected, the next drawing goes on with it, and Cancel takes back only what that drawing added.
     TCvn3Track* bay = library.FindItem(library.RootFolder(), "Round the bay");
     ASSERT_NE(bay, nullptr);
     const int drawn = bay->Count();
     const std::size_t tracks = library.AllItems().size();
-    DragMouse(view, {{270, 250}, {300, 280}, {330, 330}});
-    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
-    Settle();
-    EXPECT_EQ(bay->Count(), drawn) << "a track drawn before is not added to";
-    const TCvn3Track* second = library.FindItem(library.RootFolder(), "New Track");
-    ASSERT_NE(second, nullptr);
-    EXPECT_GT(second->Count(), 0);
-    DragMouse(view, {{50, 50}, {60, 90}});
+    const auto drawing = [&] { return &Child<QWidget>(Window(), "FinishTrackForm"); };
+    DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
+    EXPECT_EQ(Child<QLineEdit>(*drawing(), "TrackNameEdit").text(), "Round the bay");
+    EXPECT_GT(bay->Count(), drawn) << "the selected track is drawn into";
     User.Message("Delete Track Points?", QMessageBox::Yes);
-    Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
+    Press(*drawing(), "CancelButton");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(library.AllItems().size(), tracks + 1) << "the cancelled drawing leaves no track";
-    ASSERT_EQ(library.FindItem(library.RootFolder(), "Round the bay"), bay);
     EXPECT_EQ(bay->Count(), drawn);
+    EXPECT_EQ(library.AllItems().size(), tracks);
+    DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
+    Screenshot(Window(), "track_extended");
+    Press(*drawing(), "DoneButton");
+    Settle();
+    const int extended = bay->Count();
+    EXPECT_GT(extended, drawn);
+    EXPECT_EQ(library.AllItems().size(), tracks);
+
+    // The track log's own track is never drawn into: with its row selected, as with none, a drawing makes a track,
+    // which Cancel takes away again.
+    TCvn3Track* log = library.ActiveTrack();
+    ASSERT_NE(log, nullptr);
+    const int logged = log->Count();
+    App().Get<TGPSTrackForm>().SelectTrack(*log);
+    DragMouse(view, {{50, 50}, {60, 90}});
+    EXPECT_EQ(log->Count(), logged);
+    EXPECT_EQ(library.AllItems().size(), tracks + 1);
+    User.Message("Delete Track Points?", QMessageBox::Yes);
+    Press(*drawing(), "CancelButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(library.AllItems().size(), tracks) << "the cancelled drawing leaves no track";
+    EXPECT_EQ(log->Count(), logged);
     // The window closed with its Yes, and the map and the tracks window are free again.
     Settle();
-    auto* drawing = Window().findChild<QWidget*>("FinishTrackForm");
-    EXPECT_TRUE(!drawing || !drawing->isVisible());
+    auto* closed = Window().findChild<QWidget*>("FinishTrackForm");
+    EXPECT_TRUE(!closed || !closed->isVisible());
     EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
     EXPECT_TRUE(App().Get<TGPSTrackForm>().Browser().isEnabled());
+    EXPECT_EQ(bay->Count(), extended);
 
     Restart();
     auto& next = App().Get<TTrackLibrary>();
     const TCvn3Track* track = next.FindItem(next.RootFolder(), "Round the bay");
     ASSERT_NE(track, nullptr);
-    ASSERT_EQ(track->Count(), drawn);
+    ASSERT_EQ(track->Count(), extended);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Latitude, target.Latitude, 1e-3);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Longitude, target.Longitude, 1e-3);
     EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);
+}
+
+// A track that goes while the drawing asks whether to take its points back ends the drawing, whether the drawing
+// made it or went on with it.
+TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    auto& library = App().Get<TTrackLibrary>();
+    auto& window = App().Get<TGPSTrackForm>();
+    view.OpenFile(TTestMap::Path);
+    Run("TrackMode");
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "the selected track" : "a new track");
+        TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
+        walk.Add(TrackPointAt(view.ScreenToLatLon({100, 100})));
+        window.Browser().ItemView().clearSelection();
+        if (selected) window.SelectTrack(walk);
+        DragMouse(view, {{120, 120}, {160, 130}, {200, 180}});
+        const std::vector<TCvn3Track*> drawnInto = window.SelectedTracks();
+        ASSERT_EQ(drawnInto.size(), 1U);
+        EXPECT_EQ(drawnInto.front() == &walk, selected);
+        QPointer<TCvn3Track> drawn = drawnInto.front();
+        User.Handle("MessageBox", [&](QDialog& box) {
+            library.DeleteTrack(drawn);
+            static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        });
+        Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(drawn.isNull());
+        auto* form = Window().findChild<QWidget*>("FinishTrackForm");
+        EXPECT_TRUE(!form || !form->isVisible());
+        EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
+        EXPECT_TRUE(window.Browser().isEnabled());
+        if (!selected) library.DeleteTrack(&walk);
+    }
 }
 
 TEST_F(TracksJourney, RenamedMovedAndDeletedTracksComeBackRight) {
