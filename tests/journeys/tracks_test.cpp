@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,6 +16,8 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "mapview/objects/map_object.h"
+#include "mapview/objects/object_layer.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 #include "support/sound_log.h"
@@ -99,6 +102,86 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Latitude, target.Latitude, 1e-3);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Longitude, target.Longitude, 1e-3);
     EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);
+}
+
+namespace {
+
+/// Chooses an item of the map's menu at a window point.
+void ChooseFromMapMenu(TCvnMap& view, const QPoint& at, const QString& item) {
+    QTimer::singleShot(0, [item] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == item) action->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &event);
+    Settle();
+}
+
+/// Where the marker of the picked point is shown, in window pixels; nothing while it is hidden.
+std::optional<QPoint> MarkerPoint(TCvnMap& view) {
+    for (const TCvnMapObject* object : view.MapObjects().All()) {
+        if (object->Draggable() && !object->Hidden()) return view.LatLonToScreen(object->Position())->toPoint();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The pick keeps the position that was clicked: when its track hides or goes, or an edit moves its point away, the
+// marker goes to the nearest point that is still shown, or away when none is; a map change picks again there.
+TEST_F(TracksJourney, APickedPointFollowsTheClickWhenItsTrackHidesChangesOrGoes) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    auto& library = App().Get<TTrackLibrary>();
+    view.OpenFile(TTestMap::Path);
+    const auto trackThrough = [&](const QString& name, const std::vector<QPoint>& points) -> TCvn3Track& {
+        TCvn3Track& track = library.NewTrackInSelectedFolder(name);
+        for (const QPoint& point : points) track.Add(TrackPointAt(view.ScreenToLatLon(point)));
+        return track;
+    };
+    TCvn3Track& near = trackThrough("Near", {{150, 150}, {170, 150}, {190, 150}});
+    QPointer<TCvn3Track> far = &trackThrough("Far", {{150, 220}, {250, 220}});
+    Run("TrackMode");
+    ChooseFromMapMenu(view, {300, 50}, "EditTrack");
+    ASSERT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackEdit);
+    DragMouse(view, {{185, 160}, {185, 160}});
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Track, &near);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(190, 150), 1));
+
+    // An edit ahead of the picked point: the pick stays on the point nearest to the click.
+    near.DeletePoints(0, 0);
+    Settle();
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Index, 1);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(190, 150), 1));
+
+    near.SetHidden(true);
+    Settle();
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Track, far);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(150, 220), 1));
+    Screenshot(Window(), "pick_after_hiding");
+
+    // With no track shown, no point is picked; a map change picks again once there is one.
+    library.DeleteTrack(far);
+    Settle();
+    EXPECT_TRUE(far.isNull());
+    EXPECT_FALSE(library.Picked());
+    EXPECT_FALSE(MarkerPoint(view));
+    near.SetHidden(false);
+    Settle();
+    EXPECT_FALSE(MarkerPoint(view));
+    view.OpenFile(TTestMap::Path);
+    Settle();
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Track, &near);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(190, 150), 1));
+    Screenshot(Window(), "pick_after_map_change");
 }
 
 // A track that goes while the drawing asks whether to take its points back ends the drawing, whether the drawing

@@ -66,6 +66,11 @@ bool TTrackMapEditor::InTrackMode() const {
     return modes_.Current() == MapMode::TrackDraw || modes_.Current() == MapMode::TrackEdit;
 }
 
+void TTrackMapEditor::PickAgain() {
+    if (modes_.Current() == MapMode::TrackEdit && library_.PickQuery())
+        library_.PickNearestTrackPoint(*library_.PickQuery());
+}
+
 void TTrackMapEditor::SetMode(MapMode mode) {
     TrackMode.Set(mode);
     modes_.SetMode(mode);

@@ -23,6 +23,8 @@ public:
     /// Draws or edits, whichever was done last.
     void EnterTrackMode();
     bool InTrackMode() const;
+    /// While editing, picks again where the user last clicked, as after the map changed.
+    void PickAgain();
 
 private:
     void AddModes();
