@@ -22,13 +22,19 @@
 #include "support/mapview/map_view_test.h"
 #include "support/sound_log.h"
 
-using TracksJourney = Journey;
+class TracksJourney : public Journey {
+protected:
+    TCvnMap& OpenTestMap() {
+        AddTestKinds(App().Get<TMapKinds>());
+        auto& view = App().Get<TCvnMap>();
+        view.OpenFile(TTestMap::Path);
+        return view;
+    }
+};
 
 TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
-    AddTestKinds(App().Get<TMapKinds>());
-    auto& view = App().Get<TCvnMap>();
+    auto& view = OpenTestMap();
     auto& library = App().Get<TTrackLibrary>();
-    view.OpenFile(TTestMap::Path);
     Run("TrackMode");
     DragMouse(view, {{100, 100}, {200, 100}, {200, 200}});
     EXPECT_TRUE(view.Paths().IsEmpty());
@@ -66,6 +72,7 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     EXPECT_EQ(library.AllItems().size(), tracks);
     DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
     Screenshot(Window(), "track_extended");
+    Screenshot(*drawing(), "finish_track_extended");
     Press(*drawing(), "DoneButton");
     Settle();
     const int extended = bay->Count();
@@ -134,10 +141,8 @@ std::optional<QPoint> MarkerPoint(TCvnMap& view) {
 // The pick keeps the position that was clicked: when its track hides or goes, or an edit moves its point away, the
 // marker goes to the nearest point that is still shown, or away when none is; a map change picks again there.
 TEST_F(TracksJourney, APickedPointFollowsTheClickWhenItsTrackHidesChangesOrGoes) {
-    AddTestKinds(App().Get<TMapKinds>());
-    auto& view = App().Get<TCvnMap>();
+    auto& view = OpenTestMap();
     auto& library = App().Get<TTrackLibrary>();
-    view.OpenFile(TTestMap::Path);
     const auto trackThrough = [&](const QString& name, const std::vector<QPoint>& points) -> TCvn3Track& {
         TCvn3Track& track = library.NewTrackInSelectedFolder(name);
         for (const QPoint& point : points) track.Add(TrackPointAt(view.ScreenToLatLon(point)));
@@ -187,11 +192,9 @@ TEST_F(TracksJourney, APickedPointFollowsTheClickWhenItsTrackHidesChangesOrGoes)
 // A track that goes while the drawing asks whether to take its points back ends the drawing, whether the drawing
 // made it or went on with it.
 TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
-    AddTestKinds(App().Get<TMapKinds>());
-    auto& view = App().Get<TCvnMap>();
+    auto& view = OpenTestMap();
     auto& library = App().Get<TTrackLibrary>();
     auto& window = App().Get<TGPSTrackForm>();
-    view.OpenFile(TTestMap::Path);
     Run("TrackMode");
     for (const bool selected : {true, false}) {
         SCOPED_TRACE(selected ? "the selected track" : "a new track");
