@@ -123,6 +123,16 @@ protected:
         Settle();
     }
 
+    /// A map with a picture that opens.
+    TCvnMapInfo* AddPictureMap(const QString& folder, const QString& name) {
+        const TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
+        QDir().mkpath(FolderOf(map.FileName));
+        QImage picture(1000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        EXPECT_TRUE(picture.save(map.FileName));
+        return Library().AddMapToFolder(folder, map);
+    }
+
     void AddCharts() {
         QStringList files;
         for (const char* name : {"12205_1.KAP", "14988_2.KAP", "SanDiego_2.KAP", "19347_2.KAP"}) {
@@ -598,10 +608,10 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
     TCvnMapInfo* bay = Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
     ASSERT_TRUE(bay);
     ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Cove", {50, 8}, 1)));
-    ShowFolder("\\Maps\\Harbour");
     TFolder& harbour = *Library().FindFolder("\\Maps\\Harbour");
     const bool ticked = harbour.Checked();
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        ShowFolder("\\Maps\\Harbour");
         EXPECT_TRUE(Child<QCheckBox>(dialog, "LockCheckBox").isChecked()) << "locked at its first use";
         QStringList tools;
         for (const QAction* tool : Child<QToolBar>(dialog, "ToolBar").actions()) {
@@ -646,18 +656,13 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
 // The Open Map dialog looks for a map by name as the library window does: Enter in the box finds the first, F3 the
 // next, in whatever folder they are, and OK opens the one found.
 TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensTheOneFound) {
-    ASSERT_TRUE(QDir().mkpath(HomePath("maps")));
     for (const auto& [folder, name] : {std::pair{"\\Maps\\Harbour", "Bay"}, std::pair{"\\Maps\\Offshore", "North Reef"},
                                        std::pair{"\\Maps\\Sound", "South Reef"}}) {
-        const TCvnMapInfo map = SquareMap(name, {50, 8}, 1);
-        QImage picture(1000, 1000, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        ASSERT_TRUE(picture.save(map.FileName));
-        ASSERT_TRUE(Library().AddMapToFolder(folder, map));
+        ASSERT_TRUE(AddPictureMap(folder, name));
     }
-    ShowFolder("\\Maps\\Harbour");
     QStringList found;
     User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+        ShowFolder("\\Maps\\Harbour");
         const auto chosen = [&] {
             const TCvnMapInfo* map = static_cast<TOpenMapDlg&>(dialog).Panel().SelectedMap();
             return map ? Library().PathOf(map) : QString();
@@ -677,6 +682,120 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensT
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(found, QStringList({"\\Maps\\Offshore\\North Reef", "\\Maps\\Sound\\South Reef"}));
     EXPECT_EQ(OpenFile(), "South Reef.png");
+}
+
+// Every folder folds, in the Open Map dialog and in the library window, and stays folded; the top-level folders show
+// the lines to fold them by, since some have sub-folders. The dialog opens its first top-level folder, the window all.
+TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndStayFolded) {
+    for (const char* folder : {"\\Maps\\Harbour\\Inner", "\\Maps\\Harbour\\Outer", "\\Maps\\Coast"})
+        ASSERT_TRUE(Library().AddMapToFolder(folder, InstalledMap("Bay", {50, 8}, 1)));
+    const auto& top = Library().TopFolders();
+    ASSERT_GE(top.size(), 2u);
+    ASSERT_TRUE(std::ranges::all_of(top, [](const auto& folder) { return !folder->Children().empty(); }));
+    const auto opened = [&](QTreeView& folders) {
+        QList<bool> open;
+        for (const auto& folder : top) open << folders.isExpanded(Library().IndexOf(folder.get()));
+        return open;
+    };
+    const auto foldFirst = [&](QTreeView& folders) {
+        folders.setFocus();
+        folders.setCurrentIndex(Library().IndexOf(top.front().get()));
+        QTest::keyClick(&folders, Qt::Key_Left);
+        Settle();
+        return opened(folders);
+    };
+    QList<bool> dialogAtFirst, dialogFolded;
+    bool dialogLines = false;
+    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        QTreeView& folders = Child<TLibraryBrowser>(dialog, "Browser").FolderView();
+        dialogLines = folders.rootIsDecorated();
+        dialogAtFirst = opened(folders);
+        dialogFolded = foldFirst(folders);
+        ShowFolder("\\Maps\\Harbour\\Inner");
+        Screenshot(dialog, "open_map_nested_folders");
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    QList<bool> firstOnly(top.size(), false), none(top.size(), false), all(top.size(), true);
+    firstOnly[0] = true;
+    EXPECT_TRUE(dialogLines);
+    EXPECT_EQ(dialogAtFirst, firstOnly);
+    EXPECT_EQ(dialogFolded, none);
+
+    Run("MapLibrary");
+    QTreeView& folders = Browser().FolderView();
+    EXPECT_TRUE(folders.rootIsDecorated());
+    EXPECT_EQ(opened(folders), all);
+    QList<bool> allButFirst = all;
+    allButFirst[0] = false;
+    EXPECT_EQ(foldFirst(folders), allButFirst);
+    Screenshot(Form(), "library_folded");
+    Form().close();
+    Run("MapLibrary");
+    EXPECT_EQ(opened(folders), all) << "open again as the window shows again";
+}
+
+// The Open Map dialog starts at the folder of the map last opened through it in the run, whatever the library window
+// shows, and the library window stays at its folder however the user browses in the dialog.
+TEST_F(MapLibraryJourney, TheOpenMapDialogStartsWhereTheLastMapWasOpenedAndLeavesTheLibraryWindowAlone) {
+    ASSERT_TRUE(AddPictureMap("\\Maps\\Harbour", "Bay"));
+    TCvnMapInfo* reef = AddPictureMap("\\Maps\\Sound", "South Reef");
+    ASSERT_TRUE(reef);
+    Run("MapLibrary");
+    ShowFolder("\\Maps\\Harbour");
+    const auto current = [&] { return Library().CurrentFolder()->Path(); };
+    QStringList startedAt, windowAfter;
+    User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+        startedAt << current();
+        ShowFolder("\\Maps\\Sound");
+        Child<TLibraryBrowser>(dialog, "Browser").Select({reef});
+    });
+    Run("OpenMap");
+    ASSERT_TRUE(User.Finished());
+    EXPECT_EQ(OpenFile(), "South Reef.png");
+    windowAfter << current();
+    for (const char* browsed : {"\\Maps", ""}) {
+        User.Reject("OpenMapDlg", [&, browsed](QDialog&) {
+            startedAt << current();
+            if (*browsed) ShowFolder(browsed);
+        });
+        Run("OpenMap");
+        windowAfter << current();
+    }
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(startedAt, QStringList({Library().TopFolders().front()->Path(), "\\Maps\\Sound", "\\Maps\\Sound"}))
+        << "the first top-level folder first; then the folder of the map opened, which Cancel does not change";
+    EXPECT_EQ(windowAfter, QStringList(3, "\\Maps\\Harbour"));
+    EXPECT_EQ(Browser().FolderView().currentIndex(), Library().IndexOf(Library().FindFolder("\\Maps\\Harbour")));
+}
+
+// OK on a map that cannot be made ready to open, here an online map that the account has no links for, while the
+// user closes the services dialog that offers them, keeps the choice open with the map chosen.
+TEST_F(MapLibraryJourney, TheOpenMapDialogStaysOpenOnAMapThatIsNotMadeReady) {
+    const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
+    TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
+    ASSERT_TRUE(german);
+    bool stayed = false, listFocused = false;
+    const TCvnMapInfo* chosen = nullptr;
+    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
+        auto& pick = static_cast<TOpenMapDlg&>(dialog);
+        ShowFolder(folder);
+        pick.Panel().Browser().Select({german});
+        QTest::mouseClick(pick.Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Settle();
+        stayed = dialog.isVisible();
+        chosen = pick.Panel().SelectedMap();
+        listFocused = pick.Panel().Browser().ItemView().hasFocus();
+        Screenshot(dialog, "open_map_not_made_ready");
+        dialog.reject();
+    });
+    User.Reject("MarrowbyInfoDialog");
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(chosen, german);
+    EXPECT_TRUE(listFocused) << "the keys go on choosing";
+    EXPECT_EQ(View().HostAs<TMarrowbyMap>(), nullptr);
 }
 
 /// With the doubles of the outside map engines at hand.
@@ -956,9 +1075,9 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeep
         map.FileName = HomePath(row.File);
         ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Sorted", map));
     }
-    ShowFolder("\\Maps\\Sorted");
     std::vector<QStringList> orders;
     User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+        ShowFolder("\\Maps\\Sorted");
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
         QHeaderView& header = *browser.ItemView().header();
         const auto rows = [&] {

@@ -24,6 +24,7 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/ui/point_grid.h"
 #include "libraries/waypoints/proximity_watch.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
@@ -394,6 +395,12 @@ TEST_F(MovingMap, APointPlottedOrPickedOffTheChartBringsTheLibrarysMapOfIt) {
     emit App().Get<TCvnRouteForm>().OnPointDblClick(routePoint);
     EXPECT_EQ(View().GetMapFileName(), westChart);
     EXPECT_TRUE(Shows(routePoint));
+
+    // A waypoint chosen in the waypoints window, off the chart shown, likewise.
+    TCvnWP& buoy = App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.16});
+    emit App().Get<TCvnWPForm>().OnWaypointDblClick(buoy);
+    EXPECT_EQ(View().GetMapFileName(), eastChart);
+    EXPECT_TRUE(Shows(buoy.Location()));
 
     // Where no chart is, the world map is offered, as it holds every position.
     location.SetPosition({10, 10});

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,17 +15,21 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
+#include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
 #include "online/maps/online_products.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "online/service/map_products.h"
+#include "online/service/products/chart_products.h"
+#include "online/service/products/product_info.h"
 #include "online/service/remembered_login.h"
 #include "platform/archive.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
 #include "support/exchange/foreign_files.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/online/exchange_service.h"
@@ -252,10 +257,88 @@ TEST_F(OnlineService, ViewMapsOfAProductPicksAMapInTheOpenMapDialogAtItsFolder) 
         locked = dialog.findChild<TMapLibraryPanel*>()->Locked();
         Screenshot(dialog, "open_map_at_product_folder");
     });
+    library.SetCurrentFolder(*library.FindFolder("\\Maps"));
     Run("ManageOnlineServices");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(shown, folder);
     EXPECT_TRUE(locked);
+    EXPECT_EQ(library.CurrentFolder()->Path(), "\\Maps") << "the library window stays at its folder";
+}
+
+namespace {
+
+/// An entry of the product FISH for a chart that the service at `baseUrl` sells in the archive "nq.zip".
+TCvnMapInfo ChartOfArchive(const QString& chart, const QString& baseUrl) {
+    TMarrowbyKappInfoX info;
+    info.ProductCode = "FISH";
+    info.ProductBaseUrl = baseUrl + "charts";
+    info.BzbName = "nq.zip";
+    info.ArchiveFormat = "ZIP";
+    info.PanelFileName = chart + ".SV2";
+    TCvnMapInfo entry;
+    entry.Name = chart;
+    entry.IsVectorMap = true;
+    entry.FileName = DownloadEntryPrefix + info.SaveToXml();
+    return entry;
+}
+
+/// Serves the charts of the product FISH, all in one archive.
+void ServeCharts(TExchangeService& service, const QStringList& charts) {
+    TZipWriter archive;
+    for (const QString& chart : charts) {
+        const QString file = chart + ".SV2";
+        archive.Add(file, ReadWholeFile(WriteChartCard(HomePath("made/" + file))));
+    }
+    service.Server.Route("/charts/", [zip = archive.ToBytes()](const THttpRequest&) {
+        return THttpReply{200, "application/zip", zip};
+    });
+}
+
+}  // namespace
+
+// Opening one of several charts selected in the library window downloads all of them. A chart that does not come
+// keeps the Open Map dialog open, with the chart chosen.
+TEST_F(OnlineService, OpeningOneOfTheChartsSelectedDownloadsThemAllAndOneThatFailsKeepsTheChoiceOpen) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    ServeCharts(service, {"NQ005", "NQ006", "NQ007"});
+    auto& library = App().Get<TMapLibrary>();
+    const QString folder = "\\" + OnlineFolderName() + R"(\Fishing Charts)";
+    std::vector<TCvnMapInfo*> entries;
+    for (const char* chart : {"NQ005", "NQ006", "NQ007", "NQ009"}) {
+        entries.push_back(library.AddMapToFolder(folder, ChartOfArchive(chart, service.BaseUrl())));
+        ASSERT_TRUE(entries.back());
+    }
+    Run("MapLibrary");
+    TMapLibraryPanel& window = App().Get<TCvnLibForm>().Panel();
+    window.Browser().Select({entries[0], entries[1]});
+    User.Accept("SelvarinWarningDlg");
+    emit window.Browser().ItemActivated(entries[1]);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), ProductCacheFolder("FISH") + "NQ006.SV2");
+    EXPECT_FALSE(IsDownloadEntry(*entries[0])) << "downloaded with the chart opened";
+    EXPECT_TRUE(IsDownloadEntry(*entries[2])) << "not selected";
+
+    App().Get<TCvnMap>().CloseMap();
+    bool stayed = false;
+    const TCvnMapInfo* chosen = nullptr;
+    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
+        auto& pick = static_cast<TOpenMapDlg&>(dialog);
+        library.SetCurrentFolder(*library.FindFolder(folder));
+        Settle();
+        pick.Panel().Browser().Select({entries[3]});
+        QTest::mouseClick(pick.Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Settle();
+        stayed = dialog.isVisible();
+        chosen = pick.Panel().SelectedMap();
+        dialog.reject();
+    });
+    User.Message("Cannot open");
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(stayed) << "NQ009 is not in the archive";
+    EXPECT_EQ(chosen, entries[3]);
+    EXPECT_FALSE(App().Get<TCvnMap>().HasMap());
 }
 
 TEST_F(OnlineService, AKmzOfTheAccountWithoutItsExtensionOpensAndSavedBackKeepsItsPhotosAndAllElse) {

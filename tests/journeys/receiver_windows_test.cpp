@@ -652,11 +652,20 @@ TEST_F(ReceiverWindows, SuuntoX9TakesTracksAndRoutesFromTheLibraryWindowsThrough
     EXPECT_EQ(LoggerJob(routes, "UploadButton"), "Transfer finished.");
     EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(HomePath("x9_put.txt"))).startsWith("WALK\t2"));
 
+    // What the user filed elsewhere meanwhile is still there already.
+    TrackLibrary().MoveItem(TrackLibrary().AllItems().back(), TrackLibrary().RootFolder());
+    RouteLibrary().MoveItem(&route, RouteLibrary().FolderOfPath("\\Routes\\Walks"));
+    TCvnWP& a = *App().Get<TWaypointLibrary>().AllItems().front();
+    App().Get<TWaypointLibrary>().MoveItem(&a, App().Get<TWaypointLibrary>().FolderOfPath("\\Waypoints\\Kept"));
+    const std::size_t waypointsBefore = App().Get<TWaypointLibrary>().AllItems().size();
     Run("GpsSettings");
     EXPECT_EQ(LoggerJob(App().Get<TCvnGPSForm>(), "DownloadAllButton"),
               "Transfer finished.\r\n\r\n1 Track Downloaded\r\n    1 Track Already Exists"
               "\r\n\r\n1 Route Downloaded\r\n    1 Route Already Exists"
               "\r\n\r\n2 Waypoints Downloaded\r\n    2 Waypoints Already Exists");
+    EXPECT_EQ(TrackLibrary().AllItems().size(), tracksBefore + 1);
+    EXPECT_EQ(RouteLibrary().AllItems().size(), 1U);
+    EXPECT_EQ(App().Get<TWaypointLibrary>().AllItems().size(), waypointsBefore);
 
     // The model page's test asks the kit for the watch, not the port for sentences.
     User.Message("The receiver answers.");

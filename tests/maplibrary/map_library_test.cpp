@@ -335,6 +335,22 @@ TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
 }
 
+// The top-level folders show the lines that fold them only while one of them has sub-folders, to fold.
+TEST_F(MapLibrary, TopLevelFoldersShowLinesToFoldThemByOnlyWhileOneHasSubFolders) {
+    for (const PanelUse use : {PanelUse::Editing, PanelUse::Picking}) {
+        TMapLibraryPanel panel(Library, nullptr, use);
+        const QTreeView& folders = panel.Browser().FolderView();
+        ASSERT_TRUE(std::ranges::all_of(Library.TopFolders(), [](const auto& top) { return top->Children().empty(); }));
+        const bool flat = folders.rootIsDecorated();
+        TFolder& harbour = Library.FolderOfPath("\\Maps\\Harbour");
+        const bool nested = folders.rootIsDecorated();
+        Library.RemoveFolder(harbour);
+        EXPECT_FALSE(flat);
+        EXPECT_TRUE(nested);
+        EXPECT_FALSE(folders.rootIsDecorated()) << "the last sub-folder gone";
+    }
+}
+
 TEST_F(MapLibrary, FilesAreDroppedOnAFolderOfTheTreeAndNeverOnTheList) {
     Library.AddMapToFolder("\\Maps\\Harbour", SquareMap("Bay", {50, 8}, 1));
     Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Harbour"));

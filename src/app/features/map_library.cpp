@@ -241,11 +241,10 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         [&](const QStringList& files, const QString& folder) { ImportFiles(window, library, files, folder); });
 }
 
-/// A map that the user picked in the library. A chart card's chart that does not open says why, with the guide's
-/// topic of chart cards at hand.
-void OpenChosenMap(TMapOpener& opener, TCvnMapInfo& map, QWidget* parent) {
+/// A map that the user picked in the library, made ready to be opened. A chart card's chart that does not open says
+/// why, with the guide's topic of chart cards at hand.
+void OpenChosenMap(TMapOpener& opener, TCvnMapInfo& map) {
     constexpr int ChartCardHelp = 3310;
-    PrepareMapForOpening(map, parent);
     try {
         opener.OpenLibraryMap(map);
     } catch (const ECvnSelvarin& refused) {
@@ -258,24 +257,30 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
         ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
     });
-    // The user's lock box stays as it was left, from one opening to the next.
+    // The user's lock box stays as it was left, from one opening to the next, and the folder of the last map opened
+    // is the one shown first, for the run.
     const auto locked = std::make_shared<bool>(true);
-    const auto selectMap = [&app, &library, &opener, locked] {
+    const auto lastFolder = std::make_shared<QString>();
+    const auto selectMapAt = [&app, &library, &opener, locked, lastFolder](const QString& folder) {
         TOpenMapDlg dialog(library, &app.Window);
         dialog.SetLocked(*locked);
+        dialog.SelectFolder(folder);
         emit app.MapLibraryPanelMade(dialog.Panel());
         const bool accepted = dialog.Execute();
         *locked = dialog.Locked();
-        TCvnMapInfo* chosen = accepted ? dialog.Panel().SelectedMap() : nullptr;
-        if (chosen) OpenChosenMap(opener, *chosen, &app.Window);
+        if (!accepted) return;
+        *lastFolder = dialog.GetSelectedFolder();
+        if (TCvnMapInfo* chosen = dialog.ChosenMap()) OpenChosenMap(opener, *chosen);
     };
-    const auto pick = [&view, selectMap] {
+    const auto pick = [&view, selectMapAt, lastFolder] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
-        selectMap();
+        selectMapAt(*lastFolder);
     };
-    // The library's current folder is the one shown first: others choose it before they ask for a map.
-    app.Commands.Add(Menu::None, "SelectMapModal", Translate("G05850", "Open Map"), selectMap);
+    // Here the library's current folder is the one shown first: others choose it before they ask for a map.
+    app.Commands.Add(Menu::None, "SelectMapModal", Translate("G05850", "Open Map"), [&library, selectMapAt] {
+        selectMapAt(library.CurrentFolder() ? library.CurrentFolder()->Path() : QString());
+    });
     app.Commands.Add(Menu::Maps, "OpenMap", Translate("MapLibrary.Open", "&Open Map..."), pick)
         .WithIcon(ToolIcon("map"))
         .WithShortcut(QKeySequence::Open);
@@ -354,8 +359,13 @@ void AddMapLibrary(AppContext& app) {
     library.AskToReplace = AskToReplace;
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
-    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener,
-                     [&](TCvnMapInfo& map) { ReportErrors([&] { OpenChosenMap(opener, map, &window); }); });
+    // The downloads of the other maps selected run along.
+    QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
+        ReportErrors([&] {
+            if (PrepareMapForOpening(map, window.Panel().SelectedMaps(), &window) == MapReadiness::Ready)
+                OpenChosenMap(opener, map);
+        });
+    });
     // After the zoom mode's own handling of the release.
     QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
         if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;

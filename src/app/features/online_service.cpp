@@ -82,10 +82,12 @@ void OpenOnlineMap(AppContext& app, const QString& entry) {
     if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TCvnMap>().OpenMap({.Path = map->FileName});
 }
 
-/// A product's maps are offered in the modal map choice, at the product's folder; the map picked there opens.
+/// A product's maps are offered in the modal map choice, at the product's folder; the map picked there opens. The
+/// library's own window keeps its folder.
 void ShowLibraryFolders(AppContext& app, TMarrowbyInfoDialog& dialog) {
     dialog.ShowLibraryFolder = [&app](const QString& folder) {
         auto& library = app.Get<TMapLibrary>();
+        const TKeptCurrentFolder kept(library);
         if (TFolder* found = library.FindFolder(folder)) library.SetCurrentFolder(*found);
         app.Commands.Run("SelectMapModal");
     };
@@ -264,9 +266,10 @@ void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
 }
 
 /// Whether the account has links for the online map of that name. Without them the services dialog offers the map
-/// first; a map that the user opens there is opened instead, and then nothing more is asked.
-bool OfferOnlineMapLinks(AppContext& app, const QString& name, QWidget* parent) {
-    if (PrepareOnlineMapLink(name)) return true;
+/// first; a map that the user opens there is opened in its place, and then nothing more is asked. Throws ECancelled
+/// when the user gives up without the links.
+MapReadiness OfferOnlineMapLinks(AppContext& app, const QString& name, QWidget* parent) {
+    if (PrepareOnlineMapLink(name)) return MapReadiness::Ready;
     TMarrowbyInfoDialog dialog(parent);
     dialog.Mode = ServicesMode::MapAboutToOpen;
     dialog.MapSetName = name;
@@ -274,16 +277,27 @@ bool OfferOnlineMapLinks(AppContext& app, const QString& name, QWidget* parent) 
     const bool accepted = dialog.Execute();
     if (accepted && dialog.Mode == ServicesMode::OpenMap) {
         OpenOnlineMap(app, dialog.MapEntryName);
-        throw ECancelled();
+        return MapReadiness::Replaced;
     }
-    return accepted && PrepareOnlineMapLink(name);
+    if (!accepted || !PrepareOnlineMapLink(name)) throw ECancelled();
+    return MapReadiness::Ready;
 }
 
-/// An entry of a chart for sale stands for no file: it opens the online map of its name once the account has links
-/// for it.
-[[noreturn]] void OfferPurchase(AppContext& app, const TCvnMapInfo& entry, QWidget* parent) {
-    if (OfferOnlineMapLinks(app, entry.Name, parent)) OpenOnlineMap(app, entry.Name);
-    throw ECancelled();
+/// An entry of a chart for sale stands for no file: the online map of its name opens in its place once the account
+/// has links for it.
+MapReadiness OfferPurchase(AppContext& app, const TCvnMapInfo& entry, QWidget* parent) {
+    if (OfferOnlineMapLinks(app, entry.Name, parent) == MapReadiness::Ready) OpenOnlineMap(app, entry.Name);
+    return MapReadiness::Replaced;
+}
+
+/// The selected entries to download, and the map to open when it is one, each once.
+std::vector<TCvnMapInfo*> DownloadsOf(TCvnMapInfo& map, const std::vector<TCvnMapInfo*>& selected) {
+    std::vector<TCvnMapInfo*> entries;
+    if (IsDownloadEntry(map)) entries.push_back(&map);
+    for (TCvnMapInfo* other : selected) {
+        if (other != &map && IsDownloadEntry(*other)) entries.push_back(other);
+    }
+    return entries;
 }
 
 void AddMapProductCommands(AppContext& app) {
@@ -296,23 +310,24 @@ void AddMapProductCommands(AppContext& app) {
         .Add(Menu::Maps, "UpdateFishingCharts", Translate("FENWOLD_00100", "Update Fenwold's Fishing Charts..."),
              [&] { UpdateFishingCharts(app); })
         .EnabledWhen([&] { return !FishingChartPacks(library).empty(); });
-    // An entry of a chart to download is downloaded when the user opens it, and opens as the chart.
-    SetMapPreparation([&app, &library](TCvnMapInfo& map, QWidget* parent) {
+    // An entry of a chart to download is downloaded when the user opens it, with the other entries selected, and
+    // opens as the chart.
+    SetMapPreparation([&app, &library](TCvnMapInfo& map, const std::vector<TCvnMapInfo*>& selected, QWidget* parent) {
+        // Held while they download; an entry that the user deleted meanwhile is not opened.
+        const std::shared_ptr<TCvnMapInfo> kept = library.Share(&map);
+        const bool toDownload = IsDownloadEntry(map);
+        DownloadCharts(library, DownloadsOf(map, selected), parent);
+        if (toDownload && !library.FolderOf(&map)) throw ECancelled();
+        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
         if (map.FileName.startsWith(PurchaseEntry)) return OfferPurchase(app, map, parent);
         // In the offline mode the user is asked whether to go online first; an online map that the account has no
         // links for opens only once the services dialog has brought them. By the product's name where the id has
         // one: the entry may be renamed.
         if (IsMarrowbyMapId(map.FileName.toUpper())) {
             const int product = MarrowbyProductOfMapId(map.FileName.toUpper());
-            if (!OfferOnlineMapLinks(app, product > 0 ? ProductName(product) : map.Name, parent)) throw ECancelled();
-            return;
+            return OfferOnlineMapLinks(app, product > 0 ? ProductName(product) : map.Name, parent);
         }
-        if (!IsDownloadEntry(map)) return;
-        // Held while it downloads; an entry that the user deleted meanwhile is not opened.
-        const std::shared_ptr<TCvnMapInfo> kept = library.Share(&map);
-        DownloadCharts(library, {&map}, parent);
-        if (!library.FolderOf(&map)) throw ECancelled();
-        if (IsDownloadEntry(map)) throw ECorvane(Translate("QUENLINK_01000", "Unable to load the online map."));
+        return MapReadiness::Ready;
     });
     QObject::connect(&app, &QObject::destroyed, [] { SetMapPreparation({}); });
     const auto addMenus = [&app](TMapLibraryPanel& panel) { AddProductMenus(app, panel); };

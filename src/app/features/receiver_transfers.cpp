@@ -18,18 +18,19 @@
 
 namespace {
 
-/// Puts into the libraries what a data logger delivers, each item in the folder it names unless it is there already.
+/// Puts into the libraries what a data logger delivers, each item in the folder it names unless the library holds it
+/// already, in whatever folder.
 void ReceiveIntoLibraries(TDataLoggerStatusForm& window, const TLibraries& libraries) {
     window.OnTrack = [&libraries](const TCvnBaseTrack& track, const QString& path) {
         TTrackLibrary& tracks = libraries.Tracks;
-        if (tracks.ContainsTrack(track, &tracks.FolderOfPath(path), true)) return true;
+        if (tracks.ContainsTrack(track, nullptr, true)) return true;
         tracks.NewTrackInFolderPath(track.Name, path).SetPoints({track.Points().begin(), track.Points().end()});
         return false;
     };
     window.OnRoute = [&libraries](const TCvnBaseRoute& route, const QString& path, const QString& name) {
         TRouteLibrary& routes = libraries.Routes;
         if (route.Count() < 1) return false;
-        if (routes.ContainsRoute(route, &routes.FolderOfPath(path), true)) return true;
+        if (routes.ContainsRoute(route, nullptr, true)) return true;
         TCvnRoute& made = routes.NewRouteInFolderPath(name, path);
         const TUpdateLock lock(made);
         for (const TCvnRoutePoint& point : route.Points()) made.AddPoint(point.Location(), point.Name);
@@ -39,7 +40,7 @@ void ReceiveIntoLibraries(TDataLoggerStatusForm& window, const TLibraries& libra
         TWaypointLibrary& waypoints = libraries.Waypoints;
         int present = 0;
         for (const TCvnBaseWaypoint* waypoint : received) {
-            if (waypoints.ContainsWaypoint(*waypoint, &waypoints.FolderOfPath(path), true)) {
+            if (waypoints.ContainsWaypoint(*waypoint, nullptr, true)) {
                 ++present;
                 continue;
             }

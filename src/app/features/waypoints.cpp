@@ -16,6 +16,7 @@
 #include "libraries/waypoints/waypoint_markers.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "mapview/ui/plot_marker.h"
 
 namespace {
 
@@ -155,8 +156,12 @@ void ConnectMap(AppContext& app, TCvnWPForm& window, TWaypointMarkers& markers) 
     QObject::connect(&window, &TCvnWPForm::OnWaypointSelected, &markers, [&markers](TCvnWP& waypoint) {
         if (TCvnMapObject* object = markers.MapObjectOf(waypoint)) object->BringToFront();
     });
-    QObject::connect(&window, &TCvnWPForm::OnWaypointDblClick, &view,
-                     [&view](TCvnWP& waypoint) { view.CenterOn(waypoint.Location()); });
+    // As a plotted point: off the open map, the library's map of it opens first.
+    QObject::connect(&window, &TCvnWPForm::OnWaypointDblClick, &view, [&app, &view](TCvnWP& waypoint) {
+        const TLatLong position = waypoint.Location();
+        for (const auto& prepare : app.Get<TPlotMarker>().BeforePlot) prepare(position);
+        view.CenterOn(position);
+    });
     QObject::connect(&view, &TCvnMap::OnDoCreateWP, &window, [&app](const TLatLong& at) { PlaceWaypoint(app, at); });
 }
 

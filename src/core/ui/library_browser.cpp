@@ -223,11 +223,12 @@ void TLibraryBrowser::SetUpFolderView() {
     ShowCurrentFolder();
 
     connect(&tree_, &TFolderTree::CurrentFolderChanged, this, &TLibraryBrowser::ShowCurrentFolder);
-    // A top-level folder has no arrow to open it with.
+    // Unless folders fold, a top-level folder has no arrow to open it with.
     const auto openTopLevel = [this] {
-        for (const auto& folder : tree_.TopFolders()) folderView_->expand(tree_.IndexOf(folder.get()));
+        if (!foldable_) OpenTopFolders();
     };
     connect(&tree_, &TFolderTree::FoldersChanged, this, openTopLevel);
+    connect(&tree_, &TFolderTree::FoldersChanged, this, &TLibraryBrowser::ShowFolderLines);
     connect(folderView_, &QTreeView::collapsed, this, openTopLevel);
     connect(folderView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
@@ -319,6 +320,25 @@ QTreeView& TLibraryBrowser::FolderView() const {
 
 QTreeView& TLibraryBrowser::ItemView() const {
     return *itemView_;
+}
+
+void TLibraryBrowser::MakeFoldersFoldable() {
+    foldable_ = true;
+    folderView_->collapseAll();
+    folderView_->scrollTo(folderView_->currentIndex());
+    ShowFolderLines();
+}
+
+void TLibraryBrowser::OpenTopFolders(std::size_t count) {
+    const auto& top = tree_.TopFolders();
+    for (std::size_t index = 0; index < std::min(count, top.size()); ++index)
+        folderView_->expand(tree_.IndexOf(top[index].get()));
+}
+
+void TLibraryBrowser::ShowFolderLines() {
+    const bool nested =
+        std::ranges::any_of(tree_.TopFolders(), [](const auto& top) { return !top->Children().empty(); });
+    folderView_->setRootIsDecorated(foldable_ && nested);
 }
 
 bool TLibraryBrowser::EndNameEdit(bool keep) {

@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTreeView>
 
+#include <cstdint>
 #include <memory>
 
 #include "core/library/item_list_model.h"
@@ -54,6 +55,11 @@ public:
     /// Ends the typing of a folder's or an item's name, keeping the typed text through the rename rules or leaving
     /// the name as it was; false when no name is being typed.
     bool EndNameEdit(bool keep);
+    /// Lets the user fold every folder, the top-level ones too, which show the lines to fold them by whenever one of
+    /// them has sub-folders. Until then the top-level folders stay open, with nothing to fold them by.
+    void MakeFoldersFoldable();
+    /// Opens the first `count` top-level folders one level.
+    void OpenTopFolders(std::size_t count = SIZE_MAX);
 
     // The library's own rules. Each starts out as the plain operation on the tree, with item names kept unique; an
     // exception is shown to the user. Clear one to forbid what it does.
@@ -92,12 +98,14 @@ private:
     void SetUpFolderView();
     void SetUpItemView();
     void ShowCurrentFolder();
+    void ShowFolderLines();
     bool CanDrop(const QMimeData& data, const TFolder* target) const;
 
     TFolderTree& tree_;
     TItemListModel* list_;
     TView* folderView_;
     TView* itemView_;
+    bool foldable_ = false;
 };
 
 /// The local files among the addresses that a drop carries, in their order; what is not a local file is left out.

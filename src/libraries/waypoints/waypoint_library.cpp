@@ -76,7 +76,8 @@ TCvnWP& TWaypointLibrary::AddMobWaypoint(const TLatLong& position) {
 }
 
 TCvnWP& TWaypointLibrary::AddRouteWaypoint(const TLatLong& position) {
-    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, UnknownAltitude, Naming::Numbered);
+    const double altitude = QueryElevation ? QueryElevation(position) : UnknownAltitude;
+    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, altitude, Naming::Numbered);
 }
 
 TCvnWP& TWaypointLibrary::LinkRouteWaypoint(const QString& routeName, const QByteArray& record) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QToolBar>
 
@@ -189,19 +190,19 @@ bool IsMapAvailable(const TCvnMapInfo& map) {
 
 namespace {
 
-std::function<void(TCvnMapInfo&, QWidget*)>& MapPreparation() {
-    static std::function<void(TCvnMapInfo&, QWidget*)> prepare;
+TMapPreparation& MapPreparation() {
+    static TMapPreparation prepare;
     return prepare;
 }
 
 }  // namespace
 
-void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare) {
+void SetMapPreparation(TMapPreparation prepare) {
     MapPreparation() = std::move(prepare);
 }
 
-void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent) {
-    if (MapPreparation()) MapPreparation()(map, parent);
+MapReadiness PrepareMapForOpening(TCvnMapInfo& map, const std::vector<TCvnMapInfo*>& selected, QWidget* parent) {
+    return MapPreparation() ? MapPreparation()(map, selected, parent) : MapReadiness::Ready;
 }
 
 MapState StateOfMap(const TCvnMapInfo& map) {
@@ -258,6 +259,20 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
     }
     AddTools();
     SetLocked(use_ == PanelUse::Picking);
+    browser_->MakeFoldersFoldable();
+    // A library read anew has all its folders closed.
+    connect(&library_, &TMapLibrary::Loaded, this, [this] {
+        if (isVisible()) OpenTopFolders();
+    });
+}
+
+void TMapLibraryPanel::OpenTopFolders() {
+    browser_->OpenTopFolders(use_ == PanelUse::Picking ? 1 : SIZE_MAX);
+}
+
+void TMapLibraryPanel::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) OpenTopFolders();
+    QWidget::showEvent(event);
 }
 
 QAction* TMapLibraryPanel::AddFolderUpTool() {
@@ -357,7 +372,7 @@ void TMapLibraryPanel::SetGarminUpload(std::function<void(const std::vector<TCvn
 }
 
 std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedGarminMaps() const {
-    std::vector<TCvnMapInfo*> maps = TMapTree::Typed(browser_->SelectedIds());
+    std::vector<TCvnMapInfo*> maps = SelectedMaps();
     std::erase_if(maps, [](const TCvnMapInfo* map) { return !HasExtension(map->FileName, ".img"); });
     return maps;
 }
@@ -471,6 +486,10 @@ TCvnMapInfo* TMapLibraryPanel::SelectedMap() const {
     return browser_->SelectedCount() == 1 ? &TMapTree::ItemOf(browser_->SelectedIds().front()) : nullptr;
 }
 
+std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedMaps() const {
+    return TMapTree::Typed(browser_->SelectedIds());
+}
+
 void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {
     QMenu menu(this);
     if (locked_) {
@@ -569,7 +588,7 @@ void TMapLibraryPanel::DeleteMaps() {
 
 void TMapLibraryPanel::WriteJprFiles() {
     std::vector<std::pair<QString, QByteArray>> files;
-    for (const TCvnMapInfo* map : TMapTree::Typed(browser_->SelectedIds())) {
+    for (const TCvnMapInfo* map : SelectedMaps()) {
         // A file that is there already, in whatever case, is the one the map is read with, and the one replaced.
         const QString path = JprFileName(map->FileName);
         if (const auto text = EncodeJprFile(*map)) files.emplace_back(path, *text);

@@ -19,10 +19,15 @@ void SetMapAvailability(std::function<bool(const TCvnMapInfo&)> available);
 /// Whether the map can be used now: false for a copy of a chart card's chart while its card is out.
 bool IsMapAvailable(const TCvnMapInfo& map);
 MapState StateOfMap(const TCvnMapInfo& map);
-/// Makes a map of the library ready to be opened, such as an entry that is downloaded first; throws when it cannot be.
-/// Set where that kind is wired; without it every map is ready as it is.
-void SetMapPreparation(std::function<void(TCvnMapInfo& map, QWidget* parent)> prepare);
-void PrepareMapForOpening(TCvnMapInfo& map, QWidget* parent);
+/// Ready: the map can be opened now. Replaced: the user opened another map in its place, and there is nothing to open.
+enum class MapReadiness { Ready, Replaced };
+/// Makes a map of the library ready to be opened, such as an entry that is downloaded first, together with the other
+/// maps selected with it; throws ECancelled when the user declines, and the error when it cannot be made ready. Set
+/// where that kind is wired; without it every map is ready as it is.
+using TMapPreparation =
+    std::function<MapReadiness(TCvnMapInfo& map, const std::vector<TCvnMapInfo*>& selected, QWidget* parent)>;
+void SetMapPreparation(TMapPreparation prepare);
+MapReadiness PrepareMapForOpening(TCvnMapInfo& map, const std::vector<TCvnMapInfo*>& selected, QWidget* parent);
 /// A warning for a map whose file is lost, not available now or cannot be opened; what an entry to download or to buy
 /// offers.
 QIcon MapStateIcon(const TCvnMapInfo& map);
@@ -47,6 +52,8 @@ public:
     TSelvarinListView& ChartList() const { return *chartList_; }
     /// Null unless exactly one is selected.
     TCvnMapInfo* SelectedMap() const;
+    /// In list order.
+    std::vector<TCvnMapInfo*> SelectedMaps() const;
     /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates. Locking
     /// drops a name that is being typed. A panel for picking starts locked, the library's own window unlocked.
     void SetLocked(bool locked);
@@ -72,8 +79,11 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// A choice opens its first top-level folder one level, the library's own window every top-level folder.
+    void OpenTopFolders();
     QAction* AddFolderUpTool();
     /// The way up, a new folder, the search by name, the sending of maps to a receiver and the help.
     void AddTools();

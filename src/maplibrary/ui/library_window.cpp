@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTreeView>
 
@@ -45,8 +46,17 @@ TCvnLibForm::TCvnLibForm(TMapLibrary& library, QWidget* parent)
     });
 }
 
+TKeptCurrentFolder::TKeptCurrentFolder(TFolderTree& tree)
+    : tree_(&tree), path_(tree.CurrentFolder() ? tree.CurrentFolder()->Path() : QString()) {}
+
+TKeptCurrentFolder::~TKeptCurrentFolder() {
+    if (TFolder* folder = tree_ && !path_.isEmpty() ? tree_->FindFolder(path_) : nullptr)
+        tree_->SetCurrentFolder(*folder);
+}
+
 TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")),
+      library_(library),
       panel_(new TMapLibraryPanel(library, this, PanelUse::Picking)),
       lock_(Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"))) {
     Body()->addWidget(panel_, 1);
@@ -69,7 +79,7 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
         Buttons()->button(QDialogButtonBox::Ok)->setEnabled(panel_->Browser().SelectedCount() <= 1);
     };
     connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
-    connect(panel_, &TMapLibraryPanel::MapActivated, this, &TDialog::accept);
+    connect(panel_, &TMapLibraryPanel::MapActivated, this, &TOpenMapDlg::accept);
     connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
     lock_->setChecked(true);
     showChoice();
@@ -89,10 +99,50 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
 
 void TOpenMapDlg::accept() {
     if (panel_->Browser().EndNameEdit(true)) return;
-    if (panel_->SelectedMap()) return TDialog::accept();
+    if (panel_->SelectedMap()) {
+        TDialog::accept();
+        // Still open on the map, which could not be made ready: the keys go on choosing.
+        if (isVisible()) panel_->Browser().ItemView().setFocus();
+        return;
+    }
     const auto answer = ShowMessageBox(Translate("G05901", "No Map Selected"), MessageKind::Warning,
                                        QMessageBox::Abort | QMessageBox::Retry, 0, QMessageBox::Retry);
     if (answer == QMessageBox::Abort) TDialog::reject();
+}
+
+void TOpenMapDlg::Apply() {
+    TCvnMapInfo* map = panel_->SelectedMap();
+    chosen_ = nullptr;
+    if (map && PrepareMapForOpening(*map, {}, this) == MapReadiness::Ready) chosen_ = map;
+}
+
+TCvnMapInfo* TOpenMapDlg::ChosenMap() const {
+    return chosen_ && library_.FolderOf(chosen_) ? chosen_ : nullptr;
+}
+
+void TOpenMapDlg::SelectFolder(const QString& path) {
+    startFolder_ = path;
+    if (isVisible()) ShowStartFolder();
+}
+
+QString TOpenMapDlg::GetSelectedFolder() const {
+    return library_.CurrentFolder() ? library_.CurrentFolder()->Path() : QString();
+}
+
+void TOpenMapDlg::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !keptFolder_) {
+        keptFolder_.emplace(library_);
+        ShowStartFolder();
+    }
+    TDialog::showEvent(event);
+}
+
+void TOpenMapDlg::ShowStartFolder() {
+    TFolder* folder = startFolder_.isEmpty() ? nullptr : library_.FindFolder(startFolder_);
+    if (!folder && !library_.TopFolders().empty()) folder = library_.TopFolders().front().get();
+    if (!folder) return;
+    library_.SetCurrentFolder(*folder);
+    panel_->Browser().FolderView().scrollTo(library_.IndexOf(folder));
 }
 
 void TOpenMapDlg::reject() {

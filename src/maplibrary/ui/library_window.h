@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPointer>
+
+#include <optional>
+
 #include "core/ui/dialog.h"
 #include "maplibrary/ui/library_panel.h"
 
@@ -17,7 +21,23 @@ private:
     TMapLibraryPanel* panel_;
 };
 
-/// The map library for picking one map. It changes nothing in the library until the user unlocks it.
+/// Makes the library's current folder again, as it goes, the one that was current when it was made, where that folder
+/// is still there: the library's own window shows the current folder, which a choice of a map moves as the user
+/// browses.
+class TKeptCurrentFolder {
+public:
+    explicit TKeptCurrentFolder(TFolderTree& tree);
+    ~TKeptCurrentFolder();
+    TKeptCurrentFolder(const TKeptCurrentFolder&) = delete;
+    TKeptCurrentFolder& operator=(const TKeptCurrentFolder&) = delete;
+
+private:
+    QPointer<TFolderTree> tree_;
+    QString path_;
+};
+
+/// The map library for picking one map. It changes nothing in the library until the user unlocks it, and leaves the
+/// library's own window at the folder that it showed.
 class TOpenMapDlg : public TDialog {
     Q_OBJECT
 public:
@@ -26,6 +46,13 @@ public:
     ~TOpenMapDlg() override;
 
     TMapLibraryPanel& Panel() const { return *panel_; }
+    /// The folder to show first, such as one that `GetSelectedFolder` gave after an earlier choice; the first
+    /// top-level folder when the path is empty or names no folder.
+    void SelectFolder(const QString& path);
+    /// The path of the folder shown, empty when there is none.
+    QString GetSelectedFolder() const;
+    /// After OK: the map chosen, ready to be opened; null when another map opened in its place.
+    TCvnMapInfo* ChosenMap() const;
     /// The "Lock Folders and Maps" box, which the program keeps as the user left it from one use to the next.
     bool Locked() const;
     void SetLocked(bool locked);
@@ -36,7 +63,19 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    /// Makes the chosen map ready to be opened, as by downloading it; declined or failed, the choice stays open.
+    void Apply() override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void ShowStartFolder();
+
+    TMapLibrary& library_;
     TMapLibraryPanel* panel_;
     QCheckBox* lock_;
+    QString startFolder_;
+    /// From the showing on.
+    std::optional<TKeptCurrentFolder> keptFolder_;
+    TCvnMapInfo* chosen_ = nullptr;
 };
