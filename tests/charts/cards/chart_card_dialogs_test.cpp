@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
+#include "support/mapview/card_drives.h"
 #include "support/test_support.h"
 
 namespace {
@@ -133,18 +134,21 @@ TEST(ChartCardCopy, CopiesTheWholeCardAndKeepsWhatIsThere) {
     EXPECT_TRUE(blocked.Finished());
 }
 
-TEST(ChartCardCopy, CopiesOffTheInterfaceThreadAndCancelLeavesNoCopyBehind) {
-    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+TEST(ChartCardCopy, CopiesOffTheInterfaceThreadAndWhenCancelledLeavesNothingAndTheChartOnTheCard) {
+    const QString chart = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
     // Enough terrain that the copy is still under way when Cancel is pressed.
     constexpr int Tiles = 96;
     for (int i = 0; i < Tiles; ++i) {
         QFile tile(WriteHomeFile(QString("CARD/Selvaric/Charts/3D/T%1.dds").arg(i, 3, 10, QChar('0')), {}));
         ASSERT_TRUE(tile.resize(4 << 20));
     }
+    UseHardDiskCache.Set(true);
+    const TCardInReader card(HomePath("CARD/"));
     const QString total = QString(" of %1 files processed").arg(Tiles + 1);
     TDialogScript user;
     QStringList seen;
     user.Handle("CopyDirDialog", [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Building Cache");
         auto& file = Child<QLabel>(dialog, "CopyFile");
         // The count moves on while this thread handles its events: the copy runs beside it.
         EXPECT_TRUE(WaitUntil([&] { return file.text().endsWith(total); })) << file.text().toStdString();
@@ -154,11 +158,17 @@ TEST(ChartCardCopy, CopiesOffTheInterfaceThreadAndCancelLeavesNoCopyBehind) {
         Screenshot(dialog, "chart_card_cache_building");
         Child<QPushButton>(dialog, "CancelButton").click();
     });
-    EXPECT_FALSE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("CACHE/")));
+    const QString path = ResolveChartCardPath(
+        chart, "CARD", [](const QString& root, const QString& to) { return CopyChartCard(nullptr, root, to); });
     EXPECT_TRUE(user.Finished());
     ASSERT_EQ(seen.size(), 2);
     EXPECT_TRUE(seen[1].endsWith(total)) << seen[1].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(HomePath("CACHE"))) << "neither a file nor an empty folder is left";
+    EXPECT_EQ(path, chart);
+    EXPECT_FALSE(QFileInfo::exists(GetChartCardCacheFolder("CARD"))) << "neither a file nor an empty folder is left";
+    if (UseChartCardDouble()) {
+        TCvnSelvarinMap reader;
+        EXPECT_TRUE(reader.OpenChart(path));
+    }
 }
 
 TEST(ChartCardCopy, SaysBeforeCopyingThatTheDiskHasNoRoomForTheCard) {
