@@ -317,6 +317,37 @@ TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {
     EXPECT_EQ(view.GetMapFileName(), HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
 }
 
+TEST_F(Journey, TheChartCardFolderEndsInARowOfOtherChartsWhereTheEarlierVersionAskedForIt) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{}; });
+    Settings(R"(Software\Corvane\Corvane4\Selvarin)").WriteBool("Other Selvarin Chart", true);
+    auto& library = App().Get<TMapLibrary>();
+    TCvnMapInfo chart;
+    chart.FileName = WriteChartCard(HomePath("charts/NQ001.SV2"));
+    chart.Name = "North Quay";
+    chart.IsVectorMap = true;
+    library.AddMapToFolder("\\" + SelvarinFolderName(), chart);
+    Run("MapLibrary");
+    ASSERT_TRUE(Scanned(App()));
+    library.SetCurrentFolder(*library.FindFolder("\\" + SelvarinFolderName()));
+    auto& window = App().Get<TCvnLibForm>();
+    TSelvarinListView& charts = window.Panel().ChartList();
+    ASSERT_TRUE(WaitUntil([&] { return charts.isVisible() && charts.topLevelItemCount() == 2; }));
+    EXPECT_EQ(charts.topLevelItem(0)->text(1), "North Quay");
+    EXPECT_EQ(charts.topLevelItem(1)->text(0), "Other Selvarin\u00ae Chart...");
+    Screenshot(window, "chart_card_other_row");
+
+    // Chosen, it stands for no chart and opens nothing.
+    const QString shown = App().Get<TCvnMap>().GetMapFileName();
+    const QPoint other = charts.visualItemRect(charts.topLevelItem(1)).center();
+    QTest::mouseClick(charts.viewport(), Qt::LeftButton, {}, other);
+    QTest::mouseDClick(charts.viewport(), Qt::LeftButton, {}, other);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(window.Panel().SelectedMap(), nullptr);
+    EXPECT_EQ(App().Get<TCvnMap>().GetMapFileName(), shown);
+}
+
 TEST_F(Journey, AChartCardChartOfADownloadedProductIsOpenedForTheLibrary) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     TZipWriter archive;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -603,30 +604,76 @@ TEST_F(EditionJourney, ChartCardsAreLookedForOnlyInMarineEditionsAndTheLakeMapEd
     ASSERT_TRUE(library.FindMapByFilePath(chart));
 }
 
-TEST_F(EditionJourney, InTheChartCardEditionsAVolumeThatComesBringsItsChartsIntoTheLibrary) {
+TEST_F(EditionJourney, ChartsIndexedAtTheStartAreNamedOnTheSplashThatStaysOnTop) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
-    // Pelworth looks on the card that was put in.
-    const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
-    StartPelworthWithCard();
-    auto& files = App().Get<TSv2Files>();
-    User.Accept("IndexSelvarinDialog");
-    emit App().DevicesChanged();
-    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
-    Settle();
-    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onCard)) << "Pelworth";
-    TearDown();
-
-    // The lake-map edition, which scans no cards, reads the registered folders again, as a drive that holds one may
-    // just have come.
+    // The lake-map edition indexes the registered charts as it reads its library, while the splash is up.
+    WriteChartCard(HomePath("installed/NQ001.SV2"));
+    // What the splash shows as the indexing ends.
+    struct TSplashAtTheEnd : QObject {
+        TCvnSplashScreen* Splash = nullptr;
+        QImage Shown;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && watched->objectName() == "CvnLibProgressForm" && Splash)
+                Shown = Splash->grab().toImage();
+            return false;
+        }
+    } atTheEnd;
+    std::unique_ptr<TCvnSplashScreen> splash;
+    qApp->installEventFilter(&atTheEnd);
     User.Reject("BrindmapLakesDialog");
-    Start({Executable("brindmap.exe")});
+    Start({Executable("brindmap.exe")}, [&] {
+        AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("installed"));
+        splash = ShowSplashScreen();
+        ASSERT_TRUE(splash);
+        atTheEnd.Splash = splash.get();
+    });
+    qApp->removeEventFilter(&atTheEnd);
     EXPECT_TRUE(User.Finished());
+    ASSERT_FALSE(atTheEnd.Shown.isNull()) << "the chart was indexed under the splash";
+    atTheEnd.Splash = nullptr;
+    // The same splash with the chart's name for its status, the line that start-up steps overwrite.
+    splash->SetStatusText("Indexing Selvarin\u00ae Chart: NQ001.SV2");
+    EXPECT_TRUE(atTheEnd.Shown == Screenshot(*splash, "edition_brindmap_splash_indexing"))
+        << "the splash names the chart";
+}
+
+TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhenAVolumeComes) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    // A card put in, and a drive with a folder of charts that an installation registered, both after the start.
+    const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
     const QString onDrive = WriteChartCard(HomePath("drive/charts/NQ002.SV2"));
-    AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
-    emit App().DevicesChanged();
-    Settle();
-    EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onDrive)) << "Brindmap";
+    const struct {
+        QStringList Arguments;
+        const char* Chooser;
+        bool Looks;
+    } editions[] = {
+        {{Executable("Corvane45")}, nullptr, true},
+        // The chart-planning and the lake-map editions index what the user asks for, and no card unasked.
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", false},
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false},
+    };
+    for (const auto& edition : editions) {
+        SCOPED_TRACE(edition.Arguments.join(' ').toStdString());
+        if (edition.Chooser) User.Reject(edition.Chooser);
+        Start(edition.Arguments);
+        auto& files = App().Get<TSv2Files>();
+        ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        EXPECT_TRUE(User.Finished());
+        files.SetVolumeSource([this] { return std::vector<TVolume>{Card}; });
+        AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
+        if (edition.Looks) {
+            User.Message("Do you want to index the charts now?", QMessageBox::Yes);
+            User.Accept("IndexSelvarinDialog");
+        }
+        emit App().DevicesChanged();
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished()) << "nothing is asked";
+        auto& library = App().Get<TMapLibrary>();
+        EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, edition.Looks);
+        EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, edition.Looks);
+        TearDown();
+    }
 }
 
 TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfChecksTheDrivesFromTheLibraryWindow) {

@@ -10,6 +10,7 @@
 #include "maplibrary/ui/library_panel.h"
 #include "mapview/cards/chart_card_folders.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -59,6 +60,46 @@ TEST(SelvarinList, SortsByEitherColumnAndShowsTheDirection) {
     list.RefreshSelvarinList({&north, &south, &third});
     EXPECT_EQ(Column(list, 1), QStringList({"Charlie Reach", "bravo Sound", "Alpha Bay"}));
     EXPECT_EQ(list.SelectedRecord(), &north);
+}
+
+TEST(SelvarinList, TheEarlierVersionsSettingAddsAnInertRowOfOtherChartsThatStaysLast) {
+    TCvnMapInfo north = Chart("/card/Selvaric/Charts/NQ002.SV2", "Alpha Bay");
+    TCvnMapInfo south = Chart("/card/Selvaric/Charts/NQ001.SV3", "Bravo Sound");
+    TSelvarinListView list(nullptr);
+    list.RefreshSelvarinList({&north, &south});
+    EXPECT_EQ(list.topLevelItemCount(), 2) << "off unless the setting says so";
+
+    // Kept where the earlier version kept it, not under this edition's key.
+    Settings(R"(Software\Corvane\Corvane4\Selvarin)").WriteBool("Other Selvarin Chart", true);
+    ASSERT_TRUE(OtherChartEntryShown.Get());
+    list.RefreshSelvarinList({&north, &south});
+    ASSERT_EQ(list.topLevelItemCount(), 3);
+    const QTreeWidgetItem* other = list.topLevelItem(2);
+    EXPECT_EQ(other->text(0), "Other Selvarin\u00ae Chart...");
+    EXPECT_TRUE(other->isFirstColumnSpanned());
+    EXPECT_EQ(other->flags(), Qt::NoItemFlags) << "it stands for no chart and can be neither chosen nor opened";
+    EXPECT_EQ(list.Records(), (std::vector<TCvnMapInfo*>{&north, &south}));
+    // Whatever the order, and with nothing to select.
+    for (const int column : {0, 0, 1}) {
+        list.SortByColumn(column);
+        EXPECT_EQ(list.topLevelItem(2), other);
+    }
+    list.SelectRecord(nullptr);
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(list.SelectedRecord(), nullptr);
+    // A refill with the same charts keeps it, one with another chart puts it last again.
+    list.RefreshSelvarinList({&north, &south});
+    EXPECT_EQ(list.topLevelItem(2), other);
+    TCvnMapInfo third = Chart("/card/Selvaric/Charts/NQ003.SV2", "Charlie Reach");
+    list.RefreshSelvarinList({&north, &south, &third});
+    ASSERT_EQ(list.topLevelItemCount(), 4);
+    EXPECT_EQ(list.topLevelItem(3)->text(0), "Other Selvarin\u00ae Chart...");
+    EXPECT_EQ(list.Records().size(), 3u);
+
+    OtherChartEntryShown.Set(false);
+    list.RefreshSelvarinList({&north, &south, &third});
+    EXPECT_EQ(list.topLevelItemCount(), 3);
+    EXPECT_EQ(list.Records().size(), 3u);
 }
 
 TEST(SelvarinList, ACopiedChartIsUsableOnlyWhileItsCardIsIn) {

@@ -28,6 +28,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "core/ui/splash_screen.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
@@ -313,7 +314,11 @@ private:
                         : ResolveChartCardPath(chart, cardId, [this](const QString& root, const QString& to) {
                               return CopyChartCard(&app_.Window, root, to);
                           });
-                progress.SetMessage(Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path));
+                const QString indexing =
+                    Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(path);
+                progress.SetMessage(indexing);
+                // At start-up the splash stays on top of the progress window, and tells the same.
+                ShowSplashStatus(indexing);
                 if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
                     reported_.insert(path);
                     failed << path;
@@ -402,14 +407,17 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, indexRegistered);
     }
     if (GetAppProfile().ChartCardIndexing) app.On(&AppContext::Started, [&files] { files.StartScan(); });
-    // A volume that comes or goes, and each showing of the library in its window or in the Open Map dialog, bring the
-    // chart-card charts up to date in every edition that has them.
+    // Each showing of the library in its window or in the Open Map dialog brings the chart-card charts up to date in
+    // every edition that has them; a volume that comes or goes does so only in an edition whose library refreshes
+    // itself, since the others index what they find on their user's asking.
     const auto refresh = [&app, &files, indexRegistered] {
         if (GetAppProfile().ChartCardIndexing) return files.StartScan();
         indexRegistered();
         app.Get<TCvnLibForm>().Panel().Browser().List().RefreshTexts();
     };
-    app.On(&AppContext::DevicesChanged, refresh);
+    app.On(&AppContext::DevicesChanged, [refresh] {
+        if (GetAppProfile().LibraryAutoRefresh) refresh();
+    });
     QObject::connect(&app.Get<TCvnLibForm>(), &TToolWindow::VisibilityChanged, &files, [refresh](bool visible) {
         if (visible) refresh();
     });

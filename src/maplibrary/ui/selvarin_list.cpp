@@ -15,6 +15,13 @@ constexpr int CardKeyLength = 32;
 constexpr const char* ChartFolderOnCard = "Selvaric/Charts";
 constexpr int IdColumnWidth = 100;
 
+/// The key of the program's earlier version, whose chart-card settings this one still follows.
+constexpr const char* EarlierProgramKey = R"(Software\Corvane\Corvane4)";
+
+Settings EarlierProgramSettings(const QString& section) {
+    return Settings(EarlierProgramKey).Sub(section);
+}
+
 /// The card key and the rest of the path of a copied chart; nothing for another file.
 std::optional<std::pair<QString, QString>> SplitCachedPath(const QString& file) {
     const QString folder = SelvarinCacheFolder();
@@ -35,6 +42,8 @@ TCvnMapInfo* RecordOf(const QTreeWidgetItem* row) {
 }
 
 }  // namespace
+
+const TSetting<bool> OtherChartEntryShown{"Selvarin", "Other Selvarin Chart", false, EarlierProgramSettings};
 
 QString SelvarinFolderName() {
     return QStringLiteral("Selvarin\u00ae");
@@ -102,7 +111,9 @@ TSelvarinListView::TSelvarinListView(QWidget* parent) : QTreeWidget(parent) {
 
 std::vector<TCvnMapInfo*> TSelvarinListView::Records() const {
     std::vector<TCvnMapInfo*> records;
-    for (int row = 0; row < topLevelItemCount(); ++row) records.push_back(RecordOf(topLevelItem(row)));
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        if (TCvnMapInfo* record = RecordOf(topLevelItem(row))) records.push_back(record);
+    }
     return records;
 }
 
@@ -112,7 +123,7 @@ TCvnMapInfo* TSelvarinListView::SelectedRecord() const {
 }
 
 void TSelvarinListView::SelectRecord(const TCvnMapInfo* record) {
-    for (int row = 0; row < topLevelItemCount(); ++row) {
+    for (int row = 0; record && row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
         if (RecordOf(item) != record) continue;
         setCurrentItem(item);
@@ -122,19 +133,36 @@ void TSelvarinListView::SelectRecord(const TCvnMapInfo* record) {
     clearSelection();
 }
 
-bool TSelvarinListView::SelvarinListChanged(const std::vector<TCvnMapInfo*>& records) const {
-    if (topLevelItemCount() != int(records.size())) return true;
+bool TSelvarinListView::SelvarinListChanged(const std::vector<TCvnMapInfo*>& records, bool otherRow) const {
+    if (topLevelItemCount() != int(records.size()) + int(otherRow) || (OtherChartRow() != nullptr) != otherRow)
+        return true;
     return std::ranges::any_of(Records(),
                                [&](TCvnMapInfo* shown) { return std::ranges::find(records, shown) == records.end(); });
 }
 
+QTreeWidgetItem* TSelvarinListView::OtherChartRow() const {
+    QTreeWidgetItem* last = topLevelItem(topLevelItemCount() - 1);
+    return last && !RecordOf(last) ? last : nullptr;
+}
+
+void TSelvarinListView::AddOtherChartRow() {
+    auto* item = new QTreeWidgetItem(this, {Translate("Selvarin.OtherChart", "Other Selvarin\u00ae Chart...")});
+    item->setFirstColumnSpanned(true);
+    // It stands for no chart, so it can be neither chosen nor opened.
+    item->setFlags(Qt::NoItemFlags);
+}
+
 void TSelvarinListView::RefreshSelvarinList(const std::vector<TCvnMapInfo*>& records) {
-    if (!SelvarinListChanged(records)) {
+    // Asked at each refill, as the folder's list is, so that a change of the setting shows at the next.
+    const bool otherRow = OtherChartEntryShown.Get();
+    if (!SelvarinListChanged(records, otherRow)) {
         // Names may have changed in place.
         for (int row = 0; row < topLevelItemCount(); ++row) {
             QTreeWidgetItem* item = topLevelItem(row);
-            item->setText(0, BaseNameOf(RecordOf(item)->FileName));
-            item->setText(1, RecordOf(item)->Name);
+            if (const TCvnMapInfo* record = RecordOf(item)) {
+                item->setText(0, BaseNameOf(record->FileName));
+                item->setText(1, record->Name);
+            }
         }
         return;
     }
@@ -147,6 +175,7 @@ void TSelvarinListView::RefreshSelvarinList(const std::vector<TCvnMapInfo*>& rec
         item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(record));
     }
     SortRows();
+    if (otherRow) AddOtherChartRow();
     SelectRecord(selected);
     setUpdatesEnabled(true);
 }
@@ -171,8 +200,10 @@ void TSelvarinListView::SortRows() {
     if (sortState_ == 0) return;
     QList<QTreeWidgetItem*> rows;
     while (topLevelItemCount() > 0) rows << takeTopLevelItem(0);
+    // The row of other charts stays last.
+    const auto charts = std::ranges::stable_partition(rows, [](const QTreeWidgetItem* row) { return RecordOf(row); });
     const int state = sortState_;
-    std::ranges::stable_sort(rows, [state](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    std::stable_sort(rows.begin(), charts.begin(), [state](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
         switch (state) {
             case 1: return CompareTexts(a->text(0), b->text(0)) < 0;
             case -1: return CompareTexts(b->text(0), a->text(0)) < 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "maprecord/map_info.h"
+#include "platform/settings.h"
 #include "platform/volumes.h"
 
 class TFolder;
@@ -45,6 +46,10 @@ private:
     QStringList charts_;
 };
 
+/// Whether the chart list ends in a row "Other Selvarin® Chart...", which a setting of the program's earlier version
+/// asks for. The row stands for no chart and does nothing.
+extern const TSetting<bool> OtherChartEntryShown;
+
 /// The charts of the chart-card folder, by file and chart name, in place of the map list.
 class TSelvarinListView : public QTreeWidget {
     Q_OBJECT
@@ -55,7 +60,7 @@ public:
     void RefreshSelvarinList(const std::vector<TCvnMapInfo*>& records);
     /// As a click on the column's header does.
     void SortByColumn(int column);
-    /// In row order.
+    /// In row order, without the row of other charts.
     std::vector<TCvnMapInfo*> Records() const;
     TCvnMapInfo* SelectedRecord() const;
     void SelectRecord(const TCvnMapInfo* record);
@@ -66,7 +71,9 @@ signals:
     void ChartActivated(TCvnMapInfo& record);
 
 private:
-    bool SelvarinListChanged(const std::vector<TCvnMapInfo*>& records) const;
+    bool SelvarinListChanged(const std::vector<TCvnMapInfo*>& records, bool otherRow) const;
+    QTreeWidgetItem* OtherChartRow() const;
+    void AddOtherChartRow();
     void SortRows();
     void ShowSortArrows();
 
