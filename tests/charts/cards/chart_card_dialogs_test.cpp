@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStorageInfo>
 
@@ -179,7 +180,12 @@ TEST(ChartCardCopy, SaysBeforeCopyingThatTheDiskHasNoRoomForTheCard) {
     QFile terrain(WriteHomeFile("CARD/Selvaric/Charts/3D/NQ001.dds", {}));
     ASSERT_TRUE(terrain.resize(free + (qint64(64) << 30)));
     TDialogScript user;
-    user.Message("There is not enough space on ", QMessageBox::Cancel);
+    user.Handle("MessageBox", [](QDialog& box) {
+        auto& question = static_cast<QMessageBox&>(box);
+        EXPECT_TRUE(question.text().startsWith("There is not enough space on ")) << question.text().toStdString();
+        Screenshot(box, "chart_card_cache_no_room");
+        question.button(QMessageBox::Cancel)->click();
+    });
     EXPECT_FALSE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("CACHE/")));
     EXPECT_TRUE(user.Finished());
     EXPECT_FALSE(QFileInfo::exists(HomePath("CACHE")));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 
 #include <algorithm>
 
@@ -23,32 +24,39 @@ void RemoveEmptyFolders(const QString& top) {
     QDir().rmdir(top);
 }
 
-bool RunCopy(QWidget* parent, const QString& cardRoot, const QString& cacheFolder) {
+/// Gives whether all of the card got there, and the files that it set out to copy, none of which were there before.
+bool RunCopy(QWidget* parent, const QString& cardRoot, const QString& cacheFolder, QStringList& listed) {
     TCvnCopyDirDialog copy(parent, Translate("SEL05050", "Building Cache"));
     copy.SourceFolder = cardRoot;
     copy.DestFolder = cacheFolder;
     copy.Recursive = true;
     copy.ShowFileCount = true;
     copy.StartText = Translate("SEL05080", "Preparing to build cache.");
-    // A file in the cache came there whole, as the copies come into place only once all of them are written.
+    // A file in the cache came there whole, as each copy is written beside it first and then renamed into place.
     copy.OnFileExists = [](const QString&) { return false; };
     copy.OnError = [](const QString& message) {
         return ShowMessageBox(message, MessageKind::Error, QMessageBox::Retry | QMessageBox::Cancel) ==
                QMessageBox::Retry;
     };
-    return copy.Execute();
+    const bool copied = copy.Execute();
+    listed = copy.Files();
+    return copied;
 }
 
 }  // namespace
 
 bool CopyChartCard(QWidget* parent, const QString& cardRoot, const QString& cacheFolder) {
     bool copied = false;
+    QStringList listed;
     ReportErrors([&] {
         QDir().mkpath(cacheFolder);
-        copied = RunCopy(parent, cardRoot, cacheFolder);
+        copied = RunCopy(parent, cardRoot, cacheFolder, listed);
     });
-    // The copies that were not put in place are gone with the dialog; the folders made for them go too, so that the
-    // next card put in is not taken for one that has a cache already.
-    if (!copied) RemoveEmptyFolders(cacheFolder);
-    return copied;
+    if (copied) return true;
+    // The copies not yet in place went with the window. Those that a failure part way through putting them in place
+    // left, and the folders made for them, go too: the next time, a chart of the card is not taken for one of a whole
+    // copy, nor the card for one that has a copy already.
+    for (const QString& file : listed) QFile::remove(QDir(cacheFolder).filePath(file));
+    RemoveEmptyFolders(cacheFolder);
+    return false;
 }
