@@ -173,6 +173,14 @@ TEST_P(SnapshotTest, ASelectionIsSavedAsABmpWithTheObjectsOnIt) {
     const QImage chart = Map().Reader().DrawRect(selected);
     EXPECT_EQ(picture.copy(0, 0, 50, 50), chart.copy(0, 0, 50, 50));
     EXPECT_EQ(picture.copy(200, 150, 100, 50), chart.copy(200, 150, 100, 50));
+
+    // A selection beside the chart is refused, as the copy refuses it, and saves nothing.
+    View.SetSelection(Map().Reader().PixelToLatLon({800, 80}), Map().Reader().PixelToLatLon({900, 280}));
+    QBuffer beside;
+    beside.open(QIODevice::WriteOnly);
+    EXPECT_THAT([&] { SaveRasterAreaImage(View, beside, true); },
+                testing::ThrowsMessage<ECorvane>(HasSubstr("holds no part of the map")));
+    EXPECT_TRUE(beside.data().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, SnapshotTest, testing::Values(false, true));

@@ -293,7 +293,9 @@ QRect ExportRect(const TCvnMap& view, bool useSelection) {
     const QRect rect =
         QRect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1)) &
         image;
-    return rect.isEmpty() ? image : rect;
+    // A selection beside the map is no part of it to save, nor a way to ask for the whole.
+    if (rect.isEmpty()) throw ECorvane(Translate("Map.EmptySelection", "The selected area holds no part of the map."));
+    return rect;
 }
 
 TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QString& name) {
