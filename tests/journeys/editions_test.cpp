@@ -540,9 +540,11 @@ TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsT
     const struct {
         QStringList Arguments;
         const char* Chooser;
+        // The lake-map edition has no card scan: it looks in the folders that an installation registered only.
+        bool ScansCards;
     } editions[] = {
-        {{Executable("brindmap.exe")}, "BrindmapLakesDialog"},
-        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog"},
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false},
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", true},
     };
     for (const auto& edition : editions) {
         SCOPED_TRACE(edition.Chooser);
@@ -555,12 +557,12 @@ TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsT
         ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
         files.SetVolumeSource([card] { return std::vector<TVolume>{{card, "CARD", true}}; });
         // The new card is offered; the chart that does not open is left out in silence.
-        User.Accept("IndexSelvarinDialog");
+        if (edition.ScansCards) User.Accept("IndexSelvarinDialog");
         App().Commands.Find("ScanChartCards")->trigger();
         ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
         Settle();
         EXPECT_TRUE(User.Finished());
-        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(good));
+        EXPECT_EQ(App().Get<TMapLibrary>().FindMapByFilePath(good) != nullptr, edition.ScansCards);
         EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(bad));
         TearDown();
     }
