@@ -678,6 +678,22 @@ TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhe
     }
 }
 
+TEST_F(EditionJourney, TheChartFirmsEditionsShowNoMenusOfTheOpenMap) {
+    for (const auto& [arguments, chooser, shows] :
+         {std::tuple{QStringList{Executable("Corvane45")}, "", true},
+          std::tuple{QStringList{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog",
+                     false}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        if (*chooser) User.Reject(chooser);
+        Start(arguments);
+        App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/SanDiego_2.KAP")});
+        ASSERT_TRUE(App().Get<TCvnMap>().Host().IsRaster());
+        EXPECT_EQ(TopMenu("MapZoomMenu") != nullptr, shows);
+        EXPECT_EQ(TopMenu("MapOptionMenu") != nullptr, shows);
+        TearDown();
+    }
+}
+
 TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfChecksTheDrivesFromTheLibraryWindow) {
     StartPelworthWithCard();
     EXPECT_FALSE(Child<QTimer>(App().Get<TCvnLibForm>(), "RefreshSelvarinTimer").isActive()) << "Pelworth";
