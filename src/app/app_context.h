@@ -100,6 +100,8 @@ signals:
     void SettingsChanged();
     /// A volume or a device came or went.
     void DevicesChanged();
+    /// The user installed maps into the library: the overlays taken from it come anew.
+    void MapsInstalled();
     /// A view of the map library was made, besides the library window's own: give its menus their commands.
     void MapLibraryPanelMade(TMapLibraryPanel& panel);
 

@@ -87,6 +87,29 @@ TEST_F(VectorEngineJourney, TheWorldBackgroundIsNotOfferedAsAnOverlay) {
     EXPECT_FALSE(offered.front().contains("WorldBackground"));
 }
 
+TEST_F(VectorEngineJourney, AGmfMapOfTheLibraryIsAnOverlayUntilTheUserSwitchesItOff) {
+    ImportMap();
+    const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    Restart();
+    EXPECT_NE(overlay(), nullptr) << "a map that the user did not switch off";
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    });
+    Run("VectorOverlays");
+    EXPECT_EQ(overlay(), nullptr);
+    Restart();
+    EXPECT_EQ(overlay(), nullptr) << "switched off, it stays off";
+
+    // Maps installed come as overlays at once.
+    User.Files({WriteGmfMap("harbour.gmf", "title\tHarbour Streets\n")});
+    Run("AddGmfMaps");
+    EXPECT_EQ(overlay(), nullptr);
+    emit App().MapsInstalled();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(Window().findChildren<TVmiOverlay*>("VmiOverlay").size(), 1) << "the one switched off stays off";
+}
+
 TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForTheNextStart) {
     ImportMap();
     const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };

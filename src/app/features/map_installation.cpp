@@ -101,7 +101,7 @@ void InstallMaps(AppContext& app) {
         return TFindMapsDlg::TCheck{.InLibrary = library.FindMapByFilePath(path) != nullptr,
                                     .Accept = IsAcceptedFile(path, targets)};
     };
-    wizard.Execute();
+    if (wizard.Execute()) emit app.MapsInstalled();
 }
 
 void InstallPack(AppContext& app) {
@@ -109,7 +109,8 @@ void InstallPack(AppContext& app) {
     const TTreeUpdate update(library);
     TFindDataPackDlg picker(&app.Window);
     if (!picker.Execute() || picker.PickedPath().isEmpty()) return;
-    InstallDataPack(&app.Window, library, InstallTargets(app, library), picker.PickedPath());
+    if (InstallDataPack(&app.Window, library, InstallTargets(app, library), picker.PickedPath()))
+        emit app.MapsInstalled();
 }
 
 }  // namespace

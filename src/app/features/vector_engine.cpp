@@ -137,7 +137,9 @@ void SelectOverlays(AppContext& app, TCvnMap& view, TMapLibrary& library, TOverl
 void ReopenOverlays(TCvnMap& view, TMapLibrary& library, TOverlays& overlays, bool tell) {
     const Settings choices = OverlayChoices();
     for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
-        if (!choices.ReadBool(map->FileName, false) || !QFileInfo::exists(map->FileName)) continue;
+        // Each GMF map of the library is an overlay, unless the user switched it off or the edition forces them on.
+        const bool wanted = GetAppProfile().ForceOverlaysOn || choices.ReadBool(map->FileName, true);
+        if (!wanted || !QFileInfo::exists(map->FileName)) continue;
         try {
             OpenOverlay(view, overlays, map->FileName);
         } catch (const ECorvane& error) {
@@ -170,6 +172,12 @@ void AddEnableAll(AppContext& app, TCvnMap& view, TMapLibrary& library, const st
         .CheckedWhen([enabled] { return *enabled; });
     app.On(&AppContext::Started, [&view, &library, overlays, enabled] {
         if (*enabled) ReopenOverlays(view, library, *overlays, false);
+    });
+    app.On(&AppContext::MapsInstalled, [&view, &library, overlays, enabled] {
+        if (!*enabled) return;
+        CloseOverlays(view, *overlays);
+        ReopenOverlays(view, library, *overlays, false);
+        view.Invalidate();
     });
     app.On(&AppContext::Closing, [enabled] { OverlaysEnabled.Set(*enabled); });
 }

@@ -95,6 +95,8 @@ struct TProfileSwitches {
     bool HideMapMenu = false;
     bool HideSelectAll = false;
     bool HideOverlays = false;
+    /// Every GMF map of the library is shown as an overlay at the start, whatever the user switched off.
+    bool ForceOverlaysOn = false;
 
     // Places and streets.
     bool ShowPoiCombo = true;
