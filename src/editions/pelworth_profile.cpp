@@ -8,6 +8,7 @@
 #include "core/translate.h"
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
+#include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/chart_index_file.h"
 #include "editions/edition_help.h"
@@ -146,7 +147,10 @@ void TAppProfileSelvarinPW2::IndexChartFolders() {
     progress.SetMax(int(pending.size()));
     progress.show();
     for (const auto& [file, kind] : pending) {
-        progress.SetMessage(FileNameOf(file));
+        // At start-up the splash stays on top of the progress window, and tells the same.
+        const QString indexing = Translate("SEL03020", "Indexing Selvarin\u00ae Chart:") + ' ' + FileNameOf(file);
+        progress.SetMessage(indexing);
+        ShowSplashStatus(indexing);
         if (auto record = read(file)) {
             record->FileName = file;
             charts_[kind].push_back(std::move(*record));

@@ -119,9 +119,10 @@ public:
     TLayerStack& Layers() { return layers_; }
     /// Renders the map anew. Objects, tracks and layers that change need no such call.
     void Invalidate() { host_->Redraw(); }
-    /// The map with all its layers, for any projection derived from `Projection` or the host's `NativeProjection`.
+    /// The map with its layers, for any projection derived from `Projection` or the host's `NativeProjection`; on a
+    /// snapshot (`TMapMedium::Export`) with those that it carries.
     void Render(QPainter& painter, const TMapProjection& projection);
-    /// A raster map's selection or whole image, or a vector map's view, with its layers. Null with no map.
+    /// A raster map's selection or whole image, or a vector map's view, as a snapshot. Null with no map.
     QImage RenderForCopy();
     void CopyToClipboard();
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -67,8 +68,11 @@ TEST_F(Pelworth, NewChartsAreIndexedUnderAProgressWindow) {
     // Notes each progress window that shows.
     struct TShown : QObject {
         int Count = 0;
+        QString Told;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Show && qobject_cast<TProgressForm*>(watched)) ++Count;
+            const auto* label = qobject_cast<QLabel*>(watched);
+            if (label && label->objectName() == "InfoLabel" && !label->text().isEmpty()) Told = label->text();
             return false;
         }
     } shown;
@@ -79,6 +83,7 @@ TEST_F(Pelworth, NewChartsAreIndexedUnderAProgressWindow) {
     profile_->RefreshChartIndex();
     qApp->removeEventFilter(&shown);
     EXPECT_EQ(shown.Count, 1);
+    EXPECT_EQ(shown.Told, QString::fromUtf8("Indexing Selvarin\u00ae Chart: PIKE.SV2"));
     EXPECT_EQ(readCount_, 4);
 }
 

@@ -35,6 +35,7 @@
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/maplibrary/map_pick.h"
+#include "support/mapview/card_drives.h"
 #include "support/online/exchange_service.h"
 
 namespace {
@@ -196,6 +197,36 @@ TEST_F(Journey, IndexingACardClosesTheShownChartAndReplacesItsCopyOnlyWithTheUse
     EXPECT_TRUE(library.FindMapByFilePath(chart));
     EXPECT_FALSE(ShownChartCardReader());
     EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+TEST_F(Journey, AChartOfACardPutInWithUseHardDiskOnIsCopiedToTheDiskAndOpenedFromThere) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    UseHardDiskCache.Set(true);
+    InsertCard(App());
+    const TVolume volume{HomePath("CARD/"), "CARD", true};
+    App().Get<TChartCardDrives>().SetVolumeSource([volume] { return std::vector<TVolume>{volume}; });
+    const TCardInReader card(volume.Root);
+    const QString chart = HomePath("CARD/Selvaric/Charts/NQ001.SV2");
+    const QString copy = GetChartCardCacheFolder(ChartCardIdentity(volume)) + "Selvaric/Charts/NQ001.SV2";
+
+    User.Accept("IndexSelvarinDialog");
+    User.Handle("CopyDirDialog", [](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Building Cache");
+        EXPECT_TRUE(dialog.isModal());
+        Screenshot(dialog, "chart_card_cache_journey");
+    });
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !App().Get<TSv2Files>().IsScanning(); }));
+    auto& library = App().Get<TMapLibrary>();
+    TCvnMapInfo* indexed = library.FindMapByFilePath(copy);
+    ASSERT_TRUE(indexed) << "the chart is filed where its copy lies";
+    EXPECT_FALSE(library.FindMapByFilePath(chart));
+
+    User.Accept("SelvarinWarningDlg");
+    ReportErrors([&] { App().Get<TMapOpener>().OpenLibraryMap(*indexed); });
+    auto& view = App().Get<TCvnMap>();
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished() && view.HostAs<TCvnSelvarinChart>() != nullptr; }));
+    EXPECT_EQ(view.GetMapFileName(), copy);
 }
 
 TEST_F(Journey, TheChartsOfACardPutInAreListedSortedAndOpenedFromTheLibrary) {

@@ -1,18 +1,24 @@
 #include <tiffio.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMenu>
 
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "maplibrary/map_library.h"
 #include "mapview/export/area_export.h"
 #include "mapview/export/area_selection.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
+#include "marine/ais/nmea_vdm.h"
 #include "platform/numbers.h"
 #include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
+#include "support/marine/ais_sentences.h"
 
 namespace {
 
@@ -103,6 +109,32 @@ QImage InColourCube(QImage picture) {
         }
     }
     return picture;
+}
+
+/// Device units from the point to the nearest segment of the line.
+double DistanceToLine(const QPointF& point, const QPolygonF& line) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const QPointF along = line[i + 1] - line[i];
+        const double length = QPointF::dotProduct(along, along);
+        const double t = length > 0 ? std::clamp(QPointF::dotProduct(point - line[i], along) / length, 0.0, 1.0) : 0.0;
+        const QPointF gap = point - (line[i] + along * t);
+        nearest = std::min(nearest, std::hypot(gap.x(), gap.y()));
+    }
+    return nearest;
+}
+
+/// The pixels in which two pictures of one size differ.
+std::vector<QPoint> ChangedPixels(const QImage& picture, const QImage& before) {
+    const QImage a = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage b = before.convertToFormat(QImage::Format_RGB32);
+    std::vector<QPoint> changed;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) changed.emplace_back(x, y);
+        }
+    }
+    return changed;
 }
 
 }  // namespace
@@ -285,4 +317,110 @@ TEST_F(MapExportJourney, AVectorExportHoldsTheMapAloneAndAnyNameMakesAContainer)
             EXPECT_EQ(first.GetTile(column, row), second.GetTile(column, row)) << column << ' ' << row;
         }
     }
+}
+
+// What the window lays over the chart for the eye, the grid, the outlines of the library's maps and the vessels, stays
+// on the screen; a saved, copied or draped picture has the chart with the drawing and the tracks, cut at its border.
+TEST_F(MapExportJourney, APictureOfTheChartHasItsDrawingAndTracksWithinItsBorderAndNotTheAidsOfTheWindow) {
+    REQUIRE_SAMPLES();
+    User.File(SamplePath("bsb/14988_2.KAP"));
+    Run("OpenMapFile");
+    View().SetZoom(0.5);
+    Settle();
+    const TMapProjection image = View().Host().NativeProjection();
+    const QSize size = View().HostAs<TMapScrollBox>()->Reader().ImageSize();
+    ASSERT_EQ(image.Viewport(), QRectF(QPointF(), QSizeF(size))) << "the chart is not turned";
+    const auto positionOf = [&](double x, double y) { return image.ToLatLon({x, y}).value(); };
+    const auto onScreen = [&](double x, double y) { return View().LatLonToScreen(positionOf(x, y))->toPoint(); };
+    const auto inImage = [&](std::span<const TLatLong> positions) {
+        QPolygonF pixels;
+        for (const TLatLong& position : positions) pixels << image.ToDevice(position).value();
+        return pixels;
+    };
+    const QPolygonF border = image.PlaneToDevice().map(image.Plane()->Border()).toFillPolygon();
+    ASSERT_FALSE(border.isEmpty());
+    ASSERT_TRUE(View().rect().contains(onScreen(0, 0)) &&
+                View().rect().contains(onScreen(size.width(), size.height())));
+
+    // A line drawn from the chart out over its collar, 25 pixels wide on the right, and a track drawn on it.
+    Run("DrawMode");
+    DragMouse(View(), {onScreen(150, 300), onScreen(400, 310), onScreen(628, 330)});
+    ASSERT_EQ(View().Paths().All().size(), 1u);
+    const QPolygonF path = inImage(View().Paths().All()[0].Points);
+    ASSERT_GT(path.last().x(), 620);
+    Run("TrackMode");
+    DragMouse(View(), {onScreen(150, 480), onScreen(300, 520), onScreen(450, 470)});
+    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
+    Settle();
+    const TCvn3Track* drawn = App().Get<TTrackLibrary>().FindItem(App().Get<TTrackLibrary>().RootFolder(), "New Track");
+    ASSERT_TRUE(drawn && drawn->Count() >= 2);
+    std::vector<TLatLong> trackPositions;
+    for (const auto& point : drawn->Points()) trackPositions.push_back(point.Location);
+    const QPolygonF track = inImage(trackPositions);
+    Run("SelectMode");
+    const QImage drawing = View().grab().toImage();
+
+    // The outline of a finer map in the library, the grid and a vessel, each apart from the lines.
+    QImage finer(300, 300, QImage::Format_RGB32);
+    finer.fill(Qt::white);
+    ASSERT_TRUE(finer.save(HomePath("finer.png")));
+    const TLatLong northWest = positionOf(200, 100), southEast = positionOf(350, 250);
+    WriteHomeFile("finer.jpr", QString("pr=Mercator\nrp1=%1,%2,0,0\nrp2=%1,%3,300,0\nrp3=%4,%2,0,300\n")
+                                   .arg(northWest.Latitude, 0, 'f', 7)
+                                   .arg(northWest.Longitude, 0, 'f', 7)
+                                   .arg(southEast.Longitude, 0, 'f', 7)
+                                   .arg(southEast.Latitude, 0, 'f', 7)
+                                   .toUtf8());
+    ASSERT_TRUE(App().Get<TMapLibrary>().ImportMapFile(HomePath("finer.png"), "\\Topo"));
+    Run("MapOutlines");
+    Run("GridLines");
+    auto& traffic = App().Get<TCvnNmeaVdm>();
+    traffic.ProcessText(AisSentence({7, positionOf(500, 150), 8, 45, 45}));
+    ASSERT_TRUE(traffic.FindVessel(7));
+    Settle();
+    const QImage aided = View().grab().toImage();
+    Screenshot(Window(), "chart_with_aids_for_a_picture");
+    const auto changedNear = [&](const QPoint& at) {
+        return std::ranges::count_if(ChangedPixels(aided, drawing),
+                                     [&](const QPoint& pixel) { return QLineF(pixel, at).length() <= 8; });
+    };
+    EXPECT_GT(changedNear(onScreen(500, 150)), 10) << "the vessel on the screen";
+    EXPECT_GT(changedNear(onScreen(200, 175)), 3) << "the outline on the screen";
+    EXPECT_GT(ChangedPixels(aided, drawing).size(), 1000u) << "and the grid";
+
+    // Changed from the chart alone only along the lines, and not beyond the border; the line and the track are there.
+    const QImage chart = View().HostAs<TMapScrollBox>()->Reader().Draw(QRect(QPoint(), size));
+    const auto checkPicture = [&](const QImage& picture, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(picture.size(), size);
+        int onPath = 0, onTrack = 0, elsewhere = 0, beyondBorder = 0;
+        for (const QPoint& pixel : ChangedPixels(picture, chart)) {
+            const QPointF centre = QPointF(pixel) + QPointF(0.5, 0.5);
+            const double fromPath = DistanceToLine(centre, path), fromTrack = DistanceToLine(centre, track);
+            onPath += fromPath <= 8;
+            onTrack += fromTrack <= 8;
+            elsewhere += fromPath > 8 && fromTrack > 8;
+            beyondBorder += !border.containsPoint(centre, Qt::WindingFill) && DistanceToLine(centre, border) > 2;
+        }
+        EXPECT_GT(onPath, 100);
+        EXPECT_GT(onTrack, 100);
+        EXPECT_EQ(elsewhere, 0) << "no grid, outline or vessel";
+        EXPECT_EQ(beyondBorder, 0) << "the line stops at the border";
+    };
+    const QString bmp = HomePath("Basswood.bmp");
+    User.File(bmp);
+    Run("SaveMapImage");
+    const QImage saved(bmp);
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+        saved.save(folder + "/saved_map_image.png");
+    }
+    checkPicture(saved, "saved");
+    Run("Copy");
+    const QImage copied = QGuiApplication::clipboard()->image();
+    if (const QString folder = qEnvironmentVariable("CVN_SCREENSHOTS"); !folder.isEmpty()) {
+        copied.save(folder + "/copied_map_image.png");
+    }
+    checkPicture(copied, "copied");
+    QRect whole(QPoint(), size);
+    checkPicture(GetAreaBitmap(View(), false, whole), "draped in 3D");
 }

@@ -202,13 +202,15 @@ TEST_F(RoutesJourney, RoutesAndTracksThatCannotBeSavedSaySoAndTheirFilesStayWhol
     ASSERT_FALSE(route.isEmpty());
     ASSERT_FALSE(track.isEmpty());
 
-    // Each is changed, and the folders refuse the new files and their backups.
+    // Each is changed, the track by drawing on with it, and the folders refuse the new files and their backups.
     const std::size_t tracks = App().Get<TTrackLibrary>().AllItems().size();
     App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes")->AddPoint(view.ScreenToLatLon({300, 150}));
     Run("TrackMode");
     DragMouse(view, {{300, 300}, {320, 330}});
     Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
     Settle();
+    const int trackPoints =
+        App().Get<TTrackLibrary>().FindItem(App().Get<TTrackLibrary>().RootFolder(), "New Track")->Count();
     {
         const TReadOnlyFolder routes(GetRoutesFolder());
         const TReadOnlyFolder trackFolder(GetTracksFolder());
@@ -225,7 +227,11 @@ TEST_F(RoutesJourney, RoutesAndTracksThatCannotBeSavedSaySoAndTheirFilesStayWhol
     const TCvnRoute* loaded = App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes");
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->Count(), 3);
-    EXPECT_EQ(App().Get<TTrackLibrary>().AllItems().size(), tracks + 1);
+    auto& next = App().Get<TTrackLibrary>();
+    EXPECT_EQ(next.AllItems().size(), tracks);
+    const TCvn3Track* drawn = next.FindItem(next.RootFolder(), "New Track");
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->Count(), trackPoints);
 }
 
 // Routes dragged onto a folder that holds a namesake: one deleted while the question about another waits is passed

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,17 +15,26 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "mapview/objects/map_object.h"
+#include "mapview/objects/object_layer.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 #include "support/sound_log.h"
 
-using TracksJourney = Journey;
+class TracksJourney : public Journey {
+protected:
+    TCvnMap& OpenTestMap() {
+        AddTestKinds(App().Get<TMapKinds>());
+        auto& view = App().Get<TCvnMap>();
+        view.OpenFile(TTestMap::Path);
+        return view;
+    }
+};
 
 TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
-    AddTestKinds(App().Get<TMapKinds>());
-    auto& view = App().Get<TCvnMap>();
+    auto& view = OpenTestMap();
     auto& library = App().Get<TTrackLibrary>();
-    view.OpenFile(TTestMap::Path);
     Run("TrackMode");
     DragMouse(view, {{100, 100}, {200, 100}, {200, 200}});
     EXPECT_TRUE(view.Paths().IsEmpty());
@@ -46,40 +56,171 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     Press(form, "DoneButton");
     Settle();
 
-    // Its row still selected, the next drawing makes a track of its own, which Cancel takes away again.
+    // Its row still selected, the next drawing goes on with it, and Cancel takes back only what that drawing added.
     TCvn3Track* bay = library.FindItem(library.RootFolder(), "Round the bay");
     ASSERT_NE(bay, nullptr);
     const int drawn = bay->Count();
     const std::size_t tracks = library.AllItems().size();
-    DragMouse(view, {{270, 250}, {300, 280}, {330, 330}});
-    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
-    Settle();
-    EXPECT_EQ(bay->Count(), drawn) << "a track drawn before is not added to";
-    const TCvn3Track* second = library.FindItem(library.RootFolder(), "New Track");
-    ASSERT_NE(second, nullptr);
-    EXPECT_GT(second->Count(), 0);
-    DragMouse(view, {{50, 50}, {60, 90}});
+    const auto drawing = [&] { return &Child<QWidget>(Window(), "FinishTrackForm"); };
+    DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
+    EXPECT_EQ(Child<QLineEdit>(*drawing(), "TrackNameEdit").text(), "Round the bay");
+    EXPECT_GT(bay->Count(), drawn) << "the selected track is drawn into";
     User.Message("Delete Track Points?", QMessageBox::Yes);
-    Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
+    Press(*drawing(), "CancelButton");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(library.AllItems().size(), tracks + 1) << "the cancelled drawing leaves no track";
-    ASSERT_EQ(library.FindItem(library.RootFolder(), "Round the bay"), bay);
     EXPECT_EQ(bay->Count(), drawn);
+    EXPECT_EQ(library.AllItems().size(), tracks);
+    DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
+    Screenshot(Window(), "track_extended");
+    Screenshot(*drawing(), "finish_track_extended");
+    Press(*drawing(), "DoneButton");
+    Settle();
+    const int extended = bay->Count();
+    EXPECT_GT(extended, drawn);
+    EXPECT_EQ(library.AllItems().size(), tracks);
+
+    // The track log's own track is never drawn into: with its row selected, as with none, a drawing makes a track,
+    // which Cancel takes away again.
+    TCvn3Track* log = library.ActiveTrack();
+    ASSERT_NE(log, nullptr);
+    const int logged = log->Count();
+    App().Get<TGPSTrackForm>().SelectTrack(*log);
+    DragMouse(view, {{50, 50}, {60, 90}});
+    EXPECT_EQ(log->Count(), logged);
+    EXPECT_EQ(library.AllItems().size(), tracks + 1);
+    User.Message("Delete Track Points?", QMessageBox::Yes);
+    Press(*drawing(), "CancelButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(library.AllItems().size(), tracks) << "the cancelled drawing leaves no track";
+    EXPECT_EQ(log->Count(), logged);
     // The window closed with its Yes, and the map and the tracks window are free again.
     Settle();
-    auto* drawing = Window().findChild<QWidget*>("FinishTrackForm");
-    EXPECT_TRUE(!drawing || !drawing->isVisible());
+    auto* closed = Window().findChild<QWidget*>("FinishTrackForm");
+    EXPECT_TRUE(!closed || !closed->isVisible());
     EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
     EXPECT_TRUE(App().Get<TGPSTrackForm>().Browser().isEnabled());
+    EXPECT_EQ(bay->Count(), extended);
 
     Restart();
     auto& next = App().Get<TTrackLibrary>();
     const TCvn3Track* track = next.FindItem(next.RootFolder(), "Round the bay");
     ASSERT_NE(track, nullptr);
-    ASSERT_EQ(track->Count(), drawn);
+    ASSERT_EQ(track->Count(), extended);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Latitude, target.Latitude, 1e-3);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Longitude, target.Longitude, 1e-3);
     EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);
+}
+
+namespace {
+
+/// Chooses an item of the map's menu at a window point.
+void ChooseFromMapMenu(TCvnMap& view, const QPoint& at, const QString& item) {
+    QTimer::singleShot(0, [item] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == item) action->trigger();
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &event);
+    Settle();
+}
+
+/// Where the marker of the picked point is shown, in window pixels; nothing while it is hidden.
+std::optional<QPoint> MarkerPoint(TCvnMap& view) {
+    for (const TCvnMapObject* object : view.MapObjects().All()) {
+        if (object->Draggable() && !object->Hidden()) return view.LatLonToScreen(object->Position())->toPoint();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The pick keeps the position that was clicked: when its track hides or goes, or an edit moves its point away, the
+// marker goes to the nearest point that is still shown, or away when none is; a map change picks again there.
+TEST_F(TracksJourney, APickedPointFollowsTheClickWhenItsTrackHidesChangesOrGoes) {
+    auto& view = OpenTestMap();
+    auto& library = App().Get<TTrackLibrary>();
+    const auto trackThrough = [&](const QString& name, const std::vector<QPoint>& points) -> TCvn3Track& {
+        TCvn3Track& track = library.NewTrackInSelectedFolder(name);
+        for (const QPoint& point : points) track.Add(TrackPointAt(view.ScreenToLatLon(point)));
+        return track;
+    };
+    TCvn3Track& near = trackThrough("Near", {{150, 150}, {170, 150}, {190, 150}});
+    QPointer<TCvn3Track> far = &trackThrough("Far", {{150, 220}, {250, 220}});
+    Run("TrackMode");
+    ChooseFromMapMenu(view, {300, 50}, "EditTrack");
+    ASSERT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackEdit);
+    DragMouse(view, {{185, 160}, {185, 160}});
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Track, &near);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(190, 150), 1));
+
+    // An edit ahead of the picked point: the pick stays on the point nearest to the click.
+    near.DeletePoints(0, 0);
+    Settle();
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Index, 1);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(190, 150), 1));
+
+    near.SetHidden(true);
+    Settle();
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Track, far);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(150, 220), 1));
+    Screenshot(Window(), "pick_after_hiding");
+
+    // With no track shown, no point is picked; a map change picks again once there is one.
+    library.DeleteTrack(far);
+    Settle();
+    EXPECT_TRUE(far.isNull());
+    EXPECT_FALSE(library.Picked());
+    EXPECT_FALSE(MarkerPoint(view));
+    near.SetHidden(false);
+    Settle();
+    EXPECT_FALSE(MarkerPoint(view));
+    view.OpenFile(TTestMap::Path);
+    Settle();
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(library.Picked()->Track, &near);
+    EXPECT_THAT(MarkerPoint(view).value_or(QPoint()), IsNearPoint(QPoint(190, 150), 1));
+    Screenshot(Window(), "pick_after_map_change");
+}
+
+// A track that goes while the drawing asks whether to take its points back ends the drawing, whether the drawing
+// made it or went on with it.
+TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
+    auto& view = OpenTestMap();
+    auto& library = App().Get<TTrackLibrary>();
+    auto& window = App().Get<TGPSTrackForm>();
+    Run("TrackMode");
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "the selected track" : "a new track");
+        TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
+        walk.Add(TrackPointAt(view.ScreenToLatLon({100, 100})));
+        window.Browser().ItemView().clearSelection();
+        if (selected) window.SelectTrack(walk);
+        DragMouse(view, {{120, 120}, {160, 130}, {200, 180}});
+        const std::vector<TCvn3Track*> drawnInto = window.SelectedTracks();
+        ASSERT_EQ(drawnInto.size(), 1U);
+        EXPECT_EQ(drawnInto.front() == &walk, selected);
+        QPointer<TCvn3Track> drawn = drawnInto.front();
+        User.Handle("MessageBox", [&](QDialog& box) {
+            library.DeleteTrack(drawn);
+            static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        });
+        Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(drawn.isNull());
+        auto* form = Window().findChild<QWidget*>("FinishTrackForm");
+        EXPECT_TRUE(!form || !form->isVisible());
+        EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
+        EXPECT_TRUE(window.Browser().isEnabled());
+        if (!selected) library.DeleteTrack(&walk);
+    }
 }
 
 TEST_F(TracksJourney, RenamedMovedAndDeletedTracksComeBackRight) {

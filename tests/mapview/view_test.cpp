@@ -434,6 +434,36 @@ TEST_F(ViewTest, LayersPaintInOrderInsideTheBorderAndSurviveEachOther) {
     EXPECT_EQ(Pixel(Centre), qRgb(255, 255, 255));
 }
 
+TEST_F(ViewTest, ACopyCarriesTheObjectsTracksAndDrawingAndTheDrawingStopsAtTheBorder) {
+    View.OpenFile(TTestSheet::Path);
+    View.CenterOn(TTestSheet::PositionOf({100, 500}));
+    // Image pixels, where the copy has them, and in the window.
+    const QPoint onMap(100, 500);
+    const QPoint inCollar(5, 500);
+    const QPointF collarOnScreen(105, 150);
+    const QRgb blue = qRgb(0, 0, 255);
+    // Shown in the copy on the map, and in the collar outside the border.
+    const std::map<TLayerOrder, std::pair<bool, bool>> carried{{TLayerOrder::Paths, {true, false}},
+                                                               {TLayerOrder::Tracks, {true, false}},
+                                                               {TLayerOrder::Objects, {true, true}}};
+    for (int each = 0; each <= static_cast<int>(TLayerOrder::Decorations); ++each) {
+        const auto order = static_cast<TLayerOrder>(each);
+        SCOPED_TRACE(each);
+        TFillLayer layer(order, Qt::blue);
+        View.Layers().Add(layer);
+        EXPECT_EQ(Pixel(Centre), blue) << "on the screen";
+        const QImage copy = View.RenderForCopy();
+        ASSERT_EQ(copy.size(), QSize(1000, 1000));
+        const auto [onMapCarried, inCollarCarried] =
+            carried.contains(order) ? carried.at(order) : std::pair{false, false};
+        EXPECT_EQ(copy.pixel(onMap) == blue, onMapCarried);
+        EXPECT_EQ(copy.pixel(inCollar) == blue, inCollarCarried);
+        if (order == TLayerOrder::Paths) {
+            EXPECT_EQ(Pixel(collarOnScreen), blue) << "the drawing on the whole screen";
+        }
+    }
+}
+
 TEST_F(ViewTest, NightDimsTheScreenButNotACopy) {
     AddMarker(At(50, 50), Qt::white);
     SetDisplayMode(DisplayMode::Night);

@@ -96,7 +96,8 @@ void AddTracks(AppContext& app) {
     auto& library = app.Own<TTrackLibrary>();
     auto& window = app.Own<TGPSTrackForm>(library, app.Commands, &app.Window);
     SnapToScreenEdges(window);
-    app.Own<TTrackMapEditor>(library, window, view, modes, app.Own<TPointMarker>(view, modes));
+    auto& editor = app.Own<TTrackMapEditor>(library, window, view, modes, app.Own<TPointMarker>(view, modes));
+    QObject::connect(&view, &TCvnMap::OnMapChange, &editor, &TTrackMapEditor::PickAgain);
     ApplyRouteLabels(view);
     AddTrackCommands(app);
 

@@ -10,6 +10,8 @@ public:
     explicit TProximityRings(const TProximityWatch& watch);
 
     void Paint(QPainter& painter, const TMapProjection& projection) override;
+    /// The alarm's reach is told on the screen only.
+    bool InSnapshot() const override { return false; }
 
 private:
     const TProximityWatch& watch_;

@@ -1,6 +1,7 @@
 #include "libraries/tracks/track_library.h"
 
 #include <QBuffer>
+#include <QTimer>
 
 #include "core/geo/great_circle.h"
 #include "core/objects/observers.h"
@@ -124,13 +125,13 @@ void TTrackLibrary::TrackAdded(TCvn3Track& track) {
 void TTrackLibrary::TrackRemoving(TCvn3Track& track) {
     track.disconnect(this);
     if (&track == active_) SetActiveTrack(nullptr);
-    if (picked_ && picked_->Track == &track) Pick({});
+    if (picked_ && picked_->Track == &track) PickAgainLater();
     TrackObservers().Notify(&track, TrackEvent::Removed);
 }
 
 void TTrackLibrary::TrackChanged(TCvn3Track& track) {
     NotifyItemChanged(&track);
-    if (picked_ && picked_->Track == &track && (track.Hidden() || !Picked())) Pick({});
+    if (picked_ && picked_->Track == &track && (track.Hidden() || !Picked())) PickAgainLater();
     TrackObservers().Notify(&track, TrackEvent::Changed);
 }
 
@@ -271,10 +272,22 @@ std::optional<TTrackPick> TTrackLibrary::Picked() const {
 void TTrackLibrary::Pick(const std::optional<TTrackPick>& pick) {
     if (pick) pickedPoint_ = pick->Track->GetPoint(pick->Index);
     picked_ = pick;
+    // A window that lets go of the point as the track changes leaves the new pick to come.
+    if (pick) pickAgainDue_ = false;
     emit OnPointPicked();
 }
 
+void TTrackLibrary::PickAgainLater() {
+    Pick({});
+    pickAgainDue_ = pickQuery_.has_value();
+    if (!pickAgainDue_) return;
+    QTimer::singleShot(0, this, [this] {
+        if (std::exchange(pickAgainDue_, false)) PickNearestTrackPoint(*pickQuery_);
+    });
+}
+
 std::optional<TTrackPick> TTrackLibrary::PickNearestTrackPoint(const TLatLong& position) {
+    pickQuery_ = position;
     TNearestSearch search{position};
     search.Visit(RootFolder());
     if (search.Best) Pick(search.Best);
@@ -284,8 +297,14 @@ std::optional<TTrackPick> TTrackLibrary::PickNearestTrackPoint(const TLatLong& p
 void TTrackLibrary::MovePickedPoint(const TLatLong& position) {
     const auto pick = Picked();
     if (!pick) return;
-    pickedPoint_ = pick->Track->GetPoint(pick->Index);
-    pickedPoint_.Location = position;
-    pick->Track->SetPoint(pick->Index, pickedPoint_);
+    TCvn3Track& track = *pick->Track;
+    {
+        // The track tells of the change once the pick has followed the point, which may have been normalised.
+        const TUpdateLock lock(track);
+        TCvnTrackPoint point = track.GetPoint(pick->Index);
+        point.Location = position;
+        track.SetPoint(pick->Index, point);
+        pickedPoint_ = track.GetPoint(pick->Index);
+    }
     emit OnPointPicked();
 }

@@ -71,8 +71,12 @@ public:
     /// Nothing when none was picked, or when it has since gone.
     std::optional<TTrackPick> Picked() const;
     void Pick(const std::optional<TTrackPick>& pick);
-    /// Among the tracks that are shown; without any, the earlier pick stays and nothing is given.
+    /// Among the tracks that are shown; without any, the earlier pick stays and nothing is given. The position is
+    /// kept: when the picked track is hidden or removed, or its picked point changes, the pick goes to the point
+    /// nearest to it that is still shown, or, without any, is dropped.
     std::optional<TTrackPick> PickNearestTrackPoint(const TLatLong& position);
+    /// The position last given to `PickNearestTrackPoint`.
+    const std::optional<TLatLong>& PickQuery() const { return pickQuery_; }
     void MovePickedPoint(const TLatLong& position);
 
 signals:
@@ -83,10 +87,16 @@ private:
     void TrackRemoving(TCvn3Track& track);
     void TrackChanged(TCvn3Track& track);
     void RememberActiveTrack() const;
+    /// Drops the pick at once and picks again at `PickQuery` once the change is complete, so that a track on its way
+    /// out is passed over and a run of changes costs one search.
+    void PickAgainLater();
 
     TDirectoryStorage storage_;
     TCvn3Track* active_ = nullptr;
     std::optional<TTrackPick> picked_;
     /// Tells whether the picked index still means the same point.
     TCvnTrackPoint pickedPoint_;
+    std::optional<TLatLong> pickQuery_;
+    /// Cleared by a point picked meanwhile.
+    bool pickAgainDue_ = false;
 };

@@ -4,10 +4,11 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <utility>
+
 #include "core/crypto/md5.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
-#include "platform/volumes.h"
 
 namespace {
 
@@ -16,12 +17,39 @@ QString WithSlash(QString folder) {
     return folder;
 }
 
-/// The volume's root, ending in '/'.
-QString VolumeOf(const QString& path) {
-    return WithSlash(QStorageInfo(QFileInfo(path).absolutePath()).rootPath());
+TCardCacheDrives& Drives() {
+    static TCardCacheDrives drives;
+    return drives;
+}
+
+/// The listed volume that holds the path: the one of the longest root that it lies below.
+std::optional<TVolume> VolumeOf(const QString& path, const std::vector<TVolume>& volumes) {
+    const QString cleaned = WithSlash(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    std::optional<TVolume> found;
+    for (const TVolume& volume : volumes) {
+        const QString root = WithSlash(volume.Root);
+        if (cleaned.startsWith(root) && (!found || root.size() > WithSlash(found->Root).size())) found = volume;
+    }
+    return found;
 }
 
 }  // namespace
+
+std::optional<qint64> UsedBytesOfVolume(const QString& path) {
+    const QStorageInfo volume(path);
+    if (!volume.isValid() || !volume.isReady()) return std::nullopt;
+    return volume.bytesTotal() - volume.bytesFree();
+}
+
+std::optional<qint64> AvailableBytesOfVolume(const QString& path) {
+    const QStorageInfo volume(path);
+    if (!volume.isValid() || !volume.isReady()) return std::nullopt;
+    return volume.bytesAvailable();
+}
+
+TCardCacheDrives SetChartCardDrives(TCardCacheDrives drives) {
+    return std::exchange(Drives(), std::move(drives));
+}
 
 QString ReadChartCardDirectory() {
     const QString stored = ChartCardDirectory.Get();
@@ -39,12 +67,12 @@ QString GetChartCardCacheFolder(const QString& cardId) {
 
 QString CardRootOf(const QString& path) {
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
-    const QString volume = VolumeOf(path);
-    if (volume == VolumeOf(ReadChartCardDirectory())) return {};
-    for (const TVolume& mounted : MountedVolumes()) {
-        if (mounted.Removable && WithSlash(mounted.Root) == volume) return volume;
-    }
-    return {};
+    const std::vector<TVolume> volumes = Drives().Volumes();
+    const std::optional<TVolume> card = VolumeOf(path, volumes);
+    if (!card || !card->Removable) return {};
+    const std::optional<TVolume> charts = VolumeOf(ReadChartCardDirectory(), volumes);
+    if (charts && WithSlash(charts->Root) == WithSlash(card->Root)) return {};
+    return WithSlash(card->Root);
 }
 
 QString ChartCardPathToCachePath(const QString& path, const QString& cardId) {
@@ -60,9 +88,9 @@ QString ResolveChartCardPath(const QString& path, const QString& cardId, const T
     if (QFileInfo(cached).isFile()) return cached;
     if (!copy) return path;
     // Equal room counts as too little.
-    const QStorageInfo card(CardRootOf(path));
-    const QStorageInfo disk(ReadChartCardDirectory());
-    if (card.isValid() && disk.isValid() && card.bytesTotal() - card.bytesFree() >= disk.bytesAvailable()) return path;
+    const std::optional<qint64> used = Drives().Used(CardRootOf(path));
+    const std::optional<qint64> room = Drives().Available(ReadChartCardDirectory());
+    if (used && room && *used >= *room) return path;
     const QString folder = GetChartCardCacheFolder(cardId);
     if (!QDir().mkpath(folder) || !copy(CardRootOf(path), folder)) return path;
     return QFileInfo(cached).isFile() ? cached : path;

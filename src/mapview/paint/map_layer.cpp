@@ -39,6 +39,10 @@ void TMapLayer::SetVisible(bool visible) {
     if (std::exchange(visible_, visible) != visible) emit OnChange();
 }
 
+bool TMapLayer::InSnapshot() const {
+    return order_ == TLayerOrder::Paths || order_ == TLayerOrder::Tracks || order_ == TLayerOrder::Objects;
+}
+
 void TLayerStack::Add(TMapLayer& layer) {
     if (std::ranges::count(layers_, &layer) > 0) return;
     const TLayerOrder order = layer.Order();
@@ -69,16 +73,18 @@ unsigned TLayerStack::Paint(QPainter& painter, const TMapProjection& projection,
     const TPainterState state(painter);
     painter.setClipRect(projection.Viewport(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Drawn paths may cover the whole picture of a scanned map, which its border may not fill; the other clipped
-    // orders stay within the border. Each clip is made when its first layer comes.
+    // On the screen drawn paths may cover the whole picture of a scanned map, which its border may not fill; the
+    // other clipped orders, and on a snapshot the paths too, stay within the border. Each clip is made when its first
+    // layer comes.
+    const bool snapshot = projection.Medium() == TMapMedium::Export;
     std::optional<std::optional<QPainterPath>> border;
     std::optional<std::optional<QPainterPath>> picture;
     for (TMapLayer* layer : layers_) {
         const TLayerOrder order = layer->Order();
-        if (!layer->Visible() || order < first || order > last) continue;
+        if (!layer->Visible() || order < first || order > last || (snapshot && !layer->InSnapshot())) continue;
         const TPainterState clipped(painter);
         if (order <= LastClipped) {
-            const bool onPicture = order == TLayerOrder::Paths;
+            const bool onPicture = order == TLayerOrder::Paths && !snapshot;
             auto& clip = onPicture ? picture : border;
             if (!clip)
                 clip = ClipTo(projection, onPicture ? PictureOf(*projection.Plane()) : projection.Plane()->Border());

@@ -27,7 +27,8 @@ enum class TLayerOrder {
     // Clipped to the map's border, and kept with the picture of the map until the view moves or the layer changes.
     Overlay,
     Grid,
-    // Painted in every frame. The user's drawing is clipped to the picture of a scanned map, the rest to the border.
+    // Painted in every frame. On the screen the user's drawing is clipped to the picture of a scanned map, the rest
+    // to the border.
     Paths,
     Tracks,
     Outlines,
@@ -50,6 +51,9 @@ public:
     TLayerOrder Order() const { return order_; }
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool visible);
+    /// Whether a snapshot of the map (`TMapMedium::Export`) carries the layer. Those of the map's objects, the tracks
+    /// and the drawing do; grids, outlines, vessels, weather and the other aids of the window stay on the screen.
+    virtual bool InSnapshot() const;
 
     /// Paints the projection's viewport, on any medium, with colours passed through `projection.Ink`. The painter is
     /// antialiased, and is restored afterwards. An exception only ends this layer's painting.
@@ -98,8 +102,9 @@ public:
 
     /// The visible ones, the topmost first.
     std::vector<TMapLayer*> FromTop() const;
-    /// Paints the visible layers of these orders: the one way in which they reach screen, paper and exports. A layer
-    /// that fails ends its own painting only. Gives the orders of those that failed, a bit each (`OrderBit`).
+    /// Paints the visible layers of these orders: the one way in which they reach screen, paper and exports; on a
+    /// snapshot only those that it carries, the drawing clipped to the map's border as the tracks are. A layer that
+    /// fails ends its own painting only. Gives the orders of those that failed, a bit each (`OrderBit`).
     unsigned Paint(QPainter& painter, const TMapProjection& projection, TLayerOrder first = TLayerOrder::Overlay,
                    TLayerOrder last = TLayerOrder::Decorations) const;
     static constexpr unsigned OrderBit(TLayerOrder order) { return 1u << static_cast<unsigned>(order); }

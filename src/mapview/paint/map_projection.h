@@ -48,7 +48,15 @@ public:
 const std::shared_ptr<const TMapPlane>& GeographicPlane();
 
 /// A picture goes to another program or device, which shows it as the map is, whatever its window leaves out.
-enum class TMapMedium { Screen, Paper, Export, Picture };
+enum class TMapMedium {
+    Screen,
+    Paper,
+    /// A snapshot of the map, saved, copied or laid over the terrain: the map with its objects, tracks and drawing,
+    /// without what the window shows beside them (`TMapLayer::InSnapshot`).
+    Export,
+    /// The map alone, for a map file made from it.
+    Picture,
+};
 
 /// How positions fall on a window, a page or a picture: a plane, and an affine transform from it to the device. Maps,
 /// tracks, objects and overlays all paint through this, so they look alike everywhere. A cheap value.

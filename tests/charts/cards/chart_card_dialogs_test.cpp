@@ -1,15 +1,22 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStorageInfo>
 
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/ui/card_copy.h"
 #include "charts/cards/ui/new_card_dialog.h"
 #include "charts/cards/ui/panorama_dialog.h"
 #include "mapview/cards/chart_card_folders.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
+#include "support/mapview/card_drives.h"
 #include "support/test_support.h"
 
 namespace {
@@ -97,19 +104,89 @@ TEST(PanoramaDialog, ShowsThePhotoAtAPositionCutToItsSize) {
     EXPECT_FALSE(dialog.Execute());
 }
 
+namespace {
+
+/// The files of a card below `root`, with the path of each relative to it.
+QStringList FilesBelow(const QString& root) {
+    QStringList files;
+    for (const QString& file : FindFiles(root, "*", Search::Recursive)) files << QDir(root).relativeFilePath(file);
+    files.sort();
+    return files;
+}
+
+}  // namespace
+
 TEST(ChartCardCopy, CopiesTheWholeCardAndKeepsWhatIsThere) {
     WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
     WriteHomeFile("CARD/Selvaric/Charts/3D/NQ001.dds", "terrain");
     WriteHomeFile("CACHE/Selvaric/Charts/3D/NQ001.dds", "kept");
+    TDialogScript user;
+    user.Handle("CopyDirDialog", [](QDialog& dialog) { EXPECT_EQ(dialog.windowTitle(), "Building Cache"); });
     EXPECT_TRUE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("CACHE/")));
-    EXPECT_TRUE(QFileInfo(HomePath("CACHE/Selvaric/Charts/NQ001.SV2")).isFile());
-    QFile kept(HomePath("CACHE/Selvaric/Charts/3D/NQ001.dds"));
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "kept");
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(FilesBelow(HomePath("CACHE")), FilesBelow(HomePath("CARD")));
+    EXPECT_EQ(ReadWholeFile(HomePath("CACHE/Selvaric/Charts/3D/NQ001.dds")), "kept");
 
     // A folder that cannot be written is reported, and the copy counts as failed.
     WriteHomeFile("BLOCKED", "a file, not a folder");
-    TDialogScript script;
-    script.Message("Could not copy");
+    TDialogScript blocked;
+    blocked.Message("Copy Error: Destination directory does not exist.");
     EXPECT_FALSE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("BLOCKED/")));
+    EXPECT_TRUE(blocked.Finished());
+}
+
+TEST(ChartCardCopy, CopiesOffTheInterfaceThreadAndWhenCancelledLeavesNothingAndTheChartOnTheCard) {
+    const QString chart = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    // Enough terrain that the copy is still under way when Cancel is pressed.
+    constexpr int Tiles = 96;
+    for (int i = 0; i < Tiles; ++i) {
+        QFile tile(WriteHomeFile(QString("CARD/Selvaric/Charts/3D/T%1.dds").arg(i, 3, 10, QChar('0')), {}));
+        ASSERT_TRUE(tile.resize(4 << 20));
+    }
+    UseHardDiskCache.Set(true);
+    const TCardInReader card(HomePath("CARD/"));
+    const QString total = QString(" of %1 files processed").arg(Tiles + 1);
+    TDialogScript user;
+    QStringList seen;
+    user.Handle("CopyDirDialog", [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Building Cache");
+        auto& file = Child<QLabel>(dialog, "CopyFile");
+        // The count moves on while this thread handles its events: the copy runs beside it.
+        EXPECT_TRUE(WaitUntil([&] { return file.text().endsWith(total); })) << file.text().toStdString();
+        seen << file.text();
+        EXPECT_TRUE(WaitUntil([&] { return file.text() != seen.first(); })) << file.text().toStdString();
+        seen << file.text();
+        Screenshot(dialog, "chart_card_cache_building");
+        Child<QPushButton>(dialog, "CancelButton").click();
+    });
+    const QString path = ResolveChartCardPath(
+        chart, "CARD", [](const QString& root, const QString& to) { return CopyChartCard(nullptr, root, to); });
+    EXPECT_TRUE(user.Finished());
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[1].endsWith(total)) << seen[1].toStdString();
+    EXPECT_EQ(path, chart);
+    EXPECT_FALSE(QFileInfo::exists(GetChartCardCacheFolder("CARD"))) << "neither a file nor an empty folder is left";
+    if (UseChartCardDouble()) {
+        TCvnSelvarinMap reader;
+        EXPECT_TRUE(reader.OpenChart(path));
+    }
+}
+
+TEST(ChartCardCopy, SaysBeforeCopyingThatTheDiskHasNoRoomForTheCard) {
+    const qint64 free = QStorageInfo(HomePath()).bytesAvailable();
+    ASSERT_GT(free, 0);
+    WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
+    // A sparse file takes no room itself, and is far larger than the room.
+    QFile terrain(WriteHomeFile("CARD/Selvaric/Charts/3D/NQ001.dds", {}));
+    ASSERT_TRUE(terrain.resize(free + (qint64(64) << 30)));
+    TDialogScript user;
+    user.Handle("MessageBox", [](QDialog& box) {
+        auto& question = static_cast<QMessageBox&>(box);
+        EXPECT_TRUE(question.text().startsWith("There is not enough space on ")) << question.text().toStdString();
+        Screenshot(box, "chart_card_cache_no_room");
+        question.button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_FALSE(CopyChartCard(nullptr, HomePath("CARD"), HomePath("CACHE/")));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_FALSE(QFileInfo::exists(HomePath("CACHE")));
 }

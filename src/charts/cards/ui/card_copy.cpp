@@ -1,44 +1,62 @@
 #include "charts/cards/ui/card_copy.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QDirIterator>
+#include <QFile>
+
+#include <algorithm>
 
 #include "core/translate.h"
-#include "core/ui/cursor_stack.h"
+#include "core/ui/copy_folder_dialog.h"
 #include "core/ui/message_box.h"
-#include "core/ui/progress_form.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/format.h"
-#include "platform/paths.h"
+
+namespace {
+
+/// What a copy that did not get through left of the folders, deepest first; a folder that holds a file stays.
+void RemoveEmptyFolders(const QString& top) {
+    QStringList folders;
+    for (QDirIterator it(top, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        folders << it.next();
+    }
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : folders) QDir().rmdir(folder);
+    QDir().rmdir(top);
+}
+
+/// Gives whether all of the card got there, and the files that it set out to copy, none of which were there before.
+bool RunCopy(QWidget* parent, const QString& cardRoot, const QString& cacheFolder, QStringList& listed) {
+    TCvnCopyDirDialog copy(parent, Translate("SEL05050", "Building Cache"));
+    copy.SourceFolder = cardRoot;
+    copy.DestFolder = cacheFolder;
+    copy.Recursive = true;
+    copy.ShowFileCount = true;
+    copy.StartText = Translate("SEL05080", "Preparing to build cache.");
+    // A file in the cache came there whole, as each copy is written beside it first and then renamed into place.
+    copy.OnFileExists = [](const QString&) { return false; };
+    copy.OnError = [](const QString& message) {
+        return ShowMessageBox(message, MessageKind::Error, QMessageBox::Retry | QMessageBox::Cancel) ==
+               QMessageBox::Retry;
+    };
+    const bool copied = copy.Execute();
+    listed = copy.Files();
+    return copied;
+}
+
+}  // namespace
 
 bool CopyChartCard(QWidget* parent, const QString& cardRoot, const QString& cacheFolder) {
-    const THourglass hourglass;
-    TProgressForm progress(parent);
-    progress.setWindowTitle(Translate("SEL05050", "Building Cache"));
-    // Listing a whole card takes a while of its own.
-    progress.SetHeading(Translate("SEL05080", "Preparing to build cache."));
-    progress.show();
-    const QStringList files = FindFiles(cardRoot, "*", Search::Recursive);
-    progress.SetMax(static_cast<int>(files.size()));
-    return ReportErrors([&] {
-        for (const QString& file : files) {
-            const QString relative = file.mid(WithTrailingSlash(cardRoot).size());
-            const QString target = WithTrailingSlash(cacheFolder) + relative;
-            progress.SetHeading(Format(Translate("SEL05060", "%d of %d files processed"), progress.GetPosition(),
-                                       static_cast<int>(files.size())));
-            progress.SetMessage(relative);
-            // Through a temporary file, so that a copy cut short is never taken for a whole one the next time.
-            if (!QFileInfo::exists(target)) {
-                try {
-                    if (!QDir().mkpath(FolderOf(target))) throw EFileError(FolderOf(target));
-                    CopyFileSafely(file, target);
-                } catch (const std::exception&) {
-                    throw EFileError(
-                        Format(Translate("ChartCard.CopyFailed", "Could not copy %s to %s."), file, target));
-                }
-            }
-            progress.StepIt();
-        }
+    bool copied = false;
+    QStringList listed;
+    ReportErrors([&] {
+        QDir().mkpath(cacheFolder);
+        copied = RunCopy(parent, cardRoot, cacheFolder, listed);
     });
+    if (copied) return true;
+    // The copies not yet in place went with the window. Those that a failure part way through putting them in place
+    // left, and the folders made for them, go too: the next time, a chart of the card is not taken for one of a whole
+    // copy, nor the card for one that has a copy already.
+    for (const QString& file : listed) QFile::remove(QDir(cacheFolder).filePath(file));
+    RemoveEmptyFolders(cacheFolder);
+    return false;
 }

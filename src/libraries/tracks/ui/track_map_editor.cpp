@@ -66,6 +66,11 @@ bool TTrackMapEditor::InTrackMode() const {
     return modes_.Current() == MapMode::TrackDraw || modes_.Current() == MapMode::TrackEdit;
 }
 
+void TTrackMapEditor::PickAgain() {
+    if (modes_.Current() == MapMode::TrackEdit && library_.PickQuery())
+        library_.PickNearestTrackPoint(*library_.PickQuery());
+}
+
 void TTrackMapEditor::SetMode(MapMode mode) {
     TrackMode.Set(mode);
     modes_.SetMode(mode);
@@ -98,23 +103,32 @@ void TTrackMapEditor::ExplorePickedPoint() {
 }
 
 void TTrackMapEditor::BeginDrawing() {
-    // Each drawing makes a track of its own, so that a track drawn before, or a recorded log, is never added to.
+    // Only what lies below the root is saved.
     if (!library_.RootFolder().Contains(*library_.CurrentFolder())) library_.SelectRootFolder();
-    drawn_ = &library_.NewTrackInSelectedFolder();
+    drawn_ = &TrackToDrawInto();
+    pointsBefore_ = drawn_->Count();
     window_.SelectTrack(*drawn_);
     window_.SetLocked(true);
     modes_.LockDrawing({MapMode::TrackDraw, MapMode::TrackEdit});
 
     form_ = new TFinishTrackForm(*drawn_, view_.window());
     connect(form_, &TFinishTrackForm::OnDone, this, &TTrackMapEditor::FinishDrawing);
-    connect(form_, &TFinishTrackForm::OnCancel, this, [this] { library_.DeleteTrack(drawn_); });
+    connect(form_, &TFinishTrackForm::OnCancel, this, &TTrackMapEditor::CancelDrawing);
     connect(form_, &TFinishTrackForm::OnClose, this, &TTrackMapEditor::EndDrawing);
     connect(form_, &TFinishTrackForm::OnDraw, this, [this] { SetMode(MapMode::TrackDraw); });
     connect(form_, &TFinishTrackForm::OnEdit, this, [this] { SetMode(MapMode::TrackEdit); });
     form_->ShowOver(view_);
 }
 
+TCvn3Track& TTrackMapEditor::TrackToDrawInto() {
+    const std::vector<TCvn3Track*> selected = window_.SelectedTracks();
+    // Points drawn into the track log would pass for a journey made; it may be recording now, or at any moment.
+    drawnIsNew_ = selected.empty() || selected.front() == library_.ActiveTrack();
+    return drawnIsNew_ ? library_.NewTrackInSelectedFolder() : *selected.front();
+}
+
 void TTrackMapEditor::FinishDrawing() {
+    if (!drawn_) return;
     const QString name = form_->LineName();
     const TCvn3Track* namesake = library_.FindTrackInFolder(library_.FolderOf(drawn_), name);
     if (!namesake || namesake == drawn_) {
@@ -122,6 +136,15 @@ void TTrackMapEditor::FinishDrawing() {
     } else if (!Confirm(Translate("G00290", "A track with this name already exists.\nUse default track name?"))) {
         return;
     }
+    EndDrawing();
+}
+
+void TTrackMapEditor::CancelDrawing() {
+    // The track may have gone while the form asked.
+    if (!drawn_) return;
+    // A track that goes ends the drawing by itself.
+    if (drawnIsNew_) return library_.DeleteTrack(drawn_);
+    drawn_->DeletePoints(pointsBefore_, drawn_->Count() - 1);
     EndDrawing();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -22,6 +23,8 @@ public:
     /// Draws or edits, whichever was done last.
     void EnterTrackMode();
     bool InTrackMode() const;
+    /// While editing, picks again where the user last clicked, as after the map changed.
+    void PickAgain();
 
 private:
     void AddModes();
@@ -30,7 +33,11 @@ private:
     void ShowPickedPoint();
     void ExplorePickedPoint();
     void BeginDrawing();
+    /// The selected track; without one, or for the track log's own, a new track in the current folder.
+    TCvn3Track& TrackToDrawInto();
     void FinishDrawing();
+    /// Takes back what was drawn: the points, or the whole track when the drawing made it.
+    void CancelDrawing();
     void EndDrawing();
 
     TTrackLibrary& library_;
@@ -39,7 +46,10 @@ private:
     TMapModes& modes_;
     TPointMarker& marker_;
     /// Both are null unless a track is being drawn.
-    TCvn3Track* drawn_ = nullptr;
+    QPointer<TCvn3Track> drawn_;
     TFinishTrackForm* form_ = nullptr;
+    /// Whether the drawing made `drawn_`, and otherwise how many points it had before.
+    bool drawnIsNew_ = false;
+    int pointsBefore_ = 0;
     bool strokeStartsSegment_ = false;
 };

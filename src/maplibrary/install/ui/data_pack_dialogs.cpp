@@ -12,6 +12,7 @@
 
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/copy_folder_dialog.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/edition_banner.h"
 #include "core/ui/file_dialogs.h"
@@ -19,7 +20,6 @@
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
-#include "maplibrary/install/ui/copy_folder_dialog.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/volumes.h"

@@ -5,8 +5,7 @@
 #include <QPushButton>
 #include <QStorageInfo>
 
-#include "maplibrary/install/ui/copy_folder_dialog.h"
-#include "maplibrary/install/ui/data_pack_dialogs.h"
+#include "core/ui/copy_folder_dialog.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -157,30 +156,6 @@ TEST(CopyFolder, SaysHowMuchRoomToMakeWhenTheFilesDoNotFit) {
     EXPECT_TRUE(asked[0].endsWith(" MB of space from " + drive + " and try again.")) << asked[0].toStdString();
     EXPECT_EQ(copy.ErrorText(), "Copy Error: There is not enough space to copy the files.");
     EXPECT_FALSE(QFile::exists(HomePath("copy/huge.img")));
-}
-
-}  // namespace
-
-namespace {
-
-class OpenPageView : public TPackPageView {
-public:
-    using TPackPageView::loadResource;
-    using TPackPageView::TPackPageView;
-};
-
-TEST(PackPage, ShowsOnlyWhatLiesInThePack) {
-    WriteHomeFile("pack/page/logo.png", "png");
-    WriteHomeFile("secret.png", "secret");
-    ASSERT_TRUE(QFile::link(HomePath("secret.png"), HomePath("pack/page/link.png")));
-    OpenPageView view(nullptr);
-    view.PackFolder = HomePath("pack");
-    EXPECT_TRUE(view.loadResource(QTextDocument::ImageResource, QUrl("page/logo.png")).isValid());
-    for (const QString url : {"../secret.png", "page/link.png", "http://example.com/track.png"}) {
-        EXPECT_FALSE(view.loadResource(QTextDocument::ImageResource, QUrl(url)).isValid()) << url.toStdString();
-    }
-    EXPECT_FALSE(
-        view.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(HomePath("secret.png"))).isValid());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "maplibrary/install/ui/copy_folder_dialog.h"
+#include "core/ui/copy_folder_dialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
