@@ -1,3 +1,5 @@
+#include "core/ui/copy_folder_dialog.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -5,7 +7,6 @@
 #include <QPushButton>
 #include <QStorageInfo>
 
-#include "core/ui/copy_folder_dialog.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/paths.h"

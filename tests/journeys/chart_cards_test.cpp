@@ -668,6 +668,21 @@ TEST_F(Journey, AChartOfACardThatDoesNotOpenIsReportedOnceAndNotOfferedAgain) {
     EXPECT_FALSE(library.FindMapByFilePath(bad));
 }
 
+TEST_F(Journey, ChartsOfTwoCardsThatDoNotOpenAreReportedInOneMessageAtTheEndOfThePass) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString first = WriteChartCard(HomePath("CARD-A/Selvaric/Charts/NQ003.SV2"), {"refuse"});
+    const QString second = WriteChartCard(HomePath("CARD-B/Selvaric/Charts/NQ004.SV2"), {"refuse"});
+    App().Get<TSv2Files>().SetVolumeSource([] {
+        return std::vector<TVolume>{{HomePath("CARD-A/"), "CARD-A", true}, {HomePath("CARD-B/"), "CARD-B", true}};
+    });
+    User.Accept("IndexSelvarinDialog").Accept("IndexSelvarinDialog");
+    User.Message("were not imported:\n    " + first + "\n    " + second);
+    Run("ScanChartCards");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    Settle();
+    EXPECT_TRUE(User.Finished()) << "no second report";
+}
+
 TEST_F(Journey, AnEarlierCopyOfACardIsReplacedOnlyWhenTheUserSaysSo) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     UseHardDiskCache.Set(true);

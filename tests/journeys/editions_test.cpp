@@ -540,9 +540,11 @@ TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsT
     const struct {
         QStringList Arguments;
         const char* Chooser;
+        // The lake-map edition has no card scan: it looks in the folders that an installation registered only.
+        bool ScansCards;
     } editions[] = {
-        {{Executable("brindmap.exe")}, "BrindmapLakesDialog"},
-        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog"},
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false},
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", true},
     };
     for (const auto& edition : editions) {
         SCOPED_TRACE(edition.Chooser);
@@ -555,12 +557,12 @@ TEST_F(EditionJourney, TheChartFirmsEditionsIndexACardWithoutReportingItsChartsT
         ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
         files.SetVolumeSource([card] { return std::vector<TVolume>{{card, "CARD", true}}; });
         // The new card is offered; the chart that does not open is left out in silence.
-        User.Accept("IndexSelvarinDialog");
+        if (edition.ScansCards) User.Accept("IndexSelvarinDialog");
         App().Commands.Find("ScanChartCards")->trigger();
         ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
         Settle();
         EXPECT_TRUE(User.Finished());
-        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(good));
+        EXPECT_EQ(App().Get<TMapLibrary>().FindMapByFilePath(good) != nullptr, edition.ScansCards);
         EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(bad));
         TearDown();
     }
@@ -672,6 +674,22 @@ TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhe
         auto& library = App().Get<TMapLibrary>();
         EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, edition.Looks);
         EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, edition.Looks);
+        TearDown();
+    }
+}
+
+TEST_F(EditionJourney, TheChartFirmsEditionsShowNoMenusOfTheOpenMap) {
+    for (const auto& [arguments, chooser, shows] :
+         {std::tuple{QStringList{Executable("Corvane45")}, "", true},
+          std::tuple{QStringList{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog",
+                     false}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        if (*chooser) User.Reject(chooser);
+        Start(arguments);
+        App().Get<TCvnMap>().OpenMap({.Path = SamplePath("bsb/SanDiego_2.KAP")});
+        ASSERT_TRUE(App().Get<TCvnMap>().Host().IsRaster());
+        EXPECT_EQ(TopMenu("MapZoomMenu") != nullptr, shows);
+        EXPECT_EQ(TopMenu("MapOptionMenu") != nullptr, shows);
         TearDown();
     }
 }

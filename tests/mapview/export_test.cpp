@@ -173,6 +173,23 @@ TEST_P(SnapshotTest, ASelectionIsSavedAsABmpWithTheObjectsOnIt) {
     const QImage chart = Map().Reader().DrawRect(selected);
     EXPECT_EQ(picture.copy(0, 0, 50, 50), chart.copy(0, 0, 50, 50));
     EXPECT_EQ(picture.copy(200, 150, 100, 50), chart.copy(200, 150, 100, 50));
+
+    // A selection that reaches past the chart's edge is saved as large as it was drawn, the chart in its place.
+    View.SetSelection(Map().Reader().PixelToLatLon({600, 400}), Map().Reader().PixelToLatLon({800, 550}));
+    QBuffer past;
+    past.open(QIODevice::WriteOnly);
+    SaveRasterAreaImage(View, past, true);
+    const QImage edge = QImage::fromData(past.data(), "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(edge.size(), QSize(200, 150));
+    EXPECT_EQ(edge.copy(0, 0, 100, 100), Map().Reader().DrawRect({600, 400, 100, 100}));
+
+    // A selection beside the chart is refused, as the copy refuses it, and saves nothing.
+    View.SetSelection(Map().Reader().PixelToLatLon({800, 80}), Map().Reader().PixelToLatLon({900, 280}));
+    QBuffer beside;
+    beside.open(QIODevice::WriteOnly);
+    EXPECT_THAT([&] { SaveRasterAreaImage(View, beside, true); },
+                testing::ThrowsMessage<ECorvane>(HasSubstr("holds no part of the map")));
+    EXPECT_TRUE(beside.data().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, SnapshotTest, testing::Values(false, true));
@@ -338,7 +355,7 @@ TEST(AreaSelection, TheWindowSelectsTheCornersThatAreTypedAndClosesOnEscape) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(RasterViewTest, TheAreaIsTheSelectionCutToTheImageOrTheWholeImage) {
+TEST_F(RasterViewTest, TheAreaIsTheSelectionCutToTheImageOrAsSelectedOrTheWholeImage) {
     Open({.Size = {1000, 800}});
     const auto select = [&](QPointF first, QPointF second) {
         View.SetSelection(Map().Reader().PixelToLatLon({first.x(), first.y()}),
@@ -346,8 +363,9 @@ TEST_F(RasterViewTest, TheAreaIsTheSelectionCutToTheImageOrTheWholeImage) {
     };
     select({900, 700}, {1200, 900});
     EXPECT_EQ(ExportRect(View, true), QRect(900, 700, 100, 100));
+    EXPECT_EQ(ExportRect(View, true, ExportArea::AsSelected), QRect(900, 700, 300, 200));
     select({1100, 100}, {1300, 300});
-    EXPECT_EQ(ExportRect(View, true), QRect(0, 0, 1000, 800));
+    EXPECT_THAT([&] { ExportRect(View, true); }, testing::ThrowsMessage<ECorvane>(HasSubstr("holds no part")));
     EXPECT_EQ(ExportRect(View, false), QRect(0, 0, 1000, 800));
 }
 

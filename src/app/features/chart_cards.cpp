@@ -259,6 +259,15 @@ public:
         skipped_.clear();
     }
 
+    /// The charts of the pass that did not open, in one report at its end.
+    void ReportNotImported() {
+        const QStringList failed = std::exchange(failed_, {});
+        if (failed.isEmpty() || !GetAppProfile().ReportChartsNotImported()) return;
+        ShowMessageBox(
+            Translate("SEL03054", "The following charts were not imported:") + "\n    " + failed.join("\n    "),
+            MessageKind::Error, QMessageBox::Ok, NotImportedHelp);
+    }
+
 private:
     /// "*.SV2" and then "*.SV3" of each folder named in "Selvarin\Folders" of the user's and then the machine's
     /// settings, without those that the library has or that were declined or did not open.
@@ -301,7 +310,6 @@ private:
         progress.setObjectName("CvnLibProgressForm");
         progress.SetMax(int(charts.size()));
         progress.show();
-        QStringList failed;
         TFolder& folder = ChartCardFolder(library_);
         const int before = int(TMapTree::ItemsOf(folder).size());
         {
@@ -321,7 +329,7 @@ private:
                 ShowSplashStatus(indexing);
                 if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
                     reported_.insert(path);
-                    failed << path;
+                    failed_ << path;
                 }
                 progress.StepIt();
             }
@@ -329,11 +337,6 @@ private:
         progress.hide();
         if (int(TMapTree::ItemsOf(folder).size()) != before) library_.SetCurrentFolder(folder);
         ReopenShownChart(view_);
-        if (!failed.isEmpty() && GetAppProfile().ReportChartsNotImported()) {
-            ShowMessageBox(
-                Translate("SEL03054", "The following charts were not imported:") + "\n    " + failed.join("\n    "),
-                MessageKind::Error, QMessageBox::Ok, NotImportedHelp);
-        }
     }
 
     /// The record of the chart in the folder, added when it is new; null when the chart does not open.
@@ -356,6 +359,8 @@ private:
     /// Charts that did not open, not tried again until the program ends, and those the user has heard of.
     std::set<QString> skipped_;
     std::set<QString> reported_;
+    /// Of the pass under way.
+    QStringList failed_;
 };
 
 void AddCardScan(AppContext& app, TCvnMap& view) {
@@ -389,6 +394,7 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
                     // Nothing counts as declined, so the charts are offered again.
                 }
             });
+            offers.ReportNotImported();
         });
     });
     // An edition without a card scan of its own indexes the charts of the registered folders, without a question.
@@ -400,6 +406,7 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
                 } catch (const EIndexingDeclined&) {
                 }
             });
+            offers.ReportNotImported();
         });
     };
     if (GetAppProfile().LoadChartCardsWithLibrary() && !GetAppProfile().ChartCardIndexing) {
@@ -422,14 +429,17 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         if (visible) refresh();
     });
     QObject::connect(&app, &AppContext::MapLibraryPanelMade, &files, refresh);
+    // An edition without a card scan looks in the registered folders only.
     QObject::connect(&app.Get<TCvnLibForm>().Panel(), &TMapLibraryPanel::SpacerDoubleClicked, &files,
-                     [&files, &offers] {
+                     [&files, &offers, refresh] {
                          offers.ForgetDeclined();
+                         if (!GetAppProfile().ChartCardIndexing) return refresh();
                          if (!files.IsScanning()) files.StartScan();
                      });
     app.Commands
         .Add(Menu::Maps, "ScanChartCards", Translate("ChartCard.LookForCards", "Look for &Chart Cards"),
-             [&files, asked] {
+             [&files, asked, refresh] {
+                 if (!GetAppProfile().ChartCardIndexing) return refresh();
                  *asked = true;
                  files.StartScan();
              })

@@ -3,6 +3,7 @@
 #include "app/features/features.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/ui/s57_map.h"
+#include "core/profile/app_profile.h"
 #include "core/ui/icons.h"
 #include "mapview/grid/grid_system.h"
 #include "mapview/grid/user_layers.h"
@@ -95,8 +96,9 @@ void AddDisplayScale(AppContext& app, TCvnMap& view) {
         .EnabledWhen([&view] { return view.MapKind() == TMapKind::Vector; });
 }
 
-/// The open map's own menus stand in the bar before Help.
+/// The open map's own menus stand in the bar before Help, unless the edition hides them.
 void AddMapMenus(AppContext& app, TCvnMap& view) {
+    if (GetAppProfile().HideMapMenu) return;
     QObject::connect(&view, &TCvnMap::OnMapChange, &app, [&, shown = QList<QPointer<QAction>>()]() mutable {
         QMenuBar* bar = app.Window.menuBar();
         for (QAction* item : std::exchange(shown, {})) {

@@ -282,7 +282,7 @@ void WriteRasterAreaAsTiff(TCvnBaseMap& reader, const QString& path, const QRect
 
 }  // namespace
 
-QRect ExportRect(const TCvnMap& view, bool useSelection) {
+QRect ExportRect(const TCvnMap& view, bool useSelection, ExportArea area) {
     const auto* map = view.HostAs<TMapScrollBox>();
     if (!map) return {};
     const QRect image({}, map->Reader().ImageSize());
@@ -290,10 +290,12 @@ QRect ExportRect(const TCvnMap& view, bool useSelection) {
     if (!selection) return image;
     // The selection is kept in the pixels of the view, which a turned chart turns too.
     const QRectF box = map->NativeProjection().DeviceToPlane().mapRect(QRectF(*selection));
-    const QRect rect =
-        QRect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1)) &
-        image;
-    return rect.isEmpty() ? image : rect;
+    const QRect selected(QPoint(Round(box.left()), Round(box.top())),
+                         QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1));
+    // A selection beside the map is no part of it to save, nor a way to ask for the whole.
+    if ((selected & image).isEmpty())
+        throw ECorvane(Translate("Map.EmptySelection", "The selected area holds no part of the map."));
+    return area == ExportArea::AsSelected ? selected : selected & image;
 }
 
 TCvnMapInfo CropMapRecord(const TMapScrollBox& map, const QRect& rect, const QString& name) {
@@ -507,7 +509,8 @@ void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSe
 void SaveRasterAreaImage(TCvnMap& view, QIODevice& out, bool useSelection, const TExportProgress& progress) {
     const TMapScrollBox& map = RasterOf(view);
     const THourglass hourglass;
-    const QRect rect = ExportRect(view, useSelection);
+    // The picture is of the area selected, what lies beside the chart included.
+    const QRect rect = ExportRect(view, useSelection, ExportArea::AsSelected);
     const QList<QRgb> palette = map.Reader().Palette();
     TBmpBandWriter bmp(out, rect.size(), palette);
     const int bandRows = std::max<int>(BandPixels / rect.width(), 1);

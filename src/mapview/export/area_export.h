@@ -14,9 +14,11 @@ struct TCpb2Layout;
 /// How an export tells its progress; it may be empty.
 using TExportProgress = std::function<void(int done, int total)>;
 
+enum class ExportArea { CutToImage, AsSelected };
 /// The rectangle of the unturned image that an export of a raster map takes: the box round the selection, cut to the
-/// image, or the whole image when there is no selection or it lies beside the image. Empty with no raster map.
-QRect ExportRect(const TCvnMap& view, bool useSelection);
+/// image or as it was selected, or the whole image when there is no selection. Throws ECorvane for a selection that
+/// lies beside the image. Empty with no raster map.
+QRect ExportRect(const TCvnMap& view, bool useSelection, ExportArea area = ExportArea::CutToImage);
 
 /// A copy of the record of a raster map for `rect` of its image: pixels count from the rectangle's corner, the
 /// calibration is fitted anew to that, and the border is cut to the rectangle. The source's tie points, reference

@@ -9,9 +9,11 @@
 class TCardInReader {
 public:
     explicit TCardInReader(const QString& root, qint64 used = 1 << 20, qint64 room = qint64(100) << 30)
-        : before_(SetChartCardDrives({[root] { return std::vector<TVolume>{{root, "CARD", true}}; },
-                                      [used](const QString&) { return used; },
-                                      [room](const QString&) { return room; }})) {}
+        : before_(
+              SetChartCardDrives({[root] {
+                                      return std::vector<TVolume>{{root, "CARD", true}};
+                                  },
+                                  [used](const QString&) { return used; }, [room](const QString&) { return room; }})) {}
     ~TCardInReader() { SetChartCardDrives(before_); }
     TCardInReader(const TCardInReader&) = delete;
     TCardInReader& operator=(const TCardInReader&) = delete;
