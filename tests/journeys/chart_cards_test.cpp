@@ -34,6 +34,7 @@
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/maplibrary/map_pick.h"
 #include "support/mapview/card_drives.h"
 #include "support/online/exchange_service.h"
 
@@ -579,7 +580,7 @@ QStringList MenuShownBy(const std::function<void()>& request, QString* menuName 
 
 }  // namespace
 
-TEST_F(Journey, TheOpenMapDialogLooksForACardPutInWhileTheLibraryWindowIsClosed) {
+TEST_F(Journey, ThePickLooksForACardPutInWhileTheLibraryWindowIsClosed) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     ASSERT_TRUE(Scanned(App()));
     const QString chart = WriteChartCard(HomePath("CARD/Selvaric/Charts/NQ001.SV2"));
@@ -587,15 +588,15 @@ TEST_F(Journey, TheOpenMapDialogLooksForACardPutInWhileTheLibraryWindowIsClosed)
     App().Get<TSv2Files>().SetVolumeSource(card);
     App().Get<TChartCardDrives>().SetVolumeSource(card);
     ASSERT_FALSE(App().Get<TCvnLibForm>().isVisible());
-    // The dialog looks at the drives as it opens, and the card is offered.
-    User.Reject("OpenMapDlg");
+    // The pick looks at the drives as it opens, and the card is offered.
+    CancelMapPick(User);
     User.Accept("IndexSelvarinDialog");
     Run("OpenMap");
     ASSERT_TRUE(WaitUntil([&] { return User.Finished() && Scanned(App()); }));
     EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
 }
 
-TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
+TEST_F(Journey, TheLockedPickOffersTheDownloadsAndUpdatesOfAProduct) {
     AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");
     AppSettings(R"(Quen-Link\Products\FISH)")
         .WriteString("Data",
@@ -614,8 +615,8 @@ TEST_F(Journey, TheLockedOpenMapDialogOffersTheDownloadsAndUpdatesOfAProduct) {
         return MenuShownBy([&panel] { emit panel.Browser().ItemMenuRequested(panel.mapToGlobal(QPoint(40, 40))); },
                            name);
     };
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
-        auto& panel = *dialog.findChild<TMapLibraryPanel*>();
+    CancelMapPick(User, [&](QWidget& pick) {
+        auto& panel = *pick.findChild<TMapLibraryPanel*>();
         ASSERT_TRUE(panel.Locked());
         library.SetCurrentFolder(*library.FindFolder(folder));
         Settle();

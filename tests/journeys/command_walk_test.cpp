@@ -44,9 +44,12 @@ public:
     int Shown() const { return shown_; }
     QStringList TakeMessages() { return std::exchange(messages_, {}); }
 
+    /// Dialogs, and the other windows that are shown modally, such as the map library for a pick.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (!dialog || event->type() != QEvent::Show || event->spontaneous() || !dialog->isModal()) return false;
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (!dialog || event->type() != QEvent::Show || event->spontaneous() || !dialog->isWindow() ||
+            !dialog->isModal())
+            return false;
         ++shown_;
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) messages_ << box->text();
         // Installed after the script's watcher, this filter is asked first, so its answer comes first.
@@ -57,7 +60,11 @@ public:
             if (!folder.isEmpty() && !qobject_cast<QMessageBox*>(dialog)) {
                 dialog->grab().save(folder + '/' + Prefix + dialog->objectName() + ".png");
             }
-            dialog->reject();
+            if (auto* shown = qobject_cast<QDialog*>(dialog)) {
+                shown->reject();
+            } else {
+                dialog->close();
+            }
         });
         return false;
     }

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -21,6 +23,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <future>
 #include <map>
 
@@ -44,11 +47,13 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/termination.h"
 #include "platform/user_folders.h"
 #include "raster/krenlow/krenlow_maps.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/maplibrary/library_maps.h"
+#include "support/maplibrary/map_pick.h"
 
 using namespace std::chrono_literals;
 
@@ -219,11 +224,11 @@ TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     AddCharts();
     ASSERT_TRUE(QFile::rename(HomePath("charts"), HomePath("moved")));
     Restart();
-    User.Accept("OpenMapDlg",
-                [&](QDialog& dialog) {
-                    Child<TLibraryBrowser>(dialog, "Browser").Select({&Chart("14988_2.KAP")});
-                    Screenshot(dialog, "open_map");
-                })
+    OpenInMapPick(User,
+                  [&](QWidget& pick) {
+                      Child<TLibraryBrowser>(pick, "Browser").Select({&Chart("14988_2.KAP")});
+                      Screenshot(pick, "open_map");
+                  })
         .File(HomePath("moved/14988_2.KAP"))
         .Message("Update other lost maps?", QMessageBox::Yes);
     Run("OpenMap");
@@ -604,31 +609,36 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     EXPECT_TRUE(IsBlank(IconOf(*online))) << "an online map has no file to be found";
 }
 
-TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLibrary) {
+// The pick of a map is the library window, shown modally and locked at its first use: it offers the window's own
+// tools and tips, and changes nothing in the library, not even with the keys.
+TEST_F(MapLibraryJourney, ThePickIsTheLibraryWindowLockedAtFirstAndChangesNothingInTheLibrary) {
     TCvnMapInfo* bay = Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
     ASSERT_TRUE(bay);
     ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Cove", {50, 8}, 1)));
     TFolder& harbour = *Library().FindFolder("\\Maps\\Harbour");
     const bool ticked = harbour.Checked();
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+    CancelMapPick(User, [&](QWidget& pick) {
+        EXPECT_EQ(&pick, &Form());
         ShowFolder("\\Maps\\Harbour");
-        EXPECT_TRUE(Child<QCheckBox>(dialog, "LockCheckBox").isChecked()) << "locked at its first use";
+        EXPECT_TRUE(Child<QCheckBox>(pick, "LockCheckBox").isChecked()) << "locked at its first use";
         QStringList tools;
-        for (const QAction* tool : Child<QToolBar>(dialog, "ToolBar").actions()) {
+        for (const QAction* tool : Child<QToolBar>(pick, "ToolBar").actions()) {
             if (tool->isVisible() && !tool->objectName().isEmpty())
                 tools << tool->objectName() + (tool->isEnabled() ? "" : " (disabled)");
         }
-        EXPECT_EQ(tools, QStringList({"FolderUpToolButton", "FolderNewToolButton (disabled)",
+        EXPECT_EQ(tools, QStringList({"AddMapFiles (disabled)", "FolderUpToolButton", "FolderNewToolButton (disabled)",
                                       "SearchToolButton (disabled)", "HelpToolButton"}))
-            << "the library window's tools, with no folder to make while locked and no name to look for yet; nothing "
-               "to add";
-        EXPECT_TRUE(Child<QLineEdit>(dialog, "SearchEdit").isVisible());
-        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+            << "the library window's tools, with nothing to add and no folder to make while locked, and no name to "
+               "look for yet";
+        EXPECT_TRUE(Child<QLineEdit>(pick, "SearchEdit").isVisible());
+        auto& browser = Child<TLibraryBrowser>(pick, "Browser");
         QTreeView& list = browser.ItemView();
         QTreeView& folders = browser.FolderView();
         browser.Select({bay});
-        Screenshot(dialog, "open_map_dialog");
-        EXPECT_FALSE(browser.List().index(0, 0).data(Qt::ToolTipRole).isValid()) << "no tips on the rows";
+        Screenshot(pick, "open_map_dialog");
+        EXPECT_EQ(browser.List().index(0, 0).data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(bay->FileName))
+            << "the row's tip names the file, as in the library window";
+        EXPECT_EQ(browser.List().columnCount(), 2) << "name and scale";
         EXPECT_FALSE(list.dragEnabled());
         EXPECT_FALSE(folders.dragEnabled());
         // Typing a name, deleting and ticking are not offered, not even with the keys.
@@ -642,9 +652,6 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
         EXPECT_EQ(folders.findChild<QLineEdit*>(), nullptr);
         const QRect row = folders.visualRect(Library().IndexOf(&harbour));
         QTest::mouseClick(folders.viewport(), Qt::LeftButton, {}, row.topLeft() + QPoint(8, row.height() / 2));
-        // One map at a time.
-        list.selectAll();
-        EXPECT_EQ(browser.SelectedCount(), 1);
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
@@ -653,18 +660,18 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogOnlyPicksAMapAndChangesNothingInTheLib
     EXPECT_TRUE(Library().FindMapByPath("\\Maps\\Harbour\\Cove"));
 }
 
-// The Open Map dialog looks for a map by name as the library window does: Enter in the box finds the first, F3 the
-// next, in whatever folder they are, and OK opens the one found.
-TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensTheOneFound) {
+// The pick looks for a map by name as the library window does: Enter in the box finds the first, F3 the next, in
+// whatever folder they are, and OK opens the one found.
+TEST_F(MapLibraryJourney, ThePickFindsMapsByNameInOtherFoldersAndOpensTheOneFound) {
     for (const auto& [folder, name] : {std::pair{"\\Maps\\Harbour", "Bay"}, std::pair{"\\Maps\\Offshore", "North Reef"},
                                        std::pair{"\\Maps\\Sound", "South Reef"}}) {
         ASSERT_TRUE(AddPictureMap(folder, name));
     }
     QStringList found;
-    User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+    OpenInMapPick(User, [&](QWidget& dialog) {
         ShowFolder("\\Maps\\Harbour");
         const auto chosen = [&] {
-            const TCvnMapInfo* map = static_cast<TOpenMapDlg&>(dialog).Panel().SelectedMap();
+            const TCvnMapInfo* map = Form().Panel().SelectedMap();
             return map ? Library().PathOf(map) : QString();
         };
         auto& search = Child<QLineEdit>(dialog, "SearchEdit");
@@ -684,9 +691,9 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogFindsMapsByNameInOtherFoldersAndOpensT
     EXPECT_EQ(OpenFile(), "South Reef.png");
 }
 
-// Every folder folds, in the Open Map dialog and in the library window, and stays folded; the top-level folders show
-// the lines to fold them by, since some have sub-folders. The dialog opens its first top-level folder, the window all.
-TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndStayFolded) {
+// Every folder folds, in the pick and in the library window, and stays folded; the top-level folders show the lines to
+// fold them by, since some have sub-folders. Each showing opens every top-level folder.
+TEST_F(MapLibraryJourney, FoldersFoldInThePickAndInTheLibraryWindowAndStayFolded) {
     for (const char* folder : {"\\Maps\\Harbour\\Inner", "\\Maps\\Harbour\\Outer", "\\Maps\\Coast"})
         ASSERT_TRUE(Library().AddMapToFolder(folder, InstalledMap("Bay", {50, 8}, 1)));
     const auto& top = Library().TopFolders();
@@ -706,7 +713,7 @@ TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndS
     };
     QList<bool> dialogAtFirst, dialogFolded;
     bool dialogLines = false;
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+    CancelMapPick(User, [&](QWidget& dialog) {
         QTreeView& folders = Child<TLibraryBrowser>(dialog, "Browser").FolderView();
         dialogLines = folders.rootIsDecorated();
         dialogAtFirst = opened(folders);
@@ -716,18 +723,17 @@ TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndS
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
-    QList<bool> firstOnly(top.size(), false), none(top.size(), false), all(top.size(), true);
-    firstOnly[0] = true;
+    QList<bool> all(top.size(), true);
+    QList<bool> allButFirst = all;
+    allButFirst[0] = false;
     EXPECT_TRUE(dialogLines);
-    EXPECT_EQ(dialogAtFirst, firstOnly);
-    EXPECT_EQ(dialogFolded, none);
+    EXPECT_EQ(dialogAtFirst, all);
+    EXPECT_EQ(dialogFolded, allButFirst);
 
     Run("MapLibrary");
     QTreeView& folders = Browser().FolderView();
     EXPECT_TRUE(folders.rootIsDecorated());
     EXPECT_EQ(opened(folders), all);
-    QList<bool> allButFirst = all;
-    allButFirst[0] = false;
     EXPECT_EQ(foldFirst(folders), allButFirst);
     Screenshot(Form(), "library_folded");
     Form().close();
@@ -735,59 +741,52 @@ TEST_F(MapLibraryJourney, FoldersFoldInTheOpenMapDialogAndInTheLibraryWindowAndS
     EXPECT_EQ(opened(folders), all) << "open again as the window shows again";
 }
 
-// The Open Map dialog starts at the folder of the map last opened through it in the run, whatever the library window
-// shows, and the library window stays at its folder however the user browses in the dialog.
-TEST_F(MapLibraryJourney, TheOpenMapDialogStartsWhereTheLastMapWasOpenedAndLeavesTheLibraryWindowAlone) {
+// The pick starts at the library window's own folder, and leaves the window where the user browsed in it.
+TEST_F(MapLibraryJourney, ThePickStartsAtTheLibraryWindowsFolderAndLeavesItWhereTheUserBrowsed) {
     ASSERT_TRUE(AddPictureMap("\\Maps\\Harbour", "Bay"));
     TCvnMapInfo* reef = AddPictureMap("\\Maps\\Sound", "South Reef");
     ASSERT_TRUE(reef);
     Run("MapLibrary");
     ShowFolder("\\Maps\\Harbour");
     const auto current = [&] { return Library().CurrentFolder()->Path(); };
-    QStringList startedAt, windowAfter;
-    User.Accept("OpenMapDlg", [&](QDialog& dialog) {
+    QStringList startedAt;
+    OpenInMapPick(User, [&](QWidget& pick) {
         startedAt << current();
         ShowFolder("\\Maps\\Sound");
-        Child<TLibraryBrowser>(dialog, "Browser").Select({reef});
+        Child<TLibraryBrowser>(pick, "Browser").Select({reef});
     });
     Run("OpenMap");
     ASSERT_TRUE(User.Finished());
     EXPECT_EQ(OpenFile(), "South Reef.png");
-    windowAfter << current();
-    for (const char* browsed : {"\\Maps", ""}) {
-        User.Reject("OpenMapDlg", [&, browsed](QDialog&) {
-            startedAt << current();
-            if (*browsed) ShowFolder(browsed);
-        });
-        Run("OpenMap");
-        windowAfter << current();
-    }
+    CancelMapPick(User, [&](QWidget&) {
+        startedAt << current();
+        ShowFolder("\\Maps");
+    });
+    Run("OpenMap");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(startedAt, QStringList({Library().TopFolders().front()->Path(), "\\Maps\\Sound", "\\Maps\\Sound"}))
-        << "the first top-level folder first; then the folder of the map opened, which Cancel does not change";
-    EXPECT_EQ(windowAfter, QStringList(3, "\\Maps\\Harbour"));
-    EXPECT_EQ(Browser().FolderView().currentIndex(), Library().IndexOf(Library().FindFolder("\\Maps\\Harbour")));
+    EXPECT_EQ(startedAt, QStringList({"\\Maps\\Harbour", "\\Maps\\Sound"}));
+    EXPECT_EQ(current(), "\\Maps");
+    EXPECT_EQ(Browser().FolderView().currentIndex(), Library().IndexOf(Library().FindFolder("\\Maps")));
+    EXPECT_TRUE(Form().isVisible()) << "shown before the picks, the library window is shown again";
 }
 
 // OK on a map that cannot be made ready to open, here an online map that the account has no links for, while the
-// user closes the services dialog that offers them, keeps the choice open with the map chosen.
-TEST_F(MapLibraryJourney, TheOpenMapDialogStaysOpenOnAMapThatIsNotMadeReady) {
+// user closes the services dialog that offers them, keeps the pick open with the map chosen.
+TEST_F(MapLibraryJourney, ThePickStaysOpenOnAMapThatIsNotMadeReady) {
     const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
     TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
     ASSERT_TRUE(german);
     bool stayed = false, listFocused = false;
     const TCvnMapInfo* chosen = nullptr;
-    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
-        auto& pick = static_cast<TOpenMapDlg&>(dialog);
+    CancelMapPick(User, [&](QWidget& pick) {
         ShowFolder(folder);
-        pick.Panel().Browser().Select({german});
-        QTest::mouseClick(pick.Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Form().Panel().Browser().Select({german});
+        QTest::mouseClick(&Child<QPushButton>(pick, "OKButton"), Qt::LeftButton);
         Settle();
-        stayed = dialog.isVisible();
-        chosen = pick.Panel().SelectedMap();
-        listFocused = pick.Panel().Browser().ItemView().hasFocus();
-        Screenshot(dialog, "open_map_not_made_ready");
-        dialog.reject();
+        stayed = pick.isVisible();
+        chosen = Form().Panel().SelectedMap();
+        listFocused = Form().Panel().Browser().ItemView().hasFocus();
+        Screenshot(pick, "open_map_not_made_ready");
     });
     User.Reject("MarrowbyInfoDialog");
     Run("OpenMap");
@@ -807,7 +806,7 @@ protected:
     }
 };
 
-// The library asks the products for their maps each time it shows, in its window or in the Open Map dialog: a map
+// The library asks the products for their maps each time it shows, for browsing or for a pick: a map
 // installed or removed meanwhile comes or goes.
 TEST_F(LibraryProductsJourney, APendrelMapInstalledMeanwhileIsListedAtTheLibrarysNextShowing) {
     const QString folder = QString("Pendrel® Maps");
@@ -825,16 +824,16 @@ TEST_F(LibraryProductsJourney, APendrelMapInstalledMeanwhileIsListedAtTheLibrary
     Form().close();
     StorePendrelFolders({});
     bool listedInDialog = true;
-    User.Reject("OpenMapDlg", [&](QDialog&) { listedInDialog = Library().FindFolder(folder) != nullptr; });
+    CancelMapPick(User, [&](QWidget&) { listedInDialog = Library().FindFolder(folder) != nullptr; });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
-    EXPECT_FALSE(listedInDialog) << "gone as the Open Map dialog shows";
+    EXPECT_FALSE(listedInDialog) << "gone as the pick shows";
 }
 
-// The lock box of the Open Map dialog is checked at its first use in a run. Unchecked, the dialog renames, deletes,
-// ticks and moves folders and maps at once, as the library window does; checked again, it changes nothing. It comes
-// back as the user left it.
-TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLockAsLeft) {
+// The lock box of the pick is checked at its first use in a run. Unchecked, the pick renames, deletes, ticks and moves
+// folders and maps at once, as the library window does; checked again, it changes nothing. It comes back as the user
+// left it.
+TEST_F(MapLibraryJourney, ThePickEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLockAsLeft) {
     for (const char* name : {"Bay", "Cove", "Dock", "Pier"})
         ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap(name, {50, 8}, 1)));
     TCvnMapInfo* bay = Library().FindMapByPath("\\Maps\\Harbour\\Bay");
@@ -845,7 +844,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
         QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.height() / 2, box.height() / 2));
     };
     // Every way of the user's to change the library: typing names, the Delete key, a drop, a tick and a menu.
-    const auto tryEverything = [&](QDialog& dialog, const QString& picture) {
+    const auto tryEverything = [&](QWidget& dialog, const QString& picture) {
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
         QTreeView& list = browser.ItemView();
         QTreeView& folders = browser.FolderView();
@@ -903,7 +902,7 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
     bool lockedFirst = false;
     bool draggingFirst = true;
     QStringList afterLocked, afterUnlocked;
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+    CancelMapPick(User, [&](QWidget& dialog) {
         auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
         lockedFirst = box.isChecked();
         draggingFirst = Child<TLibraryBrowser>(dialog, "Browser").ItemView().dragEnabled();
@@ -937,16 +936,17 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
     expected.sort();
     EXPECT_EQ(afterUnlocked, expected) << "unlocked, everything changed at once";
 
-    // The box comes back unchecked. Checked again, it locks at once, and one of several maps chosen stays chosen.
+    // The box comes back unchecked. Checked again, it locks at once; several maps chosen stay chosen, and OK waits for
+    // one.
     bool lockedSecond = true;
     int chosenUnlocked = 0, chosenLocked = 0;
-    bool okForSeveral = true, okForOne = false;
+    bool okForSeveral = true, okLockedForSeveral = true, okForOne = false;
     bool madeUnlocked = false, newFolderLocked = true;
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+    CancelMapPick(User, [&](QWidget& dialog) {
         auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
         lockedSecond = box.isChecked();
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
-        QPushButton* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        QPushButton* ok = &Child<QPushButton>(dialog, "OKButton");
         ShowFolder("\\Maps\\Harbour");
         Press(dialog, "FolderNewToolButton");
         auto* folderName = browser.FolderView().viewport()->findChild<QLineEdit*>();
@@ -962,38 +962,40 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogEditsTheLibraryOnlyWhileUnlockedAndKee
         okForSeveral = ok->isEnabled();
         clickLock(box);
         chosenLocked = browser.SelectedCount();
+        okLockedForSeveral = ok->isEnabled();
+        browser.Select({bay});
         okForOne = ok->isEnabled();
         newFolderLocked = Child<QAction>(dialog, "FolderNewToolButton").isEnabled();
         QTest::keyClick(&browser.ItemView(), Qt::Key_F2);
         EXPECT_EQ(browser.ItemView().viewport()->findChild<QLineEdit*>(), nullptr) << "no name to type";
     });
     bool lockedThird = false;
-    User.Reject("OpenMapDlg",
-                [&](QDialog& dialog) { lockedThird = Child<QCheckBox>(dialog, "LockCheckBox").isChecked(); });
+    CancelMapPick(User, [&](QWidget& dialog) { lockedThird = Child<QCheckBox>(dialog, "LockCheckBox").isChecked(); });
     Run("OpenMap");
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(lockedSecond) << "as the user left it";
     EXPECT_EQ(chosenUnlocked, 2) << "Bay West and Pier";
     EXPECT_FALSE(okForSeveral) << "several maps are not one to open";
-    EXPECT_EQ(chosenLocked, 1);
+    EXPECT_EQ(chosenLocked, 2);
+    EXPECT_FALSE(okLockedForSeveral);
     EXPECT_TRUE(okForOne);
     EXPECT_TRUE(madeUnlocked) << "a new folder, named at once";
     EXPECT_FALSE(newFolderLocked) << "no new folder once locked again";
     EXPECT_TRUE(lockedThird);
 }
 
-TEST_F(MapLibraryJourney, OkAndCancelWhileAMapIsRenamedInTheOpenMapDialogEndOnlyTheTyping) {
+TEST_F(MapLibraryJourney, OkAndCancelWhileAMapIsRenamedInThePickEndOnlyTheTyping) {
     TCvnMapInfo* bay = Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
     ASSERT_TRUE(bay);
     ShowFolder("\\Maps\\Harbour");
     const QString opened = View().GetMapFileName();
     bool stayedOpen = true;
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+    CancelMapPick(User, [&](QWidget& dialog) {
         Child<QCheckBox>(dialog, "LockCheckBox").setChecked(false);
         auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
-        auto* cancel = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Cancel);
-        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
+        auto* cancel = &Child<QPushButton>(dialog, "CancelButton");
+        auto* ok = &Child<QPushButton>(dialog, "OKButton");
         const auto type = [&](const QString& text, QPushButton* press) {
             browser.EditItemName(bay);
             QPointer<QLineEdit> editor = browser.ItemView().findChild<QLineEdit*>();
@@ -1024,61 +1026,55 @@ TEST_F(MapLibraryJourney, OkAndCancelWhileAMapIsRenamedInTheOpenMapDialogEndOnly
     });
     Run("OpenMap");
     EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(stayedOpen) << "OK and Cancel ended the typing, not the dialog";
+    EXPECT_TRUE(stayedOpen) << "OK and Cancel ended the typing, not the pick";
     EXPECT_EQ(View().GetMapFileName(), opened) << "OK during the typing opened no map";
 }
 
-TEST_F(MapLibraryJourney, OkWithNoMapChosenAsksWhetherToChooseAgainOrToGiveUp) {
-    ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1)));
-    ShowFolder("\\Maps\\Harbour");
-    const QString opened = View().GetMapFileName();
-    bool openAfterRetry = false;
-    bool openAfterAbort = true;
-    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
-        auto* ok = Child<QDialogButtonBox>(dialog, "Buttons").button(QDialogButtonBox::Ok);
-        EXPECT_TRUE(ok->isEnabled());
-        QTest::mouseClick(ok, Qt::LeftButton);
-        openAfterRetry = dialog.isVisible();
-        QTest::mouseClick(ok, Qt::LeftButton);
-        Settle();
-        openAfterAbort = dialog.isVisible();
-        if (dialog.isVisible()) dialog.reject();
-    });
-    User.Handle("MessageBox", [](QDialog& box) {
-        EXPECT_EQ(static_cast<QMessageBox&>(box).text(), "No Map Selected");
-        Screenshot(box, "open_map_no_map_selected");
-        static_cast<QMessageBox&>(box).button(QMessageBox::Retry)->click();
-    });
-    User.Message("No Map Selected", QMessageBox::Abort);
-    Run("OpenMap");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_TRUE(openAfterRetry) << "Retry goes back to the choice";
-    EXPECT_FALSE(openAfterAbort) << "Abort closes it";
-    EXPECT_EQ(View().GetMapFileName(), opened) << "and opens nothing";
+/// The maps of "\Maps\Harbour", by name: Bay 1:50 000, Cove 1:25 000, Dock 1:100 000, each with its rights notice.
+void AddHarbourMaps(TMapLibrary& library) {
+    for (const auto& [name, scale] : {std::pair{"Bay", 50000}, {"Cove", 25000}, {"Dock", 100000}}) {
+        TCvnMapInfo map = InstalledMap(name, {50, 8}, 1);
+        map.Scale = scale;
+        map.RightsNotice = QString("(c) %1 Survey").arg(name);
+        library.AddMapToFolder("\\Maps\\Harbour", map);
+    }
 }
 
-TEST_F(MapLibraryJourney, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeepsTheDirection) {
-    struct TRow {
-        const char* Name;
-        int Scale;
-        QDate Date;
-        const char* File;
-    };
-    // "10 Bay" is of a kind that cannot be opened; "9 Bay" has no known scale, "Beta" no date.
-    for (const TRow& row : {TRow{"10 Bay", 25000, {2021, 2, 1}, "10.xyz"},
-                            {"9 Bay", 0, {2019, 3, 5}, "9.tif"},
-                            {"alpha", 100000, {2020, 12, 1}, "alpha.tif"},
-                            {"Beta", 25000, {}, "beta.tif"}}) {
-        TCvnMapInfo map = SquareMap(row.Name, {50, 8}, 1);
-        map.Scale = row.Scale;
-        map.EditionDate = row.Date.isValid() ? ToDateTime(row.Date) : 0;
-        map.FileName = HomePath(row.File);
-        ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Sorted", map));
-    }
+void PressOpenKeys(TCorvane45Main& window, TCvnMap& view) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&view.Host(), Qt::Key_O, Qt::ControlModifier);
+}
+
+// Ctrl+O shows the library window modally for the pick: OK waits for exactly one map, whose name and rights notice
+// take the status bar's place, and a click on another column sorts it ascending whatever the direction before. Cancel
+// leaves the window as it was: the floating tool window, with its status bar.
+TEST_F(MapLibraryJourney, CtrlOShowsTheLibraryWindowModallyAndCancelLeavesItAsItWas) {
+    AddHarbourMaps(Library());
+    Run("MapLibrary");
+    ShowFolder("\\Maps\\Harbour");
+    ASSERT_EQ(Form().windowType(), Qt::Tool);
+    auto& status = Child<QStatusBar>(Form(), "StatusBar1");
+    ASSERT_TRUE(status.isVisible());
+    bool modal = false, tool = true, statusShown = true, panelShown = false;
+    QList<bool> okEnabled;
+    QStringList chosen;
     std::vector<QStringList> orders;
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
-        ShowFolder("\\Maps\\Sorted");
-        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+    QList<Qt::SortOrder> directions;
+    CancelMapPick(User, [&](QWidget& pick) {
+        modal = QApplication::activeModalWidget() == &pick;
+        tool = pick.windowType() == Qt::Tool;
+        statusShown = status.isVisible();
+        panelShown = Child<QWidget>(pick, "OKCancelPanel").isVisible();
+        auto& browser = Child<TLibraryBrowser>(pick, "Browser");
+        auto& ok = Child<QPushButton>(pick, "OKButton");
+        browser.Select({});
+        okEnabled << ok.isEnabled();
+        browser.ItemView().selectAll();
+        okEnabled << ok.isEnabled();
+        browser.Select({Library().FindMapByPath("\\Maps\\Harbour\\Cove")});
+        okEnabled << ok.isEnabled();
+        chosen << Child<QLabel>(pick, "NameLabel").text() << Child<QPlainTextEdit>(pick, "CopyrightMemo").toPlainText();
         QHeaderView& header = *browser.ItemView().header();
         const auto rows = [&] {
             browser.List().CatchUp();
@@ -1088,24 +1084,85 @@ TEST_F(MapLibraryJourney, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeep
             return names;
         };
         orders.push_back(rows());
-        for (const int column : {1, 1, 2, 0}) {
+        for (const int column : {0, 1}) {
             const QPoint middle(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
                                 header.height() / 2);
             QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, middle);
             orders.push_back(rows());
+            directions << header.sortIndicatorOrder();
         }
-        Screenshot(dialog, "open_map_sorted");
+        Screenshot(pick, "library_pick_modal");
     });
-    Run("OpenMap");
+    PressOpenKeys(Window(), View());
     EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(tool) << "an ordinary window while it is modal";
+    EXPECT_FALSE(statusShown);
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(okEnabled, QList<bool>({false, false, true})) << "none, three, one map chosen";
+    EXPECT_EQ(chosen, QStringList({"Cove", "(c) Cove Survey"}));
     const std::vector<QStringList> expected{
-        {"10 Bay", "9 Bay", "alpha", "Beta"},  // by name, letter case aside
-        {"10 Bay", "Beta", "alpha", "9 Bay"},  // by scale, ties by name, no scale last
-        {"9 Bay", "alpha", "Beta", "10 Bay"},  // the same turned round
-        {"10 Bay", "alpha", "9 Bay", "Beta"},  // by date, still descending
-        {"Beta", "alpha", "9 Bay", "10 Bay"},  // by name, still descending
-    };
-    EXPECT_EQ(orders, expected);
+        {"Bay", "Cove", "Dock"}, {"Dock", "Cove", "Bay"}, {"Cove", "Bay", "Dock"}};
+    EXPECT_EQ(orders, expected) << "by name, by name turned round, then by scale from the start";
+    EXPECT_EQ(directions, QList<Qt::SortOrder>({Qt::DescendingOrder, Qt::AscendingOrder}));
+
+    EXPECT_TRUE(Form().isVisible()) << "shown before, shown again";
+    EXPECT_EQ(Form().windowType(), Qt::Tool);
+    EXPECT_FALSE(Form().isModal());
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_FALSE(Child<QWidget>(Form(), "OKCancelPanel").isVisible());
+    EXPECT_EQ(status.currentMessage(), Library().FindMapByPath("\\Maps\\Harbour\\Cove")->FileName);
+}
+
+// OK in the pick opens the chosen map; the library window, hidden before, is hidden again, and floats as a tool
+// window the next time it shows.
+TEST_F(MapLibraryJourney, OkInThePickOpensTheChosenMap) {
+    ASSERT_TRUE(AddPictureMap("\\Maps\\Harbour", "Bay"));
+    TCvnMapInfo* reef = AddPictureMap("\\Maps\\Harbour", "South Reef");
+    ASSERT_TRUE(reef);
+    ShowFolder("\\Maps\\Harbour");
+    ASSERT_FALSE(Form().isVisible());
+    OpenInMapPick(User, [&](QWidget& pick) {
+        Child<TLibraryBrowser>(pick, "Browser").Select({reef});
+        Screenshot(pick, "library_pick_chosen");
+    });
+    PressOpenKeys(Window(), View());
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(OpenFile(), "South Reef.png");
+    EXPECT_FALSE(Form().isVisible());
+    Run("MapLibrary");
+    EXPECT_EQ(Form().windowType(), Qt::Tool);
+    EXPECT_TRUE(Child<QStatusBar>(Form(), "StatusBar1").isVisible());
+    EXPECT_FALSE(Child<QWidget>(Form(), "OKCancelPanel").isVisible());
+}
+
+// An ending signal while the pick is open ends the pick with the program, which closes: the library window is not
+// shown again after it, and nothing opens.
+TEST_F(MapLibraryJourney, AnEndingSignalEndsThePickWithTheProgram) {
+    AddHarbourMaps(Library());
+    Run("MapLibrary");
+    ShowFolder("\\Maps\\Harbour");
+    const QString opened = View().GetMapFileName();
+    {
+        const TTerminationWatcher termination([this] { Window().EndOnRequest(); });
+        bool closedBySignal = false;
+        User.Modal("MapLibForm", [&](QWidget& pick) {
+            Form().Panel().Browser().Select({Library().FindMapByPath("\\Maps\\Harbour\\Bay")});
+            std::raise(SIGTERM);
+            closedBySignal = WaitUntil([&] { return !pick.isVisible(); });
+        });
+        // In the program's own loop, which the end of the program ends.
+        QTimer::singleShot(0, &Window(), [&] { Run("OpenMap"); });
+        QTimer::singleShot(60s, qApp, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(closedBySignal);
+        EXPECT_FALSE(Window().isVisible());
+        EXPECT_FALSE(Form().isVisible()) << "the program has ended; its library window stays hidden";
+        EXPECT_EQ(View().GetMapFileName(), opened);
+    }
+    Restart();
+    EXPECT_FALSE(Form().isVisible());
 }
 
 TEST_F(MapLibraryJourney, AnOnlineMapWithoutLinksOpensOnlyThroughTheServicesDialog) {

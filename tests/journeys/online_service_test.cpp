@@ -32,6 +32,7 @@
 #include "support/charts/chart_card_fixture.h"
 #include "support/exchange/foreign_files.h"
 #include "support/maplibrary/library_maps.h"
+#include "support/maplibrary/map_pick.h"
 #include "support/online/exchange_service.h"
 #include "support/online/kept_secrets.h"
 
@@ -252,17 +253,17 @@ TEST_F(OnlineService, ViewMapsOfAProductPicksAMapInTheOpenMapDialogAtItsFolder) 
     });
     QString shown;
     bool locked = false;
-    User.Reject("OpenMapDlg", [&](QDialog& dialog) {
+    CancelMapPick(User, [&](QWidget& pick) {
         shown = library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
-        locked = dialog.findChild<TMapLibraryPanel*>()->Locked();
-        Screenshot(dialog, "open_map_at_product_folder");
+        locked = pick.findChild<TMapLibraryPanel*>()->Locked();
+        Screenshot(pick, "open_map_at_product_folder");
     });
     library.SetCurrentFolder(*library.FindFolder("\\Maps"));
     Run("ManageOnlineServices");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(shown, folder);
     EXPECT_TRUE(locked);
-    EXPECT_EQ(library.CurrentFolder()->Path(), "\\Maps") << "the library window stays at its folder";
+    EXPECT_EQ(library.CurrentFolder()->Path(), folder) << "the pick is the library window, which stays where it showed";
 }
 
 namespace {
@@ -322,16 +323,15 @@ TEST_F(OnlineService, OpeningOneOfTheChartsSelectedDownloadsThemAllAndOneThatFai
     App().Get<TCvnMap>().CloseMap();
     bool stayed = false;
     const TCvnMapInfo* chosen = nullptr;
-    User.Handle("OpenMapDlg", [&](QDialog& dialog) {
-        auto& pick = static_cast<TOpenMapDlg&>(dialog);
+    CancelMapPick(User, [&](QWidget& pick) {
+        TMapLibraryPanel& panel = *pick.findChild<TMapLibraryPanel*>();
         library.SetCurrentFolder(*library.FindFolder(folder));
         Settle();
-        pick.Panel().Browser().Select({entries[3]});
-        QTest::mouseClick(pick.Buttons()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        panel.Browser().Select({entries[3]});
+        QTest::mouseClick(&Child<QPushButton>(pick, "OKButton"), Qt::LeftButton);
         Settle();
-        stayed = dialog.isVisible();
-        chosen = pick.Panel().SelectedMap();
-        dialog.reject();
+        stayed = pick.isVisible();
+        chosen = panel.SelectedMap();
     });
     User.Message("Cannot open");
     Run("OpenMap");

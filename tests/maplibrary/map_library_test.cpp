@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
@@ -333,6 +337,95 @@ TEST_F(MapLibrary, TheListCopiesAllNamesSortsDatesAsDatesAndKeepsItsWidths) {
     panel.Browser().Select({Library.FindMapByPath("\\Maps\\Dated\\Bay")});
     QTest::keyClick(&panel.Browser().ItemView(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), rows.join('\n'));
+}
+
+// The dialog that picks a map where there is no library window asks, on OK with no map chosen, whether to choose
+// again (Retry) or to give up (Abort, which closes it as cancelled).
+TEST_F(MapLibrary, TheOpenMapDialogAsksForAMapOnOkWithNoneChosen) {
+    Library.AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
+    TOpenMapDlg dialog(Library, nullptr);
+    dialog.SelectFolder("\\Maps\\Harbour");
+    TDialogScript user;
+    bool openAfterRetry = false;
+    user.Handle("OpenMapDlg",
+                [&](QDialog& shown) {
+                    QPushButton* ok = dialog.Buttons()->button(QDialogButtonBox::Ok);
+                    EXPECT_TRUE(ok->isEnabled());
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    openAfterRetry = shown.isVisible();
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                })
+        .Message("No Map Selected", QMessageBox::Retry)
+        .Message("No Map Selected", QMessageBox::Abort);
+    EXPECT_FALSE(dialog.Execute()) << "Abort closes it as cancelled";
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(openAfterRetry) << "Retry goes back to the choice";
+    EXPECT_EQ(dialog.ChosenMap(), nullptr);
+}
+
+// It sorts every map by the clicked column, dates as dates, and a click on another column keeps the direction.
+TEST_F(MapLibrary, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeepsTheDirection) {
+    struct TRow {
+        const char* Name;
+        int Scale;
+        QDate Date;
+        const char* File;
+    };
+    // "10 Bay" is of a kind that cannot be opened; "9 Bay" has no known scale, "Beta" no date.
+    for (const TRow& row : {TRow{"10 Bay", 25000, {2021, 2, 1}, "10.xyz"},
+                            {"9 Bay", 0, {2019, 3, 5}, "9.tif"},
+                            {"alpha", 100000, {2020, 12, 1}, "alpha.tif"},
+                            {"Beta", 25000, {}, "beta.tif"}}) {
+        TCvnMapInfo map = SquareMap(row.Name, {50, 8}, 1);
+        map.Scale = row.Scale;
+        map.EditionDate = row.Date.isValid() ? ToDateTime(row.Date) : 0;
+        map.FileName = HomePath(row.File);
+        ASSERT_TRUE(Library.AddMapToFolder("\\Maps\\Sorted", map));
+    }
+    TOpenMapDlg dialog(Library, nullptr);
+    dialog.SelectFolder("\\Maps\\Sorted");
+    dialog.show();
+    TLibraryBrowser& browser = dialog.Panel().Browser();
+    QHeaderView& header = *browser.ItemView().header();
+    const auto rows = [&] {
+        browser.List().CatchUp();
+        QStringList names;
+        for (int row = 0; row < browser.List().rowCount(); ++row) names << Library.NameOf(browser.List().ItemAt(row));
+        return names;
+    };
+    std::vector<QStringList> orders{rows()};
+    for (const int column : {1, 1, 2, 0}) {
+        const QPoint middle(header.sectionViewportPosition(column) + header.sectionSize(column) / 2,
+                            header.height() / 2);
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, middle);
+        orders.push_back(rows());
+    }
+    const std::vector<QStringList> expected{
+        {"10 Bay", "9 Bay", "alpha", "Beta"},  // by name, letter case aside
+        {"10 Bay", "Beta", "alpha", "9 Bay"},  // by scale, ties by name, no scale last
+        {"9 Bay", "alpha", "Beta", "10 Bay"},  // the same turned round
+        {"10 Bay", "alpha", "9 Bay", "Beta"},  // by date, still descending
+        {"Beta", "alpha", "9 Bay", "10 Bay"},  // by name, still descending
+    };
+    EXPECT_EQ(orders, expected);
+}
+
+// A library window that goes while its pick is open, as with its owner, ends the pick as cancelled, and nothing
+// touches it afterwards.
+TEST_F(MapLibrary, ThePickOfAMapOutlivesItsWindow) {
+    Library.AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
+    QPointer<TCvnLibForm> window = new TCvnLibForm(Library, nullptr);
+    bool modal = false;
+    TDialogScript user;
+    user.Modal("MapLibForm", [&](QWidget& pick) {
+        modal = window->InModalMode() && pick.isModal();
+        window->Panel().Browser().Select({Library.FindMapByPath("\\Maps\\Harbour\\Bay")});
+        pick.deleteLater();
+    });
+    EXPECT_FALSE(window->SelectMapModalAt("\\Maps\\Harbour"));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(window, nullptr);
 }
 
 // The top-level folders show the lines that fold them only while one of them has sub-folders, to fold.

@@ -16,31 +16,37 @@ TDialogScript* CurrentScript = nullptr;
 
 class TDialogWatcher : public QObject {
 public:
-    TDialogWatcher(void (*answer)(QDialog&)) : QObject(qApp), answer_(answer) {}
+    TDialogWatcher(void (*answer)(QWidget&)) : QObject(qApp), answer_(answer) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show || event->spontaneous()) return false;
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (dialog && dialog->isModal()) {
-            // Only a dialog that runs an event loop of its own waits for an answer.
-            QTimer::singleShot(0, dialog, [this, dialog, level = QThread::currentThread()->loopLevel()] {
-                if (dialog->isVisible() && QThread::currentThread()->loopLevel() > level) answer_(*dialog);
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window && window->isWindow() && window->isModal()) {
+            // Only a window that runs an event loop of its own waits for an answer.
+            const QPointer<QWidget> shown(window);
+            QTimer::singleShot(0, window, [this, shown, level = QThread::currentThread()->loopLevel()] {
+                if (shown && shown->isVisible() && QThread::currentThread()->loopLevel() > level) answer_(*shown);
             });
         }
         return false;
     }
 
 private:
-    void (*answer_)(QDialog&);
+    void (*answer_)(QWidget&);
 };
 
-QString Describe(const QDialog& dialog) {
-    const auto* box = qobject_cast<const QMessageBox*>(&dialog);
-    return box ? "message \"" + box->text() + '"' : "dialog " + dialog.objectName();
+QString Describe(const QWidget& window) {
+    const auto* box = qobject_cast<const QMessageBox*>(&window);
+    return box ? "message \"" + box->text() + '"' : "window " + window.objectName();
 }
 
-bool IsFileDialog(QDialog& dialog) {
-    return qobject_cast<QFileDialog*>(&dialog);
+bool IsFileDialog(QWidget& window) {
+    return qobject_cast<QFileDialog*>(&window);
+}
+
+/// A step of a dialog, which no other window meets.
+std::function<void(QWidget&)> OnDialog(std::function<void(QDialog&)> play) {
+    return [play = std::move(play)](QWidget& window) { play(static_cast<QDialog&>(window)); };
 }
 
 void TypeFileNames(QDialog& dialog, const QString& folder, const QString& names) {
@@ -69,7 +75,7 @@ TDialogScript::~TDialogScript() {
 }
 
 TDialogScript& TDialogScript::Message(const QString& text, QMessageBox::StandardButton answer) {
-    const auto expects = [text](QDialog& dialog) {
+    const auto expects = [text](QWidget& dialog) {
         const auto* box = qobject_cast<QMessageBox*>(&dialog);
         return box && box->text().contains(text);
     };
@@ -78,7 +84,7 @@ TDialogScript& TDialogScript::Message(const QString& text, QMessageBox::Standard
         ADD_FAILURE() << "The " << qPrintable(Describe(dialog)) << " lacks the button to press";
         dialog.reject();
     };
-    steps_.push_back({"message \"" + text + '"', expects, press});
+    steps_.push_back({"message \"" + text + '"', expects, OnDialog(press)});
     return *this;
 }
 
@@ -89,18 +95,18 @@ TDialogScript& TDialogScript::MessageInAnyOrder(const QString& text) {
 }
 
 TDialogScript& TDialogScript::File(const QString& path, const QString& filter, std::function<void(QDialog&)> fill) {
-    steps_.push_back({"file dialog for " + path, IsFileDialog, [path, filter, fill](QDialog& dialog) {
+    steps_.push_back({"file dialog for " + path, IsFileDialog, OnDialog([path, filter, fill](QDialog& dialog) {
                           if (!filter.isEmpty()) ChooseFilter(static_cast<QFileDialog&>(dialog), filter);
                           if (fill) fill(dialog);
                           TypeFileNames(dialog, QFileInfo(path).path(), path);
-                      }});
+                      })});
     return *this;
 }
 
 TDialogScript& TDialogScript::Files(const QStringList& paths) {
-    steps_.push_back({"file dialog for " + paths.front(), IsFileDialog, [paths](QDialog& dialog) {
+    steps_.push_back({"file dialog for " + paths.front(), IsFileDialog, OnDialog([paths](QDialog& dialog) {
                           TypeFileNames(dialog, QFileInfo(paths.front()).path(), '"' + paths.join("\" \"") + '"');
-                      }});
+                      })});
     return *this;
 }
 
@@ -120,8 +126,16 @@ TDialogScript& TDialogScript::Reject(const QString& objectName, std::function<vo
 }
 
 TDialogScript& TDialogScript::Handle(const QString& objectName, std::function<void(QDialog&)> work) {
-    const auto expects = [objectName](QDialog& dialog) { return dialog.objectName() == objectName; };
-    steps_.push_back({"dialog " + objectName, expects, std::move(work)});
+    const auto expects = [objectName](QWidget& window) {
+        return qobject_cast<QDialog*>(&window) && window.objectName() == objectName;
+    };
+    steps_.push_back({"dialog " + objectName, expects, OnDialog(std::move(work))});
+    return *this;
+}
+
+TDialogScript& TDialogScript::Modal(const QString& objectName, std::function<void(QWidget&)> work) {
+    const auto expects = [objectName](QWidget& window) { return window.objectName() == objectName; };
+    steps_.push_back({"window " + objectName, expects, std::move(work)});
     return *this;
 }
 
@@ -129,7 +143,7 @@ void TDialogScript::Install() {
     qApp->installEventFilter(new TDialogWatcher(Answer));
 }
 
-void TDialogScript::Answer(QDialog& dialog) {
+void TDialogScript::Answer(QWidget& dialog) {
     try {
         if (!CurrentScript || CurrentScript->Finished()) throw std::runtime_error("it was not expected");
         auto& steps = CurrentScript->steps_;
@@ -142,6 +156,10 @@ void TDialogScript::Answer(QDialog& dialog) {
         step.Play(dialog);
     } catch (const std::exception& error) {
         ADD_FAILURE() << "At the " << qPrintable(Describe(dialog)) << ": " << error.what();
-        dialog.QDialog::done(QDialog::Rejected);
+        if (auto* shown = qobject_cast<QDialog*>(&dialog)) {
+            shown->QDialog::done(QDialog::Rejected);
+        } else {
+            dialog.close();
+        }
     }
 }

@@ -27,6 +27,9 @@ public:
     TDialogScript& Reject(const QString& objectName, std::function<void(QDialog&)> look = {});
     /// The same, but `work` itself sees to it that the dialog closes, now or later.
     TDialogScript& Handle(const QString& objectName, std::function<void(QDialog&)> work);
+    /// A window of that object name that is no dialog but is shown modally, with an event loop of its own, such as
+    /// the map library for a pick: `work` sees to it that it closes.
+    TDialogScript& Modal(const QString& objectName, std::function<void(QWidget&)> work);
 
     bool Finished() const { return steps_.empty(); }
 
@@ -36,12 +39,12 @@ public:
 private:
     struct TStep {
         QString Description;
-        std::function<bool(QDialog&)> Expects;
-        std::function<void(QDialog&)> Play;
+        std::function<bool(QWidget&)> Expects;
+        std::function<void(QWidget&)> Play;
         bool AnyOrder = false;
     };
 
-    static void Answer(QDialog& dialog);
+    static void Answer(QWidget& window);
 
     std::deque<TStep> steps_;
     TDialogScript* outer_;

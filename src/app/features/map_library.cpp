@@ -10,6 +10,7 @@
 #include "app/ui/library_folders_dialog.h"
 #include "app/ui/remembered_folder.h"
 #include "charts/cards/chart_card_reader.h"
+#include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/engine/enc_record.h"
 #include "charts/engine/s57.h"
@@ -28,6 +29,7 @@
 #include "maplibrary/map_outlines.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
+#include "maplibrary/ui/selvarin_list.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
@@ -231,9 +233,12 @@ void AddImport(AppContext& app, TCvnLibForm& window, TMapLibrary& library) {
         if (files.isEmpty()) return;
         ImportFiles(window, library, files, {});
     };
+    // A pick that is locked adds nothing.
     auto& command =
         app.Commands.Add(Menu::ImportMaps, "AddMapFiles", Translate("MapLibrary.Add", "&Add Map Files..."), choose)
-            .WithIcon(ToolIcon("file-plus"));
+            .WithIcon(ToolIcon("file-plus"))
+            .EnabledWhen([&window] { return !window.InModalMode() || !window.Locked(); });
+    QObject::connect(&window, &TCvnLibForm::PickStarting, &command, [&app] { app.Commands.Refresh(); });
     QToolBar& tools = window.Panel().ToolBar();
     tools.insertAction(tools.actions().front(), &command);
     QObject::connect(
@@ -257,14 +262,19 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
     QObject::connect(&library, &TMapLibrary::ItemChanged, &view, [&opener](TItemId item) {
         ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
     });
-    // The user's lock box stays as it was left, from one opening to the next, and the folder of the last map opened
-    // is the one shown first, for the run.
+    // The library window, which every edition has, is shown modally for the pick. Without it, the pick is a dialog of
+    // its own, whose lock box stays as the user left it from one opening to the next, and which shows first the folder
+    // of the last map opened, for the run.
     const auto locked = std::make_shared<bool>(true);
     const auto lastFolder = std::make_shared<QString>();
     const auto selectMapAt = [&app, &library, &opener, locked, lastFolder](const QString& folder) {
+        if (TCvnLibForm* window = app.Made<TCvnLibForm>()) {
+            window->SelectMapModalAt(folder);
+            return;
+        }
         TOpenMapDlg dialog(library, &app.Window);
         dialog.SetLocked(*locked);
-        dialog.SelectFolder(folder);
+        dialog.SelectFolder(folder.isEmpty() ? *lastFolder : folder);
         emit app.MapLibraryPanelMade(dialog.Panel());
         const bool accepted = dialog.Execute();
         *locked = dialog.Locked();
@@ -272,12 +282,12 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         *lastFolder = dialog.GetSelectedFolder();
         if (TCvnMapInfo* chosen = dialog.ChosenMap()) OpenChosenMap(opener, *chosen);
     };
-    const auto pick = [&view, selectMapAt, lastFolder] {
+    const auto pick = [&view, selectMapAt] {
         const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
         if (!shift && GetAppProfile().OpenEditionMapAt(view.GetCenter(), 0)) return;
-        selectMapAt(*lastFolder);
+        selectMapAt({});
     };
-    // Here the library's current folder is the one shown first: others choose it before they ask for a map.
+    // At the library's current folder: others choose it before they ask for a map.
     app.Commands.Add(Menu::None, "SelectMapModal", Translate("G05850", "Open Map"), [&library, selectMapAt] {
         selectMapAt(library.CurrentFolder() ? library.CurrentFolder()->Path() : QString());
     });
@@ -360,16 +370,24 @@ void AddMapLibrary(AppContext& app) {
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
     // The downloads of the other maps selected run along.
+    // A pick ends once the map is ready and opened; declined or failed, it stays open.
     QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
         ReportErrors([&] {
             if (PrepareMapForOpening(map, window.Panel().SelectedMaps(), &window) == MapReadiness::Ready)
                 OpenChosenMap(opener, map);
+            window.MapOpened();
         });
     });
     // After the zoom mode's own handling of the release.
     QObject::connect(&view, &TCvnMap::OnMouseUp, &opener, [&](const TMapMouseEvent& event) {
         if (event.Button != Qt::LeftButton || app.Get<TMapModes>().Current() != MapMode::Zoom) return;
         ReportErrors([&] { opener.OpenMapForWorldView(); });
+    });
+    // A chart card put in before the pick is listed in it.
+    QObject::connect(&window, &TCvnLibForm::PickStarting, &window, [&app] {
+        TChartCardDrives* drives = app.Made<TChartCardDrives>();
+        TSv2Files* files = app.Made<TSv2Files>();
+        if (drives && files && !files->IsScanning() && drives->CheckChartCardDrives()) files->StartScan();
     });
     app.Commands.Add(Menu::Maps, "MapLibrary", Translate("G06630", "Map Library"), [&] { window.Present(); })
         .WithIcon(ToolIcon("library-big"));

@@ -82,15 +82,10 @@ void OpenOnlineMap(AppContext& app, const QString& entry) {
     if (const TCvnMapInfo* map = library.FindMapByPath(path)) app.Get<TCvnMap>().OpenMap({.Path = map->FileName});
 }
 
-/// A product's maps are offered in the modal map choice, at the product's folder; the map picked there opens. The
-/// library's own window keeps its folder.
+/// A product's maps are offered in the library window's modal pick, at the product's folder; the map picked there
+/// opens.
 void ShowLibraryFolders(AppContext& app, TMarrowbyInfoDialog& dialog) {
-    dialog.ShowLibraryFolder = [&app](const QString& folder) {
-        auto& library = app.Get<TMapLibrary>();
-        const TKeptCurrentFolder kept(library);
-        if (TFolder* found = library.FindFolder(folder)) library.SetCurrentFolder(*found);
-        app.Commands.Run("SelectMapModal");
-    };
+    dialog.ShowLibraryFolder = [&app](const QString& folder) { app.Get<TCvnLibForm>().SelectMapModalAt(folder); };
 }
 
 void ManageServices(AppContext& app) {

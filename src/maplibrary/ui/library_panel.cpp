@@ -250,11 +250,11 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
     StackToolBarOver(*this, *toolBar_, *browser_);
     ConnectBrowser();
     ConnectChartList();
+    editableFolders_ = browser_->FolderView().itemDelegate();
+    readOnlyFolders_ = new TReadOnlyFolderDelegate(browser_);
     if (use_ == PanelUse::Picking) {
         // Files are added in the library's own window.
         browser_->AcceptsDrop = {};
-        editableFolders_ = browser_->FolderView().itemDelegate();
-        readOnlyFolders_ = new TReadOnlyFolderDelegate(browser_);
         KeepSortDirection();
     }
     AddTools();
@@ -326,8 +326,9 @@ void TMapLibraryPanel::AddTools() {
     SetHelpContext(*this, HelpContext);
 }
 
-/// Locked: nothing to type, tick, drag or drop, and one map at a time. Unlocked: as in the library's own window.
-void TMapLibraryPanel::ShowChoiceLock() {
+/// Locked: nothing to type, tick, drag or drop, and for a choice one map at a time. Unlocked: as in the library's own
+/// window.
+void TMapLibraryPanel::ShowLock() {
     QTreeView& folders = browser_->FolderView();
     QTreeView& maps = browser_->ItemView();
     folders.setItemDelegate(locked_ ? readOnlyFolders_ : editableFolders_);
@@ -336,11 +337,12 @@ void TMapLibraryPanel::ShowChoiceLock() {
         view->setDragEnabled(!locked_);
         view->setAcceptDrops(!locked_);
     }
+    folders.viewport()->update();
+    if (use_ != PanelUse::Picking) return;
     maps.setSelectionMode(locked_ ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     // Of several maps chosen while unlocked, the first stays chosen.
     if (const std::vector<TItemId> chosen = browser_->SelectedIds(); locked_ && chosen.size() > 1)
         browser_->Select({chosen.front()});
-    folders.viewport()->update();
 }
 
 void TMapLibraryPanel::KeepSortDirection() {
@@ -380,7 +382,7 @@ std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedGarminMaps() const {
 void TMapLibraryPanel::ConnectBrowser() {
     // Files are dropped on a folder of the tree; the list of maps takes none.
     browser_->ListTakesDrops = false;
-    browser_->AcceptsDrop = [](const QMimeData& data) { return !DroppedFiles(data).isEmpty(); };
+    browser_->AcceptsDrop = [this](const QMimeData& data) { return !locked_ && !DroppedFiles(data).isEmpty(); };
     browser_->TakeDrop = [this](const QMimeData& data, TFolder& target) {
         emit FilesDropped(DroppedFiles(data), target.Path());
     };
@@ -464,7 +466,7 @@ void TMapLibraryPanel::SetLocked(bool locked) {
     // Disabled rather than hidden, as any command that cannot act now: the bar keeps its look, and shows what
     // unlocking offers.
     newFolder_->setEnabled(!locked_);
-    if (use_ == PanelUse::Picking) ShowChoiceLock();
+    ShowLock();
     if (locked_) {
         browser_->RenameItem = {};
         browser_->RenameFolder = {};
@@ -488,6 +490,10 @@ TCvnMapInfo* TMapLibraryPanel::SelectedMap() const {
 
 std::vector<TCvnMapInfo*> TMapLibraryPanel::SelectedMaps() const {
     return TMapTree::Typed(browser_->SelectedIds());
+}
+
+void TMapLibraryPanel::OpenSelectedMap() {
+    if (TCvnMapInfo* map = SelectedMap()) ReportErrors([&] { emit MapActivated(*map); });
 }
 
 void TMapLibraryPanel::ShowFolderMenu(const QPoint& at) {

@@ -46,6 +46,7 @@ class TMapLibraryPanel : public QWidget {
 public:
     TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelUse use = PanelUse::Editing);
 
+    TMapLibrary& Library() const { return library_; }
     TLibraryBrowser& Browser() const { return *browser_; }
     QToolBar& ToolBar() const { return *toolBar_; }
     /// Shown in place of the map list for the chart-card folder, with the charts that can be used now.
@@ -54,6 +55,8 @@ public:
     TCvnMapInfo* SelectedMap() const;
     /// In list order.
     std::vector<TCvnMapInfo*> SelectedMaps() const;
+    /// As a double click on the one map selected.
+    void OpenSelectedMap();
     /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates. Locking
     /// drops a name that is being typed. A panel for picking starts locked, the library's own window unlocked.
     void SetLocked(bool locked);
@@ -87,8 +90,8 @@ private:
     QAction* AddFolderUpTool();
     /// The way up, a new folder, the search by name, the sending of maps to a receiver and the help.
     void AddTools();
-    /// What a choice allows as it is locked or not.
-    void ShowChoiceLock();
+    /// What the views allow as the panel is locked or not.
+    void ShowLock();
     /// Clicking another column keeps the direction, as a map choice sorts.
     void KeepSortDirection();
     void ConnectBrowser();
