@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -1101,8 +1101,7 @@ TEST_F(MapLibraryJourney, CtrlOShowsTheLibraryWindowModallyAndCancelLeavesItAsIt
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(okEnabled, QList<bool>({false, false, true})) << "none, three, one map chosen";
     EXPECT_EQ(chosen, QStringList({"Cove", "(c) Cove Survey"}));
-    const std::vector<QStringList> expected{
-        {"Bay", "Cove", "Dock"}, {"Dock", "Cove", "Bay"}, {"Cove", "Bay", "Dock"}};
+    const std::vector<QStringList> expected{{"Bay", "Cove", "Dock"}, {"Dock", "Cove", "Bay"}, {"Cove", "Bay", "Dock"}};
     EXPECT_EQ(orders, expected) << "by name, by name turned round, then by scale from the start";
     EXPECT_EQ(directions, QList<Qt::SortOrder>({Qt::DescendingOrder, Qt::AscendingOrder}));
 
