@@ -30,7 +30,8 @@ const TMenuLayout Menus[] = {
     {Menu::Maps, "MapsMenu", TText{"Menu.Maps", "&Maps"},
      "OpenMap OpenMapFile OpenVmiMap OpenEngineCharts OpenRasterImages OpenSwedishMaps OpenSwissMaps OpenKrenlowMap "
      "WorldMap "
-     "MapLibrary ScanChartCards - InstallMapsAndData InstallDataPack DownloadInternetMaps ImportMapsMenu NewMap "
+     "MapLibrary ScanChartCards - InstallMapsAndData InstallFilesFromBonusDisk InstallDataPack DownloadInternetMaps "
+     "ImportMapsMenu NewMap "
      "MapToolsMenu "
      "UploadImgMaps UpdateChartProducts UpdateFishingCharts - OverlaysMenu MapLayers GmfMapSettings MapOutlines "
      "SeamlessDisplay - StreetMaps OnlineMaps OnlineOffline OnlineMapSettings - ElevationLibrary"},

@@ -194,6 +194,7 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     Start({Executable("Corvane45"), "/AppUK"});
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(Offered("InstallDataPack"));
+    EXPECT_TRUE(Offered("InstallFilesFromBonusDisk"));
     // The edition keeps the program's title; its product name is on its splash and in About.
     EXPECT_EQ(Window().windowTitle(), "Corvane - World Map");
     EXPECT_EQ(GetAppProfile().GetProductName(), "Corvane UK Digital Maps Ver. 4.5");

@@ -121,7 +121,7 @@ void HideWhatTheEditionLacks(TCommandRegistry& commands, const TAppProfile& prof
         {&TAppProfile::ShowExportSelection, true, {"ExportSelection"}},
         {&TAppProfile::ShowSaveSelection, true, {"SaveSelection"}},
         {&TAppProfile::ShowInstallMaps, true, {"InstallMapsAndData"}},
-        {&TAppProfile::ShowBonusDiskInstall, true, {"InstallDataPack"}},
+        {&TAppProfile::ShowBonusDiskInstall, true, {"InstallFilesFromBonusDisk", "InstallDataPack"}},
         {&TAppProfile::ShowElevationLibrary, true, {"ElevationLibrary"}},
         {&TAppProfile::ShowDownloadInternetMaps, true, {"DownloadInternetMaps"}},
         {&TAppProfile::ShowElevationData, true, {"GettingElevationData"}},

@@ -123,6 +123,10 @@ void AddMapInstallation(AppContext& app) {
         .WithIcon(ToolIcon("folder-plus"));
     app.Commands.Add(Menu::Maps, "InstallDataPack", Translate("Install.PackCommand", "Install Data Pack..."),
                      [&app] { InstallPack(app); });
+    // The same installation, by the name that the bonus discs of the editions give it.
+    app.Commands.Add(Menu::Maps, "InstallFilesFromBonusDisk",
+                     Translate("Install.BonusDiskCommand", "Install Files from Bonus Disk..."),
+                     [&app] { InstallPack(app); });
     // A page of maps to download, which the user gives the first time.
     static const TSetting<QString> InternetMapsAddress{"Addresses", "DownloadInternetMaps", {}};
     app.Commands.Add(Menu::Maps, "DownloadInternetMaps",
