@@ -1047,8 +1047,9 @@ void PressOpenKeys(TCorvane45Main& window, TCvnMap& view) {
 }
 
 // Ctrl+O shows the library window modally for the pick: OK waits for exactly one map, whose name and rights notice
-// take the status bar's place, and a click on another column sorts it ascending whatever the direction before. Cancel
-// leaves the window as it was: the floating tool window, with its status bar.
+// take the status bar's place, and a click on another column sorts it ascending whatever the direction before; the
+// folder keeps the order of the last sort. Cancel leaves the window as it was: the floating tool window, with its
+// status bar.
 TEST_F(MapLibraryJourney, CtrlOShowsTheLibraryWindowModallyAndCancelLeavesItAsItWas) {
     AddHarbourMaps(Library());
     Run("MapLibrary");
@@ -1061,6 +1062,7 @@ TEST_F(MapLibraryJourney, CtrlOShowsTheLibraryWindowModallyAndCancelLeavesItAsIt
     QStringList chosen;
     std::vector<QStringList> orders;
     QList<Qt::SortOrder> directions;
+    QStringList stored;
     CancelMapPick(User, [&](QWidget& pick) {
         modal = QApplication::activeModalWidget() == &pick;
         tool = pick.windowType() == Qt::Tool;
@@ -1091,6 +1093,7 @@ TEST_F(MapLibraryJourney, CtrlOShowsTheLibraryWindowModallyAndCancelLeavesItAsIt
             orders.push_back(rows());
             directions << header.sortIndicatorOrder();
         }
+        for (TItemId map : Library().CurrentFolder()->ItemIds()) stored << Library().NameOf(map);
         Screenshot(pick, "library_pick_modal");
     });
     PressOpenKeys(Window(), View());
@@ -1103,6 +1106,7 @@ TEST_F(MapLibraryJourney, CtrlOShowsTheLibraryWindowModallyAndCancelLeavesItAsIt
     EXPECT_EQ(chosen, QStringList({"Cove", "(c) Cove Survey"}));
     const std::vector<QStringList> expected{{"Bay", "Cove", "Dock"}, {"Dock", "Cove", "Bay"}, {"Cove", "Bay", "Dock"}};
     EXPECT_EQ(orders, expected) << "by name, by name turned round, then by scale from the start";
+    EXPECT_EQ(stored, expected.back()) << "the folder keeps the order it was last listed in";
     EXPECT_EQ(directions, QList<Qt::SortOrder>({Qt::DescendingOrder, Qt::AscendingOrder}));
 
     EXPECT_TRUE(Form().isVisible()) << "shown before, shown again";

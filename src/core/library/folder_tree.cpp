@@ -1,5 +1,7 @@
 #include "core/library/folder_tree.h"
 
+#include <algorithm>
+
 #include "core/translate.h"
 #include "platform/errors.h"
 #include "platform/format.h"
@@ -325,6 +327,14 @@ void TFolderTree::Relocate(TFolder& folder, TFolder* parent, const QString& name
     }
     emit dataChanged(IndexOf(&folder), IndexOf(&folder));
     emit FoldersChanged();
+}
+
+void TFolderTree::ArrangeItems(TFolder& folder, const std::vector<TItemId>& order) {
+    if (order.size() != folder.items_.size()) return;
+    std::vector<TItemId> given = order, held = folder.items_;
+    std::ranges::sort(given);
+    std::ranges::sort(held);
+    if (given == held) folder.items_ = order;
 }
 
 void TFolderTree::Link(TEntry& entry, TFolder& folder) {

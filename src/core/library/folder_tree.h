@@ -105,6 +105,9 @@ public:
     void RenameItem(TItemId item, const QString& name);
     void MoveItem(TItemId item, TFolder& folder);
     void RemoveItem(TItemId item);
+    /// Puts the folder's items in this order, which must hold each of them once; else nothing changes. Lists keep
+    /// their own sort, so no view is told.
+    void ArrangeItems(TFolder& folder, const std::vector<TItemId>& order);
     /// To be called after an item changed, its name included.
     void NotifyItemChanged(TItemId item);
 

@@ -42,6 +42,8 @@ public:
     const std::vector<TItemColumn>& Columns() const { return columns_; }
     /// Null for a row that is not there.
     TItemId ItemAt(int row) const;
+    /// In the order listed.
+    const std::vector<TItemId>& Rows() const { return rows_; }
     /// -1 for an item that is not listed.
     int RowOf(const void* item) const;
     /// Lists now what is waiting to be listed.

@@ -394,6 +394,12 @@ void TMapLibraryPanel::ConnectBrowser() {
     connect(browser_, &TLibraryBrowser::DeleteItemsRequested, this, &TMapLibraryPanel::DeleteMaps);
     // The list itself would copy only the current row.
     browser_->ItemView().installEventFilter(this);
+    // A folder keeps its maps in the order they were last listed in, and the library file keeps it when next saved.
+    const auto keepOrder = [this] {
+        if (TFolder* folder = library_.CurrentFolder()) library_.ArrangeItems(*folder, browser_->List().Rows());
+    };
+    connect(&browser_->List(), &TItemListModel::Refilled, this, keepOrder);
+    connect(&browser_->List(), &QAbstractItemModel::modelReset, this, keepOrder);
 }
 
 void TMapLibraryPanel::ConnectChartList() {
