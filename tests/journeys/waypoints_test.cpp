@@ -14,7 +14,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "app/startup.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/splash_screen.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
@@ -22,6 +24,8 @@
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -58,6 +62,28 @@ TEST_F(WaypointsJourney, AWaypointIsPlacedEditedDraggedAndThereAfterARestart) {
     EXPECT_EQ(loaded[0]->Name(), "Anchorage");
     EXPECT_EQ(loaded[0]->Location(), dropped);
     EXPECT_FALSE(loaded[0]->Hidden());
+}
+
+// The waypoint file is read as the window starts, with the splash saying so.
+TEST_F(WaypointsJourney, TheSplashSaysLoadingWaypointsWhileTheWaypointFileIsRead) {
+    App().Get<TWaypointLibrary>().AddWaypointAt({47.05, 8.05});
+    Quit();
+    Settings::Reload();
+    PrepareProgram({GetExecutableFolder() + "Corvane45"});
+    const std::unique_ptr<TCvnSplashScreen> splash = ShowSplashScreen();
+    ASSERT_TRUE(splash);
+    QStringList shown;
+    {
+        TCorvane45Main window;
+        window.App().Get<TWaypointLibrary>().On(&TFolderTree::ItemAdded, &window,
+                                                [&](TCvnWP&) { shown << splash->StatusText(); });
+        window.Start();
+        Settle();
+        window.close();
+    }
+    Settle();
+    EXPECT_EQ(shown, QStringList{"Loading Waypoints"});
+    Start();
 }
 
 TEST_F(WaypointsJourney, AWaypointDraggedPastTheEdgeOfAChartScrollsTheChartAfterIt) {

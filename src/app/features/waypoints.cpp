@@ -8,6 +8,7 @@
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
+#include "core/ui/splash_screen.h"
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/ui/open_links.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -176,7 +177,10 @@ void AddWaypoints(AppContext& app) {
 
     auto& icons = app.Own<TIconInstallation>(markers);
     app.On(&AppContext::Started, [&icons] { icons.Start(); });
-    app.On(&AppContext::Started, [&store] { store.Load(); });
+    app.On(&AppContext::Started, [&store] {
+        ShowSplashStatus(Translate("F0606070", "Loading Waypoints"));
+        store.Load();
+    });
     app.On(&AppContext::SaveLibraries, [&store] { store.Save(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });
     app.On(&AppContext::SettingsChanged, [&window] { window.RefreshTexts(); });

@@ -19,6 +19,7 @@ public:
 
     /// The line that start-up steps overwrite; painted at once.
     void SetStatusText(const QString& text);
+    QString StatusText() const { return statusLine_ ? lines_[*statusLine_].Text : QString(); }
     void AddLine(const QString& text, bool large = false, bool highlighted = false);
     void SetBottomText(const QString& text);
 
