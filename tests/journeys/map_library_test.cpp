@@ -236,6 +236,15 @@ TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     EXPECT_TRUE(Chart("19347_2.KAP").FileExists());
 
     const QString file = GetMapLibraryFolder() + "MapIndex.Cvn";
+    // The folder's maps stand in the file in the order that the pick listed them in, which put the world map last:
+    // it goes first again, so that a chart is the last map of the file.
+    TFolder* maps = Library().FindFolder("\\Maps");
+    ASSERT_TRUE(maps);
+    std::vector<TItemId> order = maps->ItemIds();
+    std::ranges::rotate(order, order.end() - 1);
+    Library().ArrangeItems(*maps, order);
+    Library().NotifyItemChanged(order.front());
+    const QString last = static_cast<const TCvnMapInfo*>(order.back())->FileName;
     Quit();
     SaveFile(file, ReadWholeFile(file).chopped(9));
     User.Message("could not be read in full");
@@ -243,7 +252,7 @@ TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     // The damage lies in the last map of the file, in "Maps", the last of the folders in name order; the maps before
     // it are kept, and the online maps, which the program makes again, are there.
     EXPECT_EQ(ListedMaps(), 4);
-    EXPECT_FALSE(Library().FindMapByFileName("19347_2.KAP"));
+    EXPECT_FALSE(Library().FindMapByFilePath(last));
     EXPECT_TRUE(Library().FindMapByPath("\\" + OnlineFolderName() + R"(\German Topo Map\German Topo Map)"));
 }
 
