@@ -11,6 +11,7 @@
 #include "charts/ui/s57_map.h"
 #include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
+#include "core/profile/program_folders.h"
 #include "geodesy/entry/location_edit.h"
 #include "geodesy/text/location_text.h"
 #include "geodesy/ui/plot_point_window.h"
@@ -26,6 +27,7 @@
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
@@ -201,6 +203,20 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     auto& waypoints = App().Get<TWaypointLibrary>();
     const auto marked = waypoints.ItemsOf(*waypoints.FindFolder("\\Waypoints\\MOB"));
     EXPECT_LT(SolveGeodesic(marked.at(0)->Location(), position).Distance, 1);
+    // Written at once: the file on the disk holds the mark and the track up to it.
+    TWaypointLibrary stored;
+    OpenWaypointFile(stored, GetWaypointsFolder() + "CURRENT.WPT");
+    ASSERT_EQ(stored.ItemCount(), 1u);
+    EXPECT_EQ(stored.AllItems().front()->Location(), marked.at(0)->Location());
+    const TTrackLibrary& live = App().Get<TTrackLibrary>();
+    const TCvn3Track* logged = live.ActiveTrack();
+    TTrackLibrary tracks;
+    tracks.LoadTrackLibrary(GetTracksFolder());
+    const std::vector<TCvn3Track*> kept = tracks.AllItems();
+    const auto saved = std::ranges::find_if(
+        kept, [&](const TCvn3Track* track) { return tracks.PathOf(track) == live.PathOf(logged); });
+    ASSERT_NE(saved, kept.end());
+    EXPECT_EQ((*saved)->Count(), logged->Count());
     Screenshot(Window(), "under_way");
     Run("Night");
     Screenshot(Window(), "under_way_night");

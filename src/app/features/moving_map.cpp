@@ -165,6 +165,9 @@ void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {
     const auto mark = [&] {
         auto& window = app.Get<TCvnWPForm>();
         window.SelectWaypoint(app.Get<TWaypointLibrary>().AddMobWaypoint(receiver.Fix().Location));
+        // The mark, and the track that leads to it, must outlive a crash or a flat battery: they are written now,
+        // not at the next timed save.
+        emit app.SaveLibraries();
     };
     // An old position is better than none; before the first one there is nothing to mark.
     app.Commands.Add(Menu::Navigate, "ManOverboard", Translate("Mob.Command", "Man Overboard"), mark)
