@@ -217,6 +217,13 @@ TEST_F(UnderWay, AnAlarmThatCannotBeHeardIsShownAndTheStatusBarNamesEachUnheardS
     EXPECT_EQ(said[1], said[0]) << "each sound is named once";
     EXPECT_EQ(said[2], "Alarms are shown, but not heard: alarm.wav, horn.wav could not be played.");
     EXPECT_EQ(sounds.Played, QStringList({"alarm", "alarm", "horn", "alarm"}));
+    // In a window of 1000 pixels the notice gives way: the position, the datum and the time are not cut.
+    Window().resize(1000, 700);
+    Settle();
+    for (const char* name : {"GpsLocationPane", "DatumStatusPane", "TimeStatusPane", "TzStatusPane"}) {
+        const auto& other = Child<QLabel>(Window(), name);
+        EXPECT_GE(other.width(), other.sizeHint().width()) << name;
+    }
 }
 
 TEST_F(UnderWay, TheSounderShowsTheDepthAndValuesThatNoSentenceRefreshesGoUnknown) {

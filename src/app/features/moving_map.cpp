@@ -188,7 +188,10 @@ void TellOfUnheardSounds(AppContext& app) {
     bold.setBold(true);
     pane->setFont(bold);
     pane->hide();
-    app.Window.statusBar()->addPermanentWidget(pane);
+    // It takes what the other panes leave, as the status text does: the position, the datum and the time stay whole.
+    pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pane->setMinimumWidth(1);
+    app.Window.statusBar()->addPermanentWidget(pane, 1);
     SetSoundFailureHandler([pane = QPointer<QLabel>(pane), unheard = QStringList()](const QString& path) mutable {
         const QString name = QFileInfo(path).fileName();
         if (!pane || unheard.contains(name, Qt::CaseInsensitive)) return;
