@@ -1211,6 +1211,30 @@ TEST_F(MapLibraryJourney, AnOnlineMapWithoutLinksOpensOnlyThroughTheServicesDial
     TMarrowbyLink::Instance().SetOfflineConfirmed(false);
 }
 
+// The question whether to go on line runs an event loop, in which the entry that the user opened may be deleted.
+TEST_F(MapLibraryJourney, AnOnlineMapDeletedWhileTheOfflineQuestionStandsIsNotOpened) {
+    Run("MapLibrary");
+    const QString folder = "\\" + OnlineFolderName() + "\\German Topo Map";
+    TCvnMapInfo* german = Library().FindMapByPath(folder + "\\German Topo Map");
+    ASSERT_TRUE(german);
+    ShowFolder(folder);
+    TMarrowbySettings offline = LoadMarrowbySettings();
+    offline.Offline = true;
+    SaveMarrowbySettings(offline);
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
+    User.Handle("MessageBox", [&](QDialog& question) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(question).text().contains("Off Line Mode"));
+        Library().RemoveItem(german);
+        question.done(QMessageBox::No);
+    });
+    emit Browser().ItemActivated(german);
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(View().HostAs<TMarrowbyMap>(), nullptr) << "the deleted entry does not open";
+    EXPECT_TRUE(Form().isVisible());
+    TMarrowbyLink::Instance().SetOfflineConfirmed(false);
+}
+
 TEST_F(MapLibraryJourney, EntriesToDownloadOrToBuySayWhatTheyOfferAndOutliveAReload) {
     // A product without a base address offers its charts for sale.
     AppSettings(R"(Quen-Link\Products\FISH)").WriteString("Name", "Fishing Charts");

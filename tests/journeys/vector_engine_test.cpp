@@ -166,6 +166,30 @@ TEST_F(VectorEngineJourney, EnableAllHidesAndShowsTheChosenOverlaysAndIsKeptForT
     EXPECT_TRUE(User.Finished());
 }
 
+// The message about one map runs an event loop, in which another window or run may delete the maps still to come.
+TEST_F(VectorEngineJourney, AnOverlayMapDeletedWhileAFailedOneIsNamedIsPassedOver) {
+    UseVmiDoubles();
+    User.Files({WriteGmfMap("bay.gmf", "title\tBay Streets\n"), WriteGmfMap("harbour.gmf", "title\tHarbour\n")});
+    Run("AddGmfMaps");
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    Run("EnableAll");
+    Restart();
+    auto& library = App().Get<TMapLibrary>();
+    ASSERT_TRUE(library.FindMapByFilePath(HomePath("bay.gmf")) && library.FindMapByFilePath(HomePath("harbour.gmf")));
+    WriteHomeFile("bay.gmf", "GMF\nerror\t205\n");
+    WriteHomeFile("harbour.gmf", "GMF\nerror\t205\n");
+    User.Handle("MessageBox", [&](QDialog& message) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(message).text().contains("Error opening GMF vector map:"));
+        for (const char* file : {"bay.gmf", "harbour.gmf"}) {
+            if (TCvnMapInfo* map = library.FindMapByFilePath(HomePath(file))) library.RemoveItem(map);
+        }
+        message.done(QMessageBox::Ok);
+    });
+    Run("EnableAll");
+    EXPECT_TRUE(User.Finished()) << "the deleted map is not tried";
+    EXPECT_EQ(Window().findChild<TVmiOverlay*>("VmiOverlay"), nullptr);
+}
+
 }  // namespace
 
 TEST_F(VectorEngineJourney, WithoutTheEngineTheMessageNamesItAndTheMapStays) {

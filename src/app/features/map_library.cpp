@@ -369,12 +369,16 @@ void AddMapLibrary(AppContext& app) {
     library.AskToReplace = AskToReplace;
     auto& opener = app.Own<TMapOpener>(library, app.Own<TMapSearch>(library), view);
     auto& window = app.Own<TCvnLibForm>(library, &app.Window);
-    // The downloads of the other maps selected run along.
-    // A pick ends once the map is ready and opened; declined or failed, it stays open.
+    // The downloads of the other maps selected run along. A pick ends once the map is ready and opened; declined or
+    // failed, it stays open. The preparation may ask the user, in whose event loop the entry may be deleted: kept
+    // until then, it opens only while it is still in the library.
     QObject::connect(&window.Panel(), &TMapLibraryPanel::MapActivated, &opener, [&](TCvnMapInfo& map) {
         ReportErrors([&] {
-            if (PrepareMapForOpening(map, window.Panel().SelectedMaps(), &window) == MapReadiness::Ready)
+            const std::shared_ptr<TCvnMapInfo> kept = library.Share(&map);
+            if (PrepareMapForOpening(map, window.Panel().SelectedMaps(), &window) == MapReadiness::Ready) {
+                if (!library.FolderOf(&map)) throw ECancelled();
                 OpenChosenMap(opener, map);
+            }
             window.MapOpened();
         });
     });

@@ -136,12 +136,16 @@ void SelectOverlays(AppContext& app, TCvnMap& view, TMapLibrary& library, TOverl
 /// are still there. A map that fails is named when the user asked for it; the choice stays for when it is back.
 void ReopenOverlays(TCvnMap& view, TMapLibrary& library, TOverlays& overlays, bool tell) {
     const Settings choices = OverlayChoices();
-    for (const TCvnMapInfo* map : LibraryGmfMaps(library)) {
+    // By their files: a map that fails says so in a message, in whose event loop another window or run may delete
+    // maps of the library, which are then passed over.
+    QStringList files;
+    for (const TCvnMapInfo* map : LibraryGmfMaps(library)) files << map->FileName;
+    for (const QString& file : files) {
         // Each GMF map of the library is an overlay, unless the user switched it off or the edition forces them on.
-        const bool wanted = GetAppProfile().ForceOverlaysOn || choices.ReadBool(map->FileName, true);
-        if (!wanted || !QFileInfo::exists(map->FileName)) continue;
+        const bool wanted = GetAppProfile().ForceOverlaysOn || choices.ReadBool(file, true);
+        if (!wanted || !library.FindMapByFilePath(file) || !QFileInfo::exists(file)) continue;
         try {
-            OpenOverlay(view, overlays, map->FileName);
+            OpenOverlay(view, overlays, file);
         } catch (const ECorvane& error) {
             if (tell) ShowErrorBox(error.Message());
         }
