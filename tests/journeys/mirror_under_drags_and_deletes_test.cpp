@@ -262,4 +262,76 @@ TEST_F(MirrorUnderDragsAndDeletes, WhatTheOrganiserDropsOrBringsWhileADeleteIsQu
     }
 }
 
+/// The user chose the last points of a line of the Palm folder to delete. While the question waits, the organiser
+/// changes the line to fewer points: the points chosen are gone, and none of the new ones goes in their place.
+TEST_F(MirrorUnderDragsAndDeletes, WhatTheOrganiserChangesWhileExplorerPointsAreQuestionedIsLeftAlone) {
+    const auto changeTrack = [this](int points) {
+        Organise([points](TPalmLib& organiser) {
+            TPalmTrack track;
+            track.Name = "Walk";
+            track.Status = TPalmStatus::ChangedOnHandheld;
+            for (int point = 0; point < points; ++point)
+                track.AddPoint(
+                    {.Latitude = 515000000 + 10000 * point, .Longitude = 10000000, .Time = 1000000000 + point});
+            organiser.AddTrack(track);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return PalmTrack("Walk") && PalmTrack("Walk")->Count() == points; }));
+    };
+    const auto changeRoute = [this](const QStringList& waypoints) {
+        Organise([&](TPalmLib& organiser) {
+            TPalmRoute route;
+            route.Name = "Trip";
+            route.Status = TPalmStatus::ChangedOnHandheld;
+            for (const QString& waypoint : waypoints) route.AddWaypointName(waypoint);
+            organiser.AddRoute(route);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return PalmRoute("Trip") && PalmRoute("Trip")->Count() == waypoints.size(); }));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Lengthen, Shorten;
+        std::function<TLineExplorer&()> Open;
+        std::function<TPointGrid&(TLineExplorer&)> Grid;
+        std::function<int()> Count;
+        /// Points after the organiser's change.
+        int Left;
+    };
+    const TCase cases[] = {
+        {"track", [&] { changeTrack(6); }, [&] { changeTrack(2); },
+         [this]() -> TLineExplorer& {
+             Run("Tracks");
+             return App().Get<TGPSTrackForm>().ShowTrackExplorer(*PalmTrack("Walk"));
+         },
+         [](TLineExplorer& explorer) -> TPointGrid& { return static_cast<TTrackExplorer&>(explorer).Grid(); },
+         [this] { return PalmTrack("Walk")->Count(); }, 2},
+        {"route",
+         [&] {
+             changeRoute({"Quay", "Pier", "Buoy", "Pole", "Mole", "Quay"});
+         },
+         [&] {
+             changeRoute({"Quay", "Pier", "Buoy", "Pole"});
+         },
+         [this]() -> TLineExplorer& {
+             Run("Routes");
+             return App().Get<TCvnRouteForm>().ShowRouteExplorer(*PalmRoute("Trip"));
+         },
+         [](TLineExplorer& explorer) -> TPointGrid& { return static_cast<TRouteExplorer&>(explorer).Grid(); },
+         [this] { return PalmRoute("Trip")->Count(); }, 4},
+    };
+    for (const TCase& which : cases) {
+        SCOPED_TRACE(which.Name);
+        which.Lengthen();
+        TLineExplorer& explorer = which.Open();
+        which.Grid(explorer).SelectRun({3, 5});
+        User.Handle("MessageBox", [&](QDialog& box) {
+            which.Shorten();
+            box.done(QMessageBox::Ok);
+        });
+        Press(explorer, "TrashButton");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(which.Count(), which.Left) << "points that were not chosen went";
+    }
+}
+
 }  // namespace
