@@ -235,8 +235,11 @@ void TTrackExplorer::EditPoint() {
     const auto run = grid_->Selection();
     if (!run) return;
     ForgetUndo();
-    TTrackPointEditDlg dialog(this, track_.GetPoint(run->First));
-    if (!dialog.Execute() || LineGone()) return;
+    // Only while the point is still there: the organiser's synchronisation may give the track other points meanwhile.
+    const TCvnTrackPoint edited = track_.GetPoint(run->First);
+    TTrackPointEditDlg dialog(this, edited);
+    if (!dialog.Execute() || LineGone() || run->First >= track_.Count() || track_.GetPoint(run->First) != edited)
+        return;
     TTrackPoints points(track_.Points().begin(), track_.Points().end());
     points.at(run->First) = dialog.Point();
     ReplaceWithUndo(std::move(points));
