@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -10,6 +12,7 @@
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
+#include "elevation/profile/ui/profile_window.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/ui/palm_library_window.h"
 #include "libraries/formats/ui/asking_formats.h"
@@ -283,6 +286,33 @@ TEST_F(MirrorUnderDialogs, ARouteThatTheOrganiserDropsWhileItsTableFileIsQuestio
             ASSERT_TRUE(WaitUntil([&] { return !PalmRoute("Trip") && !PalmRoute("Loop"); }));
         });
     EXPECT_EQ(ReadWholeFile(HomePath("table (2).pdf")), "kept");
+}
+
+/// The profile of a track of the Palm folder closes when the organiser drops the track, also while its print
+/// dialog is open: the dialog goes with it, and nothing is printed.
+TEST_F(MirrorUnderDialogs, AProfileWhoseTrackTheOrganiserDropsWhileItsPrintIsSetUpCloses) {
+    Tracks().SetCurrentFolder(*Tracks().FindFolder("Palm"));
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().SelectTrack(*PalmTrack("Walk"));
+    Run("TrackProfile");
+    QPointer<TCvnProfiler> profile;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<TCvnProfiler*>(window); shown && shown->isVisible()) profile = shown;
+    }
+    ASSERT_TRUE(profile);
+    QFile::remove(HomePath("profile.pdf"));
+    User.Handle("", [&](QDialog& dialog) {
+        const QPointer<QDialog> printing(&dialog);
+        static_cast<QPrintDialog&>(dialog).printer()->setOutputFileName(HomePath("profile.pdf"));
+        DropTrack("Walk");
+        Settle();
+        if (printing) printing->done(QDialog::Accepted);
+    });
+    Press(*profile, "PrintProfile");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(profile);
+    EXPECT_FALSE(QFileInfo::exists(HomePath("profile.pdf")));
 }
 
 }  // namespace

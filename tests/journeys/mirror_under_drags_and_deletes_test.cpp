@@ -10,6 +10,7 @@
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
+#include "geodesy/entry/measurement_edits.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/ui/palm_library_window.h"
 #include "libraries/routes/route.h"
@@ -76,6 +77,24 @@ protected:
         route.Name = name;
         route.AddWaypointName("Mole");
         organiser.AddRoute(route);
+    }
+    /// The organiser gives Walk that many points, `shift` 1e-7 degrees apart from where they were, and the library
+    /// follows.
+    void ChangeWalk(int points, int shift = 0) {
+        Organise([points, shift](TPalmLib& organiser) {
+            TPalmTrack track;
+            track.Name = "Walk";
+            track.Status = TPalmStatus::ChangedOnHandheld;
+            for (int point = 0; point < points; ++point) {
+                track.AddPoint(
+                    {.Latitude = 515000000 + 10000 * point + shift, .Longitude = 10000000, .Time = 1000000000 + point});
+            }
+            organiser.AddTrack(track);
+        });
+        ASSERT_TRUE(WaitUntil([&] {
+            return PalmTrack("Walk") && PalmTrack("Walk")->Count() == points &&
+                   PalmTrack("Walk")->Points().front().Location.Latitude == (515000000 + shift) / 1e7;
+        }));
     }
     static void AddTrack(TPalmLib& organiser, const QString& name) {
         TPalmTrack track;
@@ -260,6 +279,90 @@ TEST_F(MirrorUnderDragsAndDeletes, WhatTheOrganiserDropsOrBringsWhileADeleteIsQu
         EXPECT_FALSE(kind.Find(kind.Chosen));
         for (const QString& name : brought) EXPECT_TRUE(kind.Find(name)) << name.toStdString();
     }
+}
+
+/// The user chose the last points of a line of the Palm folder to delete. While the question waits, the organiser
+/// changes the line to fewer points: the points chosen are gone, and none of the new ones goes in their place.
+TEST_F(MirrorUnderDragsAndDeletes, WhatTheOrganiserChangesWhileExplorerPointsAreQuestionedIsLeftAlone) {
+    const auto changeRoute = [this](const QStringList& waypoints) {
+        Organise([&](TPalmLib& organiser) {
+            TPalmRoute route;
+            route.Name = "Trip";
+            route.Status = TPalmStatus::ChangedOnHandheld;
+            for (const QString& waypoint : waypoints) route.AddWaypointName(waypoint);
+            organiser.AddRoute(route);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return PalmRoute("Trip") && PalmRoute("Trip")->Count() == waypoints.size(); }));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Lengthen, Shorten;
+        std::function<TLineExplorer&()> Open;
+        std::function<TPointGrid&(TLineExplorer&)> Grid;
+        std::function<int()> Count;
+        /// Points after the organiser's change.
+        int Left;
+    };
+    const TCase cases[] = {
+        {"track", [&] { ChangeWalk(6); }, [&] { ChangeWalk(2); },
+         [this]() -> TLineExplorer& {
+             Run("Tracks");
+             return App().Get<TGPSTrackForm>().ShowTrackExplorer(*PalmTrack("Walk"));
+         },
+         [](TLineExplorer& explorer) -> TPointGrid& { return static_cast<TTrackExplorer&>(explorer).Grid(); },
+         [this] { return PalmTrack("Walk")->Count(); }, 2},
+        {"route",
+         [&] {
+             changeRoute({"Quay", "Pier", "Buoy", "Pole", "Mole", "Quay"});
+         },
+         [&] {
+             changeRoute({"Quay", "Pier", "Buoy", "Pole"});
+         },
+         [this]() -> TLineExplorer& {
+             Run("Routes");
+             return App().Get<TCvnRouteForm>().ShowRouteExplorer(*PalmRoute("Trip"));
+         },
+         [](TLineExplorer& explorer) -> TPointGrid& { return static_cast<TRouteExplorer&>(explorer).Grid(); },
+         [this] { return PalmRoute("Trip")->Count(); }, 4},
+    };
+    for (const TCase& which : cases) {
+        SCOPED_TRACE(which.Name);
+        which.Lengthen();
+        TLineExplorer& explorer = which.Open();
+        which.Grid(explorer).SelectRun({3, 5});
+        User.Handle("MessageBox", [&](QDialog& box) {
+            which.Shorten();
+            box.done(QMessageBox::Ok);
+        });
+        Press(explorer, "TrashButton");
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(which.Count(), which.Left) << "points that were not chosen went";
+    }
+}
+
+/// The user edits a point of a track of the Palm folder, and while the dialog is open the organiser moves the track's
+/// points: the edit, made to a point that is no longer there, leaves the organiser's points as they came.
+TEST_F(MirrorUnderDragsAndDeletes, ATrackPointThatTheOrganiserMovesWhileItIsEditedKeepsTheOrganisersPlace) {
+    ChangeWalk(6);
+    Run("Tracks");
+    TTrackExplorer& explorer = App().Get<TGPSTrackForm>().ShowTrackExplorer(*PalmTrack("Walk"));
+    explorer.Grid().SelectPoint(3);
+    emit explorer.Grid().customContextMenuRequested(
+        explorer.Grid().visualRect(explorer.Grid().model()->index(3, 0)).center());
+    auto* menu = explorer.findChild<QMenu*>("GridPopupMenu");
+    ASSERT_TRUE(menu);
+    User.Accept("TrackPointEditDlg", [&](QDialog& dialog) {
+        Child<TCvnDistEdit>(dialog, "AltitudeEdit").SetDistance(120);
+        ChangeWalk(6, 500);
+    });
+    Press(*menu, "EditPoint");
+    menu->close();
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    const TCvnTrackPoint& point = PalmTrack("Walk")->GetPoint(3);
+    EXPECT_DOUBLE_EQ(point.Location.Latitude, (515000000 + 30000 + 500) / 1e7) << "the edited point took its place";
+    EXPECT_NE(point.Altitude, 120);
 }
 
 }  // namespace

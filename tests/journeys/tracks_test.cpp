@@ -208,7 +208,10 @@ TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
         EXPECT_EQ(drawnInto.front() == &walk, selected);
         QPointer<TCvn3Track> drawn = drawnInto.front();
         User.Handle("MessageBox", [&](QDialog& box) {
-            library.DeleteTrack(drawn);
+            // What takes the track comes through the question's event loop, which goes on until the user answers.
+            QTimer::singleShot(0, &library, [&] { library.DeleteTrack(drawn); });
+            EXPECT_TRUE(WaitUntil([&] { return drawn.isNull(); }));
+            Settle();
             static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
         });
         Press(Child<QWidget>(Window(), "FinishTrackForm"), "CancelButton");

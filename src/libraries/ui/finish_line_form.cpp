@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -61,7 +62,9 @@ void TFinishLineForm::ShowOver(const QWidget& view) {
 }
 
 void TFinishLineForm::Cancel() {
-    if (Confirm(cancelQuestion_)) emit OnCancel();
+    // The line may go while the question waits, and this window with it.
+    const QPointer<TFinishLineForm> alive(this);
+    if (Confirm(cancelQuestion_) && alive) emit OnCancel();
 }
 
 void TFinishLineForm::closeEvent(QCloseEvent*) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -600,8 +601,11 @@ void TCvnProfiler::PointClicked(const QPointF& point, bool doubleClick) {
 
 void TCvnProfiler::Print() {
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted || !points_) return;
+    // The profile closes with its line, which may go while the dialog is open: the dialog belongs to the profile's
+    // owner, and the profile is touched afterwards only while it is still there.
+    const QPointer<TCvnProfiler> self(this);
+    QPrintDialog dialog(&printer, parentWidget());
+    if (dialog.exec() != QDialog::Accepted || !self || !points_) return;
     const QString title = chart_->title();
     chart_->setTitle(QFileInfo(points_->Title).completeBaseName());
     // Paper is white whatever the screen shows, and the gradient ends in the colour it starts with.

@@ -15,6 +15,17 @@ namespace {
 
 constexpr int ExplorerHelp = 920;
 
+/// Whether the points from `first` on are still those whose lifetimes `points` watches, in that order.
+bool HoldsAt(const TCvnRoute& route, int first, const std::vector<std::weak_ptr<const void>>& points) {
+    if (first + static_cast<int>(points.size()) > route.Count()) return false;
+    for (std::size_t offset = 0; offset < points.size(); ++offset) {
+        const std::weak_ptr<const void> now = route.GetPoint(first + static_cast<int>(offset)).Lifetime();
+        const std::weak_ptr<const void>& then = points[offset];
+        if (then.expired() || now.owner_before(then) || then.owner_before(now)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
@@ -119,8 +130,12 @@ void TRouteExplorer::DeleteSelected() {
     const QString question = run.Count() == 1
                                  ? Format(Translate("G04830", "Delete point %d?"), run.First + 1)
                                  : Format(Translate("G04840", "Delete points %d to %d?"), run.First + 1, run.Last + 1);
+    // The organiser's synchronisation may rebuild the route while the question waits: only the points chosen go, and
+    // only while they are still where they were.
+    std::vector<std::weak_ptr<const void>> chosen;
+    for (int index = run.First; index <= run.Last; ++index) chosen.push_back(route_.GetPoint(index).Lifetime());
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
-        LineGone()) {
+        LineGone() || !HoldsAt(route_, run.First, chosen)) {
         return;
     }
     grid_->clearSelection();

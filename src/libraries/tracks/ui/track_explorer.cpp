@@ -157,8 +157,13 @@ void TTrackExplorer::DeleteSelected() {
         run->First == run->Last
             ? Format(Translate("TrackTools.ConfirmPoint", "Delete point %d?"), run->First + 1)
             : Format(Translate("TrackTools.ConfirmPoints", "Delete points %d to %d?"), run->First + 1, run->Last + 1);
+    // The organiser's synchronisation may give the track other points while the question waits: only the points
+    // chosen go, and only while they are still where they were.
+    const auto points = track_.Points();
+    const TTrackPoints chosen(points.begin() + run->First, points.begin() + run->Last + 1);
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
-        LineGone()) {
+        LineGone() || run->Last >= track_.Count() ||
+        !std::ranges::equal(chosen, track_.Points().subspan(run->First, chosen.size()))) {
         return;
     }
     {
@@ -230,8 +235,11 @@ void TTrackExplorer::EditPoint() {
     const auto run = grid_->Selection();
     if (!run) return;
     ForgetUndo();
-    TTrackPointEditDlg dialog(this, track_.GetPoint(run->First));
-    if (!dialog.Execute() || LineGone()) return;
+    // Only while the point is still there: the organiser's synchronisation may give the track other points meanwhile.
+    const TCvnTrackPoint edited = track_.GetPoint(run->First);
+    TTrackPointEditDlg dialog(this, edited);
+    if (!dialog.Execute() || LineGone() || run->First >= track_.Count() || track_.GetPoint(run->First) != edited)
+        return;
     TTrackPoints points(track_.Points().begin(), track_.Points().end());
     points.at(run->First) = dialog.Point();
     ReplaceWithUndo(std::move(points));
