@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/library/item_list_model.h"
+#include "core/profile/app_profile.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "maplibrary/map_library.h"
@@ -156,6 +157,26 @@ TEST(SelvarinList, TheDriveCheckReportsEachChangeOnce) {
     volumes.pop_back();
     EXPECT_TRUE(drives.CheckChartCardDrives());
     EXPECT_TRUE(drives.Charts().isEmpty());
+}
+
+// In an edition without marine charts the folder of that name is an ordinary one, which lists all its maps.
+TEST(SelvarinList, IsNotShownInAnEditionWithoutMarineCharts) {
+    struct TLakeMaps : TAppProfile {
+        TLakeMaps() { featureBits_ &= ~static_cast<std::uint16_t>(Feature::Enc); }
+    };
+    SetAppProfile(std::make_unique<TLakeMaps>());
+    TMapLibrary library;
+    SaveFile(HomePath("NQ001.SV2"), "x");
+    library.AddMapToFolder("\\Selvarin\u00ae", Chart(HomePath("NQ001.SV2"), "North Quay"));
+    library.AddMapToFolder("\\Selvarin\u00ae", Chart(HomePath("LOST.SV2"), "Lost"));
+    TMapLibraryPanel panel(library, nullptr);
+    panel.show();
+    library.SetCurrentFolder(*library.FindFolder("\\Selvarin\u00ae"));
+    panel.Browser().List().CatchUp();
+    EXPECT_FALSE(panel.ChartList().isVisible());
+    EXPECT_TRUE(panel.Browser().ItemView().isVisible());
+    EXPECT_EQ(panel.Browser().List().rowCount(), 2) << "the lost map too";
+    SetAppProfile(nullptr);
 }
 
 TEST(SelvarinList, TakesThePlaceOfTheMapListInTheChartCardFolder) {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 
 #include "core/library/folder_tree.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "mapview/cards/chart_card_folders.h"
@@ -50,7 +51,8 @@ QString SelvarinFolderName() {
 }
 
 bool IsSelvarinFolder(const TFolder& folder) {
-    return !folder.Parent() && folder.Name().compare(SelvarinFolderName(), Qt::CaseInsensitive) == 0;
+    return MarineChartsEnabled() && !folder.Parent() &&
+           folder.Name().compare(SelvarinFolderName(), Qt::CaseInsensitive) == 0;
 }
 
 QString SelvarinCacheFolder() {

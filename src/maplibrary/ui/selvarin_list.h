@@ -13,6 +13,7 @@ class TFolder;
 
 /// The top-level folder of the charts found on chart cards.
 QString SelvarinFolderName();
+/// Only in an edition whose library keeps chart cards: elsewhere a folder of that name is an ordinary one.
 bool IsSelvarinFolder(const TFolder& folder);
 
 /// Where the copies of chart cards are kept, ending in '/'.
