@@ -358,6 +358,46 @@ TEST_F(LibraryFiles, ACutPlotterRouteSaysWhichPointWasLostAndKeepsTheOthers) {
     EXPECT_EQ(route->Count(), 2);
 }
 
+TEST_F(LibraryFiles, AHalfPlotterTextFileSaysItIsCutShortAndLeavesOutItsCutLine) {
+    REQUIRE_SAMPLES();
+    const auto half = [](const QString& name) {
+        const QByteArray whole = ReadWholeFile(SamplePath("pcx5/" + name));
+        return WriteHomeFile("half_" + name, whole.first(whole.size() / 2));
+    };
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    auto& routes = App().Get<TRouteLibrary>();
+    auto& tracks = App().Get<TTrackLibrary>();
+    // Each half ends in the middle of a record: a waypoint's description, a route point's, a track point's longitude.
+    const struct {
+        const char* File;
+        const char* Window;
+        const char* Command;
+        std::function<int()> Count;
+        int Whole;
+    } cases[] = {
+        {"cerknica.wpt", "Waypoints", "ImportWaypoints", [&] { return int(waypoints.ItemCount()); }, 1},
+        {"cerknica.rte", "Routes", "ImportRoutes", [&] { return routes.AllItems().at(0)->Count(); }, 25},
+        {"cerknica.trk", "Tracks", "ImportTracks",
+         [&] { return tracks.FindTrackInFolder(&tracks.RootFolder(), "half_cerknica")->Count(); }, 148},
+    };
+    for (const auto& cut : cases) {
+        const QString path = half(cut.File);
+        Run(cut.Window);
+        User.Files({path}).Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(),
+                      path +
+                          ": The file is cut short: its last line is incomplete and was left out; what comes "
+                          "before it is imported.");
+            Screenshot(box, QString("cut_") + cut.File);
+            box.accept();
+        });
+        Run(cut.Command);
+        EXPECT_TRUE(User.Finished()) << cut.File;
+        EXPECT_EQ(cut.Count(), cut.Whole) << cut.File;
+    }
+    EXPECT_EQ(waypoints.ItemsOf(waypoints.MainFolder()).at(0)->Name(), "001");
+}
+
 TEST_F(LibraryFiles, FieldDialogsRememberTheDatumAlsoWhenItIsWgs84) {
     const auto shownDatum = [this] {
         const TExportFieldsDialog dialog(&Window(), DataKind::Tracks);

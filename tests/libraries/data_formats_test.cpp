@@ -162,7 +162,7 @@ TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {
                              .Waypoints.at(0);
     EXPECT_EQ(british.Comment, "Pier 39");
     EXPECT_LT(Metres(british.Location, {51.50399, -0.12835}), 15);
-    EXPECT_LT(ReadPcx5("U  UTM UPS\nT  33M 500000 9500000").Tracks.at(0).Points.at(0).Location.Latitude, 0);
+    EXPECT_LT(ReadPcx5("U  UTM UPS\nT  33M 500000 9500000\n").Tracks.at(0).Points.at(0).Location.Latitude, 0);
     // A time or an altitude that does not read costs only that value, not the rest of the file.
     const TDateTime before = NowUtc();
     const auto garbled =
@@ -173,6 +173,38 @@ TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {
     EXPECT_EQ(garbled.Waypoints[1].Altitude, 5);
     for (const char* bad : {"H \tx", "M  G Tokyo", "U  MARS", "U  UTM UPS\nT  333U 1 2"})
         EXPECT_THROW(ReadPcx5(bad), EPcx5) << bad;
+}
+
+TEST_F(DataFormats, Pcx5LeavesOutALastLineThatTheFileCutsOff) {
+    const QString quay = "W  QUAY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 PIER 0.000000e+00  0\n";
+    const struct {
+        QString Tail;
+        QString Heading = "H  IDNT LATITUDE LONGITUDE DATE TIME ALT DESCRIPTION PROXIMITY SYMBOL";
+        std::size_t Waypoints = 1;
+        bool Cut = true;
+    } cases[] = {
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 RED 0.000000e+00  7", .Waypoints = 2, .Cut = false},
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 RED 0.000000e+00  7\r\n",
+         .Waypoints = 2,
+         .Cut = false},
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 RED 0.0",
+         .Heading = "H  IDNT PROXIMITY",
+         .Waypoints = 2,
+         .Cut = false},
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 RED", .Heading = "", .Waypoints = 2, .Cut = false},
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 RED 0.000000e+00"},
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:23:59 -9999 RE"},
+        {.Tail = "W  BUOY N4546.3 E01421.4 05-AUG-10 14:2", .Heading = ""},
+        {.Tail = "T  N4546.12361 E01421.5728"},
+        {.Tail = "R"},
+    };
+    for (const auto& file : cases) {
+        const auto data = ReadPcx5("U  LAT LON DM\n" + file.Heading + '\n' + quay + file.Tail);
+        EXPECT_EQ(data.Waypoints.size(), file.Waypoints) << qPrintable(file.Tail);
+        EXPECT_TRUE(data.Tracks.empty() && data.Routes.empty()) << qPrintable(file.Tail);
+        EXPECT_EQ(data.ReadError.contains("cut short"), file.Cut) << qPrintable(file.Tail);
+    }
+    EXPECT_THROW(ReadPcx5("U  LAT LON DM\nT  N4546.12361 E01421.5728"), EPcx5);
 }
 
 TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {

@@ -89,14 +89,59 @@ QString CommentOf(const QStringList& fields) {
     return fields.join(' ').remove(Tail);
 }
 
+/// Whether the text ends in the middle of a line.
+bool EndsInLine(const QString& text) {
+    return !text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r');
+}
+
 class TCvnPCX5 {
 public:
     TExchangeData Read(const QString& text) {
-        for (const QString& line : SplitLines(text)) ReadLine(line);
+        const QStringList lines = SplitLines(text);
+        for (const QString& line : lines) {
+            // A file cut short ends in a line that lacks its last fields; what that line would give is not the file's.
+            if (&line == &lines.back() && EndsInLine(text) && IsCutShort(line)) return CutShort();
+            ReadLine(line);
+        }
         return std::move(data_);
     }
 
 private:
+    /// What was read before the cut, which the user is told of.
+    TExchangeData CutShort() {
+        const QString notice = Translate("Formats.LastLineCut",
+                                         "The file is cut short: its last line is incomplete and was left out; what "
+                                         "comes before it is imported.");
+        if (data_.IsEmpty()) throw EPcx5(notice);
+        data_.ReadError = notice;
+        return std::move(data_);
+    }
+
+    /// What the columns heading of the waypoints says follows their description.
+    enum class WaypointTail { Unknown, Proximity, ProximityAndSymbol };
+
+    /// Whether the line holds fewer fields than its record has, by the lines above it.
+    bool IsCutShort(const QString& line) const {
+        const QString type = line.section(' ', 0, 0);
+        const QStringList fields = line.mid(type.size()).split(' ', Qt::SkipEmptyParts);
+        if (type == "R") return fields.isEmpty();
+        if (type == "T") return fields.size() < PositionFields() + StampFields;
+        if (type != "W") return false;
+        if (fields.size() < 1 + PositionFields() + StampFields) return true;
+        if (waypointTail_ == WaypointTail::Unknown) return false;
+        // The proximity has an exponent or decimals; the symbol is a whole number.
+        static const QRegularExpression Tail(R"( [-+]?\d+\.\d+([eE][-+]?\d+)?( \d+)?$)");
+        const QRegularExpressionMatch tail = Tail.match(' ' + fields.join(' '));
+        return !tail.hasMatch() || (waypointTail_ == WaypointTail::ProximityAndSymbol && !tail.hasCaptured(2));
+    }
+
+    void NoteHeading(const QStringList& fields) {
+        if (!fields.contains("IDNT")) return;
+        waypointTail_ = fields.contains("SYMBOL")      ? WaypointTail::ProximityAndSymbol
+                        : fields.contains("PROXIMITY") ? WaypointTail::Proximity
+                                                       : WaypointTail::Unknown;
+    }
+
     void ReadLine(const QString& line) {
         if (data_.IsEmpty() && std::ranges::any_of(line, [](QChar c) { return c < ' '; }))
             throw EPcx5("Invalid PCX5 file.");
@@ -110,6 +155,7 @@ private:
         if (type == "T" && coordinates_ != Coordinates::None) ParseTrackPointLine(fields);
         // A heading between track points parts two tracks, which no leg joins.
         if (type == "H") startsSegment_ = true;
+        if (type == "H") NoteHeading(fields);
     }
 
     void SetDatumLine(const QString& rest) {
@@ -180,6 +226,7 @@ private:
     TDatum datum_;
     Coordinates coordinates_ = Coordinates::None;
     bool startsSegment_ = true;
+    WaypointTail waypointTail_ = WaypointTail::Unknown;
 };
 
 TExchangeData ReadWanted(const TReadRequest& request) {
