@@ -1,6 +1,9 @@
 #include "libraries/waypoints/waypoint.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -8,13 +11,16 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include "app/startup.h"
+#include "core/time/local_time.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/splash_screen.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -287,4 +293,40 @@ TEST_F(WaypointsJourney, FindMapTakesTheOnlyMapListedAndShowsTheWaypointsPlaceOn
     ASSERT_TRUE(shown);
     EXPECT_LT(QLineF(*shown, QRectF(view.rect()).center()).length(), 2.0);
     Screenshot(Window(), "find_map_world_place");
+}
+
+TEST_F(WaypointsJourney, AWaypointWithoutADateSaysSoWhenEditedAndKeepsNoneUntilOneIsGiven) {
+    auto& library = App().Get<TWaypointLibrary>();
+    TCvnWP& waypoint = library.AddWaypointAt({47.05, 8.05});
+    waypoint.Time = 0;
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    window.SelectWaypoint(waypoint);
+    User.Accept("SelectIconDlg", [](QDialog& dialog) {
+        EXPECT_FALSE(Child<QCheckBox>(dialog, "DateCheckBox").isChecked());
+        for (const char* picker : {"DatePicker", "TimePicker"}) {
+            EXPECT_EQ(Child<QDateTimeEdit>(dialog, picker).text(), "n/a") << picker;
+            EXPECT_FALSE(Child<QDateTimeEdit>(dialog, picker).isEnabled()) << picker;
+        }
+        Screenshot(dialog, "waypoint_without_date");
+    });
+    Press(window, "EditButton");
+    EXPECT_EQ(waypoint.Time, 0);
+
+    // Ticking the box gives the waypoint the date and time entered.
+    User.Accept("SelectIconDlg", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "DateCheckBox").setChecked(true);
+        Child<QDateEdit>(dialog, "DatePicker").setDate(QDate(2010, 8, 5));
+        Child<QTimeEdit>(dialog, "TimePicker").setTime(QTime(14, 23, 59));
+        Screenshot(dialog, "waypoint_date_given");
+    });
+    Press(window, "EditButton");
+    EXPECT_EQ(ToQDateTime(UtcToLocalTime(waypoint.Time)), QDateTime(QDate(2010, 8, 5), QTime(14, 23, 59), Qt::UTC));
+    User.Accept("SelectIconDlg", [](QDialog& dialog) {
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "DateCheckBox").isChecked());
+        EXPECT_EQ(Child<QTimeEdit>(dialog, "TimePicker").text(), "14:23:59");
+        Child<QCheckBox>(dialog, "DateCheckBox").setChecked(false);
+    });
+    Press(window, "EditButton");
+    EXPECT_EQ(FormatDateTimeOrNA(waypoint.Time), "n/a");
 }

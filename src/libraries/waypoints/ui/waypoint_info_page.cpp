@@ -13,12 +13,26 @@
 #include "core/units/units.h"
 #include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "platform/clock.h"
+
+namespace {
+
+/// What a waypoint without a date holds.
+constexpr TDateTime NoTime = 0;
+
+/// What the waypoint list shows for a waypoint without a date.
+QString NoDate() {
+    return Translate("Waypoint.NotAvailable", "n/a");
+}
+
+}  // namespace
 
 TWaypointInfoPage::TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent)
     : QWidget(parent),
       name_(Make<QLineEdit>(this, "NameEdit")),
       comment_(Make<QLineEdit>(this, "CommentEdit")),
       proximity_(Make<TCvnDistEdit>(this, "ProximityEdit")),
+      dateKnown_(Make<QCheckBox>(this, "DateCheckBox", Translate("Waypoints.DateLabel", "Date:"))),
       date_(Make<QDateEdit>(this, "DatePicker")),
       time_(Make<QTimeEdit>(this, "TimePicker")),
       altitudeKnown_(Make<QCheckBox>(this, "AltitudeCheckBox", Translate("Waypoints.AltitudeLabel", "Altitude:"))),
@@ -30,6 +44,7 @@ TWaypointInfoPage::TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent)
     time_->setDisplayFormat("HH:mm:ss");
     description_->setTabChangesFocus(true);
     connect(altitudeKnown_, &QCheckBox::toggled, altitude_, &QWidget::setEnabled);
+    connect(dateKnown_, &QCheckBox::toggled, this, &TWaypointInfoPage::ShowDateKnown);
     setFocusProxy(name_);
 
     auto* moment = new QHBoxLayout;
@@ -39,7 +54,7 @@ TWaypointInfoPage::TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent)
     form->addRow(Translate("Waypoints.NameLabel", "Name:"), name_);
     form->addRow(Translate("Waypoints.CommentLabel", "Comment:"), comment_);
     form->addRow(Translate("Waypoints.ProximityLabel", "Proximity:"), proximity_);
-    form->addRow(Translate("Waypoints.DateLabel", "Date:"), moment);
+    form->addRow(dateKnown_, moment);
     form->addRow(altitudeKnown_, altitude_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -63,9 +78,12 @@ void TWaypointInfoPage::Fill(const TCvnWP& waypoint) {
     altitudeKnown_->setChecked(known);
     altitude_->setEnabled(known);
     altitude_->SetDistance(known ? waypoint.Altitude : 0);
-    const QDateTime local = ToQDateTime(UtcToLocalTime(waypoint.Time));
+    const bool dated = FormatDateTimeOrNA(waypoint.Time) != NoDate();
+    const QDateTime local = ToQDateTime(UtcToLocalTime(dated ? waypoint.Time : NowUtc()));
     date_->setDate(local.date());
     time_->setTime(local.time());
+    dateKnown_->setChecked(dated);
+    ShowDateKnown(dated);
     location_->SetPosition(waypoint.Location());
 
     shown_ = Entries();
@@ -76,12 +94,26 @@ void TWaypointInfoPage::Fill(const TCvnWP& waypoint) {
     }
 }
 
+void TWaypointInfoPage::ShowDateKnown(bool known) {
+    // The pickers always hold a moment; without a date they say so in place of showing it.
+    for (QDateTimeEdit* picker : std::initializer_list<QDateTimeEdit*>{date_, time_}) {
+        picker->setEnabled(known);
+        picker->setSpecialValueText(known ? QString() : NoDate());
+        if (!known) picker->setDateTime(picker->minimumDateTime());
+    }
+    if (known && date_->date() == date_->minimumDate()) {
+        const QDateTime now = ToQDateTime(UtcToLocalTime(NowUtc()));
+        date_->setDate(now.date());
+        time_->setTime(now.time());
+    }
+}
+
 TWaypointInfoPage::TEntries TWaypointInfoPage::Entries() const {
     return {comment_->text(),
             description_->toPlainText(),
             proximity_->GetDistance(),
             altitudeKnown_->isChecked() ? altitude_->GetDistance() : UnknownAltitude,
-            ToDateTime(date_->date(), time_->time()),
+            dateKnown_->isChecked() ? ToDateTime(date_->date(), time_->time()) : NoTime,
             std::nullopt};
 }
 
@@ -94,7 +126,8 @@ void TWaypointInfoPage::WriteTo(TCvnWP& waypoint) const {
     const TEntries entered = Entries();
     if (entered.Description != shown_.Description) waypoint.Description = entered.Description;
     if (entered.Altitude != shown_.Altitude) waypoint.Altitude = entered.Altitude;
-    if (entered.LocalTime != shown_.LocalTime) waypoint.Time = LocalTimeToUtc(entered.LocalTime);
+    if (entered.LocalTime != shown_.LocalTime)
+        waypoint.Time = entered.LocalTime == NoTime ? NoTime : LocalTimeToUtc(entered.LocalTime);
     if (entered.Comment != shown_.Comment) waypoint.SetComment(entered.Comment);
     if (entered.Proximity != shown_.Proximity) waypoint.SetProximity(entered.Proximity);
     if (location != shown_.Location) waypoint.SetLocation(location);

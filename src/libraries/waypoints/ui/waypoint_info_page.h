@@ -35,11 +35,14 @@ private:
     };
 
     void Fill(const TCvnWP& waypoint);
+    /// Shows the date and time in the pickers, or that there is none.
+    void ShowDateKnown(bool known);
     TEntries Entries() const;
 
     QLineEdit* name_;
     QLineEdit* comment_;
     TCvnDistEdit* proximity_;
+    QCheckBox* dateKnown_;
     QDateEdit* date_;
     QTimeEdit* time_;
     QCheckBox* altitudeKnown_;
