@@ -11,6 +11,7 @@
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -159,8 +160,13 @@ TRouteFileRead ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const Q
     ByteReader in(bytes);
     if (in.Size() < LegacyHeaderSize || !bytes.startsWith(LegacyMagic)) RefuseHeader(path);
     std::vector<std::shared_ptr<TCvnWP>> records;
-    for (in.Skip(LegacyHeaderSize); in.Remaining() >= LegacyRecordSize;) {
-        if (!records.emplace_back(ReadLegacyRecord(in, LegacyRecordTag))) RefuseRecord(path);
+    bool cutShort = false;
+    for (in.Skip(LegacyHeaderSize); !in.AtEnd() && !cutShort;) {
+        if (auto record = ReadLegacyRecord(in, LegacyRecordTag, cutShort)) {
+            records.push_back(std::move(record));
+        } else if (!cutShort) {
+            RefuseRecord(path);
+        }
     }
 
     const TUpdateLock lock(route);
@@ -171,7 +177,7 @@ TRouteFileRead ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const Q
         TCvnWP* known = FindWaypointAt(*waypoints, record->Location(), record->Name());
         point.SetWaypoint(known ? known : &waypoints->InsertWaypoint(record));
     }
-    return {.Stated = records.size(), .Read = records.size()};
+    return {.Stated = records.size(), .Read = records.size(), .CutShort = cutShort};
 }
 
 QByteArray VariablePartOf(const TCvnBaseWaypoint& waypoint) {
@@ -195,7 +201,9 @@ void WriteLegacyRecord(ByteWriter& out, const TCvnRoutePoint& point, const QStri
 
 }  // namespace
 
-std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
+std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag, bool& cutShort) {
+    cutShort = in.Remaining() < LegacyRecordSize;
+    if (cutShort) return nullptr;
     auto waypoint = std::make_shared<TCvnWP>();
     waypoint->SetName(ReadCountedText(in, LegacyNameSize));
     const TLatLong location{in.F64(), in.F64()};
@@ -206,8 +214,9 @@ std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
     waypoint->Flag = !in.Bool();
     if (in.U32() != tag || !std::isfinite(location.Latitude) || !std::isfinite(location.Longitude)) return nullptr;
     const std::size_t variableSize = in.U16();
-    in.Skip(4);
-    ReadVariablePart(in.Bytes(std::min(variableSize, in.Remaining())), *waypoint);
+    cutShort = in.Skip(4).Remaining() < variableSize;
+    if (cutShort) return nullptr;
+    ReadVariablePart(in.Bytes(variableSize), *waypoint);
     waypoint->SetLocation(location);
     waypoint->Time = LocalTimeToUtc(localTime - LegacyEpochDays);
     waypoint->CaptionColor = Qt::white;
@@ -219,6 +228,12 @@ std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
 TRouteFileRead ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
     const QByteArray bytes = ReadWholeFile(path);
     return (bytes.startsWith(LegacyMagic) ? ReadLegacyForm : ReadCurrentForm)(route, bytes, path, waypoints);
+}
+
+QString CutShortNotice(const QString& path, const TRouteFileRead& read) {
+    return Format(
+        Translate("Route.CutShort", "The route file %s is cut short: its first %d points are in the library."), path,
+        static_cast<int>(read.Read));
 }
 
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version) {

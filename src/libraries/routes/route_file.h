@@ -2,6 +2,8 @@
 
 #include "libraries/routes/route.h"
 
+class ByteReader;
+
 // The .RTE files. Readers replace the route's points, and link them when they are given the waypoints. For a bad file
 // they throw, having changed neither the route nor the waypoints. Writers keep the previous file as a backup.
 
@@ -22,11 +24,14 @@ struct TRouteFileRead {
 /// its current folder. A file cut short yields its whole points.
 TRouteFileRead ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
 
+/// Tells the user how much of a file cut short was taken.
+QString CutShortNotice(const QString& path, const TRouteFileRead& read);
+
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version);
 void WriteRouteFile(const TCvnBaseRoute& route, const QString& path, RouteFileVersion version);
 void WriteLegacyRouteFile(const TCvnBaseRoute& route, const QString& path);
 
 /// Of the fixed part of a record of the older route and waypoint files, which differ in the tag of their records.
 inline constexpr std::size_t LegacyRecordSize = 85;
-/// Null when the record is damaged.
-std::shared_ptr<TCvnWP> ReadLegacyRecord(class ByteReader& in, std::uint32_t tag);
+/// Null when the record is damaged, or when the end of the file cuts it short, which sets `cutShort`.
+std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag, bool& cutShort);
