@@ -140,6 +140,20 @@ TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Window.ExplorerOf(&Route), nullptr);
 }
 
+TEST_F(RouteWindows, AMoveWhoseFolderGoesWhileItAsksMovesNothing) {
+    TFolder& folder = Library.AddFolder(Library.RootFolder());
+    Library.NewRouteInFolder(folder, "Passage");
+    // Another window, or the handheld's mirror, takes the folder while the question waits.
+    User.Handle("MessageBox", [&](QDialog& box) {
+        Library.DeleteFolder(folder);
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    Window.Browser().Drop(TLibraryDrag(Library, {&Route}), folder);
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(Library.ItemCount(), 1);
+    EXPECT_EQ(Library.FolderOf(&Route), &Library.RootFolder());
+}
+
 TEST_F(RouteWindows, AHandheldRouteLinksOnlyPointsAtTheNearestWaypointOfTheirName) {
     constexpr double Metre = 1 / 111'320.0;
     TCvnWP& buoy = Waypoints.AddWaypoint(nullptr, "Buoy", {50, 8});
