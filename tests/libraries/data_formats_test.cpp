@@ -204,6 +204,25 @@ TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {
     EXPECT_THAT(cutRoute.ReadError.toStdString(), HasSubstr("is cut short: its first 1 points"));
 }
 
+TEST_F(DataFormats, ALineDeletedWhileTheImportAsksIsNotTakenForOneMadeMeanwhile) {
+    TExchangeData data{.AskAboutSameLines = true};
+    for (const char* name : {"A", "B"}) {
+        TCvnRoute& route = Routes.NewRouteInSelectedFolder(name);
+        route.AddPoint({54, 10});
+        data.Routes.push_back(ToExchangeRecord(route));
+    }
+    // Another window deletes A while B is asked about, and makes a route of its own.
+    ImportRecords(Libraries, data, [this](DataKind, const QString& name) {
+        if (name == "B") {
+            Routes.DeleteRoute(Routes.FindRouteInFolder("A", "Routes"));
+            Routes.NewRouteInSelectedFolder("Meanwhile");
+        }
+        return true;
+    });
+    EXPECT_NE(Routes.FindRouteInFolder("Meanwhile", "Routes"), nullptr);
+    EXPECT_EQ(Routes.ItemCount(), 3);
+}
+
 TEST_F(DataFormats, OwnTrackFilesAreReadUnderAnyName) {
     TCvn3Track track;
     track.Name = "Day 1";
