@@ -122,6 +122,20 @@ TEST_F(RouteWindows, EditingAPointRenewsTheLegs) {
     Screenshot(Explorer, "route_explorer");
 }
 
+TEST_F(RouteWindows, AnEditGoesToItsPointWhenPointsBeforeItWentMeanwhile) {
+    Explorer.Grid().SelectPoint(2);
+    User.Accept("RPEditDlg", [this](QDialog& dialog) {
+        // The organiser's synchronisation takes the first point while the dialog stands.
+        Route.DeletePoint(0);
+        Child<TLocationEdit>(dialog, "LocationEdit").SetPosition({52.5, 8});
+    });
+    Press(Explorer, "EditPoint");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Order(Route), "234");
+    EXPECT_DOUBLE_EQ(Route.GetPoint(1).Location().Latitude, 52.5);
+    EXPECT_DOUBLE_EQ(Route.GetPoint(2).Location().Latitude, 51);
+}
+
 TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     TFolder& folder = Library.AddFolder(Library.RootFolder());
     TCvnRoute& namesake = Library.NewRouteInFolder(folder, "passage");

@@ -147,5 +147,9 @@ void TRouteExplorer::EditPoint() {
     // A point that the organiser's synchronisation replaced while the dialog stood keeps the new one's values.
     const std::weak_ptr<const void> life = point.Lifetime();
     TRPEditDlg dialog(this, point);
-    if (dialog.Execute() && !LineGone() && !life.expired()) dialog.ApplyTo(route_, index);
+    if (!dialog.Execute() || LineGone() || life.expired()) return;
+    // Points before it may have come or gone meanwhile: the edit goes to the point where it now stands.
+    const auto points = route_.Points();
+    const auto at = std::ranges::find(points, &point, [](const TCvnRoutePoint& each) { return &each; });
+    dialog.ApplyTo(route_, static_cast<int>(std::ranges::distance(points.begin(), at)));
 }
