@@ -153,12 +153,14 @@ void TTrackExplorer::EditDisplay() {
 void TTrackExplorer::DeleteSelected() {
     const auto run = grid_->Selection();
     if (!run) return;
+    // Points recorded while the question stands leave the chosen ones where they are; any other change moves them.
+    const std::uint64_t revision = track_.Revision();
     const QString question =
         run->First == run->Last
             ? Format(Translate("TrackTools.ConfirmPoint", "Delete point %d?"), run->First + 1)
             : Format(Translate("TrackTools.ConfirmPoints", "Delete points %d to %d?"), run->First + 1, run->Last + 1);
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
-        LineGone()) {
+        LineGone() || track_.Revision() != revision) {
         return;
     }
     {
@@ -230,8 +232,10 @@ void TTrackExplorer::EditPoint() {
     const auto run = grid_->Selection();
     if (!run) return;
     ForgetUndo();
+    const std::uint64_t revision = track_.Revision();
     TTrackPointEditDlg dialog(this, track_.GetPoint(run->First));
-    if (!dialog.Execute() || LineGone()) return;
+    // The point is no longer the one edited when the track changed other than by recording.
+    if (!dialog.Execute() || LineGone() || track_.Revision() != revision) return;
     TTrackPoints points(track_.Points().begin(), track_.Points().end());
     points.at(run->First) = dialog.Point();
     ReplaceWithUndo(std::move(points));
