@@ -136,6 +136,19 @@ TEST_F(RouteWindows, AnEditGoesToItsPointWhenPointsBeforeItWentMeanwhile) {
     EXPECT_DOUBLE_EQ(Route.GetPoint(2).Location().Latitude, 51);
 }
 
+TEST_F(RouteWindows, ADeleteTakesTheChosenPointsWhateverCameOrWentMeanwhile) {
+    Explorer.Grid().SelectRun({2, 3});
+    User.Handle("MessageBox", [this](QDialog& box) {
+        // The organiser's synchronisation takes the first point and adds one while the question stands.
+        Route.DeletePoint(0);
+        Route.AddPoint({52, 8}, "5");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Press(Explorer, "TrashButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Order(Route), "25");
+}
+
 TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     TFolder& folder = Library.AddFolder(Library.RootFolder());
     TCvnRoute& namesake = Library.NewRouteInFolder(folder, "passage");

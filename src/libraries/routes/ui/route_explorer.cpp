@@ -116,6 +116,16 @@ void TRouteExplorer::EditDisplay() {
 
 void TRouteExplorer::DeleteSelected() {
     const TRun run = grid_->Selection().value();
+    // The organiser's synchronisation may add or take points while the question stands: the chosen ones are known by
+    // their lives, so that no other point is deleted in the place of one of them.
+    std::vector<std::weak_ptr<const void>> chosen;
+    for (int index = run.First; index <= run.Last; ++index) chosen.push_back(route_.GetPoint(index).Lifetime());
+    const auto isChosen = [&chosen](const TCvnRoutePoint& point) {
+        const std::weak_ptr<const void> life = point.Lifetime();
+        return std::ranges::any_of(chosen, [&life](const std::weak_ptr<const void>& each) {
+            return !each.owner_before(life) && !life.owner_before(each);
+        });
+    };
     const QString question = run.Count() == 1
                                  ? Format(Translate("G04830", "Delete point %d?"), run.First + 1)
                                  : Format(Translate("G04840", "Delete points %d to %d?"), run.First + 1, run.Last + 1);
@@ -126,7 +136,9 @@ void TRouteExplorer::DeleteSelected() {
     grid_->clearSelection();
     {
         const TUpdateLock lock(route_);
-        for (int index = run.Last; index >= run.First; --index) route_.DeletePoint(index);
+        for (int index = route_.Count() - 1; index >= 0; --index) {
+            if (isChosen(route_.GetPoint(index))) route_.DeletePoint(index);
+        }
     }
     grid_->SelectPoint(run.First);
 }
