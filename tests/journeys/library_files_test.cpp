@@ -368,7 +368,12 @@ TEST_F(LibraryFiles, ARouteFileCutShortIsImportedAsFarAsItGoesAndTheUserIsTold) 
     for (const auto& [name, bytes] : {std::pair{"Older", older.chopped(10)},
                                       {"Newer", RouteFileBytes(route, RouteFileVersion::Short).chopped(5)}}) {
         const QString path = WriteHomeFile(QString(name) + ".rte", bytes);
-        User.Files({path}).Message("The route file " + path + " is cut short: its first 2 points are in the library.");
+        User.Files({path}).Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(),
+                      path + ": The file is cut short: only its first 2 points were imported.");
+            Screenshot(box, QString("route_cut_short_") + name);
+            box.accept();
+        });
         Run("ImportRoutes");
         EXPECT_TRUE(User.Finished()) << name;
         const TCvnRoute* imported = App().Get<TRouteLibrary>().FindRouteInFolder(name, "\\Routes");

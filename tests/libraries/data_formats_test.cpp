@@ -201,7 +201,7 @@ TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {
     const QString cut = WriteHomeFile("cut.rte", ReadWholeFile(HomePath("Out.rte")).chopped(3));
     const TExchangeData cutRoute = Read(RouteFileFormat(), cut);
     EXPECT_EQ(cutRoute.Routes.at(0).Points.size(), 1u);
-    EXPECT_THAT(cutRoute.ReadError.toStdString(), HasSubstr("is cut short: its first 1 points"));
+    EXPECT_EQ(cutRoute.ReadError, "The file is cut short: only its first 1 points were imported.");
 }
 
 TEST_F(DataFormats, ALineDeletedWhileTheImportAsksIsNotTakenForOneMadeMeanwhile) {

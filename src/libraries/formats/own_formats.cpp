@@ -91,7 +91,11 @@ TExchangeData ReadRoute(const TReadRequest& request) {
     }
     TExchangeData data{.Routes = {std::move(record)}};
     // The points before the cut are imported, and the user is told that the rest stayed behind.
-    if (read.CutShort) data.ReadError = CutShortNotice(request.Path, read);
+    if (read.CutShort) {
+        data.ReadError =
+            Format(Translate("Route.ImportCutShort", "The file is cut short: only its first %d points were imported."),
+                   static_cast<int>(read.Read));
+    }
     return data;
 }
 

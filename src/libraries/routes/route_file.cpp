@@ -11,7 +11,6 @@
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/format.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -228,12 +227,6 @@ std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag, bool
 TRouteFileRead ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints) {
     const QByteArray bytes = ReadWholeFile(path);
     return (bytes.startsWith(LegacyMagic) ? ReadLegacyForm : ReadCurrentForm)(route, bytes, path, waypoints);
-}
-
-QString CutShortNotice(const QString& path, const TRouteFileRead& read) {
-    return Format(
-        Translate("Route.CutShort", "The route file %s is cut short: its first %d points are in the library."), path,
-        static_cast<int>(read.Read));
 }
 
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version) {

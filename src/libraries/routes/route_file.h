@@ -24,9 +24,6 @@ struct TRouteFileRead {
 /// its current folder. A file cut short yields its whole points.
 TRouteFileRead ReadAnyRouteFile(TCvnRoute& route, const QString& path, TWaypointLibrary* waypoints);
 
-/// Tells the user how much of a file cut short was taken.
-QString CutShortNotice(const QString& path, const TRouteFileRead& read);
-
 QByteArray RouteFileBytes(const TCvnBaseRoute& route, RouteFileVersion version);
 void WriteRouteFile(const TCvnBaseRoute& route, const QString& path, RouteFileVersion version);
 void WriteLegacyRouteFile(const TCvnBaseRoute& route, const QString& path);

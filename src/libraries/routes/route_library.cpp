@@ -111,7 +111,10 @@ QStringList TRouteLibrary::ImportRouteLibrary(const QString& directory) {
 }
 
 void TRouteLibrary::NoteCutShort(const QString& path, const TRouteFileRead& read) {
-    QString notice = CutShortNotice(path, read);
+    const QString cut = Translate("Route.CutShort",
+                                  "The route file %s is cut short: its first %d points are in the "
+                                  "library.");
+    QString notice = Format(cut, path, static_cast<int>(read.Read));
     // The library writes the route back to its own file, shorter; a file imported from elsewhere stays as it is.
     if (!importing_) {
         notice += ' ' + Format(Translate("Route.KeptWhole", "The whole file is kept as %s."), KeepWhole(path));
