@@ -1,5 +1,6 @@
 #include "exchange/gpx/gpx.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -812,4 +813,28 @@ TEST(GpxFileNames, AreNormalizedOnlyWhenInOneCase) {
         EXPECT_EQ(ReadWholeFile(place + other), "kept") << other.toStdString();
         EXPECT_EQ(ReadGpx(place + "route.gpx").Waypoints.size(), 1U) << other.toStdString();
     }
+}
+
+TEST_F(GpxExchange, AFileWithPointsThatCannotBePlacedIsKeptAsItIsAndSavedElsewhere) {
+    const QByteArray marks = GpxOf(
+        "<wpt lat='54.5' lon='10.2'><name>Quay</name></wpt>"
+        "<wpt lat='95' lon='10.3'><name>Astray</name></wpt>");
+    const QString path = WriteHomeFile("marks.gpx", marks);
+    TDialogScript script;
+    script.Message("1 points of marks.gpx have no possible position and are left out. The file is kept as it is");
+    Load(path);
+    ASSERT_EQ(DeviceNames(Waypoints), (std::vector<QString>{"Quay"}));
+    TLibraryBrowser& side = Dialog.DeviceSide(Waypoints);
+    side.RenameItem(side.Tree().Folders().front()->ItemIds()[0], "Pier");
+    const QString elsewhere = HomePath("copies/marks.gpx");
+    QDir().mkpath(HomePath("copies"));
+    script.File(elsewhere);
+    ASSERT_TRUE(Dialog.Save());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ReadWholeFile(path), marks);
+    EXPECT_EQ(ReadGpx(elsewhere).Waypoints.at(0).Name, "Pier");
+    // The new file holds all that the side shows, and is saved in place.
+    side.RenameItem(side.Tree().Folders().front()->ItemIds()[0], "Mole");
+    ASSERT_TRUE(Dialog.Save());
+    EXPECT_EQ(ReadGpx(elsewhere).Waypoints.at(0).Name, "Mole");
 }

@@ -173,3 +173,30 @@ TEST_F(DeviceExchange, TheChosenCardOpensOnThePageAskedFor) {
     EXPECT_TRUE(chooser.Execute());
     EXPECT_TRUE(script.Finished());
 }
+
+TEST_F(DeviceExchange, ALibraryFolderDeletedWhileItsDeletionAsksIsLeftAlone) {
+    TCvn4ExchangeDlg dialog(Libraries, nullptr);
+    dialog.SetDevice(std::make_unique<TFakeCard>(Card));
+    TDialogScript script;
+    script.Handle("ExchangeDialog", [&](QDialog&) {
+        const std::vector<std::pair<ExchangePage, TFolderTree*>> pages{{ExchangePage::Waypoints, &WaypointLibrary},
+                                                                       {ExchangePage::Routes, &RouteLibrary},
+                                                                       {ExchangePage::Tracks, &TrackLibrary}};
+        for (const auto& [page, library] : pages) {
+            const QString path = library->TopFolders().front()->Path() + "\\Old";
+            TFolder& old = library->FolderOfPath(path);
+            library->SetCurrentFolder(old);
+            // Another window, or the handheld's mirror, takes the folder while the question waits.
+            script.Handle("MessageBox", [&](QDialog& box) {
+                library->RemoveFolder(old);
+                static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+            });
+            emit dialog.LibrarySide(page).DeleteFolderRequested();
+            EXPECT_EQ(library->FindFolder(path), nullptr) << path.toStdString();
+            EXPECT_NE(library->CurrentFolder(), nullptr) << path.toStdString();
+        }
+        dialog.reject();
+    });
+    dialog.Execute();
+    EXPECT_TRUE(script.Finished());
+}

@@ -25,6 +25,7 @@
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/ui/datum_dialog.h"
 #include "libraries/formats/ui/field_dialogs.h"
+#include "libraries/routes/route_file.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track.h"
 #include "libraries/tracks/ui/tracks_window.h"
@@ -396,6 +397,29 @@ TEST_F(LibraryFiles, AHalfPlotterTextFileSaysItIsCutShortAndLeavesOutItsCutLine)
         EXPECT_EQ(cut.Count(), cut.Whole) << cut.File;
     }
     EXPECT_EQ(waypoints.ItemsOf(waypoints.MainFolder()).at(0)->Name(), "001");
+}
+
+TEST_F(LibraryFiles, ARouteFileCutShortIsImportedAsFarAsItGoesAndTheUserIsTold) {
+    TCvnRoute route;
+    for (const double latitude : {54.0, 54.1, 54.2}) route.AddPoint({latitude, 10}, "Mark");
+    WriteLegacyRouteFile(route, HomePath("whole.rte"));
+    const QByteArray older = ReadWholeFile(HomePath("whole.rte"));
+    Run("Routes");
+    for (const auto& [name, bytes] : {std::pair{"Older", older.chopped(10)},
+                                      {"Newer", RouteFileBytes(route, RouteFileVersion::Short).chopped(5)}}) {
+        const QString path = WriteHomeFile(QString(name) + ".rte", bytes);
+        User.Files({path}).Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(),
+                      path + ": The file is cut short: only its first 2 points were imported.");
+            Screenshot(box, QString("route_cut_short_") + name);
+            box.accept();
+        });
+        Run("ImportRoutes");
+        EXPECT_TRUE(User.Finished()) << name;
+        const TCvnRoute* imported = App().Get<TRouteLibrary>().FindRouteInFolder(name, "\\Routes");
+        ASSERT_NE(imported, nullptr) << name;
+        EXPECT_EQ(imported->Count(), 2) << name;
+    }
 }
 
 TEST_F(LibraryFiles, FieldDialogsRememberTheDatumAlsoWhenItIsWgs84) {

@@ -228,6 +228,31 @@ TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {
     EXPECT_EQ(day[0]->CaptionColor, QColor(Qt::red));
     EXPECT_THROW(Read(WaypointFileFormat(), WriteHomeFile("cut.wpt", ReadWholeFile(HomePath("a.wpt")).chopped(9))),
                  EBadData);
+
+    // A route file cut short brings its whole points, and says that the rest stayed behind.
+    const QString cut = WriteHomeFile("cut.rte", ReadWholeFile(HomePath("Out.rte")).chopped(3));
+    const TExchangeData cutRoute = Read(RouteFileFormat(), cut);
+    EXPECT_EQ(cutRoute.Routes.at(0).Points.size(), 1u);
+    EXPECT_EQ(cutRoute.ReadError, "The file is cut short: only its first 1 points were imported.");
+}
+
+TEST_F(DataFormats, ALineDeletedWhileTheImportAsksIsNotTakenForOneMadeMeanwhile) {
+    TExchangeData data{.AskAboutSameLines = true};
+    for (const char* name : {"A", "B"}) {
+        TCvnRoute& route = Routes.NewRouteInSelectedFolder(name);
+        route.AddPoint({54, 10});
+        data.Routes.push_back(ToExchangeRecord(route));
+    }
+    // Another window deletes A while B is asked about, and makes a route of its own.
+    ImportRecords(Libraries, data, [this](DataKind, const QString& name) {
+        if (name == "B") {
+            Routes.DeleteRoute(Routes.FindRouteInFolder("A", "Routes"));
+            Routes.NewRouteInSelectedFolder("Meanwhile");
+        }
+        return true;
+    });
+    EXPECT_NE(Routes.FindRouteInFolder("Meanwhile", "Routes"), nullptr);
+    EXPECT_EQ(Routes.ItemCount(), 3);
 }
 
 TEST_F(DataFormats, OwnTrackFilesAreReadUnderAnyName) {
@@ -249,8 +274,9 @@ TEST_F(DataFormats, OwnTrackFilesAreReadUnderAnyName) {
 
 TEST_F(DataFormats, OldWaypointsKeepWhatCameBeforeACancelOrADamagedRecord) {
     ByteWriter out;
-    const auto record = [&out](const char* name, std::uint32_t tag = 0xDAE6ABCD) {
-        out.U8(1).FixedText(name, 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(tag).U16(0).U32(0);
+    const auto record = [&out](const char* name, std::uint32_t tag = 0xDAE6ABCD, const QByteArray& description = {}) {
+        out.U8(1).FixedText(name, 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(tag);
+        out.U16(description.size()).U32(0).Bytes(description);
     };
     for (const char* name : {"A", "B"}) {
         Waypoints.AddWaypoint(nullptr, name, {1, 1});
@@ -279,6 +305,15 @@ TEST_F(DataFormats, OldWaypointsKeepWhatCameBeforeACancelOrADamagedRecord) {
     const TExchangeData damaged = Read(WaypointFileFormat(), WriteHomeFile("damaged.wpt", out.Data()));
     EXPECT_EQ(damaged.Waypoints.size(), 3u);
     EXPECT_EQ(damaged.ReadError, "Corrupt waypoint file");
+    // A last record cut short, in its fixed part or in its description, is damage too.
+    out = ByteWriter();
+    record("F");
+    record("G", 0xDAE6ABCD, "Harbour");
+    for (const qsizetype size : {85 + 40, 85 + 85 + 3}) {
+        const TExchangeData cut = Read(WaypointFileFormat(), WriteHomeFile("cut.wpt", out.Data().left(size)));
+        EXPECT_EQ(cut.Waypoints.size(), 1u) << size;
+        EXPECT_EQ(cut.ReadError, "Corrupt waypoint file") << size;
+    }
     ByteWriter first;
     first.U8(1).FixedText("X", 6).F64(5).F64(6).F64(0).Fill(41).U8(1).U8(1).U8(1).U32(1).U16(0).U32(0);
     EXPECT_THROW(Read(WaypointFileFormat(), WriteHomeFile("bad.wpt", first.Data())), EBadData);

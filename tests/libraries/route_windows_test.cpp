@@ -122,6 +122,33 @@ TEST_F(RouteWindows, EditingAPointRenewsTheLegs) {
     Screenshot(Explorer, "route_explorer");
 }
 
+TEST_F(RouteWindows, AnEditGoesToItsPointWhenPointsBeforeItWentMeanwhile) {
+    Explorer.Grid().SelectPoint(2);
+    User.Accept("RPEditDlg", [this](QDialog& dialog) {
+        // The organiser's synchronisation takes the first point while the dialog stands.
+        Route.DeletePoint(0);
+        Child<TLocationEdit>(dialog, "LocationEdit").SetPosition({52.5, 8});
+    });
+    Press(Explorer, "EditPoint");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Order(Route), "234");
+    EXPECT_DOUBLE_EQ(Route.GetPoint(1).Location().Latitude, 52.5);
+    EXPECT_DOUBLE_EQ(Route.GetPoint(2).Location().Latitude, 51);
+}
+
+TEST_F(RouteWindows, ADeleteTakesTheChosenPointsWhateverCameOrWentMeanwhile) {
+    Explorer.Grid().SelectRun({2, 3});
+    User.Handle("MessageBox", [this](QDialog& box) {
+        // The organiser's synchronisation takes the first point and adds one while the question stands.
+        Route.DeletePoint(0);
+        Route.AddPoint({52, 8}, "5");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Press(Explorer, "TrashButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Order(Route), "25");
+}
+
 TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     TFolder& folder = Library.AddFolder(Library.RootFolder());
     TCvnRoute& namesake = Library.NewRouteInFolder(folder, "passage");
@@ -138,6 +165,20 @@ TEST_F(RouteWindows, AMoveReplacesANamesakeOnlyWhenTheUserAgrees) {
     Press(Window, "TrashButton");
     EXPECT_EQ(Library.ItemCount(), 0);
     EXPECT_EQ(Window.ExplorerOf(&Route), nullptr);
+}
+
+TEST_F(RouteWindows, AMoveWhoseFolderGoesWhileItAsksMovesNothing) {
+    TFolder& folder = Library.AddFolder(Library.RootFolder());
+    Library.NewRouteInFolder(folder, "Passage");
+    // Another window, or the handheld's mirror, takes the folder while the question waits.
+    User.Handle("MessageBox", [&](QDialog& box) {
+        Library.DeleteFolder(folder);
+        static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    Window.Browser().Drop(TLibraryDrag(Library, {&Route}), folder);
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(Library.ItemCount(), 1);
+    EXPECT_EQ(Library.FolderOf(&Route), &Library.RootFolder());
 }
 
 TEST_F(RouteWindows, AHandheldRouteLinksOnlyPointsAtTheNearestWaypointOfTheirName) {

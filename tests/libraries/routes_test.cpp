@@ -85,7 +85,13 @@ TEST_F(Routes, TheOlderFileKeepsAltitudeAndIcon) {
     TCvnRoute route;
     EXPECT_THROW(ReadAnyRouteFile(route, WriteHomeFile("bad.rte", bytes + QByteArray(85, 'x')), &elsewhere), EBadData);
     EXPECT_EQ(elsewhere.ItemCount(), 0);
-    ReadAnyRouteFile(route, path, &elsewhere);
+    // Cut in the last record, and in the variable part of the first: the whole records come, and the cut is told.
+    for (const auto& [size, points] : {std::pair{bytes.size() - 10, 1}, {64 + 85 + 7, 0}}) {
+        const TRouteFileRead read = ReadAnyRouteFile(route, WriteHomeFile("cut.rte", bytes.left(size)), &elsewhere);
+        EXPECT_TRUE(read.CutShort) << size;
+        EXPECT_EQ(route.Count(), points) << size;
+    }
+    EXPECT_FALSE(ReadAnyRouteFile(route, path, &elsewhere).CutShort);
     EXPECT_EQ(route.GetPoint(0).Waypoint()->Altitude, 406);
     EXPECT_EQ(route.GetPoint(0).Waypoint()->IconIndex, 17);
     EXPECT_EQ(route.GetPoint(1).DisplayName(), "Long n");

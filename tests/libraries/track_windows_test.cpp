@@ -112,6 +112,31 @@ TEST_F(TracksWindow, TheReduceWindowOfATrackDeletedWhileItIsOpenReducesNothing) 
     EXPECT_EQ(Library.ItemCount(), 0);
 }
 
+TEST_F(TracksWindow, PointsChosenBeforeTheOrganiserReplacedTheTrackAreNeitherDeletedNorEdited) {
+    TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    const std::vector<TCvnTrackPoint> before(Track.Points().begin(), Track.Points().end());
+    // The organiser's synchronisation puts other points in while the question or the dialog stands.
+    std::vector<TCvnTrackPoint> expected;
+    const auto replace = [&] {
+        Track.SetPoints({before.rbegin(), before.rend()});
+        expected.assign(Track.Points().begin(), Track.Points().end());
+    };
+    User.Handle("MessageBox", [&](QDialog& box) {
+        replace();
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    explorer.Grid().SelectPoint(2);
+    QTest::keyClick(&explorer.Grid(), Qt::Key_Delete);
+    EXPECT_TRUE(std::ranges::equal(Track.Points(), expected)) << "deleted";
+    User.Accept("TrackPointEditDlg", [&](QDialog& dialog) {
+        replace();
+        Child<TCvnDistEdit>(dialog, "AltitudeEdit").SetDistance(440);
+    });
+    ChooseFromMenu(explorer, 2, "EditPoint");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(std::ranges::equal(Track.Points(), expected)) << "edited";
+}
+
 TEST_F(TracksWindow, EditsAPointAndTakesDroppedRows) {
     TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
     TCvnTrackPoint expected = Track.GetPoint(2);

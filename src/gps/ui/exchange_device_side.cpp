@@ -1,10 +1,13 @@
 #include <algorithm>
 
 #include "core/geo/great_circle.h"
+#include "core/translate.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/message_box.h"
 #include "gps/ui/exchange_dialog.h"
 #include "libraries/formats/exchange_records.h"
 #include "libraries/routes/route.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
@@ -57,6 +60,13 @@ std::vector<Record> Collect(const TRecordTree<Record>& tree) {
     return records;
 }
 
+std::size_t PointCount(const TExchangeData& data) {
+    std::size_t count = data.Waypoints.size();
+    for (const TCvnExchangeRoute& route : data.Routes) count += route.Points.size();
+    for (const TCvnExchangeTrack& track : data.Tracks) count += track.Points.size();
+    return count;
+}
+
 double RouteLength(const TCvnExchangeRoute& route) {
     double length = 0;
     for (std::size_t i = 1; i < route.Points.size(); ++i) {
@@ -93,9 +103,20 @@ void TCvn4ExchangeDlg::SetUpDeviceBrowser(ExchangePage page, TLibraryBrowser& br
 
 void TCvn4ExchangeDlg::FillDeviceSide() {
     Clear();
+    const std::size_t read = PointCount(device_->Data);
     ResolvePositions(device_->Data);
     const QString top =
         device_->IsFile() && !device_->FileName.isEmpty() ? FileNameOf(device_->FileName) : device_->Caption();
+    const auto unplaced = static_cast<int>(read - PointCount(device_->Data));
+    keepsFile_ = unplaced > 0 && device_->IsFile();
+    if (unplaced > 0) {
+        QString text =
+            Format(Translate("Exchange.Unplaced", "%d points of %s have no possible position and are left out."),
+                   unplaced, top);
+        if (keepsFile_)
+            text += ' ' + Translate("Exchange.FileKept", "The file is kept as it is: Save asks for another file.");
+        ShowWarningBox(text);
+    }
     {
         const TTreeUpdate waypoints(waypoints_), routes(routes_), tracks(tracks_);
         for (const TCvnExchangeWaypoint& waypoint : device_->Data.Waypoints) AddRecord(waypoints_, top, waypoint);

@@ -400,12 +400,14 @@ void TCvn4ExchangeDlg::DeleteLibraryItems(ExchangePage page) {
 }
 
 void TCvn4ExchangeDlg::DeleteLibraryFolder(ExchangePage page) {
-    TFolder* folder = LibraryTree(page).CurrentFolder();
+    const TFolder* asked = LibraryTree(page).CurrentFolder();
     // Top-level folders stay; the folder goes from the view only when the library has let it go.
-    if (!folder || !folder->Parent() ||
-        !Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) {
-        return;
-    }
+    if (!asked || !asked->Parent()) return;
+    const QString path = asked->Path();
+    if (!Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) return;
+    // Another window or the handheld's mirror may have taken the folder while the question waited.
+    TFolder* folder = LibraryTree(page).FindFolder(path);
+    if (!folder) return;
     LibraryTree(page).SetCurrentFolder(FolderShownAfter(*folder));
     switch (page) {
         case ExchangePage::Waypoints: libraries_.Waypoints.DeleteFolderContents(*folder); break;

@@ -151,6 +151,9 @@ private:
     QPushButton* saveAs_;
     QPushButton* share_;
     bool modified_ = false;
+    /// The file holds points that the side leaves out, for they have no possible position: saved over, it would lose
+    /// them, so Save asks for another file.
+    bool keepsFile_ = false;
     /// The libraries' current folders, which browsing moves and closing puts back.
     std::array<QString, 3> previousFolders_;
 };

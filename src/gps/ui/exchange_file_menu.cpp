@@ -111,7 +111,7 @@ bool TCvn4ExchangeDlg::Save() {
         SetModified(false);
         return true;
     }
-    if (device_->FileName.isEmpty() || !device_->CanSaveInPlace()) {
+    if (device_->FileName.isEmpty() || !device_->CanSaveInPlace() || keepsFile_) {
         const auto chosen = ChooseFileToSave(this, {.Title = Translate("Exchange.SaveTitle", "Save GPX Data As"),
                                                     .Filters = device_->FileFilter().split(";;", Qt::SkipEmptyParts),
                                                     .Start = device_->SuggestedFileName()});
@@ -141,7 +141,8 @@ bool TCvn4ExchangeDlg::WriteTo(QString path, bool becomeFile) {
         return true;
     }
     if (other) SetDevice(std::move(other));
-    // The side now stands for the new file.
+    // The side now stands for the new file, which holds all that it shows.
+    keepsFile_ = false;
     for (TFolderTree* tree : {static_cast<TFolderTree*>(&waypoints_), static_cast<TFolderTree*>(&routes_),
                               static_cast<TFolderTree*>(&tracks_)}) {
         if (tree->TopFolders().size() == 1) tree->RenameFolder(*tree->TopFolders().front(), FileNameOf(written));

@@ -149,22 +149,19 @@ auto* SameNamesakeOf(const Library& library, const Record& record) {
 }
 
 /// Asks about each, and only once all are answered deletes those that the user lets the import replace. False when
-/// the user refused one, and nothing changed.
+/// the user refused one, and nothing changed. The questions let other windows change the libraries meanwhile, so the
+/// lines are looked up again after them: one deleted meanwhile is never taken for another made at its address.
 bool SettleSameLines(const TLibraries& libraries, const TExchangeData& data, const TReplaceQuestion& replace) {
-    std::vector<TCvnRoute*> routes;
-    std::vector<TCvn3Track*> tracks;
     for (const TCvnExchangeRoute& record : data.Routes) {
-        TCvnRoute* same = SameNamesakeOf(libraries.Routes, record);
-        if (same && !replace(DataKind::Routes, record.Name)) return false;
-        if (same) routes.push_back(same);
+        if (SameNamesakeOf(libraries.Routes, record) && !replace(DataKind::Routes, record.Name)) return false;
     }
     for (const TCvnExchangeTrack& record : data.Tracks) {
-        TCvn3Track* same = SameNamesakeOf(libraries.Tracks, record);
-        if (same && !replace(DataKind::Tracks, record.Name)) return false;
-        if (same) tracks.push_back(same);
+        if (SameNamesakeOf(libraries.Tracks, record) && !replace(DataKind::Tracks, record.Name)) return false;
     }
-    for (TCvnRoute* route : routes) libraries.Routes.DeleteRoute(route);
-    for (TCvn3Track* track : tracks) libraries.Tracks.DeleteTrack(track);
+    for (const TCvnExchangeRoute& record : data.Routes)
+        libraries.Routes.DeleteRoute(SameNamesakeOf(libraries.Routes, record));
+    for (const TCvnExchangeTrack& record : data.Tracks)
+        libraries.Tracks.DeleteTrack(SameNamesakeOf(libraries.Tracks, record));
     return true;
 }
 

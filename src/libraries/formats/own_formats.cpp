@@ -42,8 +42,10 @@ void RepairOldWaypoint(TCvnWP& waypoint, const QString& deviceIcons) {
 TExchangeData ReadOldWaypointFile(const QString& path) {
     TExchangeData data{.OnClash = NameClash::AskToReplace};
     const QString deviceIcons = DeviceIconSubfolder.Get();
-    for (ByteReader in(ReadWholeFile(path)); data.IsEmpty() || in.Remaining() >= LegacyRecordSize;) {
-        const auto waypoint = in.Remaining() >= LegacyRecordSize ? ReadLegacyRecord(in, OldWaypointTag) : nullptr;
+    for (ByteReader in(ReadWholeFile(path)); data.IsEmpty() || !in.AtEnd();) {
+        // A record that the end of the file cuts short is damage too, and is told.
+        bool cutShort = false;
+        const auto waypoint = ReadLegacyRecord(in, OldWaypointTag, cutShort);
         if (!waypoint) {
             const QString damaged = Translate("G02090", "Corrupt waypoint file");
             if (data.IsEmpty()) throw EBadData(damaged);
@@ -81,13 +83,20 @@ void WriteWaypoints(const TWriteRequest& request) {
 TExchangeData ReadRoute(const TReadRequest& request) {
     TScratchWaypoints scratch;
     TCvnRoute route;
-    ReadAnyRouteFile(route, request.Path, &scratch);
+    const TRouteFileRead read = ReadAnyRouteFile(route, request.Path, &scratch);
     TCvnExchangeRoute record = ToExchangeRecord(route);
     for (int index = 0; index < route.Count(); ++index) {
         const TCvnWP* waypoint = scratch.Find(route.GetPoint(index).Waypoint());
         if (waypoint) record.Points[index].Waypoint = scratch.RecordOf(*waypoint);
     }
-    return {.Routes = {std::move(record)}};
+    TExchangeData data{.Routes = {std::move(record)}};
+    // The points before the cut are imported, and the user is told that the rest stayed behind.
+    if (read.CutShort) {
+        data.ReadError =
+            Format(Translate("Route.ImportCutShort", "The file is cut short: only its first %d points were imported."),
+                   static_cast<int>(read.Read));
+    }
+    return data;
 }
 
 TExchangeData ReadTrack(const TReadRequest& request) {

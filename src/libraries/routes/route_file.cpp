@@ -159,8 +159,13 @@ TRouteFileRead ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const Q
     ByteReader in(bytes);
     if (in.Size() < LegacyHeaderSize || !bytes.startsWith(LegacyMagic)) RefuseHeader(path);
     std::vector<std::shared_ptr<TCvnWP>> records;
-    for (in.Skip(LegacyHeaderSize); in.Remaining() >= LegacyRecordSize;) {
-        if (!records.emplace_back(ReadLegacyRecord(in, LegacyRecordTag))) RefuseRecord(path);
+    bool cutShort = false;
+    for (in.Skip(LegacyHeaderSize); !in.AtEnd() && !cutShort;) {
+        if (auto record = ReadLegacyRecord(in, LegacyRecordTag, cutShort)) {
+            records.push_back(std::move(record));
+        } else if (!cutShort) {
+            RefuseRecord(path);
+        }
     }
 
     const TUpdateLock lock(route);
@@ -171,7 +176,7 @@ TRouteFileRead ReadLegacyForm(TCvnRoute& route, const QByteArray& bytes, const Q
         TCvnWP* known = FindWaypointAt(*waypoints, record->Location(), record->Name());
         point.SetWaypoint(known ? known : &waypoints->InsertWaypoint(record));
     }
-    return {.Stated = records.size(), .Read = records.size()};
+    return {.Stated = records.size(), .Read = records.size(), .CutShort = cutShort};
 }
 
 QByteArray VariablePartOf(const TCvnBaseWaypoint& waypoint) {
@@ -195,7 +200,9 @@ void WriteLegacyRecord(ByteWriter& out, const TCvnRoutePoint& point, const QStri
 
 }  // namespace
 
-std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
+std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag, bool& cutShort) {
+    cutShort = in.Remaining() < LegacyRecordSize;
+    if (cutShort) return nullptr;
     auto waypoint = std::make_shared<TCvnWP>();
     waypoint->SetName(ReadCountedText(in, LegacyNameSize));
     const TLatLong location{in.F64(), in.F64()};
@@ -206,8 +213,9 @@ std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag) {
     waypoint->Flag = !in.Bool();
     if (in.U32() != tag || !std::isfinite(location.Latitude) || !std::isfinite(location.Longitude)) return nullptr;
     const std::size_t variableSize = in.U16();
-    in.Skip(4);
-    ReadVariablePart(in.Bytes(std::min(variableSize, in.Remaining())), *waypoint);
+    cutShort = in.Skip(4).Remaining() < variableSize;
+    if (cutShort) return nullptr;
+    ReadVariablePart(in.Bytes(variableSize), *waypoint);
     waypoint->SetLocation(location);
     waypoint->Time = LocalTimeToUtc(localTime - LegacyEpochDays);
     waypoint->CaptionColor = Qt::white;

@@ -2,6 +2,8 @@
 
 #include "libraries/routes/route.h"
 
+class ByteReader;
+
 // The .RTE files. Readers replace the route's points, and link them when they are given the waypoints. For a bad file
 // they throw, having changed neither the route nor the waypoints. Writers keep the previous file as a backup.
 
@@ -28,5 +30,5 @@ void WriteLegacyRouteFile(const TCvnBaseRoute& route, const QString& path);
 
 /// Of the fixed part of a record of the older route and waypoint files, which differ in the tag of their records.
 inline constexpr std::size_t LegacyRecordSize = 85;
-/// Null when the record is damaged.
-std::shared_ptr<TCvnWP> ReadLegacyRecord(class ByteReader& in, std::uint32_t tag);
+/// Null when the record is damaged, or when the end of the file cuts it short, which sets `cutShort`.
+std::shared_ptr<TCvnWP> ReadLegacyRecord(ByteReader& in, std::uint32_t tag, bool& cutShort);

@@ -15,17 +15,6 @@ namespace {
 
 constexpr int ExplorerHelp = 920;
 
-/// Whether the points from `first` on are still those whose lifetimes `points` watches, in that order.
-bool HoldsAt(const TCvnRoute& route, int first, const std::vector<std::weak_ptr<const void>>& points) {
-    if (first + static_cast<int>(points.size()) > route.Count()) return false;
-    for (std::size_t offset = 0; offset < points.size(); ++offset) {
-        const std::weak_ptr<const void> now = route.GetPoint(first + static_cast<int>(offset)).Lifetime();
-        const std::weak_ptr<const void>& then = points[offset];
-        if (then.expired() || now.owner_before(then) || then.owner_before(now)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
@@ -127,21 +116,29 @@ void TRouteExplorer::EditDisplay() {
 
 void TRouteExplorer::DeleteSelected() {
     const TRun run = grid_->Selection().value();
+    // The organiser's synchronisation may add or take points while the question stands: the chosen ones are known by
+    // their lives, so that no other point is deleted in the place of one of them.
+    std::vector<std::weak_ptr<const void>> chosen;
+    for (int index = run.First; index <= run.Last; ++index) chosen.push_back(route_.GetPoint(index).Lifetime());
+    const auto isChosen = [&chosen](const TCvnRoutePoint& point) {
+        const std::weak_ptr<const void> life = point.Lifetime();
+        return std::ranges::any_of(chosen, [&life](const std::weak_ptr<const void>& each) {
+            return !each.owner_before(life) && !life.owner_before(each);
+        });
+    };
     const QString question = run.Count() == 1
                                  ? Format(Translate("G04830", "Delete point %d?"), run.First + 1)
                                  : Format(Translate("G04840", "Delete points %d to %d?"), run.First + 1, run.Last + 1);
-    // The organiser's synchronisation may rebuild the route while the question waits: only the points chosen go, and
-    // only while they are still where they were.
-    std::vector<std::weak_ptr<const void>> chosen;
-    for (int index = run.First; index <= run.Last; ++index) chosen.push_back(route_.GetPoint(index).Lifetime());
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
-        LineGone() || !HoldsAt(route_, run.First, chosen)) {
+        LineGone()) {
         return;
     }
     grid_->clearSelection();
     {
         const TUpdateLock lock(route_);
-        for (int index = run.Last; index >= run.First; --index) route_.DeletePoint(index);
+        for (int index = route_.Count() - 1; index >= 0; --index) {
+            if (isChosen(route_.GetPoint(index))) route_.DeletePoint(index);
+        }
     }
     grid_->SelectPoint(run.First);
 }
@@ -162,5 +159,9 @@ void TRouteExplorer::EditPoint() {
     // A point that the organiser's synchronisation replaced while the dialog stood keeps the new one's values.
     const std::weak_ptr<const void> life = point.Lifetime();
     TRPEditDlg dialog(this, point);
-    if (dialog.Execute() && !LineGone() && !life.expired()) dialog.ApplyTo(route_, index);
+    if (!dialog.Execute() || LineGone() || life.expired()) return;
+    // Points before it may have come or gone meanwhile: the edit goes to the point where it now stands.
+    const auto points = route_.Points();
+    const auto at = std::ranges::find(points, &point, [](const TCvnRoutePoint& each) { return &each; });
+    dialog.ApplyTo(route_, static_cast<int>(std::ranges::distance(points.begin(), at)));
 }

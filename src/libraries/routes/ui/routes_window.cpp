@@ -176,18 +176,24 @@ void TCvnRouteForm::MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& t
         return;
     }
     bool replaceAll = false;
-    // A question's loop may let another window delete the routes that wait their turn: held, each is looked up again.
+    // A question's loop may let another window delete the routes that wait their turn, or the folder that they go to:
+    // the routes are held, and each and the folder are looked up again.
     const THeldSelection kept(library_, routes);
+    const QString targetPath = target.Path();
     for (TCvnRoute* route : TRouteLibrary::Typed(kept.Remaining())) {
+        const TFolder* asked = library_.FindFolder(targetPath);
+        if (!asked) return;
         if (!library_.FolderOf(route)) continue;
-        if (!replaceAll && target.HasItemNamed(route->Name)) {
+        if (!replaceAll && asked->HasItemNamed(route->Name)) {
             const auto answer =
                 ShowMessageBox(route->Name + Translate("G01920", " already exists. Replace it?"),
                                MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll);
             replaceAll = answer == QMessageBox::YesToAll;
             if (!replaceAll && answer != QMessageBox::Yes) continue;
         }
-        library_.MoveRoute(*route, target);
+        TFolder* into = library_.FindFolder(targetPath);
+        if (!into) return;
+        if (library_.FolderOf(route)) library_.MoveRoute(*route, *into);
     }
 }
 

@@ -153,17 +153,14 @@ void TTrackExplorer::EditDisplay() {
 void TTrackExplorer::DeleteSelected() {
     const auto run = grid_->Selection();
     if (!run) return;
+    // Points recorded while the question stands leave the chosen ones where they are; any other change moves them.
+    const std::uint64_t revision = track_.Revision();
     const QString question =
         run->First == run->Last
             ? Format(Translate("TrackTools.ConfirmPoint", "Delete point %d?"), run->First + 1)
             : Format(Translate("TrackTools.ConfirmPoints", "Delete points %d to %d?"), run->First + 1, run->Last + 1);
-    // The organiser's synchronisation may give the track other points while the question waits: only the points
-    // chosen go, and only while they are still where they were.
-    const auto points = track_.Points();
-    const TTrackPoints chosen(points.begin() + run->First, points.begin() + run->Last + 1);
     if (ShowMessageBox(question, MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok ||
-        LineGone() || run->Last >= track_.Count() ||
-        !std::ranges::equal(chosen, track_.Points().subspan(run->First, chosen.size()))) {
+        LineGone() || track_.Revision() != revision) {
         return;
     }
     {
@@ -235,11 +232,10 @@ void TTrackExplorer::EditPoint() {
     const auto run = grid_->Selection();
     if (!run) return;
     ForgetUndo();
-    // Only while the point is still there: the organiser's synchronisation may give the track other points meanwhile.
-    const TCvnTrackPoint edited = track_.GetPoint(run->First);
-    TTrackPointEditDlg dialog(this, edited);
-    if (!dialog.Execute() || LineGone() || run->First >= track_.Count() || track_.GetPoint(run->First) != edited)
-        return;
+    const std::uint64_t revision = track_.Revision();
+    TTrackPointEditDlg dialog(this, track_.GetPoint(run->First));
+    // The point is no longer the one edited when the track changed other than by recording.
+    if (!dialog.Execute() || LineGone() || track_.Revision() != revision) return;
     TTrackPoints points(track_.Points().begin(), track_.Points().end());
     points.at(run->First) = dialog.Point();
     ReplaceWithUndo(std::move(points));
