@@ -1148,6 +1148,36 @@ TEST_F(MapLibraryJourney, OkInThePickOpensTheChosenMap) {
     EXPECT_FALSE(Child<QWidget>(Form(), "OKCancelPanel").isVisible());
 }
 
+// Enter on the chosen map in the pick's list opens it once, as OK does: the list's own activation is the only one,
+// and a map that does not open is reported once, with the pick left open.
+TEST_F(MapLibraryJourney, EnterOnTheChosenMapOpensItOnce) {
+    ASSERT_TRUE(AddPictureMap("\\Maps\\Harbour", "Bay"));
+    TCvnMapInfo* reef = AddPictureMap("\\Maps\\Harbour", "South Reef");
+    ASSERT_TRUE(reef);
+    SaveFile(reef->FileName, "not a picture");
+    ShowFolder("\\Maps\\Harbour");
+    const QString before = View().GetMapFileName();
+    int activations = 0;
+    User.Modal("MapLibForm",
+               [&](QWidget& pick) {
+                   auto& panel = *pick.findChild<TMapLibraryPanel*>();
+                   QObject::connect(&panel, &TMapLibraryPanel::MapActivated, &pick, [&] { ++activations; });
+                   auto& browser = Child<TLibraryBrowser>(pick, "Browser");
+                   browser.Select({reef});
+                   QTreeView& list = browser.ItemView();
+                   list.setCurrentIndex(list.model()->index(browser.List().RowOf(reef), 0));
+                   list.setFocus();
+                   QTest::keyClick(&list, Qt::Key_Return);
+                   EXPECT_TRUE(pick.isVisible()) << "a map that does not open leaves the pick open";
+                   Child<QPushButton>(pick, "CancelButton").click();
+               })
+        .Message("South Reef");
+    PressOpenKeys(Window(), View());
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(View().GetMapFileName(), before);
+}
+
 // An ending signal while the pick is open ends the pick with the program, which closes: the library window is not
 // shown again after it, and nothing opens.
 TEST_F(MapLibraryJourney, AnEndingSignalEndsThePickWithTheProgram) {
