@@ -181,6 +181,43 @@ TEST_F(PalmWindows, PreviewShowsTheZoomLevelsAndCancelKeepsTheFile) {
     EXPECT_EQ(dialog.Map().Size, ReadPalmBmpHeader(path).DatabaseSize);
 }
 
+/// The organiser's program deletes the map while its preview is open: OK neither rewrites its file nor puts it back.
+TEST_F(PalmWindows, AMapDeletedWhileItsPreviewIsOpenStaysDeletedAtOk) {
+    const QString path = SaveMap("Lake", {100, 50});
+    TPalmMapRec lake;
+    lake.Name = "Lake";
+    lake.Path = path;
+    Palm().AddOrUpdateMap(lake);
+    const QByteArray before = ReadWholeFile(path);
+    window.show();
+    Pages().setCurrentIndex(0);
+    List("MapListView").selectRow(0);
+    User.Handle("PalmMapDlg", [&](QDialog& shown) {
+        {
+            TPalmLib organiser(Folder());
+            const TPalmUpdate update(organiser);
+            organiser.DeleteMap("Lake");
+        }
+        Palm().Reload();
+        auto& colours = Child<QComboBox>(shown, "ColorsComboBox");
+        colours.setCurrentIndex(colours.findData(2));
+        shown.accept();
+        EXPECT_TRUE(shown.isVisible());
+        shown.reject();
+    });
+    User.Handle("MessageBox", [](QDialog& box) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(box).text().startsWith(
+            "Lake: This map was deleted from the Palm library meanwhile"));
+        Screenshot(box, "palm_preview_map_gone");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Press(window, "ViewButton");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(Palm().FindMap("Lake"));
+    EXPECT_EQ(Palm().FindMap("Lake")->Status, TPalmStatus::Deleted);
+    EXPECT_TRUE(ReadWholeFile(path) == before) << "the file was rewritten";
+}
+
 TEST_F(PalmWindows, ExportNameIsMadeUniqueAndFreeOfPathCharacters) {
     TPalmMapRec existing;
     existing.Name = "Lake Louise Trai";

@@ -285,6 +285,66 @@ TEST_F(PocketPcWindow, AsksBeforeATrackReplacesOneOfItsPlainName) {
     EXPECT_TRUE(script.Finished());
 }
 
+/// Another window, or the organiser's synchronisation, deletes the item while the question whether it replaces the
+/// handheld's is open: Yes then leaves the handheld's as it was.
+TEST_F(PocketPcWindow, AnItemDeletedWhileItsReplacementIsQuestionedIsNotSent) {
+    // Not in the route, whose waypoints are never replaced.
+    TCvnWP& slip = Waypoints.AddWaypoint(&Waypoints.MainFolder(), "Slip", {50.16, -5.06});
+    slip.SetComment("Steps");
+    auto window = Window();
+    Routes.SetCurrentFolder(Routes.RootFolder());
+    Tracks.SetCurrentFolder(Tracks.RootFolder());
+    for (const auto& [sheet, button] : {std::pair("WaypointsTabSheet", "UploadWaypointButton"),
+                                        {"RoutesTabSheet", "UploadRouteButton"},
+                                        {"TracksTabSheet", "UploadTrackButton"}}) {
+        SelectAllInLibrary(*window, sheet);
+        Press(*window, button);
+    }
+    ASSERT_EQ(window->Device()->Tracks().size(), 1u);
+    TCvnRoute& route = *Routes.ItemsOf(Routes.RootFolder()).front();
+    TCvn3Track& track = *Tracks.ItemsOf(Tracks.RootFolder()).front();
+    slip.SetComment("Steps, worn");
+    route.AddPoint(Quay, "Quay");
+    std::vector<TCvnTrackPoint> longer(track.Points().begin(), track.Points().end());
+    longer.push_back(longer.back());
+    track.SetPoints(std::move(longer));
+
+    const auto deletingThenYes = [](std::function<void()> remove) {
+        return [remove](QDialog& box) {
+            remove();
+            static_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        };
+    };
+    struct TCase {
+        const char* Sheet;
+        const char* Button;
+        TItemId Item;
+        std::function<void()> Remove;
+    };
+    const TCase cases[] = {
+        {"WaypointsTabSheet", "UploadWaypointButton", &slip, [&] { Waypoints.DeleteWaypoint(slip); }},
+        {"RoutesTabSheet", "UploadRouteButton", &route, [&] { Routes.DeleteRoute(&route); }},
+        {"TracksTabSheet", "UploadTrackButton", &track, [&] { Tracks.DeleteTrack(&track); }},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Sheet);
+        auto& browser = *Child<QWidget>(*window, test.Sheet).findChild<TLibraryBrowser*>();
+        browser.List().CatchUp();
+        browser.Select({test.Item});
+        TDialogScript script;
+        script.Handle("MessageBox", deletingThenYes(test.Remove));
+        Press(*window, test.Button);
+        EXPECT_TRUE(script.Finished());
+    }
+    const TWM5Info device;
+    ASSERT_GE(device.FindWaypoint("Slip"), 0);
+    EXPECT_EQ(device.GetWaypoint(device.FindWaypoint("Slip")).Comment, "Steps");
+    ASSERT_GE(device.FindRoute("Harbour "), 0);
+    EXPECT_EQ(device.GetRoute(device.FindRoute("Harbour ")).PointNames.size(), 2u);
+    ASSERT_EQ(window->Device()->Tracks().size(), 1u);
+    EXPECT_EQ(window->Device()->Tracks().front().Points.size(), 3u);
+}
+
 TEST_F(PocketPcWindow, ARouteThatCouldNotBeReadIsNeitherReplacedNorLeftWithoutItsWaypoints) {
     {
         TWM5Info device;

@@ -331,6 +331,11 @@ void TCvnPalmLibForm::ViewMap() {
     }
     TPalmMapDlg dialog(this);
     dialog.SetMap(copy);
+    // The organiser's program may delete the map while the dialog is open; it must not come back at OK.
+    dialog.StillListed = [this, name = copy.Name] {
+        const TPalmMapRec* entry = palm_->FindMap(name);
+        return entry && entry->Status != TPalmStatus::Deleted;
+    };
     if (!dialog.Execute()) return;
     palm_->AddOrUpdateMap(dialog.Map());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/ui/dialog.h"
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/ui/palm_map_options.h"
@@ -25,6 +27,9 @@ public:
     const TPalmMapRec& Map() const { return map_; }
     /// False without a map, or when the user cancelled.
     bool Execute();
+    /// Whether the map is still the organiser's, asked at OK: another program may delete it while the dialog is open,
+    /// and OK then leaves its file alone and tells the user.
+    std::function<bool()> StillListed;
 
     const TPalmBmp& Bitmap() const { return bitmap_; }
 

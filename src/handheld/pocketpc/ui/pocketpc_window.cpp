@@ -367,7 +367,8 @@ void TPocketPCExchangeForm::UploadWaypoints() {
                     AskReplace(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
                                Translate("PocketPc.Replace", "Replace the existing waypoint?"));
                 if (step == TCopyStep::Stop) break;
-                if (step == TCopyStep::Skip) continue;
+                // It may have left the library while the question was open.
+                if (step == TCopyStep::Skip || !waypoints_.FolderOf(waypoint)) continue;
                 replace = true;
             }
             TCEWaypoint record = DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), true);
@@ -441,7 +442,7 @@ void TPocketPCExchangeForm::UploadRoutes() {
                     AskReplace(deviceName + Translate("PocketPc.RouteExists", ": This route already exists.\r\n\r\n") +
                                Translate("PocketPc.ReplaceRoute", "Replace the existing route?"));
                 if (step == TCopyStep::Stop) break;
-                if (step == TCopyStep::Skip) continue;
+                if (step == TCopyStep::Skip || !routes_.FolderOf(route)) continue;
                 replaced = existing->Name;
             }
             route->LinkPointsToLibrary(waypoints_);
@@ -538,7 +539,7 @@ void TPocketPCExchangeForm::UploadTracks() {
                     AskReplace(track->Name + Translate("PocketPc.TrackExists", ": This track already exists.\r\n\r\n") +
                                Translate("PocketPc.ReplaceTrack", "Replace the existing track?"));
                 if (step == TCopyStep::Stop) break;
-                if (step == TCopyStep::Skip) continue;
+                if (step == TCopyStep::Skip || !tracks_.FolderOf(track)) continue;
             }
             TCETrack sent{.Name = track->Name};
             for (int index = 0; const TCvnTrackPoint& point : track->Points()) {
