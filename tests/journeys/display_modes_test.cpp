@@ -1,10 +1,16 @@
 #include "core/graphics/display_mode.h"
 
 #include <QApplication>
+#include <QRegularExpression>
+
+#include <map>
 
 #include "elevation/profile/ui/profile_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
+#include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 
 namespace {
@@ -14,7 +20,69 @@ int Lightness(const QImage& picture) {
     return picture.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0).lightness();
 }
 
+/// The colours of one of a chart's tables, such as "NGT", read from its header.
+QList<QColor> ChartColours(const QString& chart, const QString& table) {
+    QList<QColor> colours;
+    const QRegularExpression record("^" + table + "/\\d+,(\\d+),(\\d+),(\\d+)",
+                                    QRegularExpression::MultilineOption);
+    for (const auto& found : record.globalMatch(QString::fromLatin1(ReadWholeFile(chart).left(1 << 16)))) {
+        colours << QColor(found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt());
+    }
+    return colours;
+}
+
+/// The pixels of the picture that the map shows of its image, the corners that a turned chart leaves aside not
+/// counted.
+std::vector<QColor> ChartPixels(const QImage& shot, const TMapScrollBox& window) {
+    const QTransform toWindow = window.Geometry().ImageToWindow();
+    const QPolygonF image = toWindow.map(QPolygonF(QRectF({}, window.Geometry().ImageSize)));
+    std::vector<QColor> pixels;
+    const QPoint origin = window.mapTo(window.window(), QPoint());
+    for (int y = 0; y < window.height(); ++y) {
+        for (int x = 0; x < window.width(); ++x) {
+            if (image.containsPoint(QPointF(x + 0.5, y + 0.5), Qt::OddEvenFill))
+                pixels.push_back(shot.pixelColor(origin + QPoint(x, y)));
+        }
+    }
+    return pixels;
+}
+
 }  // namespace
+
+// By dusk and by night a chart is drawn in the colours that it carries for them: its paper, the most of what shows,
+// takes their colour, and nothing of the whole chart is lighter than the lightest of them; a skewed chart too.
+TEST_F(Journey, AChartIsDrawnInItsOwnDuskAndNightColours) {
+    REQUIRE_SAMPLES();
+    for (const char* name : {"11361_4.KAP", "12205_1.KAP"}) {
+        const QString chart = SamplePath(QString("bsb/") + name);
+        User.File(chart);
+        Run("OpenMapFile");
+        Run("ZoomAll");
+        const auto* window = App().Get<TCvnMap>().HostAs<TMapScrollBox>();
+        ASSERT_TRUE(window) << name;
+        for (const auto& [command, table] : {std::pair{"Dusk", "DSK"}, std::pair{"Night", "NGT"}}) {
+            SCOPED_TRACE(std::string(name) + ' ' + command);
+            Run(command);
+            const QList<QColor> own = ChartColours(chart, table);
+            ASSERT_FALSE(own.isEmpty());
+            const std::vector<QColor> pixels =
+                ChartPixels(Screenshot(Window(), QString("chart-") + command + '-' + name), *window);
+            ASSERT_FALSE(pixels.empty());
+            std::map<QRgb, int> counts;
+            for (const QColor& pixel : pixels) ++counts[pixel.rgb()];
+            const QRgb most = std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
+            EXPECT_TRUE(own.contains(QColor(most))) << "the paper is " << qRed(most) << ", " << qGreen(most) << ", "
+                                                    << qBlue(most);
+            const int lightest = std::ranges::max(own, {}, &QColor::lightness).lightness();
+            const auto lighter = std::ranges::count_if(pixels, [&](const QColor& pixel) {
+                return pixel.lightness() > lightest;
+            });
+            // The compass and the scale bar stand over the chart.
+            EXPECT_LT(lighter, static_cast<std::ptrdiff_t>(pixels.size() / 50)) << "of " << pixels.size();
+        }
+        Run("Day");
+    }
+}
 
 TEST_F(Journey, DuskAndNightDarkenTheWindow) {
     int lightness = 256;

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "elevation/ui/elevation_library_window.h"
 #include "gps/ui/distance_windows.h"
 #include "mapview/map_view.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/elevation/cel_writer.h"
@@ -259,11 +261,23 @@ protected:
         WriteHomeFile(path, "ncols 2\nnrows 2\nxllcorner 7\nyllcorner 43\ncellsize 0.5\n1 2\n3 4\n");
     }
 
-    /// Imports every grid of the folder below HOME through the Import button.
-    void ImportGrids(const QString& folder) {
+    /// Imports every grid of the folder below HOME through the Import button, copying them into `copyTo` when given.
+    /// `expect` adds the questions that the import asks on its way.
+    void ImportGrids(const QString& folder, const QString& copyTo = {},
+                     const std::function<void(TDialogScript&)>& expect = {}) {
         User.Accept("DirSelectDlg",
                     [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder)); });
-        User.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+        User.Handle("SelectBILFilesForm", [copy = !copyTo.isEmpty()](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(copy);
+            Press(dialog, "ImportAllButton");
+        });
+        if (!copyTo.isEmpty()) {
+            QDir().mkpath(copyTo);
+            User.Accept("DirSelectDlg", [copyTo](QDialog& dialog) {
+                Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo);
+            });
+        }
+        if (expect) expect(User);
         Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
         Press(Library(), "ImportButton");
         EXPECT_TRUE(User.Finished()) << qPrintable(folder);
@@ -343,4 +357,41 @@ TEST_F(ElevationLibraryJourney, ARemovalWaitsForAHeightQueryThatHoldsTheList) {
     EXPECT_EQ(Sources().model()->rowCount(), 0);
 }
 
+// A damaged file of the name of a listed tile is read before it could replace anything: it is refused by its name,
+// and the tile, its copy in the library folder, its entry in the saved list and its heights all stay.
+TEST_F(ElevationLibraryJourney, ADamagedFileOfATilesNameLeavesTheTile) {
+    Run("ElevationLibrary");
+    const QByteArray damaged = "ncols 2000000000\nnrows 2000000000\nxllcorner 7\nyllcorner 43\ncellsize 0.001\n1 2\n";
+    for (const auto& [name, copyTo] : {std::pair{QString("kept.asc"), QString()},
+                                       std::pair{QString("copied.asc"), HomePath("library")}}) {
+        SCOPED_TRACE(qPrintable(name));
+        const QString good = name + "/good/";
+        WriteGrid(good + name);
+        WriteHomeFile(name + "/bad/" + name, damaged);
+        ImportGrids(good, copyTo);
+        const QString registered = copyTo.isEmpty() ? HomePath(good + name) : copyTo + '/' + name;
+        const QByteArray bytes = ReadWholeFile(registered);
+        ImportGrids(name + "/bad", copyTo, [&](TDialogScript& user) {
+            user.Message(name + " was not added to the elevation library: Error Parsing BIL Files : Invalid File Size");
+        });
+        EXPECT_EQ(ReadWholeFile(registered), bytes) << "the good tile was overwritten";
+        const QModelIndexList rows = Sources().model()->match(Sources().model()->index(0, 0), Qt::DisplayRole, name);
+        EXPECT_EQ(rows.size(), 1) << "the good tile's entry went";
+        TElevHeadersList saved;
+        saved.SetListFile(ElevationFolder() + "Corvane.ell");
+        saved.LoadFromFile();
+        EXPECT_TRUE(std::ranges::any_of(saved.Sources(), [&](const auto& source) {
+            return QFileInfo(source->FileName) == QFileInfo(registered);
+        })) << "the saved list lost the tile";
+        // A sound file of the name does replace it.
+        ImportGrids(good, copyTo, [](TDialogScript& user) {
+            user.Handle("ElevReplaceDialog", [](QDialog& dialog) { Press(dialog, "YesBtn"); });
+        });
+        EXPECT_EQ(Sources().model()->match(Sources().model()->index(0, 0), Qt::DisplayRole, name).size(), 1);
+    }
+    EXPECT_TRUE(HeightAt({43.5, 7.5})) << "the heights went";
+    Screenshot(Library(), "elevation_library_damaged_namesake");
+}
+
 }  // namespace
+

@@ -47,6 +47,37 @@ TEST_F(MapOpening, AChartOpenedFromItsFileShowsTheMiddleOfItsPicture) {
     }
 }
 
+// Zoom All shows every corner of a chart, also of one that is turned so that north is up and then needs less than
+// the lowest zoom that zooming out stops at.
+TEST_F(MapOpening, ZoomAllShowsTheWholeChartTurnedOrNot) {
+    REQUIRE_SAMPLES();
+    for (const bool northUp : {false, true}) {
+        if (northUp) {
+            User.Accept("CvnOrientationDlg", [](QDialog& dialog) { Press(dialog, "NorthUpRadioButton"); });
+            Run("Orientation");
+        }
+        User.File(SamplePath("bsb/14771_1.KAP"));
+        Run("OpenMapFile");
+        Run("ZoomIn");
+        Run("ZoomAll");
+        auto* window = View().HostAs<TMapScrollBox>();
+        ASSERT_TRUE(window);
+        const TRasterGeometry geometry = window->Geometry();
+        EXPECT_EQ(geometry.Rotation() != 0, northUp);
+        const QRectF shown = QRectF(window->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        const QPolygonF corners = geometry.ImageToWindow().map(QPolygonF(QRectF({}, geometry.ImageSize)));
+        for (const QPointF& corner : corners) {
+            EXPECT_TRUE(shown.contains(corner)) << "north up " << northUp << ": corner " << corner.x() << ", "
+                                                << corner.y() << " outside " << window->width() << " x "
+                                                << window->height();
+        }
+        // And fills the window along one side, to a step of the zoom.
+        const QRectF bounds = corners.boundingRect();
+        EXPECT_GT(std::max(bounds.width() / window->width(), bounds.height() / window->height()), 0.95);
+        Screenshot(Window(), northUp ? "zoom_all_north_up" : "zoom_all");
+    }
+}
+
 TEST_F(MapOpening, OnlyTheOpenedChartIsMovedWhenTheOthersAreNotToBe) {
     REQUIRE_SAMPLES();
     AddCharts({"14988_2.KAP", "19347_2.KAP"});

@@ -118,18 +118,21 @@ TEST_F(RasterFormatsJourney, SmallPicturesOpenInTheMiddleOfTheWindow) {
     }
 }
 
-TEST_F(RasterFormatsJourney, ZoomAllAtTheFurthestZoomOutCentresWhatItCanShow) {
+TEST_F(RasterFormatsJourney, ZoomAllGoesBelowTheFurthestZoomOutToShowTheWholeChartCentred) {
     REQUIRE_SAMPLES();
     MaxRasterZoomOut.Set(15);
     OpenSample("bsb/SanDiego_2.KAP");
     View().SetZoom(1);
     View().Host().PanBy({-1e9, -1e9});
     Run("ZoomAll");
-    EXPECT_DOUBLE_EQ(View().GetZoom(), 0.15);
+    EXPECT_LT(View().GetZoom(), 0.15);
     const TMapProjection shown = View().HostAs<TMapScrollBox>()->Projection();
-    const QPointF middle = QRectF({}, Reader().ImageSize()).center();
-    EXPECT_LE((shown.PlaneToDevice().map(middle) - shown.Viewport().center()).manhattanLength(), 1.5);
-    Screenshot(Window(), "zoom_all_at_the_limit");
+    const QRectF image({}, Reader().ImageSize());
+    const QRectF window = shown.Viewport().adjusted(-0.5, -0.5, 0.5, 0.5);
+    EXPECT_TRUE(window.contains(shown.PlaneToDevice().mapRect(image)));
+    // Placed by whole pixels along each side.
+    EXPECT_LE((shown.PlaneToDevice().map(image.center()) - shown.Viewport().center()).manhattanLength(), 2);
+    Screenshot(Window(), "zoom_all_below_the_limit");
 }
 
 TEST_F(RasterFormatsJourney, AChartWithoutItsIndexAndWithAStrayZeroInARowOpensAsItWas) {

@@ -178,18 +178,24 @@ TEST_F(RasterViewTest, AMapSmallerThanItsWindowLeavesOnlyTheWindowColourAroundIt
     }
 }
 
-TEST_F(RasterViewTest, ShownWholeAtTheFurthestZoomOutAMapIsCentred) {
-    // At 6 % the map is still four windows wide, and less than a window high.
+TEST_F(RasterViewTest, ShownWholeAMapBeyondTheFurthestZoomOutIsWholeAndCentred) {
+    // At the lowest zoom that zooming out stops at, 6 %, each map would still be four windows wide or high.
     for (const QSize size : {QSize(30'000, 2'000), QSize(2'000, 30'000), QSize(30'000, 30'000)}) {
         Open({.Size = size});
         View.SetZoom(1);
         View.Host().PanBy({-1e9, -1e9});
         View.ShowWholeMap();
-        EXPECT_DOUBLE_EQ(View.GetZoom(), 0.06);
-        const QPointF middle = View.Projection().Viewport().center();
-        const QPointF shown = View.Projection().PlaneToDevice().map(QPointF(size.width(), size.height()) / 2);
-        // Scrolled by whole pixels.
-        EXPECT_LE((shown - middle).manhattanLength(), 1.5) << size.width() << " x " << size.height();
+        EXPECT_LT(View.GetZoom(), 0.06);
+        const QRectF window = View.Projection().Viewport().adjusted(-0.5, -0.5, 0.5, 0.5);
+        const QTransform toDevice = View.Projection().PlaneToDevice();
+        EXPECT_TRUE(window.contains(toDevice.map(QPointF(0, 0))) && window.contains(toDevice.map(QPointF(size.width(), size.height()))))
+            << size.width() << " x " << size.height();
+        const QPointF shown = toDevice.map(QPointF(size.width(), size.height()) / 2);
+        // Placed by whole pixels along each side.
+        EXPECT_LE((shown - window.center()).manhattanLength(), 2) << size.width() << " x " << size.height();
+        const double whole = View.GetZoom();
+        View.ZoomOut();
+        EXPECT_EQ(View.GetZoom(), whole) << "zooming out made the map larger";
     }
 }
 

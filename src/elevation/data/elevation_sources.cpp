@@ -758,6 +758,20 @@ QString TElevHeadersList::SaveToFile(const QString& path) {
     return notice;
 }
 
+std::unique_ptr<TElevHeader> ReadSourceHeader(const QString& path, SourceKind kind, const TDtedGroupInfo* group) {
+    std::unique_ptr<TElevHeader> header = kind == SourceKind::Sdts ? nullptr : CreateElevHeader(kind);
+    if (!header) return nullptr;
+    if (kind == SourceKind::Dted) {
+        if (!group) return nullptr;
+        static_cast<TDtedElevHeader&>(*header).SetFromDtedInfo(*group);
+    } else if (kind == SourceKind::Dem && !ExtensionOf(path).isEmpty() && !HasExtension(path, ".DEM")) {
+        return nullptr;
+    } else if (!header->ReadHeader(path)) {
+        return nullptr;
+    }
+    return header;
+}
+
 bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group) {
     if (kind == SourceKind::Sdts) {
         const QString destination = ElevationFolder() + LibraryNameOf(FileNameOf(path));
@@ -778,16 +792,8 @@ bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDt
         }
         return true;
     }
-    std::unique_ptr<TElevHeader> header = CreateElevHeader(kind);
+    std::unique_ptr<TElevHeader> header = ReadSourceHeader(path, kind, group);
     if (!header) return false;
-    if (kind == SourceKind::Dted) {
-        if (!group) return false;
-        static_cast<TDtedElevHeader&>(*header).SetFromDtedInfo(*group);
-    } else if (kind == SourceKind::Dem && !ExtensionOf(path).isEmpty() && !HasExtension(path, ".DEM")) {
-        return false;
-    } else if (!header->ReadHeader(path)) {
-        return false;
-    }
     const TChangeLock change(*this);
     sources_.push_back(std::move(header));
     return true;

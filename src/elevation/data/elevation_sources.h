@@ -156,6 +156,11 @@ QString LibraryNameOf(const QString& archiveName);
 /// The kind that reads a file by its name; `None` for a file that no reader takes.
 SourceKind SourceKindOf(const QString& path);
 
+/// The header of a DEM, DTED or grid file as the library would register it; none when its reader does not take the
+/// file, and never for SDTS transfers, which are converted first. Throws ECorvane where the reader says what is wrong.
+std::unique_ptr<TElevHeader> ReadSourceHeader(const QString& path, SourceKind kind,
+                                              const TDtedGroupInfo* group = nullptr);
+
 /// The process-wide elevation library folder, with a trailing slash.
 void SetElevationFolder(const QString& folder);
 QString ElevationFolder();

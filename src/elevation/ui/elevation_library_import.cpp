@@ -38,6 +38,24 @@ QString ImportFailedText(const QString& message) {
     return Translate("F0300620", "Import Failed") + ": " + message;
 }
 
+QString UnreadableText(const QString& name) {
+    return name + ": " + Translate("Elev.Unreadable", "The file holds no elevation data that can be read.");
+}
+
+QString NotAddedText(const QString& name, const QString& why) {
+    // The grid readers say what is wrong, not where.
+    return Format(Translate("Elev.NotAdded", "%s was not added to the elevation library: %s"), name, why);
+}
+
+/// Why the library would refuse the file, for the user; empty when it reads.
+QString UnreadableReason(const QString& path, SourceKind kind) {
+    try {
+        return ReadSourceHeader(path, kind) ? QString() : UnreadableText(FileNameOf(path));
+    } catch (const ECorvane& error) {
+        return NotAddedText(FileNameOf(path), error.Message());
+    }
+}
+
 }  // namespace
 
 bool TElevLibForm::OnRemovableMedia(const QString& path) const {
@@ -156,6 +174,14 @@ void TElevLibForm::CopyShowingProgress(const std::vector<TFileCopy>& copies, TIm
     }
     if (*stopped) throw ECancelled();
     if (!end->Failure.isEmpty()) throw ECorvane(end->Failure);
+}
+
+void TElevLibForm::RemoveSourcesNamed(const QString& name, const TElevHeader* kept) {
+    for (int row = sourceModel_->rowCount() - 1; row >= 0; --row) {
+        TElevHeader* old = sourceModel_->SourceAt(row);
+        if (old && old != kept && sourceModel_->CaptionAt(row).compare(name, Qt::CaseInsensitive) == 0)
+            sources_.RemoveSource(old);
+    }
 }
 
 void TElevLibForm::FinishImport(bool changed) {
@@ -320,13 +346,22 @@ void TElevLibForm::ImportFiles(int type) {
         progress.SetMax(static_cast<int>(files.size()));
         progress.show();
         ShowImportActive(true);
+        const SourceKind kind = dem ? SourceKind::Dem : SourceKind::Bil;
         std::optional<bool> replaceAll;
         int done = 0;
         for (const QString& file : files) {
             if (progress.Cancelled()) break;
             const QString name = FileNameOf(file);
+            // The file is read before it may replace anything: one that cannot be read is named at the end, and the
+            // source of the same name, its library copy and its entry stay as they were.
+            if (const QString why = UnreadableReason(file, kind); !why.isEmpty()) {
+                refused << why;
+                progress.SetPosition(++done);
+                continue;
+            }
+            bool replace = false;
             if (sourceModel_->HasCaption(name)) {
-                bool replace = replaceAll.value_or(false);
+                replace = replaceAll.value_or(false);
                 if (!replaceAll) {
                     switch (AskReplace(this, name)) {
                         case ReplaceAnswer::Yes: replace = true; break;
@@ -337,11 +372,6 @@ void TElevLibForm::ImportFiles(int type) {
                     }
                 }
                 if (!replace) continue;
-                for (int row = sourceModel_->rowCount() - 1; row >= 0; --row) {
-                    if (sourceModel_->CaptionAt(row).compare(name, Qt::CaseInsensitive) != 0) continue;
-                    if (TElevHeader* old = sourceModel_->SourceAt(row)) sources_.RemoveSource(old);
-                    changed = true;
-                }
             }
             // Listed as on its way while it is copied and registered; the list is told of every change meanwhile.
             sourceModel_->AddPending(name);
@@ -358,17 +388,16 @@ void TElevLibForm::ImportFiles(int type) {
                     break;
                 }
             }
-            // A file that cannot be read is passed over and named at the end; the others go on.
+            // The old source goes only once the new one is registered.
             try {
-                if (sources_.AddSource(path, dem ? SourceKind::Dem : SourceKind::Bil))
+                if (sources_.AddSource(path, kind)) {
                     changed = true;
-                else
-                    refused << name + ": " +
-                                   Translate("Elev.Unreadable", "The file holds no elevation data that can be read.");
+                    if (replace) RemoveSourcesNamed(name, sources_.Sources().back().get());
+                } else {
+                    refused << UnreadableText(name);
+                }
             } catch (const ECorvane& error) {
-                // The grid readers say what is wrong, not where.
-                refused << Format(Translate("Elev.NotAdded", "%s was not added to the elevation library: %s"), name,
-                                  error.Message());
+                refused << NotAddedText(name, error.Message());
             }
             progress.SetPosition(++done);
         }

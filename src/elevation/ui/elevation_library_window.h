@@ -144,6 +144,8 @@ private:
     void CopyShowingProgress(const std::vector<TFileCopy>& copies, TImportDlg& progress);
     /// The copies of a grid and its companion files; `target` gets the grid's path in the destination.
     std::vector<TFileCopy> GridCopies(const QString& path, const QString& destination, QString& target) const;
+    /// Removes the sources listed under the name, all but the one kept.
+    void RemoveSourcesNamed(const QString& name, const TElevHeader* kept);
     void FinishImport(bool changed);
     /// Stores the changed list of sources, showing why when it cannot, and says that the library changed.
     void SaveChangedSources();

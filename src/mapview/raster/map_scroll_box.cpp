@@ -262,6 +262,11 @@ void TMapScrollBox::SetZoom(double factor) {
     Change([&](TRasterGeometry& geometry) { geometry.SetZoom(LimitedZoom(factor)); });
 }
 
+void TMapScrollBox::ZoomOut() {
+    // Below the lowest zoom, where Zoom All may have gone, zooming out leaves the map as it is.
+    if (const double next = LimitedZoom(NextZoomOut(GetZoom())); next < GetZoom()) SetZoom(next);
+}
+
 void TMapScrollBox::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
     const TMapProjection turned = NativeProjection();
     const auto first = turned.ToDevice(corner1);
@@ -270,16 +275,20 @@ void TMapScrollBox::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2)
 }
 
 void TMapScrollBox::ShowWholeMap() {
-    ZoomToTurnedRect(QRectF({}, geometry_.TurnedSize()));
+    // The user asks to see all of the map: a large chart, turned or in a small window, may need less than the lowest
+    // zoom that zooming out stops at.
+    ZoomToTurnedRect(QRectF({}, geometry_.TurnedSize()), 1.0 / ZoomUnit);
 }
 
 /// A mere point is only centred.
-void TMapScrollBox::ZoomToTurnedRect(const QRectF& rect) {
+void TMapScrollBox::ZoomToTurnedRect(const QRectF& rect, std::optional<double> lowestZoom) {
     Change([&](TRasterGeometry& geometry) {
         const double spans =
             std::max(rect.width() / geometry.WindowSize.width(), rect.height() / geometry.WindowSize.height());
         // Down to a step of the zoom scale, so that all of the rectangle fits.
-        if (spans > 0) geometry.SetZoom(LimitedZoom(std::floor(ZoomUnit / spans) / ZoomUnit));
+        const double fits = std::floor(ZoomUnit / spans) / ZoomUnit;
+        if (spans > 0)
+            geometry.SetZoom(lowestZoom ? std::clamp(fits, *lowestZoom, HighestRasterZoom) : LimitedZoom(fits));
         geometry.CenterOnImagePoint(geometry.ImageToTurned().inverted().map(rect.center()));
     });
 }

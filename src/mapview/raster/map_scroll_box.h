@@ -40,7 +40,7 @@ public:
     void ScrollToTurnedPoint(const QPointF& topLeft);
 
     void ZoomIn() override { SetZoom(NextZoomIn(GetZoom())); }
-    void ZoomOut() override { SetZoom(NextZoomOut(GetZoom())); }
+    void ZoomOut() override;
     void ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) override;
     void ShowWholeMap() override;
     double GetZoom() const override { return geometry_.Zoom(); }
@@ -76,7 +76,8 @@ private:
     void PaintImage(QPainter& painter, const TMapProjection& projection);
     void FillBesideMap(QPainter& painter, const QRectF& part) const;
     double RotationForUpDirection() const;
-    void ZoomToTurnedRect(const QRectF& rect);
+    /// Below the user's lowest zoom only as far as `lowestZoom`, when given.
+    void ZoomToTurnedRect(const QRectF& rect, std::optional<double> lowestZoom = std::nullopt);
     /// The one way in which the view changes.
     void Change(const std::function<void(TRasterGeometry&)>& change);
     QScrollBar* MakeScrollBar(const QString& objectName, Qt::Orientation orientation, int step);

@@ -1,5 +1,6 @@
 #include "raster/bsb/bsb_map.h"
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "platform/format.h"
 #include "raster/bsb/chart_records.h"
@@ -40,4 +41,15 @@ TRasterLayout TBSBMap::OpenFile(const QString& fileName) {
             .BlockSize = BlockSize,
             .Concurrent = true,
             .DecodesAnyRect = true};
+}
+
+QList<QRgb> TBSBMap::DisplayPalette() const {
+    QList<QRgb> colours = TCvnBaseMap::DisplayPalette();
+    const DisplayMode mode = GetDisplayMode();
+    if (mode == DisplayMode::Day) return colours;
+    const QList<QRgb>& own = mode == DisplayMode::Night ? header_.NightTable : header_.DuskTable;
+    for (qsizetype i = 0; i < std::min(own.size(), colours.size()); ++i) {
+        if (own[i] != TBSBKappHeader::NoColour) colours[i] = own[i];
+    }
+    return colours;
 }

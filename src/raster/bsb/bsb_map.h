@@ -17,6 +17,8 @@ protected:
         header_.ReadRuns(rect, takeRow);
         return true;
     }
+    /// The chart's own dusk or night colours where it has them, the day colours transformed elsewhere.
+    QList<QRgb> DisplayPalette() const override;
     /// Index 0 is no colour of the chart's own.
     std::optional<int> IndexBesideMap() const override { return 0; }
 

@@ -41,6 +41,9 @@ public:
     int BitsPerPixel = 0;
     /// Up to the highest index that the header gives a colour.
     QList<QRgb> ColorTable;
+    /// The chart's own colours for dusk (DSK/) and night (NGT/), where it has them; `NoColour` where it gives none.
+    QList<QRgb> DuskTable, NightTable;
+    static constexpr QRgb NoColour = 0;
 
     /// Both carry the datum shift, and so are on WGS84.
     std::vector<TRefPoint> RefPoints;

@@ -101,12 +101,16 @@ void ParseCedRecord(THeader& header, const QString& body) {
     }
 }
 
-void ParseRgbRecord(THeader& header, const QString& body) {
+/// Index, red, green, blue. The day table fills the indices it skips with black; the dusk and night tables leave
+/// them clear, so that the day colour, transformed, shows there.
+template <QList<QRgb> THeader::*Table>
+void ParseColourRecord(THeader& header, const QString& body) {
     const auto numbers = ParseNumbers(body, 4);
     const int index = numbers ? Round(numbers->front()) : -1;
     if (index < 0 || index >= ColourCount) return;
-    if (index >= header.ColorTable.size()) header.ColorTable.resize(index + 1, qRgb(0, 0, 0));
-    header.ColorTable[index] = qRgb(Round((*numbers)[1]), Round((*numbers)[2]), Round((*numbers)[3]));
+    QList<QRgb>& table = header.*Table;
+    if (index >= table.size()) table.resize(index + 1, Table == &THeader::ColorTable ? qRgb(0, 0, 0) : THeader::NoColour);
+    table[index] = qRgb(Round((*numbers)[1]), Round((*numbers)[2]), Round((*numbers)[3]));
 }
 
 /// Number, x, y, latitude, longitude.
@@ -137,7 +141,9 @@ const std::map<QString, void (*)(THeader&, const QString&)> RecordParsers = {
     {"KNP/", ParseKnpRecord},
     {"KNQ/", ParseKnqRecord},
     {"CED/", ParseCedRecord},
-    {"RGB/", ParseRgbRecord},
+    {"RGB/", ParseColourRecord<&THeader::ColorTable>},
+    {"DSK/", ParseColourRecord<&THeader::DuskTable>},
+    {"NGT/", ParseColourRecord<&THeader::NightTable>},
     {"REF/", ParseRefRecord},
     {"PLY/", ParsePlyRecord},
     {"DTM/", ParseDtmRecord},
