@@ -171,8 +171,22 @@ TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {
     EXPECT_EQ(garbled.Waypoints[0].Altitude, UnknownAltitude);
     EXPECT_GE(garbled.Waypoints[0].Time, before);
     EXPECT_EQ(garbled.Waypoints[1].Altitude, 5);
-    for (const char* bad : {"H \tx", "M  G Tokyo", "U  MARS", "U  UTM UPS\nT  333U 1 2"})
-        EXPECT_THROW(ReadPcx5(bad), EPcx5) << bad;
+    // Each with its line end, so that none is taken for a line cut off; each says what is wrong.
+    const struct {
+        const char* File;
+        const char* Says;
+    } bad[] = {{"H \tx\n", "Invalid PCX5 file."},
+               {"M  G Tokyo\n", "G Tokyo Datum Not Supported"},
+               {"U  MARS\n", ""},
+               {"U  UTM UPS\nT  333U 1 2 05-AUG-10 14:23:59 0\n", "UTM Zone Not Correct"}};
+    for (const auto& each : bad) {
+        try {
+            ReadPcx5(each.File);
+            ADD_FAILURE() << each.File << " was read";
+        } catch (const EPcx5& error) {
+            EXPECT_TRUE(error.Message().contains(each.Says)) << each.File << ": " << qPrintable(error.Message());
+        }
+    }
 }
 
 TEST_F(DataFormats, Pcx5LeavesOutALastLineThatTheFileCutsOff) {
