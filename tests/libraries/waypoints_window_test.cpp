@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/commands.h"
+#include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/sound.h"
 #include "libraries/waypoints/dragged_points.h"
@@ -17,6 +18,7 @@
 #include "libraries/waypoints/ui/open_links.h"
 #include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_look.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -85,6 +87,38 @@ TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
         .Message("Invalid Waypoint Name", QMessageBox::Cancel);
     Press(Window, "NewButton");
     EXPECT_EQ(Library.ItemCount(), 2);
+}
+
+// The receiver's own icons stand raised, as buttons, before the flat generic ones; hidden files are no icons; the icon
+// that the waypoint has counts as chosen, so that its receiver number is worked out again on OK.
+TEST_F(WaypointsWindow, TheIconPageRaisesTheReceiversIconsAndTakesTheCurrentOnesNumber) {
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
+    DeviceIconSubfolder.Set(R"(Garmin\Garmin\)");
+    CopyFileSafely(GetIconsFolder() + "00000000.BMP", GetIconsFolder() + ".hidden.BMP");
+    TCvnWP& waypoint = Add("Harbour", "Waypoints");
+    waypoint.SetIconFile(R"(Garmin\Garmin\00007.BMP)");
+    waypoint.IconIndex = 99;
+    Window.SelectWaypoint(waypoint);
+    QList<bool> raised;
+    QStringList names;
+    User.Accept("SelectIconDlg", [&](QDialog& dialog) {
+        const auto& icons = Child<QListWidget>(dialog, "IconList");
+        for (int row = 0; row < icons.count(); ++row) {
+            raised << icons.item(row)->data(Qt::UserRole + 1).toBool();
+            names << icons.item(row)->toolTip();
+        }
+        Child<QTabWidget>(dialog, "Pages").setCurrentIndex(1);
+        Screenshot(dialog, "waypoint_icons_raised");
+    });
+    Press(Window, "EditButton");
+    Settle();
+    ASSERT_FALSE(names.isEmpty());
+    for (int row = 0; row < names.size(); ++row)
+        EXPECT_EQ(raised[row], names[row].startsWith(R"(Garmin\Garmin\)")) << qPrintable(names[row]);
+    EXPECT_TRUE(raised.contains(true) && raised.contains(false));
+    EXPECT_FALSE(names.contains(".hidden.BMP"));
+    EXPECT_EQ(waypoint.IconIndex, 7);
 }
 
 TEST_F(WaypointsWindow, TheCommentLabelEndsAtTheFirstBreakOrNul) {

@@ -94,9 +94,9 @@ void TurnMap(AppContext& app, const TGpsReceiver& receiver) {
     });
 }
 
-/// The window's title names what the icon marks, as it stands (not translated).
+/// The window's title names what the icon marks. A marker carries no caption, and its preview shows none.
 std::optional<QString> ChooseMarkerIcon(QWidget* parent, const QString& title, const QString& current) {
-    TSelectIconDlg dialog(parent, title, {.IconName = current}, TSelectIconDlg::Purpose::Marker);
+    TSelectIconDlg dialog(parent, title, {.IconName = current, .CaptionPosition = 0}, TSelectIconDlg::Purpose::Marker);
     return dialog.Execute() ? std::optional(dialog.Look().IconName) : std::nullopt;
 }
 
@@ -208,6 +208,7 @@ void TellOfUnheardSounds(AppContext& app) {
 void ShowAnchorWatch(AppContext& app, const TAnchorWatch& watch) {
     app.Own<TAnchorCircle>(watch, app.Get<TCvnMap>());
     app.Get<TCvnAnchorForm>().ChooseIcon = [](QWidget* parent, const QString& current) {
+        // Its title stands as it is, untranslated.
         return ChooseMarkerIcon(parent, "Anchor Display", current);
     };
     // The button blinks during an alarm, as commands are refreshed every second.
@@ -233,7 +234,7 @@ void AddMovingMap(AppContext& app) {
     AddManOverboard(app, receiver);
     auto& gpsWindow = app.Get<TCvnGPSForm>();
     gpsWindow.ChooseIcon = [](QWidget* parent, const QString& current) {
-        return ChooseMarkerIcon(parent, "GPS Display", current);
+        return ChooseMarkerIcon(parent, Translate("Gps.DisplayTitle", "GPS Display"), current);
     };
     QObject::connect(&gpsWindow, &TCvnGPSForm::OnDisplayChanged, &follower, &TVesselFollower::RefreshLook);
     if (const auto* watch = app.Find<TAnchorWatch>()) ShowAnchorWatch(app, *watch);

@@ -1,11 +1,14 @@
 #include "libraries/waypoints/ui/select_icon_dialog.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 
 #include "core/profile/icon_files.h"
@@ -37,13 +40,36 @@ protected:
         TCvnObject object;
         if (const auto path = FindIconFile(look_.IconName)) object.SetIconFile(*path);
         SetCaptionLook(object, look_);
-        object.SetCaption(BaseNameOf(look_.IconName));
+        // The icon's name below the icons folder, without its extension.
+        const QString& name = look_.IconName;
+        const qsizetype dot = name.lastIndexOf('.');
+        object.SetCaption(dot > name.lastIndexOf('\\') ? name.left(dot) : name);
         QPainter painter(this);
         object.DrawScaled(painter, rect().center() - object.Bounds().center(), 1, GetDisplayMode());
     }
 
 private:
     const TWaypointLook& look_;
+};
+
+/// Draws the receiver's own icons raised, as buttons, and the generic ones flat.
+class TIconButtons : public QStyledItemDelegate {
+public:
+    static constexpr int RaisedRole = Qt::UserRole + 1;
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.data(RaisedRole).toBool()) {
+            QStyleOptionButton button;
+            button.rect = option.rect.adjusted(1, 1, -1, -1);
+            button.palette = option.palette;
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            const QWidget* view = option.widget;
+            (view ? view->style() : QApplication::style())
+                ->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, painter, view);
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
 };
 
 struct TChoice {
@@ -127,17 +153,19 @@ QWidget* TSelectIconDlg::MakeIconPage(Purpose purpose) {
     icons_->setMovement(QListView::Static);
     icons_->setResizeMode(QListView::Adjust);
     icons_->setIconSize({0, 0});
-    if (const QString subfolder = DeviceIconSubfolder.Get(); purpose == Purpose::Waypoint && !subfolder.isEmpty()) {
-        AddIcons(subfolder);
-    }
-    AddIcons({});
-    icons_->setGridSize(icons_->iconSize() + QSize(Margin, Margin));
+    icons_->setItemDelegate(new TIconButtons(icons_));
+    // Connected first, so that the icon chosen at the start counts as clicked: its receiver number is worked out too.
     connect(icons_, &QListWidget::itemSelectionChanged, this, [this] {
         if (icons_->selectedItems().isEmpty()) return;
         look_.IconName = icons_->selectedItems().first()->toolTip();
         look_.IconNumber = ReceiverIconNumber(look_.IconName, DeviceIconSubfolder.Get());
         preview_->update();
     });
+    if (const QString subfolder = DeviceIconSubfolder.Get(); purpose == Purpose::Waypoint && !subfolder.isEmpty()) {
+        AddIcons(subfolder);
+    }
+    AddIcons({});
+    icons_->setGridSize(icons_->iconSize() + QSize(Margin, Margin));
     return icons_;
 }
 
@@ -145,6 +173,7 @@ void TSelectIconDlg::AddIcons(const QString& subfolder) {
     const auto folder = FindPath(GetIconsFolder() + subfolder);
     if (!folder) return;
     for (const QString& path : FindFiles(*folder, "*.BMP")) {
+        if (QFileInfo(path).isHidden()) continue;
         QImage picture = LoadIconDib(path);
         if (picture.isNull() || picture.width() != picture.height()) continue;
         // As the map shows it: dimmed by dusk and night.
@@ -152,6 +181,7 @@ void TSelectIconDlg::AddIcons(const QString& subfolder) {
         auto* item = new QListWidgetItem(icons_);
         item->setIcon(QPixmap::fromImage(picture));
         item->setToolTip(subfolder + FileNameOf(path));
+        item->setData(TIconButtons::RaisedRole, !subfolder.isEmpty());
         icons_->setIconSize(icons_->iconSize().expandedTo(picture.size()));
         if (item->toolTip().compare(look_.IconName, Qt::CaseInsensitive) == 0) icons_->setCurrentItem(item);
     }
