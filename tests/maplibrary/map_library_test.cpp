@@ -444,6 +444,38 @@ TEST_F(MapLibrary, TopLevelFoldersShowLinesToFoldThemByOnlyWhileOneHasSubFolders
     }
 }
 
+// An open folder shows the open folder's icon, a closed one the closed folder's, in both uses of the panel. The two
+// folders compared bear one name at one depth, so that their rows differ by the icon alone.
+TEST_F(MapLibrary, AnOpenFolderShowsAnOpenFolder) {
+    Library.FolderOfPath("\\Maps\\Harbour\\Inner");
+    Library.FolderOfPath("\\Other\\Harbour\\Outer");
+    for (const PanelUse use : {PanelUse::Editing, PanelUse::Picking}) {
+        TMapLibraryPanel panel(Library, nullptr, use);
+        panel.resize(600, 400);
+        panel.show();
+        QTreeView& folders = panel.Browser().FolderView();
+        const QModelIndex open = Library.IndexOf(Library.FindFolder("\\Maps\\Harbour"));
+        const QModelIndex closed = Library.IndexOf(Library.FindFolder("\\Other\\Harbour"));
+        folders.collapseAll();
+        for (const QModelIndex& each : {open.parent(), open, closed.parent()}) folders.expand(each);
+        folders.clearSelection();
+        folders.setCurrentIndex({});
+        // Where the row is inked, whatever the colour: an open folder's icon may also be tinted.
+        const auto rowOf = [&](const QModelIndex& index) {
+            Settle();
+            QImage row = folders.viewport()->grab().toImage().copy(folders.visualRect(index));
+            const QRgb paper = row.pixel(row.width() - 1, 0);
+            for (int y = 0; y < row.height(); ++y)
+                for (int x = 0; x < row.width(); ++x) row.setPixel(x, y, row.pixel(x, y) == paper ? 0 : 1);
+            return row;
+        };
+        const QImage opened = rowOf(open);
+        EXPECT_NE(opened, rowOf(closed)) << "open and closed look alike, use " << int(use);
+        folders.expand(closed);
+        EXPECT_EQ(rowOf(closed), opened) << int(use);
+    }
+}
+
 TEST_F(MapLibrary, FilesAreDroppedOnAFolderOfTheTreeAndNeverOnTheList) {
     Library.AddMapToFolder("\\Maps\\Harbour", SquareMap("Bay", {50, 8}, 1));
     Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Harbour"));

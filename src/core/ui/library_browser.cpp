@@ -47,11 +47,14 @@ class TNameDelegate : public QStyledItemDelegate {
 public:
     using TRename = std::function<void(const QModelIndex&, const QString&)>;
 
-    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, const QString& refused, QObject* parent)
+    /// `openIcon`, when given, stands for an expanded row.
+    TNameDelegate(std::function<bool()> mayRename, TRename rename, QIcon icon, const QString& refused, QObject* parent,
+                  QIcon openIcon = {})
         : QStyledItemDelegate(parent),
           mayRename_(std::move(mayRename)),
           rename_(std::move(rename)),
           icon_(std::move(icon)),
+          openIcon_(std::move(openIcon)),
           refused_(refused) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -82,7 +85,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (icon_.isNull()) return;
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->icon = icon_;
+        option->icon = option->state.testFlag(QStyle::State_Open) && !openIcon_.isNull() ? openIcon_ : icon_;
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -93,6 +96,7 @@ private:
     std::function<bool()> mayRename_;
     TRename rename_;
     QIcon icon_;
+    QIcon openIcon_;
     const QString& refused_;
 };
 
@@ -215,7 +219,7 @@ void TLibraryBrowser::SetUpFolderView() {
         RenameFolder(*tree_.FolderAt(index), name);
     };
     folderView_->setItemDelegate(new TNameDelegate([this] { return bool(RenameFolder); }, rename, ToolIcon("folder"),
-                                                   RefusedNameCharacters, this));
+                                                   RefusedNameCharacters, this, ToolIcon("folder-open")));
     folderView_->setModel(&tree_);
     folderView_->setHeaderHidden(true);
     folderView_->setRootIsDecorated(false);

@@ -156,7 +156,7 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         option->features |= QStyleOptionViewItem::HasDecoration;
-        option->icon = ToolIcon("folder");
+        option->icon = ToolIcon(option->state.testFlag(QStyle::State_Open) ? "folder-open" : "folder");
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
