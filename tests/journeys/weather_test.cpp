@@ -5,6 +5,7 @@
 #include <QTextBrowser>
 #include <QUrlQuery>
 
+#include "core/graphics/display_mode.h"
 #include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/grib_panel.h"
 #include "platform/files.h"
@@ -70,6 +71,48 @@ TEST_F(Journey, AForecastStepsAndAnimatesOverTheMap) {
     Run("CloseGrib");
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(layer.GetValueText({30, -70}), "");
+}
+
+// By night the barbs are tinted as the rest of the map is: where they differ from the map without them, no channel is
+// lighter than the display transform makes any colour.
+TEST_F(Journey, ByNightTheWindBarbsAreTintedAsTheMapIs) {
+    REQUIRE_SAMPLES();
+    int red = 0, green = 0, blue = 0;
+    for (int r = 0; r < 256; r += 15) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int b = 0; b < 256; b += 15) {
+                const QRgb ink = TransformColor(qRgb(r, g, b), DisplayMode::Night);
+                red = std::max(red, qRed(ink));
+                green = std::max(green, qGreen(ink));
+                blue = std::max(blue, qBlue(ink));
+            }
+        }
+    }
+    auto& view = App().Get<TCvnMap>();
+    auto& barbs = Child<QComboBox>(App().Get<TGribInfoFrame>(), "BarbFieldBox");
+    Run("WorldMap");
+    Window().OpenFiles({SamplePath("grib/gfs_west_med_20130311.grb")});
+    Settle();
+    view.ZoomToArea({44, 0}, {37, 14});
+    Run("Night");
+    ASSERT_EQ(barbs.currentText(), "Wind Speed knots");
+    const QImage with = Screenshot(view, "weather_barbs_night").convertToFormat(QImage::Format_RGB32);
+    barbs.setCurrentIndex(0);
+    Settle();
+    const QImage without = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Run("Day");
+    ASSERT_EQ(with.size(), without.size());
+    int drawn = 0, bright = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const QRgb pixel = with.pixel(x, y);
+            if (pixel == without.pixel(x, y)) continue;
+            ++drawn;
+            bright += qRed(pixel) > red || qGreen(pixel) > green || qBlue(pixel) > blue;
+        }
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_EQ(bright, 0) << "of " << drawn;
 }
 
 TEST_F(Journey, AForecastCutShortShowsWhatItHoldsAndSaysThatTheRestIsMissing) {
