@@ -133,6 +133,21 @@ TEST_F(Journey, AForecastCutShortShowsWhatItHoldsAndSaysThatTheRestIsMissing) {
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(panel.IsOpen());
     EXPECT_GT(Child<QComboBox>(panel, "ContourFieldBox").count() + Child<QComboBox>(panel, "BarbFieldBox").count(), 0);
+
+    // Cut inside a grid of the wind's first component: that record is named, and so is the wind that cannot be made
+    // without the second.
+    const QString half =
+        WriteHomeFile("half.grb", ReadWholeFile(SamplePath("grib/gfs_west_med_20130311.grb")).first(86000));
+    User.Message("The first that could not be read: Wind u-component for ");
+    Window().OpenFiles({half});
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(panel.IsOpen());
+    EXPECT_EQ(Child<QComboBox>(panel, "ContourFieldBox").currentText(), "Pressure mbar");
+    User.Message("Wind Speed cannot be shown: one of its two components is missing.");
+    Window().OpenFiles({half});
+    Settle();
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(Journey, TheWeatherPanelDoesNotComeBackEmptyAfterARestart) {
