@@ -9,6 +9,7 @@
 #include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/grib_panel.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -159,6 +160,30 @@ TEST_F(Journey, TheWeatherPanelDoesNotComeBackEmptyAfterARestart) {
     EXPECT_FALSE(App().Get<TGribInfoFrame>().isVisible()) << "no forecast is open, so there is nothing to show";
     App().Commands.Refresh();
     EXPECT_FALSE(App().Commands.Find("Weather")->isChecked());
+}
+
+TEST_F(Journey, WithNoBrowserOrMailProgramTheWeatherPageAndTheMailRequestSaySo) {
+    QStringList tried;
+    const TProgramStarter none([&](const QString& program, const QStringList& arguments) {
+        tried << program + ' ' + arguments.join(' ');
+        return false;
+    });
+    GribResourcesAddress.Set("http://weather.example.org/grib");
+    User.Message("The web browser could not be started to show http://weather.example.org/grib.");
+    Press(App().Get<TGribInfoFrame>(), "InternetButton");
+    EXPECT_TRUE(User.Finished());
+
+    User.Handle("GribRequestDlg",
+                [](QDialog& dialog) {
+                    Child<QLineEdit>(dialog, "AddressEdit").setText("query@weather.example");
+                    dialog.accept();
+                    EXPECT_TRUE(dialog.isVisible()) << "the request stays, to be sent once a mail program is there";
+                    dialog.reject();
+                })
+        .Message("The mail program could not be started.");
+    Run("RequestGrib");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(tried.size(), 2);
 }
 
 TEST_F(Journey, AForecastIsRequestedByMail) {

@@ -266,6 +266,20 @@ void TGribInfoFrame::UpdateValueLabels(const TLatLong& position) {
 }
 
 void TGribInfoFrame::ShowResources() {
-    OpenResourcesPage(window(), GribResourcesAddress, Translate("Grib00060", "Internet Resources"),
-                      Translate("Grib.WebAddress", "Web page of your weather service:"));
+    // Only a page that is no web address is asked for again: a browser that cannot start is said so.
+    for (;;) {
+        const QUrl page = QUrl::fromUserInput(GribResourcesAddress.Get());
+        if (page.isValid() && !page.host().isEmpty() && (page.scheme() == "http" || page.scheme() == "https")) {
+            if (!OpenAddress(page)) {
+                ShowWarningBox(Format(Translate("Grib.NoBrowser", "The web browser could not be started to show %s."),
+                                      page.toDisplayString()));
+            }
+            return;
+        }
+        const auto answer =
+            AskForText(window(), Translate("Grib00060", "Internet Resources"),
+                       Translate("Grib.WebAddress", "Web page of your weather service:"), GribResourcesAddress.Get());
+        if (!answer) return;
+        GribResourcesAddress.Set(answer->trimmed());
+    }
 }
