@@ -151,7 +151,12 @@ QGroupBox* TfrmSRCalc::MakeResultGroup() {
 }
 
 void TfrmSRCalc::SetLocation(const TLatLong& location) {
-    if (!liveGps_ && IsValidLatLong(location)) locationEdit_->SetPosition(location);
+    // Until the receiver has a fix, the place that the user looks at stands in for it.
+    if (IsValidLatLong(location) && (!liveGps_ || WaitsForFix())) locationEdit_->SetPosition(location);
+}
+
+bool TfrmSRCalc::WaitsForFix() const {
+    return liveGps_ && useGps_->isChecked() && !fixPosition_;
 }
 
 void TfrmSRCalc::showEvent(QShowEvent* event) {
@@ -203,7 +208,10 @@ void TfrmSRCalc::Recompute() {
     const auto result = ComputeSunriseSunset(date.year(), date.month(), date.day(), ZoneHours(), location);
     sunrise_.Show(result.Sunrise);
     sunset_.Show(result.Sunset);
-    conditions_->setText(SpecialCondition(result));
+    QStringList conditions{SpecialCondition(result)};
+    if (WaitsForFix()) conditions.prepend(Translate("Sun.NoFix", "No GPS fix: for the map centre"));
+    conditions.removeAll({});
+    conditions_->setText(conditions.join("; "));
 }
 
 void TfrmSRCalc::TEventFields::Show(const std::optional<TSunEvent>& event) const {
