@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -30,6 +31,14 @@ TEST_F(Positions, WithNoFixTheSunIsReckonedForTheMapCentreAndSaysSo) {
     const TLatLong place = Child<TLocationEdit>(calculator, "LocationEdit").GetPosition();
     EXPECT_NEAR(place.Latitude, 43.7, 0.05);
     EXPECT_NEAR(place.Longitude, 7.4, 0.05);
+    EXPECT_EQ(Child<QLineEdit>(calculator, "SpecialConditionsEdit").text(), "No GPS fix: for the map centre");
+    // A place typed meanwhile gives way to the map centre again when the GPS is chosen once more.
+    auto& useGps = Child<QCheckBox>(calculator, "UseGpsCheckBox");
+    useGps.setChecked(false);
+    EXPECT_EQ(Child<QLineEdit>(calculator, "SpecialConditionsEdit").text(), "");
+    Child<TLocationEdit>(calculator, "LocationEdit").SetPosition({10, 10});
+    useGps.setChecked(true);
+    EXPECT_NEAR(Child<TLocationEdit>(calculator, "LocationEdit").GetPosition().Latitude, 43.7, 0.05);
     EXPECT_EQ(Child<QLineEdit>(calculator, "SpecialConditionsEdit").text(), "No GPS fix: for the map centre");
     Screenshot(calculator, "sun_without_fix");
 }

@@ -151,8 +151,10 @@ QGroupBox* TfrmSRCalc::MakeResultGroup() {
 }
 
 void TfrmSRCalc::SetLocation(const TLatLong& location) {
+    if (!IsValidLatLong(location)) return;
     // Until the receiver has a fix, the place that the user looks at stands in for it.
-    if (IsValidLatLong(location) && (!liveGps_ || WaitsForFix())) locationEdit_->SetPosition(location);
+    mapCentre_ = location;
+    if (!liveGps_ || WaitsForFix()) locationEdit_->SetPosition(location);
 }
 
 bool TfrmSRCalc::WaitsForFix() const {
@@ -172,7 +174,10 @@ void TfrmSRCalc::TakeFix(const TGpsFix& fix) {
 
 void TfrmSRCalc::ApplyGpsChoice() {
     locationEdit_->setEnabled(!useGps_->isChecked());
-    if (useGps_->isChecked() && fixPosition_) locationEdit_->SetPosition(*fixPosition_);
+    const auto& place = fixPosition_ ? fixPosition_ : mapCentre_;
+    if (useGps_->isChecked() && place) locationEdit_->SetPosition(*place);
+    // The note on the missing fix comes and goes with the choice.
+    Recompute();
 }
 
 void TfrmSRCalc::ApplyZoneChoice() {

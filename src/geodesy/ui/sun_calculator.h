@@ -48,6 +48,8 @@ private:
 
     bool liveGps_;
     std::optional<TLatLong> fixPosition_;
+    /// Stands in for the fix until one comes.
+    std::optional<TLatLong> mapCentre_;
     TLocationEdit* locationEdit_ = nullptr;
     QCheckBox* useGps_ = nullptr;
     QDateEdit* dateEdit_ = nullptr;
