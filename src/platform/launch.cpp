@@ -1,11 +1,13 @@
 #include "platform/launch.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -23,11 +25,59 @@ bool IsPassiveType(const QMimeType& type) {
            documents.contains(name);
 }
 
+const QStringList AddressSchemes = {"http", "https", "mailto"};
+
+/// Milliseconds that the desktop's opener is given to say that it found no program. One still running by then has
+/// started a program that keeps it waiting, such as a browser that was not open yet.
+constexpr int OpenerVerdict = 3000;
+
+/// Runs the desktop's opener and waits for its verdict: it ends at once with an error when no program takes the
+/// address. Qt launches it detached, and so calls that a success too.
+bool RunDesktopOpener(const QUrl& address) {
+    const QString opener = "xdg-open";
+    const QStringList arguments{address.toString(QUrl::FullyEncoded)};
+    if (Starter()) return Starter()(opener, arguments);
+    auto* process = new QProcess(QCoreApplication::instance());
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start(opener, arguments);
+    if (!process->waitForStarted()) {
+        process->deleteLater();
+        return false;
+    }
+    if (!process->waitForFinished(OpenerVerdict)) return true;
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+}
+
+/// Takes the addresses that no other handler claims, so that `OpenAddress` hears whether a program took them.
+class TDesktopOpener : public QObject {
+    Q_OBJECT
+public:
+    TDesktopOpener() {
+        for (const QString& scheme : AddressSchemes) QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~TDesktopOpener() override {
+        for (const QString& scheme : AddressSchemes) QDesktopServices::unsetUrlHandler(scheme);
+    }
+    TDesktopOpener(const TDesktopOpener&) = delete;
+    TDesktopOpener& operator=(const TDesktopOpener&) = delete;
+
+    std::optional<bool> Verdict;
+
+public slots:
+    void Open(const QUrl& address) { Verdict = RunDesktopOpener(address); }
+};
+
+// Made before anything else can claim the schemes, so that a handler set later, as a test's, comes first.
+TDesktopOpener DesktopOpener;
+
 }  // namespace
 
 bool OpenAddress(const QUrl& address) {
-    static const QStringList schemes = {"http", "https", "mailto"};
-    return address.isValid() && schemes.contains(address.scheme()) && QDesktopServices::openUrl(address);
+    if (!address.isValid() || !AddressSchemes.contains(address.scheme())) return false;
+    DesktopOpener.Verdict.reset();
+    const bool handed = QDesktopServices::openUrl(address);
+    // Another handler gives only whether it was called.
+    return DesktopOpener.Verdict.value_or(handed);
 }
 
 bool IsPassiveDocument(const QString& path) {
@@ -61,3 +111,5 @@ TProgramStarter::TProgramStarter(TStart start) : previous_(std::exchange(Starter
 TProgramStarter::~TProgramStarter() {
     Starter() = std::move(previous_);
 }
+
+#include "launch.moc"

@@ -7,7 +7,8 @@
 
 // Each of these gives false when it refuses or the system fails. No shell is involved.
 
-/// Opens an http, https or mailto address in the user's program for it.
+/// Opens an http, https or mailto address in the user's program for it. False also when the desktop has no program
+/// for it, or that program could not be started; `TProgramStarter` sees the desktop's opener and its argument.
 bool OpenAddress(const QUrl& address);
 
 /// Whether the file is a picture, sound, film or plain document, and so no program, script or launcher.

@@ -1,9 +1,13 @@
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include "app/app_context.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/text/display_grid.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "geodesy/ui/sun_calculator.h"
+#include "mapview/map_view.h"
 #include "support/app/journey.h"
 
 using Positions = Journey;
@@ -17,6 +21,26 @@ TEST_F(Positions, TheWindowsOpenAndFollowTheChosenGrid) {
     LocationGrid.Set(DisplayGrid::Swiss);
     emit App().SettingsChanged();
     EXPECT_EQ(Child<QTabWidget>(App().Get<TPlotPtForm>(), "PageControl").tabText(1), "Swiss Grid");
+}
+
+TEST_F(Positions, WithNoFixTheSunIsReckonedForTheMapCentreAndSaysSo) {
+    Run("WorldMap");
+    App().Get<TCvnMap>().ZoomToArea({43.9, 7.2}, {43.5, 7.6});
+    Run("SunriseSunset");
+    auto& calculator = App().Get<TfrmSRCalc>();
+    const TLatLong place = Child<TLocationEdit>(calculator, "LocationEdit").GetPosition();
+    EXPECT_NEAR(place.Latitude, 43.7, 0.05);
+    EXPECT_NEAR(place.Longitude, 7.4, 0.05);
+    EXPECT_EQ(Child<QLineEdit>(calculator, "SpecialConditionsEdit").text(), "No GPS fix: for the map centre");
+    // A place typed meanwhile gives way to the map centre again when the GPS is chosen once more.
+    auto& useGps = Child<QCheckBox>(calculator, "UseGpsCheckBox");
+    useGps.setChecked(false);
+    EXPECT_EQ(Child<QLineEdit>(calculator, "SpecialConditionsEdit").text(), "");
+    Child<TLocationEdit>(calculator, "LocationEdit").SetPosition({10, 10});
+    useGps.setChecked(true);
+    EXPECT_NEAR(Child<TLocationEdit>(calculator, "LocationEdit").GetPosition().Latitude, 43.7, 0.05);
+    EXPECT_EQ(Child<QLineEdit>(calculator, "SpecialConditionsEdit").text(), "No GPS fix: for the map centre");
+    Screenshot(calculator, "sun_without_fix");
 }
 
 TEST_F(Positions, TheProbeWritesMgrs) {

@@ -681,6 +681,15 @@ TEST_F(ReceiverWindows, SuuntoX9TakesTracksAndRoutesFromTheLibraryWindowsThrough
     EXPECT_TRUE(User.Finished());
 }
 
+TEST_F(ReceiverWindows, TheTestOfAReceiverThatIsNotThereSaysThatNoneWasFound) {
+    for (const QString model : {"Garmin USB", "Magellan eXplorist"}) {
+        Choose(model);
+        User.Message("No " + model + " was found.");
+        Press(App().Get<TCvnGPSForm>(), "TestButton");
+        EXPECT_TRUE(User.Finished()) << qPrintable(model);
+    }
+}
+
 TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsUntilTheSuuntoX9HasEndedItsDownload) {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     // The watch answers the search only when the journey lets it.

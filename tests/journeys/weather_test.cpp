@@ -5,9 +5,11 @@
 #include <QTextBrowser>
 #include <QUrlQuery>
 
+#include "core/graphics/display_mode.h"
 #include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/grib_panel.h"
 #include "platform/files.h"
+#include "platform/launch.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -72,6 +74,48 @@ TEST_F(Journey, AForecastStepsAndAnimatesOverTheMap) {
     EXPECT_EQ(layer.GetValueText({30, -70}), "");
 }
 
+// By night the barbs are tinted as the rest of the map is: where they differ from the map without them, no channel is
+// lighter than the display transform makes any colour.
+TEST_F(Journey, ByNightTheWindBarbsAreTintedAsTheMapIs) {
+    REQUIRE_SAMPLES();
+    int red = 0, green = 0, blue = 0;
+    for (int r = 0; r < 256; r += 15) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int b = 0; b < 256; b += 15) {
+                const QRgb ink = TransformColor(qRgb(r, g, b), DisplayMode::Night);
+                red = std::max(red, qRed(ink));
+                green = std::max(green, qGreen(ink));
+                blue = std::max(blue, qBlue(ink));
+            }
+        }
+    }
+    auto& view = App().Get<TCvnMap>();
+    auto& barbs = Child<QComboBox>(App().Get<TGribInfoFrame>(), "BarbFieldBox");
+    Run("WorldMap");
+    Window().OpenFiles({SamplePath("grib/gfs_west_med_20130311.grb")});
+    Settle();
+    view.ZoomToArea({44, 0}, {37, 14});
+    Run("Night");
+    ASSERT_EQ(barbs.currentText(), "Wind Speed knots");
+    const QImage with = Screenshot(view, "weather_barbs_night").convertToFormat(QImage::Format_RGB32);
+    barbs.setCurrentIndex(0);
+    Settle();
+    const QImage without = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Run("Day");
+    ASSERT_EQ(with.size(), without.size());
+    int drawn = 0, bright = 0;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            const QRgb pixel = with.pixel(x, y);
+            if (pixel == without.pixel(x, y)) continue;
+            ++drawn;
+            bright += qRed(pixel) > red || qGreen(pixel) > green || qBlue(pixel) > blue;
+        }
+    }
+    EXPECT_GT(drawn, 1000);
+    EXPECT_EQ(bright, 0) << "of " << drawn;
+}
+
 TEST_F(Journey, AForecastCutShortShowsWhatItHoldsAndSaysThatTheRestIsMissing) {
     REQUIRE_SAMPLES();
     const QByteArray whole = ReadWholeFile(SamplePath("grib/gfs_north_atlantic_20230312.grb"));
@@ -90,6 +134,21 @@ TEST_F(Journey, AForecastCutShortShowsWhatItHoldsAndSaysThatTheRestIsMissing) {
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(panel.IsOpen());
     EXPECT_GT(Child<QComboBox>(panel, "ContourFieldBox").count() + Child<QComboBox>(panel, "BarbFieldBox").count(), 0);
+
+    // Cut inside a grid of the wind's first component: that record is named, and so is the wind that cannot be made
+    // without the second.
+    const QString half =
+        WriteHomeFile("half.grb", ReadWholeFile(SamplePath("grib/gfs_west_med_20130311.grb")).first(86000));
+    User.Message("The first that could not be read: Wind u-component for ");
+    Window().OpenFiles({half});
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(panel.IsOpen());
+    EXPECT_EQ(Child<QComboBox>(panel, "ContourFieldBox").currentText(), "Pressure mbar");
+    User.Message("Wind Speed cannot be shown: one of its two components is missing.");
+    Window().OpenFiles({half});
+    Settle();
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(Journey, TheWeatherPanelDoesNotComeBackEmptyAfterARestart) {
@@ -101,6 +160,30 @@ TEST_F(Journey, TheWeatherPanelDoesNotComeBackEmptyAfterARestart) {
     EXPECT_FALSE(App().Get<TGribInfoFrame>().isVisible()) << "no forecast is open, so there is nothing to show";
     App().Commands.Refresh();
     EXPECT_FALSE(App().Commands.Find("Weather")->isChecked());
+}
+
+TEST_F(Journey, WithNoBrowserOrMailProgramTheWeatherPageAndTheMailRequestSaySo) {
+    QStringList tried;
+    const TProgramStarter none([&](const QString& program, const QStringList& arguments) {
+        tried << program + ' ' + arguments.join(' ');
+        return false;
+    });
+    GribResourcesAddress.Set("http://weather.example.org/grib");
+    User.Message("The web browser could not be started to show http://weather.example.org/grib.");
+    Press(App().Get<TGribInfoFrame>(), "InternetButton");
+    EXPECT_TRUE(User.Finished());
+
+    User.Handle("GribRequestDlg",
+                [](QDialog& dialog) {
+                    Child<QLineEdit>(dialog, "AddressEdit").setText("query@weather.example");
+                    dialog.accept();
+                    EXPECT_TRUE(dialog.isVisible()) << "the request stays, to be sent once a mail program is there";
+                    dialog.reject();
+                })
+        .Message("The mail program could not be started.");
+    Run("RequestGrib");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(tried.size(), 2);
 }
 
 TEST_F(Journey, AForecastIsRequestedByMail) {

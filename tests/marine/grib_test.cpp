@@ -149,6 +149,17 @@ TEST(GribRecord, MessagesAreFoundAmongOtherBytesAndBadOnesRefused) {
               3U);
     EXPECT_EQ(Read(TMessage{.Padding = 1 << 23}.Bytes() + plain).size(), 2U);
     for (int size = 0; size < plain.size(); ++size) EXPECT_GE(Read(plain + plain.first(size)).size(), 1U);
+    // A message that the end of the file cuts is left out, not read with its last cells missing, and is named once its
+    // product section is whole.
+    for (int size = 8; size < plain.size(); ++size) {
+        std::optional<TGribCut> cut;
+        EXPECT_EQ(ReadGribRecords(plain + plain.first(size), [](int) { return true; }, &cut).size(), 1U) << size;
+        ASSERT_TRUE(cut) << size;
+        EXPECT_EQ(cut->Parameter, size >= 8 + 28 ? std::optional(7) : cut->Parameter) << size;
+    }
+    std::optional<TGribCut> whole;
+    ReadGribRecords(plain + plain, [](int) { return true; }, &whole);
+    EXPECT_FALSE(whole);
 
     EXPECT_THROW(Read({.DataFlags = 0x40}), ECorvane);
     const std::pair<int, QByteArray> damage[] = {{7, "\x02"}, {21, "\x0D"}, {41, "\x03"}, {42, "\x7F\xFF\x7F\xFF"}};

@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include <future>
 
 #include "platform/clock.h"
@@ -58,6 +60,20 @@ TEST(Launch, AScriptIsNoDocumentWhateverItIsCalled) {
     EXPECT_FALSE(IsPassiveDocument(WriteHomeFile("photo.jpg", "#!/bin/sh\necho\n")));
     EXPECT_FALSE(IsPassiveDocument(WriteHomeFile("x.desktop", "[Desktop Entry]\nExec=true\n")));
     EXPECT_FALSE(OpenAddress(QUrl("file:///bin/sh")));
+}
+
+TEST(Launch, AnAddressIsOpenedOnlyWhenTheDesktopsOpenerFindsAProgramForIt) {
+    const QString bin = HomePath("bin/");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    // The desktop's opener ends with 3 when no program is set for the address, and with 0 when one took it.
+    for (const auto& [status, opened] : {std::pair{"3", false}, std::pair{"0", true}}) {
+        SaveFile(bin + "xdg-open", QByteArray("#!/bin/sh\nexit ") + status + "\n");
+        QFile::setPermissions(bin + "xdg-open", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(OpenAddress(QUrl("https://weather.example.org/")), opened) << status;
+        EXPECT_EQ(OpenAddress(QUrl("mailto:query@weather.example?body=x")), opened) << status;
+    }
+    qputenv("PATH", path);
 }
 
 TEST(ComponentLibrary, NamesWhatIsMissing) {

@@ -151,7 +151,14 @@ QGroupBox* TfrmSRCalc::MakeResultGroup() {
 }
 
 void TfrmSRCalc::SetLocation(const TLatLong& location) {
-    if (!liveGps_ && IsValidLatLong(location)) locationEdit_->SetPosition(location);
+    if (!IsValidLatLong(location)) return;
+    // Until the receiver has a fix, the place that the user looks at stands in for it.
+    mapCentre_ = location;
+    if (!liveGps_ || WaitsForFix()) locationEdit_->SetPosition(location);
+}
+
+bool TfrmSRCalc::WaitsForFix() const {
+    return liveGps_ && useGps_->isChecked() && !fixPosition_;
 }
 
 void TfrmSRCalc::showEvent(QShowEvent* event) {
@@ -167,7 +174,10 @@ void TfrmSRCalc::TakeFix(const TGpsFix& fix) {
 
 void TfrmSRCalc::ApplyGpsChoice() {
     locationEdit_->setEnabled(!useGps_->isChecked());
-    if (useGps_->isChecked() && fixPosition_) locationEdit_->SetPosition(*fixPosition_);
+    const auto& place = fixPosition_ ? fixPosition_ : mapCentre_;
+    if (useGps_->isChecked() && place) locationEdit_->SetPosition(*place);
+    // The note on the missing fix comes and goes with the choice.
+    Recompute();
 }
 
 void TfrmSRCalc::ApplyZoneChoice() {
@@ -203,7 +213,10 @@ void TfrmSRCalc::Recompute() {
     const auto result = ComputeSunriseSunset(date.year(), date.month(), date.day(), ZoneHours(), location);
     sunrise_.Show(result.Sunrise);
     sunset_.Show(result.Sunset);
-    conditions_->setText(SpecialCondition(result));
+    QStringList conditions{SpecialCondition(result)};
+    if (WaitsForFix()) conditions.prepend(Translate("Sun.NoFix", "No GPS fix: for the map centre"));
+    conditions.removeAll({});
+    conditions_->setText(conditions.join("; "));
 }
 
 void TfrmSRCalc::TEventFields::Show(const std::optional<TSunEvent>& event) const {

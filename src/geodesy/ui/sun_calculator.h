@@ -21,7 +21,7 @@ public:
     /// With `liveGps` the place follows the receiver until the user says otherwise.
     TfrmSRCalc(bool liveGps, QWidget* parent);
 
-    /// The place for an edition without live GPS; the others ignore it.
+    /// The place for an edition without live GPS, and for one whose receiver has no fix yet.
     void SetLocation(const TLatLong& location);
 
 protected:
@@ -39,6 +39,8 @@ private:
     QGroupBox* MakeDateGroup();
     QGroupBox* MakeResultGroup();
     void TakeFix(const TGpsFix& fix);
+    /// "Use GPS" is chosen and no fix has come yet.
+    bool WaitsForFix() const;
     void ApplyGpsChoice();
     void ApplyZoneChoice();
     double ZoneHours() const;
@@ -46,6 +48,8 @@ private:
 
     bool liveGps_;
     std::optional<TLatLong> fixPosition_;
+    /// Stands in for the fix until one comes.
+    std::optional<TLatLong> mapCentre_;
     TLocationEdit* locationEdit_ = nullptr;
     QCheckBox* useGps_ = nullptr;
     QDateEdit* dateEdit_ = nullptr;

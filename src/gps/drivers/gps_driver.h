@@ -83,6 +83,8 @@ public:
     virtual int GetSatellitesUsed() const { return nmea_.SatellitesUsed(); }
     /// Since the last valid data, or since the driver was made.
     std::chrono::milliseconds TimeSinceLastSentence() const { return Ticks() - lastValidData_; }
+    /// Whether any valid data has come from the receiver since the driver was made.
+    bool HasHeardReceiver() const { return heard_; }
     /// What the receiver has told of itself.
     const QString& InfoText() const { return infoText_; }
 
@@ -101,7 +103,10 @@ protected:
     /// For drivers that decode fixes themselves. The position is in `Datum`, and counts only with
     /// `FixChange::Position`.
     void PublishFix(TGpsFix fix, FixChanges changes);
-    void NoteValidData() { lastValidData_ = arrival_ ? *arrival_ : Ticks(); }
+    void NoteValidData() {
+        lastValidData_ = arrival_ ? *arrival_ : Ticks();
+        heard_ = true;
+    }
     void SetInfoText(const QString& text);
     void SayNotSupported();
     // For drivers with a transport of their own.
@@ -123,4 +128,5 @@ private:
     /// While `Receive` runs, so that the clock is read once for all its sentences.
     std::optional<std::chrono::milliseconds> arrival_;
     std::chrono::milliseconds lastValidData_ = Ticks();
+    bool heard_ = false;
 };

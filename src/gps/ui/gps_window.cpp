@@ -19,6 +19,7 @@
 #include "gps/ui/instruments/live_panels.h"
 #include "gps/ui/transfer_dialogs.h"
 #include "mapview/display_settings.h"
+#include "platform/format.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -169,13 +170,20 @@ void TCvnGPSForm::TestConnection() {
     bool asks = false;
     const bool answered = RunTransfer([&asks](TCvnGPS& driver) { asks = driver.StartProtocolTest(); });
     if (asks && !answered) return;
-    if (receiver_.Driver().TimeSinceLastSentence() > 5s) {
+    // Only an answer to the test, or data that came in lately, shows that a receiver is there: an open driver proves
+    // nothing.
+    const TCvnGPS& driver = receiver_.Driver();
+    if (asks || (driver.HasHeardReceiver() && driver.TimeSinceLastSentence() <= 5s)) {
+        ShowMessageBox(Translate("Gps.TestPassed", "The receiver answers."), MessageKind::Information);
+    } else if (receiver_.Model().UsesSerialPort && driver.Comm() && driver.Comm()->IsOpen()) {
         ShowMessageBox(Translate("Gps.TestSilent",
                                  "Nothing has been received from the receiver for a while.\r\n\r\n"
                                  "Check its cable, its port and its baud rate."),
                        MessageKind::Warning);
     } else {
-        ShowMessageBox(Translate("Gps.TestPassed", "The receiver answers."), MessageKind::Information);
+        ShowMessageBox(Format(Translate("Device.NoneFound", "No %s was found.\r\n\r\nConnect it and try again."),
+                              receiver_.Model().Name),
+                       MessageKind::Warning);
     }
 }
 

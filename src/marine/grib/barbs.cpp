@@ -26,6 +26,9 @@ constexpr double HeadAngle = 30;
 /// Above any wind on earth: a damaged value still gets feathers that fit on the staff.
 constexpr double StrongestWind = 200;
 constexpr QRgb DefaultPenColor = qRgba(255, 0, 0, 255);
+/// Of 255: by night the display transform turns blues and greens as dark as the night sea, and a symbol keeps that
+/// tint at this brightness, dim beside the chart's own lights.
+constexpr int LeastNightBrightness = 72;
 
 struct TSymbolKind {
     WeatherType Direction;
@@ -148,6 +151,13 @@ float MagnitudeAt(const TGribGrid& magnitudes, const TGridShape& shape, int row,
     return value ? static_cast<float>(*value) : TGribGrid::Missing;
 }
 
+/// Tinted by the display mode as everything on the map is.
+QColor SymbolInk(const TMapProjection& projection, const QColor& dayColor) {
+    const QColor ink = projection.Ink(dayColor);
+    if (!IsNightOnScreen(projection) || ink.value() >= LeastNightBrightness) return ink;
+    return QColor::fromHsv(ink.hsvHue(), ink.hsvSaturation(), LeastNightBrightness, ink.alpha());
+}
+
 struct TBarbRequest {
     TSymbolKind Kind;
     const TGribGrid& Directions;
@@ -160,7 +170,7 @@ void DrawSymbols(QPainter& painter, const TMapProjection& projection, const TBar
                  bool colorByValue) {
     const TGridShape& shape = request.Directions.Shape;
     const int alpha = pen.color().alpha();
-    if (!colorByValue) pen.setColor(LegibleInk(projection, pen.color()));
+    if (!colorByValue) pen.setColor(SymbolInk(projection, pen.color()));
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // A symbol whose point lies further outside the view than its own length leaves no mark on it.
@@ -179,7 +189,7 @@ void DrawSymbols(QPainter& painter, const TMapProjection& projection, const TBar
             // Wave heights are scaled as the speeds are, and the thresholds of their arrows are in those units.
             const double magnitude = stored * KnotsPerMetreASecond;
             if (colorByValue) {
-                pen.setColor(LegibleInk(
+                pen.setColor(SymbolInk(
                     projection,
                     QColor::fromRgba(MagnitudeColor(alpha, magnitude, request.Kind.RampMaximum, request.Kind.Calm))));
                 painter.setPen(pen);

@@ -165,6 +165,21 @@ TGribGrid FillGrid(const TGridDescription& description, const QByteArray& bitmap
     return grid;
 }
 
+/// What the product section of a message that the end of the file cuts says of it, as far as it goes.
+TGribCut DescribeCut(ByteReader message, const std::function<bool(int)>& wanted) {
+    try {
+        TCvnGRIBRecord record;
+        ByteReader product = NextSection(message);
+        record.Parameter = product.Skip(5).U8();
+        if (!wanted(record.Parameter)) return {};
+        record.Level = product.U24();
+        ReadTimes(product, record);
+        return {record.Parameter, record.ValidTime};
+    } catch (const ECorvane&) {
+        return {};
+    }
+}
+
 /// `message` stands behind the indicator section.
 std::optional<TCvnGRIBRecord> ReadMessage(ByteReader message, const std::function<bool(int)>& wanted,
                                           std::size_t& cellsLeft) {
@@ -195,9 +210,9 @@ std::optional<TCvnGRIBRecord> ReadMessage(ByteReader message, const std::functio
 }  // namespace
 
 std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted,
-                                            bool* cutShort) {
+                                            std::optional<TGribCut>* cut) {
     std::vector<TCvnGRIBRecord> records;
-    if (cutShort) *cutShort = false;
+    std::optional<TGribCut> cutAt;
     std::size_t cellsLeft =
         std::min(MaxCellsInFile, CellsOfAnyFile + static_cast<std::size_t>(file.size()) * CellsOfAnyFileByte);
     ByteReader in(file, ByteOrder::Big);
@@ -212,12 +227,13 @@ std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::f
                            Translate("Grib03066", "is not supported!"));
         }
         next = std::max(next, at + length);
-        try {
-            if (auto record = ReadMessage(in, wanted, cellsLeft)) records.push_back(std::move(*record));
-        } catch (const EBadData&) {
-            if (next <= file.size() || records.empty()) throw;
-            if (cutShort) *cutShort = true;
+        // A message that the end of the file cuts would read as a grid with its last cells missing: it is left out.
+        if (next > file.size()) {
+            cutAt = DescribeCut(in, wanted);
+        } else if (auto record = ReadMessage(in, wanted, cellsLeft)) {
+            records.push_back(std::move(*record));
         }
     }
+    if (cut) *cut = cutAt;
     return records;
 }

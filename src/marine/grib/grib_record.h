@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "marine/grib/grib_grid.h"
 #include "platform/date_time.h"
@@ -16,8 +17,15 @@ struct TCvnGRIBRecord {
     TGribGrid Grid;
 };
 
+/// The message in which a file ends, so that it and all that would have followed are missing.
+struct TGribCut {
+    /// Those of its product section, when the file reaches that far and the parameter was wanted.
+    std::optional<int> Parameter;
+    TDateTime ValidTime = 0;
+};
+
 /// Decodes the messages whose parameter is `wanted`, whatever lies between them. Throws ECorvane for another edition,
-/// projection or packing, and for a damaged message. A file may end in the middle of a message after others: that
-/// message is left out, and `cutShort`, when given, is set.
+/// projection or packing, and for a damaged message. A file may end in the middle of a message: that message is left
+/// out, and `cut`, when given, says which it was.
 std::vector<TCvnGRIBRecord> ReadGribRecords(const QByteArray& file, const std::function<bool(int parameter)>& wanted,
-                                            bool* cutShort = nullptr);
+                                            std::optional<TGribCut>* cut = nullptr);

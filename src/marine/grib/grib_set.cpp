@@ -1,5 +1,7 @@
 #include "marine/grib/grib_set.h"
 
+#include <tuple>
+
 #include "core/geo/angles.h"
 #include "platform/files.h"
 
@@ -74,10 +76,10 @@ TCvnGRIB::TCvnGRIB(std::vector<TCvnGRIBRecord> records) {
 TCvnGRIB TCvnGRIB::LoadFromFile(const QString& path) {
     const QByteArray file = ReadWholeFile(path);
     try {
-        bool cutShort = false;
+        std::optional<TGribCut> cut;
         TCvnGRIB weather(ReadGribRecords(
-            file, [](int parameter) { return FindGribDataType(parameter).has_value(); }, &cutShort));
-        weather.cutShort_ = cutShort;
+            file, [](int parameter) { return FindGribDataType(parameter).has_value(); }, &cut));
+        weather.cut_ = cut;
         return weather;
     } catch (const ECorvane& error) {
         throw EBadData(path + ": " + error.Message());
@@ -108,6 +110,15 @@ void TCvnGRIB::DeriveFlow(WeatherType east, WeatherType north, WeatherType direc
     if (speeds.Forecasts.empty()) return;
     features_.push_back(std::move(directions));
     features_.push_back(std::move(speeds));
+}
+
+std::vector<WeatherType> TCvnGRIB::HalfFlows() const {
+    std::vector<WeatherType> half;
+    for (const auto& [east, north, speed] :
+         {std::tuple{WindU, WindV, WindSpeed}, std::tuple{CurrentU, CurrentV, CurrentSpeed}}) {
+        if ((FindFeature(east) || FindFeature(north)) && !FindFeature(speed)) half.push_back(speed);
+    }
+    return half;
 }
 
 const TCvnGRIBFeature* TCvnGRIB::FindFeature(WeatherType type) const {

@@ -32,8 +32,10 @@ public:
     static TCvnGRIB LoadFromFile(const QString& path);
 
     const std::vector<TCvnGRIBFeature>& Features() const { return features_; }
-    /// The file ended in the middle of a message, so that what it would have brought is missing.
-    bool CutShort() const { return cutShort_; }
+    /// The file ended in the middle of this message, so that it and what would have followed are missing.
+    const std::optional<TGribCut>& Cut() const { return cut_; }
+    /// Wind or current of which only one component came, so that neither its speed nor its direction can be shown.
+    std::vector<WeatherType> HalfFlows() const;
     const TCvnGRIBFeature* FindFeature(WeatherType type) const;
     const TGribGrid* GridAt(WeatherType type, TDateTime time) const;
     /// In the unit of `GribFeatureUnit`, so speeds in knots.
@@ -44,5 +46,5 @@ private:
     void DeriveFlow(WeatherType east, WeatherType north, WeatherType direction, WeatherType speed);
 
     std::vector<TCvnGRIBFeature> features_;
-    bool cutShort_ = false;
+    std::optional<TGribCut> cut_;
 };

@@ -55,6 +55,27 @@ QString StepText(TDateTime utc) {
            Translate("G03420", "UTC");
 }
 
+/// What of a file that opened could not be read; empty for a whole file.
+QString DamageText(const TCvnGRIB& weather, const QString& path) {
+    QStringList lines;
+    if (const std::optional<TGribCut>& cut = weather.Cut()) {
+        lines << Format(Translate("Grib.CutShort",
+                                  "%s ends in the middle of a message: the weather before it is shown, and the "
+                                  "forecasts after it are missing."),
+                        path);
+        const std::optional<WeatherType> type = cut->Parameter ? FindGribDataType(*cut->Parameter) : std::nullopt;
+        if (type) {
+            lines << Format(Translate("Grib.CutRecord", "The first that could not be read: %s for %s."),
+                            GribFeatureName(*type), StepText(cut->ValidTime));
+        }
+    }
+    for (const WeatherType flow : weather.HalfFlows()) {
+        lines << Format(Translate("Grib.HalfFlow", "%s cannot be shown: one of its two components is missing."),
+                        GribFeatureName(flow));
+    }
+    return lines.join("\n\n");
+}
+
 }  // namespace
 
 TGribInfoFrame::TGribInfoFrame(TCvnGribData& layer, QWidget* parent)
@@ -191,15 +212,10 @@ void TGribInfoFrame::OpenGribFile(const QString& path) {
     if (weather.Features().empty()) {
         throw EBadData(Format(Translate("Grib.NoWeather", "%s holds no weather that can be shown."), path));
     }
-    const bool cutShort = weather.CutShort();
+    const QString damage = DamageText(weather, path);
     ShowWeather(std::move(weather), QFileInfo(path).fileName());
     emit OnGribOpen();
-    if (cutShort) {
-        ShowWarningBox(Format(Translate("Grib.CutShort",
-                                        "%s ends in the middle of a message: the weather before it is "
-                                        "shown, and the forecasts after it are missing."),
-                              path));
-    }
+    if (!damage.isEmpty()) ShowWarningBox(damage);
 }
 
 void TGribInfoFrame::CloseGrib() {
@@ -250,6 +266,20 @@ void TGribInfoFrame::UpdateValueLabels(const TLatLong& position) {
 }
 
 void TGribInfoFrame::ShowResources() {
-    OpenResourcesPage(window(), GribResourcesAddress, Translate("Grib00060", "Internet Resources"),
-                      Translate("Grib.WebAddress", "Web page of your weather service:"));
+    // Only a page that is no web address is asked for again: a browser that cannot start is said so.
+    for (;;) {
+        const QUrl page = QUrl::fromUserInput(GribResourcesAddress.Get());
+        if (page.isValid() && !page.host().isEmpty() && (page.scheme() == "http" || page.scheme() == "https")) {
+            if (!OpenAddress(page)) {
+                ShowWarningBox(Format(Translate("Grib.NoBrowser", "The web browser could not be started to show %s."),
+                                      page.toDisplayString()));
+            }
+            return;
+        }
+        const auto answer =
+            AskForText(window(), Translate("Grib00060", "Internet Resources"),
+                       Translate("Grib.WebAddress", "Web page of your weather service:"), GribResourcesAddress.Get());
+        if (!answer) return;
+        GribResourcesAddress.Set(answer->trimmed());
+    }
 }
