@@ -79,6 +79,22 @@ TEST_F(RouteWindows, TheSelectionFollowsMovedAndInvertedPoints) {
     EXPECT_EQ(Order(Route), "43");
 }
 
+// Escape is Select Point: the point last pressed alone stays chosen, and the explorer stays open.
+TEST_F(RouteWindows, EscapeSelectsThePointLastPressedAndLeavesTheExplorerOpen) {
+    Explorer.show();
+    TPointGrid& grid = Explorer.Grid();
+    for (const TPointGrid::TRun run : {TPointGrid::TRun{1, 3}, TPointGrid::TRun{2, 2}}) {
+        grid.SelectRun(run);
+        grid.setCurrentIndex(grid.model()->index(run.Last, 0));
+        QTest::keyClick(&grid, Qt::Key_Escape);
+        Settle();
+        EXPECT_TRUE(Explorer.isVisible()) << run.First;
+        ASSERT_TRUE(grid.Selection()) << run.First;
+        EXPECT_EQ(grid.Selection()->First, run.Last);
+        EXPECT_EQ(grid.Selection()->Count(), 1);
+    }
+}
+
 TEST_F(RouteWindows, DropsAreInsertedInOrderWithTheirLinks) {
     TCvnWP& pier = Waypoints.AddWaypoint(nullptr, "A", {40, 8});
     Explorer.Grid().Drop(TLibraryDrag(Waypoints, {&pier, &Waypoints.AddWaypoint(nullptr, "B", {41, 8})}), 1);

@@ -4,6 +4,8 @@
 #include <QScopeGuard>
 #include <QToolBar>
 
+#include <algorithm>
+
 TLineExplorer::TLineExplorer(QWidget* parent, const QString& objectName, const QString& title)
     : TToolWindow(parent, objectName, title), toolBar_(Make<QToolBar>(this, "ToolBar")) {
     toolBar_->setIconSize({20, 20});
@@ -48,9 +50,10 @@ void TLineExplorer::SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnaly
 }
 
 bool TLineExplorer::NarrowSelection(QKeyEvent& event, TPointGrid& grid) {
-    const auto run = grid.Selection();
-    if (!run || run->Last <= run->First || !event.matches(QKeySequence::Cancel)) return false;
-    grid.SelectPoint(grid.currentIndex().row());
+    if (!event.matches(QKeySequence::Cancel)) return false;
+    // Escape is Select Point, never a close: the point of the row last pressed, kept within the rows there are.
+    if (const int rows = grid.model() ? grid.model()->rowCount() : 0; rows > 0)
+        grid.SelectPoint(std::clamp(grid.currentIndex().row(), 0, rows - 1));
     return true;
 }
 

@@ -37,7 +37,7 @@ protected:
 
     /// The tools that others add go before these two.
     void SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnalysisTools);
-    /// Escape narrows a selection of several points to the current one; gives whether it did.
+    /// Escape selects the current point alone, and never closes the explorer; gives whether the key was Escape.
     static bool NarrowSelection(QKeyEvent& event, TPointGrid& grid);
     /// Tells the selection's first point, or -1.
     void ReportFirstSelected(const TPointGrid& grid);
