@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #ifdef __SSE2__
@@ -237,9 +238,8 @@ void TPoiLayer::DrawSprites(TContext& context) {
         if (i + SpritesAhead < count) {
             const TSprite& ahead = context.Sprites[i + SpritesAhead];
             prefetch(ahead.At, ahead.Size);
-            const uchar* pixels = ahead.Image->constBits();
-            const qsizetype bytes = ahead.Image->sizeInBytes();
-            for (qsizetype at = 0; at < bytes; at += 64) __builtin_prefetch(pixels + at, 0);
+            __builtin_prefetch(ahead.Pixels.Header, 0);
+            for (qsizetype at = 0; at < ahead.Pixels.Bytes; at += 64) __builtin_prefetch(ahead.Pixels.Bits + at, 0);
         }
         const TSprite& sprite = context.Sprites[i];
         context.Painter.drawImage(sprite.At, *sprite.Image);
@@ -389,7 +389,7 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         DrawImage(context, QPoint(x - side.width() / 2, y - side.height() / 2), *style.Circle, side);
     }
     if (poi.Name.isEmpty()) return;
-    const TLabel& label = Label(poi.Name, *style.Font, style.Text, style.Halo);
+    const TLabelView& label = Label(poi.Name, *style.Font, style.Text, style.Halo);
     const int w = label.TextSize.width();
     const int h = label.TextSize.height();
     const int hw = static_cast<int>(std::lround(w / 2.0));
@@ -403,16 +403,31 @@ void TPoiLayer::DrawPoi(TContext& context, const TCvnPOI& poi, const QPoint& poi
         default: break;
     }
     // The label has a margin of a pixel for the halo.
-    DrawImage(context, corner - QPoint(1, 1) + label.Offset, label.Image, label.ImageSize);
+    DrawImage(context, corner - QPoint(1, 1) + label.Offset, *label.Image, label.ImageSize, label.Pixels);
 }
 
 void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size) {
+    // Symbols and circles are few and drawn over and over, so reading them here costs no wait.
+    if (!size.isEmpty()) DrawImage(context, at, image, size, context.Queued ? PixelsOf(image) : TPixels{});
+}
+
+void TPoiLayer::DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size,
+                          const TPixels& pixels) {
     if (size.isEmpty()) return;
     if (context.Queued) {
-        context.Sprites.push_back({at, size, &image});
+        context.Sprites.push_back({at, size, &image, pixels});
     } else {
         context.Painter.drawImage(at, image);
     }
+}
+
+TPoiLayer::TPixels TPoiLayer::PixelsOf(const QImage& image) {
+    // A picture is its paint device and the address of its shared header, which is fetched ahead only: a prefetch
+    // of any address is harmless.
+    static_assert(sizeof(QImage) == sizeof(QPaintDevice) + sizeof(void*));
+    const void* header = nullptr;
+    std::memcpy(&header, reinterpret_cast<const char*>(&image) + sizeof(QPaintDevice), sizeof header);
+    return {header, image.constBits(), image.sizeInBytes()};
 }
 
 const std::vector<QRgb>& TPoiLayer::Inks(QRgb text, QRgb halo) {
@@ -440,27 +455,27 @@ const std::vector<QRgb>& TPoiLayer::Inks(QRgb text, QRgb halo) {
     return inks_.emplace(key, std::move(inks)).first->second;
 }
 
-const TPoiLayer::TLabel& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
+const TPoiLayer::TLabelView& TPoiLayer::Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo) {
     // Most names come back with the very text they were made from, which the shortcut finds without reading it.
     const std::size_t mask = shortcuts_.size() - 1;
     std::size_t slot = ShortcutSlot(name.constData());
     for (;; slot = (slot + 1) & mask) {
         const TLabelShortcut& shortcut = shortcuts_[slot];
-        if (!shortcut.Label) break;
+        if (!shortcut.Label.Image) break;
         if (shortcut.Name.constData() == name.constData() && shortcut.Name.size() == name.size() &&
             shortcut.Font == &font && shortcut.Text == text && shortcut.Halo == halo) {
-            return *shortcut.Label;
+            return shortcut.Label;
         }
     }
-    const TLabel& label = MakeLabel({name, &font, text, halo});
+    const TLabelView& label = MakeLabel({name, &font, text, halo}).View;
     // The table is kept at most half full, so that a search soon meets an empty slot.
     if (2 * ++shortcutCount_ > shortcuts_.size()) {
         ClearShortcuts();
         slot = ShortcutSlot(name.constData());
         shortcutCount_ = 1;
     }
-    shortcuts_[slot] = {name, &font, text, halo, &label};
-    return label;
+    shortcuts_[slot] = {name, &font, text, halo, label};
+    return shortcuts_[slot].Label;
 }
 
 std::size_t TPoiLayer::ShortcutSlot(const void* text) const {
@@ -549,9 +564,11 @@ const TPoiLayer::TLabel& TPoiLayer::MakeLabel(const TLabelKey& key) {
         top = std::min(top, y);
         bottom = y;
     }
-    if (right < 0) return labels_.emplace(key, TLabel{QImage(), QSize(), QPoint(), QSize(w, h)}).first->second;
-    const QRect ink(QPoint(left, top), QPoint(right, bottom));
-    return labels_.emplace(key, TLabel{composed_.copy(ink), ink.size(), ink.topLeft(), QSize(w, h)}).first->second;
+    const QRect ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    TLabel& label = labels_.emplace(key, TLabel{right < 0 ? QImage() : composed_.copy(ink), {}}).first->second;
+    // The view points at the stored image, which stays where it is while the store grows.
+    label.View = {&label.Image, PixelsOf(label.Image), ink.size(), ink.topLeft(), QSize(w, h)};
+    return label;
 }
 
 namespace {

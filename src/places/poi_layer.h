@@ -81,17 +81,27 @@ private:
         /// Whether an attribute may give a place a symbol of its own.
         bool ChoosesSymbols = false;
     };
+    /// Where a picture keeps its header and its pixels, taken while the picture is at hand, so that the frame can
+    /// fetch both ahead without waiting to read the picture itself.
+    struct TPixels {
+        const void* Header = nullptr;
+        const uchar* Bits = nullptr;
+        qsizetype Bytes = 0;
+    };
+    static TPixels PixelsOf(const QImage& image);
     /// An image to lay down at a point; the image belongs to the layer's stores or to the frame.
     struct TSprite {
         QPoint At;
         QSize Size;
         const QImage* Image;
+        TPixels Pixels;
     };
     static std::array<TLatLong, 4> CornersOf(const TMapProjection& projection);
     static bool SameCorners(const std::array<TLatLong, 4>& one, const std::array<TLatLong, 4>& other);
     bool BufferValid(const TMapProjection& projection) const;
     void Draw(QPainter& painter, QImage* buffer, const TMapProjection& projection, TCvnScreenPoiList* list);
     void DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size);
+    void DrawImage(TContext& context, const QPoint& at, const QImage& image, const QSize& size, const TPixels& pixels);
     void DrawSprites(TContext& context);
     void DrawDatabase(TContext& context, TCvnPointsOfInterest& database);
     void PlotPoi(TContext& context, const TCvnPOI& poi);
@@ -100,16 +110,22 @@ private:
     const QImage& Symbol(const TCvnPoiGroup& group);
     const TLabelFont& Font(const TCvnPoiGroup& group);
     const QImage& Circle(const TCvnPoiGroup& group, QRgb color);
-    /// A drawn name: the part of it that holds ink, where that part lies in the name's box with its margin of a pixel,
-    /// and the size of the text itself.
-    struct TLabel {
-        QImage Image;
+    /// What a frame draws of a name: the part of it that holds ink, where that part lies in the name's box with its
+    /// margin of a pixel, and the size of the text itself. The image is the one that the store keeps.
+    struct TLabelView {
+        const QImage* Image = nullptr;
+        TPixels Pixels;
         QSize ImageSize;
         QPoint Offset;
         QSize TextSize;
     };
-    /// The name in its colour, with a halo of a pixel unless that colour is 0.
-    const TLabel& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
+    /// A drawn name and the view of it that frames take.
+    struct TLabel {
+        QImage Image;
+        TLabelView View;
+    };
+    /// The name in its colour, with a halo of a pixel unless that colour is 0. Good until the next label is asked for.
+    const TLabelView& Label(const QString& name, const TLabelFont& font, QRgb text, QRgb halo);
     const std::vector<QRgb>& Inks(QRgb text, QRgb halo);
     void ForgetLabels();
     void ClearShortcuts();
@@ -149,13 +165,14 @@ private:
     /// entries stay where they are as it grows, so that the frame's sprites may point at them.
     std::unordered_map<TLabelKey, TLabel, TLabelHash> labels_;
     /// The labels found by the address of the name asked for, in the slot of that address or the next ones (a power
-    /// of two of them). Each holds its text, so that the address names no other text while it is kept.
+    /// of two of them). Each holds its text, so that the address names no other text while it is kept, and a copy
+    /// of the label's view, so that a frame finds all that it draws of a name in the one slot.
     struct TLabelShortcut {
         QString Name;
         const TLabelFont* Font = nullptr;
         QRgb Text = 0;
         QRgb Halo = 0;
-        const TLabel* Label = nullptr;
+        TLabelView Label;
     };
     std::vector<TLabelShortcut> shortcuts_ = std::vector<TLabelShortcut>(std::size_t(1) << 15);
     std::size_t shortcutCount_ = 0;

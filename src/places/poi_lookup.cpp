@@ -149,7 +149,7 @@ void TPoiLookup::KeepUnopened(const QString& path, TPoiPlotMode plot) {
 void TPoiLookup::StartNextLoad() {
     if (pending_.empty()) return;
     const QString path = pending_.front().Path;
-    emit Status(Translate("Places.Loading", "Loading: %1").arg(FileNameOf(path)));
+    TellStatus(Translate("Places.Loading", "Loading: %1").arg(FileNameOf(path)));
     auto loaded = std::make_shared<std::unique_ptr<TCvnPointsOfInterest>>();
     loader_.Start(
         [path, loaded](std::stop_token) {
@@ -161,7 +161,7 @@ void TPoiLookup::StartNextLoad() {
 }
 
 void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database, const QString& error) {
-    emit Status({});
+    TellStatus({});
     const TPending done = pending_.front();
     pending_.erase(pending_.begin());
     if (database) {
@@ -190,7 +190,12 @@ void TPoiLookup::LoadFinished(std::unique_ptr<TCvnPointsOfInterest> database, co
     } else {
         if (done.Remembered) KeepUnopened(done.Path, StoredPlotMode(done.Path));
         emit DatabasesChanged();
-        if (!error.isEmpty()) emit LoadFailed(QDir::toNativeSeparators(done.Path) + ": " + error, done.Remembered);
+        if (!error.isEmpty()) {
+            const QString message = QDir::toNativeSeparators(done.Path) + ": " + error;
+            // The lookup window names a remembered file that failed in its status line, even one made later.
+            if (done.Remembered) statusText_ = message;
+            emit LoadFailed(message, done.Remembered);
+        }
     }
     StartNextLoad();
 }
@@ -273,17 +278,22 @@ void TPoiLookup::Search(const std::function<TPoiList(const TCvnPointsOfInterest&
     const TCvnPointsOfInterest* database = GetDatabase(current_);
     ReplaceResults({});
     if (!database) return;
-    emit Status(Translate("POI00330", "Searching"));
+    TellStatus(Translate("POI00330", "Searching"));
     TPoiList found;
     try {
         found = find(*database);
     } catch (...) {
-        emit Status({});
+        TellStatus({});
         throw;
     }
     for (auto& poi : found) poi = poi->Clone();
     ReplaceResults(std::move(found));
-    emit Status(ResultCountText());
+    TellStatus(ResultCountText());
+}
+
+void TPoiLookup::TellStatus(const QString& text) {
+    statusText_ = text;
+    emit Status(text);
 }
 
 QString TPoiLookup::ResultCountText() const {
@@ -301,7 +311,7 @@ void TPoiLookup::ShowWhere(const std::function<bool(const TCvnPOI&)>& shows) {
     const bool dropped = DropHiddenSelection();
     emit ResultsChanged();
     if (dropped) emit SelectionChanged();
-    emit Status(ResultCountText());
+    TellStatus(ResultCountText());
     if (dropped || PlotMode(current_) == TPoiPlotMode::Selected) emit RedrawRequest();
 }
 

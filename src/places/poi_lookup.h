@@ -96,6 +96,8 @@ public:
     bool PlotsShownResults() const;
     /// While on, the selected result is marked on the map and the mark follows the selection.
     void SetPlotLocation(bool on);
+    /// The text of the lookup window's status line: the last `Status`, or the failure of a remembered file since.
+    const QString& StatusText() const { return statusText_; }
     /// Whether a finished load is worth a message: only when more than one database is listed.
     bool TellsOfLoad() const { return DatabaseCount() > 1; }
 
@@ -156,6 +158,7 @@ private:
     void Search(const std::function<TPoiList(const TCvnPointsOfInterest&)>& find);
     /// "n of m results".
     QString ResultCountText() const;
+    void TellStatus(const QString& text);
     /// Ends the selection of a result that is no longer shown; true when it did.
     bool DropHiddenSelection();
     /// Shows the results that `shows` keeps, in the order of the sort, and says how many they are.
@@ -177,6 +180,7 @@ private:
     TPoiSortMode sortMode_ = TPoiSortMode::NameUp;
     std::optional<TLatLong> reference_;
     std::optional<std::chrono::milliseconds> lastRefresh_;
+    QString statusText_;
     std::vector<TPending> pending_;
     std::vector<TRemembered> unopened_;
     TWorker loader_;

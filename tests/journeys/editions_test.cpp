@@ -33,6 +33,7 @@
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "places/poi_lookup.h"
+#include "places/ui/poi_lookup_window.h"
 #include "platform/archive.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
@@ -219,7 +220,9 @@ TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {
     QMenu* imports = TopMenu("MapsMenu")->findChild<QMenu*>("ImportMapsMenu");
     ASSERT_TRUE(imports);
     EXPECT_FALSE(imports->menuAction()->isVisible()) << "an empty Maps > Import Maps";
-    EXPECT_FALSE(Child<QWidget>(Window(), "PlotComboBox").isVisibleTo(&Child<QWidget>(Window(), "PoiLookupWindow")));
+    // Nor does its lookup window, made when first asked for, offer the choice of what is plotted.
+    auto& lookupWindow = App().Get<TPoiLookupForm>();
+    EXPECT_FALSE(Child<QWidget>(lookupWindow, "PlotComboBox").isVisibleTo(&lookupWindow));
     EXPECT_FALSE(Offered("GettingElevationData"));
     EXPECT_TRUE(Offered("Gps"));
     // Without the online maps the library has no entries for them.

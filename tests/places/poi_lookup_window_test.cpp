@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -115,6 +117,29 @@ TEST(PoiLookupWindow, TellsTheNameOfTheFileBeingLoaded) {
     window.lookup.OpenPoiFile(SaveTestPoiDatabase(Harbours(), "harbours.cpi"));
     EXPECT_EQ(window.Find<QLabel>("RzStatusPane1").text(), "Loading: harbours.cpi");
     WaitForPoiLoads(window.lookup);
+}
+
+TEST(PoiLookupWindow, AWindowMadeLaterNamesTheRememberedFileThatDidNotLoad) {
+    // A file whose title reads but whose body does not: one byte more than its header says.
+    const QString damaged = SaveTestPoiDatabase(Harbours(), "damaged.cpi");
+    {
+        TWindowFixture window(false);
+        window.Open(Harbours(), "damaged.cpi");
+        window.lookup.Save();
+    }
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("x", 1);
+    file.close();
+    TPoiLookup lookup;
+    lookup.Restore();
+    WaitForPoiLoads(lookup);
+    ASSERT_EQ(lookup.DatabaseCount(), 0);
+    // The program makes its lookup window when the user first opens it, after the start has loaded what it could.
+    const TPoiLookupForm form(lookup, nullptr);
+    const auto* status = form.findChild<QLabel*>("RzStatusPane1");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text().startsWith(QDir::toNativeSeparators(damaged) + ": ")) << status->text().toStdString();
 }
 
 TEST(PoiLookupWindow, AllKindsOffersTheRegionsOfEveryKind) {

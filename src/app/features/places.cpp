@@ -33,7 +33,7 @@ void ShowOnMap(AppContext& app, const TLatLong& position) {
     ReportErrors([&] { app.Get<TMapOpener>().ShowPosition(position); });
 }
 
-void ImportNames(AppContext& app, TPlaceNames& names, TPlaceNamesWindow& window) {
+void ImportNames(AppContext& app, TPlaceNames& names) {
     const auto chosen = ChooseFileToOpen(
         &app.Window, {Translate("PlaceNames.Import", "Import Place Names"),
                       {Translate("G04500", "Corvane Names Files (*.CLO)"),
@@ -51,7 +51,7 @@ void ImportNames(AppContext& app, TPlaceNames& names, TPlaceNamesWindow& window)
             path = target->Path;
         }
         names.AddFile(path);
-        window.Present();
+        app.Get<TPlaceNamesWindow>().Present();
     });
 }
 
@@ -99,6 +99,38 @@ void AddPlottingLines(AppContext& app, TPoiLookup& lookup) {
     }
 }
 
+/// The lookup window, with the details window that it opens, and the place names window are made when first asked
+/// for: the start does not build windows that the user may never open.
+void AddPlaceWindows(AppContext& app, TPoiLookup& lookup, TPlaceNames& names) {
+    app.OwnWhenAsked<TPoiLookupForm>([&app, &lookup]() -> TPoiLookupForm& {
+        auto& window = app.Own<TPoiLookupForm>(lookup, &app.Window);
+        window.SetDetailsWindow(&app.Own<TCvnPoiDetailsForm>(&app.Window));
+        QObject::connect(&window, &TPoiLookupForm::OnCreateWaypoint, &window, [&app, &lookup] {
+            if (const TCvnPOI* poi = lookup.Selected()) {
+                ReportErrors([&] { AddWaypointFor(app, poi->Name, poi->Location, poi->GetCategory(1)); });
+            }
+        });
+        QObject::connect(&window, &TPoiLookupForm::OnGotoLocation, &window,
+                         [&app](const TLatLong& position) { ShowOnMap(app, position); });
+        return window;
+    });
+    // Until the lookup window is made, a file that the user had opened elsewhere, as with maps being installed, and
+    // that does not load is refused in a box as the window does.
+    QObject::connect(&lookup, &TPoiLookup::LoadFailed, &lookup, [&app](const QString& message, bool remembered) {
+        if (!remembered && !app.Made<TPoiLookupForm>()) ShowErrorBox(message);
+    });
+    app.OwnWhenAsked<TPlaceNamesWindow>([&app, &names]() -> TPlaceNamesWindow& {
+        auto& window = app.Own<TPlaceNamesWindow>(names, &app.Window);
+        QObject::connect(&window, &TPlaceNamesWindow::ShowPlace, &window, [&app](const TCloRec& place) {
+            ShowOnMap(app, {place.Latitude, place.Longitude});
+        });
+        QObject::connect(&window, &TPlaceNamesWindow::CreateWaypoint, &window, [&app](const TCloRec& place) {
+            ReportErrors([&] { AddWaypointFor(app, place.Name, {place.Latitude, place.Longitude}, place.Comment); });
+        });
+        return window;
+    });
+}
+
 }  // namespace
 
 void AddPlaces(AppContext& app) {
@@ -106,31 +138,15 @@ void AddPlaces(AppContext& app) {
     auto& lookup = app.Own<TPoiLookup>();
     auto& layer = app.Own<TPoiLayer>(lookup);
     view.Layers().Add(layer);
-    auto& window = app.Own<TPoiLookupForm>(lookup, &app.Window);
-    auto& details = app.Own<TCvnPoiDetailsForm>(&app.Window);
-    window.SetDetailsWindow(&details);
     auto& names = app.Own<TPlaceNames>();
-    auto& namesWindow = app.Own<TPlaceNamesWindow>(names, &app.Window);
+    AddPlaceWindows(app, lookup, names);
 
-    QObject::connect(&window, &TPoiLookupForm::OnCreateWaypoint, &window, [&app, &lookup] {
-        if (const TCvnPOI* poi = lookup.Selected()) {
-            ReportErrors([&] { AddWaypointFor(app, poi->Name, poi->Location, poi->GetCategory(1)); });
-        }
-    });
-    QObject::connect(&window, &TPoiLookupForm::OnGotoLocation, &window,
-                     [&app](const TLatLong& position) { ShowOnMap(app, position); });
     QObject::connect(&lookup, &TPoiLookup::RedrawRequest, &view, [&view] { view.update(); });
     QObject::connect(&lookup, &TPoiLookup::PlotLocation, &view, [&app](const TLatLong& position) {
         if (auto* marker = app.Find<TPlotMarker>()) ReportErrors([&] { marker->Plot(position, {}, true); });
     });
     QObject::connect(&lookup, &TPoiLookup::ClearPlot, &view, [&app] {
         if (auto* marker = app.Find<TPlotMarker>()) marker->Hide();
-    });
-    QObject::connect(&namesWindow, &TPlaceNamesWindow::ShowPlace, &namesWindow, [&app](const TCloRec& place) {
-        ShowOnMap(app, {place.Latitude, place.Longitude});
-    });
-    QObject::connect(&namesWindow, &TPlaceNamesWindow::CreateWaypoint, &namesWindow, [&app](const TCloRec& place) {
-        ReportErrors([&] { AddWaypointFor(app, place.Name, {place.Latitude, place.Longitude}, place.Comment); });
     });
     if (auto* gps = app.Find<TGpsReceiver>()) {
         QObject::connect(gps, &TGpsReceiver::OnSecond, &lookup, [gps, &lookup] {
@@ -140,12 +156,12 @@ void AddPlaces(AppContext& app) {
 
     app.Commands
         .Add(Menu::Places, "PoiLookup", Translate("Places.Lookup", "Points of &Interest..."),
-             [&window] { window.Present(); })
+             [&app] { app.Get<TPoiLookupForm>().Present(); })
         .WithIcon(ToolIcon("map-pin"));
     app.Commands.Add(Menu::Places, "PlaceNames", Translate("PlaceNames.Command", "Place &Names..."),
-                     [&namesWindow] { namesWindow.Present(); });
+                     [&app] { app.Get<TPlaceNamesWindow>().Present(); });
     app.Commands.Add(Menu::Places, "ImportPlaceNames", Translate("PlaceNames.ImportCommand", "I&mport Place Names..."),
-                     [&app, &names, &namesWindow] { ImportNames(app, names, namesWindow); });
+                     [&app, &names] { ImportNames(app, names); });
     // An edition without places on the map has no lines to show them with.
     if (GetAppProfile().ShowPlacesOnMap) AddPlottingLines(app, lookup);
 
@@ -158,15 +174,15 @@ void AddPlaces(AppContext& app) {
                      });
     app.Commands
         .Add(Menu::MapContext, "PlaceDetails", Translate("Places.DetailsCommand", "Place Details..."),
-             [&layer, &window, pointer] {
+             [&app, &layer, pointer] {
                  const auto near = layer.PoisNear(*pointer, kDetailsReach);
-                 if (!near.empty()) window.ShowDetails(*near.front());
+                 if (!near.empty()) app.Get<TPoiLookupForm>().ShowDetails(*near.front());
              })
         .VisibleWhen([&layer, pointer] { return !layer.PoisNear(*pointer, kDetailsReach).empty(); });
 
-    app.FileOpeners.Add({".cpi", ".poi"}, [&lookup, &window](const QString& path) {
+    app.FileOpeners.Add({".cpi", ".poi"}, [&app, &lookup](const QString& path) {
         lookup.OpenPoiFile(path);
-        window.Present();
+        app.Get<TPoiLookupForm>().Present();
     });
     app.On(&AppContext::Started, [&lookup] { lookup.Restore(); });
     app.On(&AppContext::Closing, [&lookup] { lookup.Save(); });

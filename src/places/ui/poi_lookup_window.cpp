@@ -325,6 +325,8 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     // At least 500 wide, and never narrower than its row of buttons needs in a language of long words.
     setMinimumWidth(std::max(500, layout->minimumSize().width()));
 
+    // A window made after the lookup started shows what its status line would have shown.
+    status_->setText(lookup_.StatusText());
     connect(&lookup_, &TPoiLookup::Status, status_, &QLabel::setText);
     // A database's texts go to the second pane while it is the one searched, and are painted at once.
     connect(&lookup_, &TPoiLookup::DatabaseProgress, this, [this](int index, const QString& text) {

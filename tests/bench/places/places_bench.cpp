@@ -1,3 +1,5 @@
+#include <QCryptographicHash>
+
 #include "bench/bench.h"
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
@@ -15,6 +17,15 @@ QString BigDatabase() {
         return SaveTestPoiDatabase(database, "big.cpi");
     }();
     return path;
+}
+
+/// The first six bytes of the frame's digest, which a double holds exactly: a change of any pixel changes it.
+double FrameDigest(const QImage& image) {
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
+    double value = 0;
+    for (int i = 0; i < 6; ++i) value = value * 256 + static_cast<unsigned char>(digest[i]);
+    return value;
 }
 
 /// The view moves by a pixel each frame, so the layer draws anew every time.
@@ -38,6 +49,12 @@ const TBenchmark frame("Places/Frame500k", Kernels(16), [](benchmark::State& sta
         moved = !moved;
         view.CenterOn({centre.Latitude, centre.Longitude + (moved ? 0.001 : 0)});
         view.render(&image, {}, {}, QWidget::DrawChildren);
+    }
+    // The frames of both views, whatever the last one was, so that runs of two builds can be compared.
+    for (const bool other : {false, true}) {
+        view.CenterOn({centre.Latitude, centre.Longitude + (other ? 0.001 : 0)});
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        state.counters[other ? "frame_moved" : "frame_centred"] = FrameDigest(image);
     }
     // Every place listed for the mouse lies within the frame's diagonal of its corner.
     state.counters["places_listed"] = static_cast<double>(layer.PoisNear({0, 0}, 2300).size());
