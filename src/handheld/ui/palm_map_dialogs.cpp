@@ -150,8 +150,9 @@ bool TPalmMapDlg::Execute() {
 void TPalmMapDlg::Apply() {
     if (StillListed && !StillListed()) {
         throw ECorvane(map_.Name + ": " +
-                       Translate("Palm.MapGone", "This map was deleted from the Palm library meanwhile; its file is "
-                                                 "left as it was."));
+                       Translate("Palm.MapGone",
+                                 "This map was deleted from the Palm library meanwhile; its file is "
+                                 "left as it was."));
     }
     if (updateButton_->isEnabled()) Update();
     bitmap_.SaveToFile(map_.Path);
