@@ -23,8 +23,7 @@ int Lightness(const QImage& picture) {
 /// The colours of one of a chart's tables, such as "NGT", read from its header.
 QList<QColor> ChartColours(const QString& chart, const QString& table) {
     QList<QColor> colours;
-    const QRegularExpression record("^" + table + "/\\d+,(\\d+),(\\d+),(\\d+)",
-                                    QRegularExpression::MultilineOption);
+    const QRegularExpression record("^" + table + "/\\d+,(\\d+),(\\d+),(\\d+)", QRegularExpression::MultilineOption);
     for (const auto& found : record.globalMatch(QString::fromLatin1(ReadWholeFile(chart).left(1 << 16)))) {
         colours << QColor(found.captured(1).toInt(), found.captured(2).toInt(), found.captured(3).toInt());
     }
@@ -70,13 +69,13 @@ TEST_F(Journey, AChartIsDrawnInItsOwnDuskAndNightColours) {
             ASSERT_FALSE(pixels.empty());
             std::map<QRgb, int> counts;
             for (const QColor& pixel : pixels) ++counts[pixel.rgb()];
-            const QRgb most = std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
-            EXPECT_TRUE(own.contains(QColor(most))) << "the paper is " << qRed(most) << ", " << qGreen(most) << ", "
-                                                    << qBlue(most);
+            const QRgb most =
+                std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
+            EXPECT_TRUE(own.contains(QColor(most)))
+                << "the paper is " << qRed(most) << ", " << qGreen(most) << ", " << qBlue(most);
             const int lightest = std::ranges::max(own, {}, &QColor::lightness).lightness();
-            const auto lighter = std::ranges::count_if(pixels, [&](const QColor& pixel) {
-                return pixel.lightness() > lightest;
-            });
+            const auto lighter =
+                std::ranges::count_if(pixels, [&](const QColor& pixel) { return pixel.lightness() > lightest; });
             // The compass and the scale bar stand over the chart.
             EXPECT_LT(lighter, static_cast<std::ptrdiff_t>(pixels.size() / 50)) << "of " << pixels.size();
         }

@@ -273,9 +273,8 @@ protected:
         });
         if (!copyTo.isEmpty()) {
             QDir().mkpath(copyTo);
-            User.Accept("DirSelectDlg", [copyTo](QDialog& dialog) {
-                Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo);
-            });
+            User.Accept("DirSelectDlg",
+                        [copyTo](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo); });
         }
         if (expect) expect(User);
         Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
@@ -362,8 +361,8 @@ TEST_F(ElevationLibraryJourney, ARemovalWaitsForAHeightQueryThatHoldsTheList) {
 TEST_F(ElevationLibraryJourney, ADamagedFileOfATilesNameLeavesTheTile) {
     Run("ElevationLibrary");
     const QByteArray damaged = "ncols 2000000000\nnrows 2000000000\nxllcorner 7\nyllcorner 43\ncellsize 0.001\n1 2\n";
-    for (const auto& [name, copyTo] : {std::pair{QString("kept.asc"), QString()},
-                                       std::pair{QString("copied.asc"), HomePath("library")}}) {
+    for (const auto& [name, copyTo] :
+         {std::pair{QString("kept.asc"), QString()}, std::pair{QString("copied.asc"), HomePath("library")}}) {
         SCOPED_TRACE(qPrintable(name));
         const QString good = name + "/good/";
         WriteGrid(good + name);
@@ -394,4 +393,3 @@ TEST_F(ElevationLibraryJourney, ADamagedFileOfATilesNameLeavesTheTile) {
 }
 
 }  // namespace
-

@@ -67,9 +67,9 @@ TEST_F(MapOpening, ZoomAllShowsTheWholeChartTurnedOrNot) {
         const QRectF shown = QRectF(window->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
         const QPolygonF corners = geometry.ImageToWindow().map(QPolygonF(QRectF({}, geometry.ImageSize)));
         for (const QPointF& corner : corners) {
-            EXPECT_TRUE(shown.contains(corner)) << "north up " << northUp << ": corner " << corner.x() << ", "
-                                                << corner.y() << " outside " << window->width() << " x "
-                                                << window->height();
+            EXPECT_TRUE(shown.contains(corner))
+                << "north up " << northUp << ": corner " << corner.x() << ", " << corner.y() << " outside "
+                << window->width() << " x " << window->height();
         }
         // And fills the window along one side, to a step of the zoom.
         const QRectF bounds = corners.boundingRect();

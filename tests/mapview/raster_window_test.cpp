@@ -188,7 +188,8 @@ TEST_F(RasterViewTest, ShownWholeAMapBeyondTheFurthestZoomOutIsWholeAndCentred) 
         EXPECT_LT(View.GetZoom(), 0.06);
         const QRectF window = View.Projection().Viewport().adjusted(-0.5, -0.5, 0.5, 0.5);
         const QTransform toDevice = View.Projection().PlaneToDevice();
-        EXPECT_TRUE(window.contains(toDevice.map(QPointF(0, 0))) && window.contains(toDevice.map(QPointF(size.width(), size.height()))))
+        EXPECT_TRUE(window.contains(toDevice.map(QPointF(0, 0))) &&
+                    window.contains(toDevice.map(QPointF(size.width(), size.height()))))
             << size.width() << " x " << size.height();
         const QPointF shown = toDevice.map(QPointF(size.width(), size.height()) / 2);
         // Placed by whole pixels along each side.

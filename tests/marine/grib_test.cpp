@@ -153,12 +153,17 @@ TEST(GribRecord, MessagesAreFoundAmongOtherBytesAndBadOnesRefused) {
     // product section is whole.
     for (int size = 8; size < plain.size(); ++size) {
         std::optional<TGribCut> cut;
-        EXPECT_EQ(ReadGribRecords(plain + plain.first(size), [](int) { return true; }, &cut).size(), 1U) << size;
+        EXPECT_EQ(ReadGribRecords(
+                      plain + plain.first(size), [](int) { return true; }, &cut)
+                      .size(),
+                  1U)
+            << size;
         ASSERT_TRUE(cut) << size;
         EXPECT_EQ(cut->Parameter, size >= 8 + 28 ? std::optional(7) : cut->Parameter) << size;
     }
     std::optional<TGribCut> whole;
-    ReadGribRecords(plain + plain, [](int) { return true; }, &whole);
+    ReadGribRecords(
+        plain + plain, [](int) { return true; }, &whole);
     EXPECT_FALSE(whole);
 
     EXPECT_THROW(Read({.DataFlags = 0x40}), ECorvane);

@@ -109,7 +109,8 @@ void ParseColourRecord(THeader& header, const QString& body) {
     const int index = numbers ? Round(numbers->front()) : -1;
     if (index < 0 || index >= ColourCount) return;
     QList<QRgb>& table = header.*Table;
-    if (index >= table.size()) table.resize(index + 1, Table == &THeader::ColorTable ? qRgb(0, 0, 0) : THeader::NoColour);
+    if (index >= table.size())
+        table.resize(index + 1, Table == &THeader::ColorTable ? qRgb(0, 0, 0) : THeader::NoColour);
     table[index] = qRgb(Round((*numbers)[1]), Round((*numbers)[2]), Round((*numbers)[3]));
 }
 

@@ -21,8 +21,8 @@ QString BigDatabase() {
 
 /// The first six bytes of the frame's digest, which a double holds exactly: a change of any pixel changes it.
 double FrameDigest(const QImage& image) {
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
     double value = 0;
     for (int i = 0; i < 6; ++i) value = value * 256 + static_cast<unsigned char>(digest[i]);
     return value;
