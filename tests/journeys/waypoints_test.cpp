@@ -34,6 +34,7 @@
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
+#include "support/scoped_time_zone.h"
 
 using WaypointsJourney = Journey;
 
@@ -296,6 +297,8 @@ TEST_F(WaypointsJourney, FindMapTakesTheOnlyMapListedAndShowsTheWaypointsPlaceOn
 }
 
 TEST_F(WaypointsJourney, AWaypointWithoutADateSaysSoWhenEditedAndKeepsNoneUntilOneIsGiven) {
+    // The dialog shows local time, here two hours ahead of UTC.
+    const TScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     auto& library = App().Get<TWaypointLibrary>();
     TCvnWP& waypoint = library.AddWaypointAt({47.05, 8.05});
     waypoint.Time = 0;
@@ -321,7 +324,7 @@ TEST_F(WaypointsJourney, AWaypointWithoutADateSaysSoWhenEditedAndKeepsNoneUntilO
         Screenshot(dialog, "waypoint_date_given");
     });
     Press(window, "EditButton");
-    EXPECT_EQ(ToQDateTime(UtcToLocalTime(waypoint.Time)), QDateTime(QDate(2010, 8, 5), QTime(14, 23, 59), Qt::UTC));
+    EXPECT_EQ(ToQDateTime(waypoint.Time), QDateTime(QDate(2010, 8, 5), QTime(12, 23, 59), Qt::UTC));
     User.Accept("SelectIconDlg", [](QDialog& dialog) {
         EXPECT_TRUE(Child<QCheckBox>(dialog, "DateCheckBox").isChecked());
         EXPECT_EQ(Child<QTimeEdit>(dialog, "TimePicker").text(), "14:23:59");
