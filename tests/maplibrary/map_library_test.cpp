@@ -476,6 +476,24 @@ TEST_F(MapLibrary, AnOpenFolderShowsAnOpenFolder) {
     }
 }
 
+// The names take the width that the other columns leave, in both uses of the panel.
+TEST_F(MapLibrary, TheNamesTakeTheWidthTheOtherColumnsLeave) {
+    Library.AddMapToFolder("\\Maps", SquareMap("Bay", {50, 8}, 1));
+    Library.SetCurrentFolder(*Library.FindFolder("\\Maps"));
+    for (const PanelUse use : {PanelUse::Editing, PanelUse::Picking}) {
+        TMapLibraryPanel panel(Library, nullptr, use);
+        panel.resize(900, 400);
+        panel.show();
+        Settle();
+        const QTreeView& maps = panel.Browser().ItemView();
+        const QHeaderView& header = *maps.header();
+        int others = 0;
+        for (int column = 1; column < header.count(); ++column) others += header.sectionSize(column);
+        EXPECT_EQ(header.sectionSize(0) + others, maps.viewport()->width()) << int(use);
+        EXPECT_GT(header.sectionSize(0), others) << int(use);
+    }
+}
+
 TEST_F(MapLibrary, FilesAreDroppedOnAFolderOfTheTreeAndNeverOnTheList) {
     Library.AddMapToFolder("\\Maps\\Harbour", SquareMap("Bay", {50, 8}, 1));
     Library.SetCurrentFolder(*Library.FindFolder("\\Maps\\Harbour"));

@@ -260,6 +260,10 @@ TMapLibraryPanel::TMapLibraryPanel(TMapLibrary& library, QWidget* parent, PanelU
     AddTools();
     SetLocked(use_ == PanelUse::Picking);
     browser_->MakeFoldersFoldable();
+    // The names take what the other columns leave.
+    QHeaderView* header = browser_->ItemView().header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
     // A library read anew has all its folders closed.
     connect(&library_, &TMapLibrary::Loaded, this, [this] {
         if (isVisible()) OpenTopFolders();
