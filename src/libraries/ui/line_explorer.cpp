@@ -12,7 +12,19 @@ TLineExplorer::TLineExplorer(QWidget* parent, const QString& objectName, const Q
 }
 
 void TLineExplorer::AddFileTool(QAction* action) {
+    if (const auto hint = fileToolHints_.find(action->objectName()); hint != fileToolHints_.end())
+        action->setToolTip(hint->second);
     toolBar_->insertAction(beforeFileTools_, action);
+}
+
+void TLineExplorer::SetFileToolHints(const QString& exportHint, const QString& printHint) {
+    fileToolHints_ = {{"ExportButton", exportHint}, {"PrintButton", printHint}};
+}
+
+QAction* TLineExplorer::AddStretch() {
+    auto* stretch = Make<QWidget>(toolBar_, "ToolBarStretch");
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return toolBar_->addWidget(stretch);
 }
 
 void TLineExplorer::AddAnalysisTool(QAction* action) {
