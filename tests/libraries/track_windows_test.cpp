@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 
 #include "core/commands.h"
 #include "core/objects/base_route.h"
@@ -94,11 +95,15 @@ TEST_F(TracksWindow, TheGridMenuOpensOnAnEmptyTrackAndWithoutASelection) {
     }
 }
 
-// Export and print, which other folders add, say what they act on.
+// Export and print, which other folders add, say what they act on, and a gap parts them from the rest once there.
 TEST_F(TracksWindow, TheExportAndPrintToolsSayTrack) {
     TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    const QAction& gap = *Child<QToolBar>(explorer, "ToolBar").actions().first();
+    ASSERT_TRUE(gap.isSeparator());
+    EXPECT_FALSE(gap.isVisible()) << "no gap leads a bar without file tools";
     for (const char* name : {"ExportButton", "PrintButton"})
         explorer.AddFileTool(explorer.MakeTool(name, name, {}, [] {}));
+    EXPECT_TRUE(gap.isVisible());
     EXPECT_EQ(Child<QAction>(explorer, "ExportButton").toolTip(), "Export Track");
     EXPECT_EQ(Child<QAction>(explorer, "PrintButton").toolTip(), "Print Track");
 }
