@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 
 #include "core/ui/library_browser.h"
@@ -57,6 +58,51 @@ TEST_F(RouteWindows, AnExplorerOpensBelowTheWindowWithTheSizeItKept) {
     const QRect window = Window.frameGeometry(), placed = reopened.frameGeometry();
     EXPECT_EQ(placed.topLeft(), QPoint(window.left(), window.bottom() + 1));
     EXPECT_EQ(reopened.size(), QSize(420, 180));
+}
+
+// A point picked on the map becomes the grid's top row, except near the end, where the last page stays full.
+TEST_F(RouteWindows, APickedPointBecomesTheTopRow) {
+    for (int number = 5; number <= 40; ++number) Route.AddPoint({47.0 + number * 0.01, 8}, QString::number(number));
+    Explorer.show();
+    Explorer.resize(400, 12 * Explorer.Grid().rowHeight(0));
+    Settle();
+    QTableView& grid = Explorer.Grid();
+    const auto bottomRow = [&grid] { return grid.rowAt(grid.viewport()->height() - 1); };
+    ASSERT_LT(bottomRow(), 20) << "not all rows fit";
+    Library.Pick(TRoutePick{&Route, 20});
+    Settle();
+    EXPECT_EQ(grid.rowAt(0), 20);
+    EXPECT_EQ(Explorer.Grid().Selection()->First, 20);
+    Library.Pick(TRoutePick{&Route, 37});
+    Settle();
+    EXPECT_EQ(bottomRow(), 39) << "the last page";
+    EXPECT_LT(grid.rowAt(0), 37);
+}
+
+// An empty route still shows a row to drop points into; the bar ends with Help, and export and print say "route".
+TEST_F(RouteWindows, TheExplorerOfAnEmptyRouteShowsOneEmptyRowAndHelpAtTheRightEdge) {
+    TCvnRoute& empty = Library.NewRouteInSelectedFolder("Empty");
+    TRouteExplorer& explorer = Window.ShowRouteExplorer(empty);
+    for (const char* name : {"ExportButton", "PrintButton"})
+        explorer.AddFileTool(explorer.MakeTool(name, name, {}, [] {}));
+    explorer.show();
+    explorer.resize(900, 200);
+    Settle();
+    const QAbstractItemModel& rows = *explorer.Grid().model();
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_EQ(rows.index(0, 0).data().toString(), "");
+    EXPECT_FALSE(explorer.Grid().Selection());
+    EXPECT_EQ(Child<QAction>(explorer, "ExportButton").toolTip(), "Export Route");
+    EXPECT_EQ(Child<QAction>(explorer, "PrintButton").toolTip(), "Print Route");
+    const auto& bar = Child<QToolBar>(explorer, "ToolBar");
+    const QWidget* help = bar.widgetForAction(&Child<QAction>(explorer, "HelpButton"));
+    EXPECT_GT(help->geometry().left(), bar.width() * 3 / 4) << "Help stands at the right edge";
+    EXPECT_EQ(bar.actions().first()->objectName(), "ExportButton");
+
+    empty.AddPoint({47, 8}, "A");
+    Settle();
+    EXPECT_EQ(rows.rowCount(), 1) << "the point takes the empty row";
+    EXPECT_EQ(rows.index(0, 0).data().toString(), "1");
 }
 
 TEST_F(RouteWindows, TheSelectionFollowsMovedAndInvertedPoints) {

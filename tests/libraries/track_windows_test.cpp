@@ -2,9 +2,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
 
 #include "core/commands.h"
 #include "core/objects/base_route.h"
@@ -71,6 +73,39 @@ TEST_F(TracksWindow, TheExplorerOpensBelowTheWindowOrAboveItWhereTheScreenEnds) 
         Library.DeleteTrack(&track);
         Settle();
     }
+}
+
+// The menu always offers the selections and Delete Point, the latter disabled while nothing is selected.
+TEST_F(TracksWindow, TheGridMenuOpensOnAnEmptyTrackAndWithoutASelection) {
+    TCvn3Track& empty = Library.NewTrackInSelectedFolder("Empty");
+    for (TCvn3Track* track : {&empty, &Track}) {
+        TTrackExplorer& explorer = Window.ShowTrackExplorer(*track);
+        explorer.Grid().clearSelection();
+        emit explorer.Grid().customContextMenuRequested({5, 5});
+        auto& menu = Child<QMenu>(explorer, "GridPopupMenu");
+        QStringList items;
+        for (const QAction* action : menu.actions()) {
+            if (!action->isSeparator()) items << action->objectName();
+        }
+        EXPECT_EQ(items.join(' ').toStdString(), "SelectAll SelectPoint DeletePoint") << track->Name.toStdString();
+        EXPECT_FALSE(Child<QAction>(menu, "DeletePoint").isEnabled());
+        menu.close();
+        Settle();
+        EXPECT_EQ(explorer.Grid().model()->rowCount(), track == &empty ? 1 : 8) << "an empty track shows one empty row";
+    }
+}
+
+// Export and print, which other folders add, say what they act on, and a gap parts them from the rest once there.
+TEST_F(TracksWindow, TheExportAndPrintToolsSayTrack) {
+    TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    const QAction& gap = *Child<QToolBar>(explorer, "ToolBar").actions().first();
+    ASSERT_TRUE(gap.isSeparator());
+    EXPECT_FALSE(gap.isVisible()) << "no gap leads a bar without file tools";
+    for (const char* name : {"ExportButton", "PrintButton"})
+        explorer.AddFileTool(explorer.MakeTool(name, name, {}, [] {}));
+    EXPECT_TRUE(gap.isVisible());
+    EXPECT_EQ(Child<QAction>(explorer, "ExportButton").toolTip(), "Export Track");
+    EXPECT_EQ(Child<QAction>(explorer, "PrintButton").toolTip(), "Print Track");
 }
 
 TEST_F(TracksWindow, ReducesUndoesSplitsAndInverts) {

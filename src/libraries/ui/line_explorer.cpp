@@ -12,7 +12,20 @@ TLineExplorer::TLineExplorer(QWidget* parent, const QString& objectName, const Q
 }
 
 void TLineExplorer::AddFileTool(QAction* action) {
+    if (const auto hint = fileToolHints_.find(action->objectName()); hint != fileToolHints_.end())
+        action->setToolTip(hint->second);
     toolBar_->insertAction(beforeFileTools_, action);
+    if (beforeFileTools_) beforeFileTools_->setVisible(true);
+}
+
+void TLineExplorer::SetFileToolHints(const QString& exportHint, const QString& printHint) {
+    fileToolHints_ = {{"ExportButton", exportHint}, {"PrintButton", printHint}};
+}
+
+QAction* TLineExplorer::AddStretch() {
+    auto* stretch = Make<QWidget>(toolBar_, "ToolBarStretch");
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return toolBar_->addWidget(stretch);
 }
 
 void TLineExplorer::AddAnalysisTool(QAction* action) {
@@ -47,6 +60,8 @@ bool TLineExplorer::DismissAfterTool() {
 void TLineExplorer::SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnalysisTools) {
     beforeFileTools_ = beforeFileTools;
     beforeAnalysisTools_ = beforeAnalysisTools;
+    // A gap after the file tools shows once there are some.
+    if (beforeFileTools_ && beforeFileTools_->isSeparator()) beforeFileTools_->setVisible(false);
 }
 
 bool TLineExplorer::NarrowSelection(QKeyEvent& event, TPointGrid& grid) {

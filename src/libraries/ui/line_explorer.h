@@ -37,6 +37,10 @@ protected:
 
     /// The tools that others add go before these two.
     void SetToolPlaces(QAction* beforeFileTools, QAction* beforeAnalysisTools);
+    /// The hints of the export and print tools that others add, in the words of this kind of line.
+    void SetFileToolHints(const QString& exportHint, const QString& printHint);
+    /// What is added after it stands at the tool bar's right edge; answers its place.
+    QAction* AddStretch();
     /// Escape selects the current point alone, and never closes the explorer; gives whether the key was Escape.
     static bool NarrowSelection(QKeyEvent& event, TPointGrid& grid);
     /// Tells the selection's first point, or -1.
@@ -55,6 +59,8 @@ protected:
 
 private:
     QAction* beforeFileTools_ = nullptr;
+    /// By the tools' object names.
+    std::map<QString, QString> fileToolHints_;
     QAction* beforeAnalysisTools_ = nullptr;
     int running_ = 0;
     bool dismissed_ = false;

@@ -190,7 +190,7 @@ private:
         Explorer* explorer = ExplorerOf(line);
         if (!explorer) return;
         if (const auto run = explorer->Grid().Selection(); !run || run->First != index) {
-            explorer->Grid().SelectPoint(index);
+            explorer->Grid().ShowPicked(index);
         }
     }
 

@@ -1,5 +1,7 @@
 #include "libraries/ui/point_grid.h"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
@@ -15,7 +17,7 @@ namespace {
 class TPointModel : public QAbstractTableModel {
 public:
     TPointModel(TCvnBaseLine& line, std::function<int()> count, std::vector<TGridColumn> columns, QObject* parent)
-        : QAbstractTableModel(parent), count_(std::move(count)), columns_(std::move(columns)), rows_(count_()) {
+        : QAbstractTableModel(parent), count_(std::move(count)), columns_(std::move(columns)), rows_(Shown()) {
         connect(&line, &TCvnBaseLine::OnChange, this, &TPointModel::CatchUp);
         connect(&SettingsObservers(), &TCvnNotifyEventHandlerList::Notified, this, &TPointModel::CatchUp);
     }
@@ -39,9 +41,12 @@ public:
     }
 
 private:
+    /// A line without points still shows one empty row, into which points can be dropped.
+    int Shown() const { return std::max(count_(), 1); }
+
     /// Rows come and go at the end, so that selection and scroll position stay while a track is recorded.
     void CatchUp() {
-        const int count = count_();
+        const int count = Shown();
         if (count > rows_) {
             beginInsertRows({}, rows_, count - 1);
             rows_ = count;
@@ -51,7 +56,7 @@ private:
             rows_ = count;
             endRemoveRows();
         }
-        if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_.size() - 1));
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_.size() - 1));
     }
 
     std::function<int()> count_;
@@ -92,12 +97,12 @@ std::optional<TPointGrid::TRun> TPointGrid::Selection() const {
     return run.First <= run.Last ? std::optional(run) : std::nullopt;
 }
 
-void TPointGrid::SelectRun(TRun run) {
+void TPointGrid::SelectRun(TRun run, ScrollHint scroll) {
     const auto cellOf = [this](int row) { return model()->index(std::min(row, count_() - 1), 0); };
     selectionModel()->setCurrentIndex(cellOf(run.First), QItemSelectionModel::NoUpdate);
     selectionModel()->select(QItemSelection(cellOf(run.First), cellOf(run.Last)),
                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    scrollTo(cellOf(run.First));
+    scrollTo(cellOf(run.First), scroll);
 }
 
 void TPointGrid::startDrag(Qt::DropActions) {

@@ -30,7 +30,9 @@ public:
     std::optional<TRun> Selection() const;
     /// These two scroll to it too.
     void SelectPoint(int index) { SelectRun({index, index}); }
-    void SelectRun(TRun run);
+    void SelectRun(TRun run, ScrollHint scroll = EnsureVisible);
+    /// A point picked elsewhere: selected and scrolled to the top row, as far as the rows below fill the grid.
+    void ShowPicked(int index) { SelectRun({index, index}, PositionAtTop); }
     /// Inserts before `index` what the data holds, or appends for -1.
     virtual void Drop(const QMimeData& data, int index) = 0;
 

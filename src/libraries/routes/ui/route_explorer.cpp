@@ -56,8 +56,9 @@ void TRouteExplorer::AddMoveTool(const QString& objectName, const QString& capti
 }
 
 void TRouteExplorer::BuildToolBar() {
-    QAction* display = AddTool("DisplayButton", Translate("G04730", "Display Options"), ToolIcon("palette"),
-                               [this] { EditDisplay(); });
+    QAction* fileGap = toolBar_->addSeparator();
+    AddTool("DisplayButton", Translate("G04730", "Display Options"), ToolIcon("palette"), [this] { EditDisplay(); });
+    toolBar_->addSeparator();
     needSelection_.push_back(
         AddTool("TrashButton", Translate("G04740", "Delete"), ToolIcon("trash-2"), [this] { DeleteSelected(); }));
     toolBar_->addSeparator();
@@ -73,9 +74,10 @@ void TRouteExplorer::BuildToolBar() {
         AddTool("InvertButton", Translate("G04810", "Invert Route"), ToolIcon("arrow-down-up"), [this] { Invert(); });
     toolBar_->addSeparator();
     // The profile follows the tools that reorder.
-    SetToolPlaces(display, AddTool("HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
-                                   [] { ShowHelp(ExplorerHelp); }));
+    SetToolPlaces(fileGap, AddStretch());
+    AddTool("HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"), [] { ShowHelp(ExplorerHelp); });
     SetHelpContext(*this, ExplorerHelp);
+    SetFileToolHints(Translate("G04710", "Export Route"), Translate("G04720", "Print Route"));
 }
 
 void TRouteExplorer::BuildGridMenu() {

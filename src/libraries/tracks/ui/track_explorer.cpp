@@ -1,5 +1,7 @@
 #include "libraries/tracks/ui/track_explorer.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
@@ -58,8 +60,10 @@ QAction* TTrackExplorer::AddTool(const QString& objectName, const QString& capti
 }
 
 void TTrackExplorer::BuildToolBar() {
-    QAction* display = AddTool("DisplayButton", Translate("TrackTools.Display", "Display Options"), ToolIcon("palette"),
-                               &TTrackExplorer::EditDisplay);
+    QAction* fileGap = toolBar_->addSeparator();
+    AddTool("DisplayButton", Translate("TrackTools.Display", "Display Options"), ToolIcon("palette"),
+            &TTrackExplorer::EditDisplay);
+    toolBar_->addSeparator();
     deleteAction_ = AddTool("TrashButton", Translate("TrackTools.Delete", "Delete"), ToolIcon("trash-2"),
                             &TTrackExplorer::DeleteSelected);
     toolBar_->addSeparator();
@@ -78,12 +82,13 @@ void TTrackExplorer::BuildToolBar() {
                 &TTrackExplorer::Invert)};
     undoAction_ = AddTool("UndoButton", Translate("TrackTools.Undo", "Undo Reduction"), ToolIcon("undo-2"),
                           &TTrackExplorer::Undo);
-    toolBar_->addSeparator();
+    AddStretch();
     toolBar_->addAction(MakeAction(this, "HelpButton", Translate("G00141", "Help"), ToolIcon("circle-help"),
                                    [] { ShowHelp(ExplorerHelp); }));
     SetHelpContext(*this, ExplorerHelp);
     // The profile follows the area.
-    SetToolPlaces(display, interpolate);
+    SetToolPlaces(fileGap, interpolate);
+    SetFileToolHints(Translate("G05220", "Export Track"), Translate("G05030", "Print Track"));
 }
 
 void TTrackExplorer::UpdateActions() {
@@ -106,9 +111,8 @@ void TTrackExplorer::keyPressEvent(QKeyEvent* event) {
 }
 
 void TTrackExplorer::ShowGridMenu(const QPoint& point) {
-    if (track_.Count() == 0) return;
     const int row = grid_->rowAt(point.y());
-    const int clicked = row < 0 ? track_.Count() - 1 : row;
+    const int clicked = std::max(row < 0 ? track_.Count() - 1 : row, 0);
     const auto run = grid_->Selection();
     auto* menu = Make<QMenu>(this, "GridPopupMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -125,14 +129,15 @@ void TTrackExplorer::ShowGridMenu(const QPoint& point) {
     menu->addSeparator();
     if (run && run->First == run->Last)
         add("EditPoint", Translate("TrackTools.EditPoint", "&Edit Point"), [this] { EditPoint(); });
-    if (clicked > 0) {
+    if (clicked > 0 && clicked < track_.Count()) {
         add("ToggleSegment",
             track_.IsSegmentStart(clicked) ? Translate("TrackTools.Join", "&Join Segments")
                                            : Translate("TrackTools.Split", "&Start new Segment"),
             [this, clicked] { ToggleSegment(clicked); });
+        menu->addSeparator();
     }
-    menu->addSeparator();
-    if (run) add("DeletePoint", Translate("TrackTools.DeletePoint", "&Delete Point"), [this] { DeleteSelected(); });
+    add("DeletePoint", Translate("TrackTools.DeletePoint", "&Delete Point"), [this] { DeleteSelected(); });
+    menu->actions().back()->setEnabled(run.has_value());
     menu->popup(grid_->viewport()->mapToGlobal(point));
 }
 
