@@ -1,13 +1,13 @@
 #include "libraries/ui/point_grid.h"
 
-#include <algorithm>
-
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+
+#include <algorithm>
 
 #include "core/objects/base_line.h"
 #include "core/objects/observers.h"

@@ -1,10 +1,10 @@
 #include "libraries/tracks/ui/track_explorer.h"
 
-#include <algorithm>
-
 #include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include "core/geo/area.h"
 #include "core/translate.h"
