@@ -410,6 +410,55 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     EXPECT_NE(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), nullptr);
 }
 
+TEST_F(HandheldJourney, TheGpxExchangeKeepsTheRulesOfThePalmWaypointFolder) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        for (const char* name : {"Quay", "Buoy"}) {
+            TPalmWaypoint waypoint;
+            waypoint.Name = name;
+            waypoint.Latitude = 515000000;
+            other.AddWaypoint(waypoint);
+        }
+        TPalmRoute trip;
+        trip.Name = "Trip";
+        trip.AddWaypointName("Quay");
+        other.AddRoute(trip);
+    }
+    TFolder& palm = *Waypoints().FindFolder("Palm");
+    ASSERT_TRUE(
+        WaitUntil([&] { return Routes().FindRouteInFolder("Trip", "\\Palm") && Waypoints().FindItem(palm, "Buoy"); }));
+    TCvnWP* quay = Waypoints().FindItem(palm, "Quay");
+    TCvnWP* buoy = Waypoints().FindItem(palm, "Buoy");
+    ASSERT_NE(quay, nullptr);
+
+    const QString gpx = WriteHomeFile("harbour.gpx", "<?xml version='1.0'?><gpx version='1.1' creator='Test'/>");
+    User.File(gpx)
+        .Handle("ExchangeDialog",
+                [&](QDialog& dialog) {
+                    Waypoints().SetCurrentFolder(palm);
+                    auto& side = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+                    side.List().CatchUp();
+                    // The organiser's route still passes through Quay: the delete is refused as in the window.
+                    side.Select({quay});
+                    Press(dialog, "DeleteCorvaneWaypointButton");
+                    // The folder takes no sub-folder, and no name that another has in another case.
+                    Press(dialog, "NewWaypointFolderButton");
+                    EXPECT_THROW(side.RenameItem(buoy, "quay"), ECorvane);
+                    dialog.reject();
+                })
+        .Message("Delete the selected items from the library?", QMessageBox::Yes)
+        .Message("This waypoint is part of an active Palm route")
+        .Message("This folder is kept in step with a handheld and cannot be changed.");
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Waypoints().FindItem(palm, "Quay"), quay);
+    ASSERT_NE(Palm().FindWaypoint("Quay"), nullptr);
+    EXPECT_NE(Palm().FindWaypoint("Quay")->Status, TPalmStatus::Deleted);
+    EXPECT_TRUE(palm.Children().empty());
+    EXPECT_EQ(buoy->Name(), "Buoy");
+}
+
 TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganiserRecorded) {
     {
         TPalmLib other(Palm().DataFolder());
