@@ -90,6 +90,20 @@ private:
     QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
 };
 
+/// Gives the organiser the waypoint Quay, the `others` beside it, and the route Trip through Quay.
+void AddTripThroughQuay(TPalmLib& organiser, const QStringList& others = {}) {
+    for (const QString& name : QStringList{"Quay"} + others) {
+        TPalmWaypoint waypoint;
+        waypoint.Name = name;
+        waypoint.Latitude = 515000000;
+        organiser.AddWaypoint(waypoint);
+    }
+    TPalmRoute trip;
+    trip.Name = "Trip";
+    trip.AddWaypointName("Quay");
+    organiser.AddRoute(trip);
+}
+
 /// A map of the organiser's format in its data folder, which the organiser does not have: an archived one.
 QString SaveArchivedMap(TCvnPalmLibForm& window, const QString& name) {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -267,14 +281,7 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     {
         TPalmLib other(Palm().DataFolder());
         const TPalmUpdate update(other);
-        TPalmWaypoint quay;
-        quay.Name = "Quay";
-        quay.Latitude = 515000000;
-        other.AddWaypoint(quay);
-        TPalmRoute trip;
-        trip.Name = "Trip";
-        trip.AddWaypointName("Quay");
-        other.AddRoute(trip);
+        AddTripThroughQuay(other);
         TPalmTrack walk;
         walk.Name = "Walk";
         walk.AddPoint({.Latitude = 515000000, .Longitude = 10000000, .Time = 1000000000});
@@ -414,16 +421,7 @@ TEST_F(HandheldJourney, TheGpxExchangeKeepsTheRulesOfThePalmWaypointFolder) {
     {
         TPalmLib other(Palm().DataFolder());
         const TPalmUpdate update(other);
-        for (const char* name : {"Quay", "Buoy"}) {
-            TPalmWaypoint waypoint;
-            waypoint.Name = name;
-            waypoint.Latitude = 515000000;
-            other.AddWaypoint(waypoint);
-        }
-        TPalmRoute trip;
-        trip.Name = "Trip";
-        trip.AddWaypointName("Quay");
-        other.AddRoute(trip);
+        AddTripThroughQuay(other, {"Buoy"});
     }
     TFolder& palm = *Waypoints().FindFolder("Palm");
     ASSERT_TRUE(
@@ -776,14 +774,7 @@ TEST_F(HandheldJourney, AnOrganiserFileThatCannotBeReadLeavesThePalmFoldersWhole
     {
         TPalmLib other(Palm().DataFolder());
         const TPalmUpdate update(other);
-        TPalmWaypoint quay;
-        quay.Name = "Quay";
-        quay.Latitude = 515000000;
-        other.AddWaypoint(quay);
-        TPalmRoute trip;
-        trip.Name = "Trip";
-        trip.AddWaypointName("Quay");
-        other.AddRoute(trip);
+        AddTripThroughQuay(other);
         TPalmTrack walk;
         walk.Name = "Walk";
         walk.AddPoint({.Latitude = 515000000, .Longitude = 10000000, .Time = 1000000000});
