@@ -90,6 +90,20 @@ private:
     QByteArray folders_ = qgetenv("XDG_DATA_DIRS");
 };
 
+/// Gives the organiser the waypoint Quay, the `others` beside it, and the route Trip through Quay.
+void AddTripThroughQuay(TPalmLib& organiser, const QStringList& others = {}) {
+    for (const QString& name : QStringList{"Quay"} + others) {
+        TPalmWaypoint waypoint;
+        waypoint.Name = name;
+        waypoint.Latitude = 515000000;
+        organiser.AddWaypoint(waypoint);
+    }
+    TPalmRoute trip;
+    trip.Name = "Trip";
+    trip.AddWaypointName("Quay");
+    organiser.AddRoute(trip);
+}
+
 /// A map of the organiser's format in its data folder, which the organiser does not have: an archived one.
 QString SaveArchivedMap(TCvnPalmLibForm& window, const QString& name) {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -267,14 +281,7 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     {
         TPalmLib other(Palm().DataFolder());
         const TPalmUpdate update(other);
-        TPalmWaypoint quay;
-        quay.Name = "Quay";
-        quay.Latitude = 515000000;
-        other.AddWaypoint(quay);
-        TPalmRoute trip;
-        trip.Name = "Trip";
-        trip.AddWaypointName("Quay");
-        other.AddRoute(trip);
+        AddTripThroughQuay(other);
         TPalmTrack walk;
         walk.Name = "Walk";
         walk.AddPoint({.Latitude = 515000000, .Longitude = 10000000, .Time = 1000000000});
@@ -408,6 +415,46 @@ TEST_F(HandheldJourney, PalmFoldersOfRoutesAndTracksMirrorTheOrganiser) {
     EXPECT_EQ(Routes().AllItems().size(), 6u);
     EXPECT_NE(Tracks().FindTrackInFolder(Tracks().FindFolder("Palm"), "Ride"), nullptr);
     EXPECT_NE(Tracks().FindTrackInFolder(&Tracks().RootFolder(), "Ride"), nullptr);
+}
+
+TEST_F(HandheldJourney, TheGpxExchangeKeepsTheRulesOfThePalmWaypointFolder) {
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        AddTripThroughQuay(other, {"Buoy"});
+    }
+    TFolder& palm = *Waypoints().FindFolder("Palm");
+    ASSERT_TRUE(
+        WaitUntil([&] { return Routes().FindRouteInFolder("Trip", "\\Palm") && Waypoints().FindItem(palm, "Buoy"); }));
+    TCvnWP* quay = Waypoints().FindItem(palm, "Quay");
+    TCvnWP* buoy = Waypoints().FindItem(palm, "Buoy");
+    ASSERT_NE(quay, nullptr);
+
+    const QString gpx = WriteHomeFile("harbour.gpx", "<?xml version='1.0'?><gpx version='1.1' creator='Test'/>");
+    User.File(gpx)
+        .Handle("ExchangeDialog",
+                [&](QDialog& dialog) {
+                    Waypoints().SetCurrentFolder(palm);
+                    auto& side = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+                    side.List().CatchUp();
+                    // The organiser's route still passes through Quay: the delete is refused as in the window.
+                    side.Select({quay});
+                    Press(dialog, "DeleteCorvaneWaypointButton");
+                    // The folder takes no sub-folder, and no name that another has in another case.
+                    Press(dialog, "NewWaypointFolderButton");
+                    EXPECT_THROW(side.RenameItem(buoy, "quay"), ECorvane);
+                    dialog.reject();
+                })
+        .Message("Delete the selected items from the library?", QMessageBox::Yes)
+        .Message("This waypoint is part of an active Palm route")
+        .Message("This folder is kept in step with a handheld and cannot be changed.");
+    Run("GpxExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Waypoints().FindItem(palm, "Quay"), quay);
+    ASSERT_NE(Palm().FindWaypoint("Quay"), nullptr);
+    EXPECT_NE(Palm().FindWaypoint("Quay")->Status, TPalmStatus::Deleted);
+    EXPECT_TRUE(palm.Children().empty());
+    EXPECT_EQ(buoy->Name(), "Buoy");
 }
 
 TEST_F(HandheldJourney, CopyingATrackToThePalmAsksAndKeepsTheTrackThatTheOrganiserRecorded) {
@@ -727,14 +774,7 @@ TEST_F(HandheldJourney, AnOrganiserFileThatCannotBeReadLeavesThePalmFoldersWhole
     {
         TPalmLib other(Palm().DataFolder());
         const TPalmUpdate update(other);
-        TPalmWaypoint quay;
-        quay.Name = "Quay";
-        quay.Latitude = 515000000;
-        other.AddWaypoint(quay);
-        TPalmRoute trip;
-        trip.Name = "Trip";
-        trip.AddWaypointName("Quay");
-        other.AddRoute(trip);
+        AddTripThroughQuay(other);
         TPalmTrack walk;
         walk.Name = "Walk";
         walk.AddPoint({.Latitude = 515000000, .Longitude = 10000000, .Time = 1000000000});

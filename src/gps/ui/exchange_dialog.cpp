@@ -261,7 +261,8 @@ QWidget* TCvn4ExchangeDlg::BuildCopyButtons(ExchangePage page, TPage& built) {
 void TCvn4ExchangeDlg::SetUpLibraryBrowser(ExchangePage page, TLibraryBrowser& browser) {
     // Folders keep their place: moving them is the library window's business. Top-level folders keep their names.
     browser.MoveFolder = {};
-    browser.RenameFolder = [&tree = browser.Tree()](TFolder& folder, const QString& name) {
+    browser.RenameFolder = [this, page, &tree = browser.Tree()](TFolder& folder, const QString& name) {
+        CheckFolderChange(page, folder);
         if (folder.Parent()) tree.RenameFolder(folder, name);
     };
     connect(&browser, &TLibraryBrowser::ItemMenuRequested, this, [this, page, &browser](const QPoint& at) {
@@ -389,10 +390,16 @@ void TCvn4ExchangeDlg::DeleteLibraryItems(ExchangePage page) {
         !Confirm(Translate("Exchange.DeleteLibraryItems", "Delete the selected items from the library?"))) {
         return;
     }
+    if (page == ExchangePage::Waypoints) {
+        // A waypoint whose delete is refused stays, here as in the waypoints window and where it is mirrored.
+        const QStringList refusals = libraries_.Waypoints.DeleteWaypoints(TWaypointLibrary::Typed(held.Remaining()));
+        if (!refusals.isEmpty()) throw ECorvane(refusals.join('\n'));
+        return;
+    }
     const TTreeUpdate update(LibraryTree(page));
     for (TItemId row : held.Remaining()) {
         switch (page) {
-            case ExchangePage::Waypoints: libraries_.Waypoints.DeleteWaypoint(TWaypointLibrary::ItemOf(row)); break;
+            case ExchangePage::Waypoints: break;
             case ExchangePage::Routes: libraries_.Routes.DeleteRoute(&TRouteLibrary::ItemOf(row)); break;
             case ExchangePage::Tracks: libraries_.Tracks.DeleteTrack(&TTrackLibrary::ItemOf(row)); break;
         }
@@ -403,6 +410,7 @@ void TCvn4ExchangeDlg::DeleteLibraryFolder(ExchangePage page) {
     const TFolder* asked = LibraryTree(page).CurrentFolder();
     // Top-level folders stay; the folder goes from the view only when the library has let it go.
     if (!asked || !asked->Parent()) return;
+    CheckFolderChange(page, *asked);
     const QString path = asked->Path();
     if (!Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) return;
     // Another window or the handheld's mirror may have taken the folder while the question waited.
@@ -420,9 +428,14 @@ void TCvn4ExchangeDlg::NewLibraryFolder(ExchangePage page) {
     TFolderTree& tree = LibraryTree(page);
     TFolder* parent = tree.CurrentFolder();
     if (!parent) return;
+    CheckFolderChange(page, *parent);
     TFolder& folder = tree.AddNewFolder(*parent);
     tree.SetCurrentFolder(folder);
     LibrarySide(page).EditFolderName(folder);
+}
+
+void TCvn4ExchangeDlg::CheckFolderChange(ExchangePage page, const TFolder& folder) const {
+    if (page == ExchangePage::Waypoints) libraries_.Waypoints.CheckFolderChange(folder);
 }
 
 void TCvn4ExchangeDlg::reject() {

@@ -129,6 +129,8 @@ private:
     void DeleteLibraryItems(ExchangePage page);
     void DeleteLibraryFolder(ExchangePage page);
     void NewLibraryFolder(ExchangePage page);
+    /// Throws when the library's rules keep the folder as it is, as a handheld's folder is kept.
+    void CheckFolderChange(ExchangePage page, const TFolder& folder) const;
     void SetModified(bool modified);
     TOnlineFileDevice* OnlineDevice() const;
     bool OpenOnline(TOnlineFileDevice& online);

@@ -1,6 +1,9 @@
 #include "libraries/waypoints/waypoint_library.h"
 
+#include <ranges>
+
 #include "core/geo/great_circle.h"
+#include "core/translate.h"
 #include "libraries/waypoints/waypoint_look.h"
 #include "libraries/waypoints/waypoint_numbering.h"
 #include "platform/clock.h"
@@ -171,6 +174,46 @@ TCvnWP* TWaypointLibrary::FindMatchingWaypoint(const TCvnBaseWaypoint& waypoint,
 
 TCvnWP* TWaypointLibrary::Find(const TCvnBaseWaypoint* waypoint) const {
     return Share(dynamic_cast<const TCvnWP*>(waypoint)).get();
+}
+
+ECorvane TWaypointLibrary::KeptFolderError() {
+    return ECorvane(
+        Translate("Waypoints.KeptFolder", "This folder is kept in step with a handheld and cannot be changed."));
+}
+
+void TWaypointLibrary::CheckFolderChange(const TFolder& folder) const {
+    if (IsKept(folder)) throw KeptFolderError();
+}
+
+void TWaypointLibrary::CheckWaypointName(const TCvnWP& waypoint, const QString& name) const {
+    const auto taken = [] {
+        return ECorvane(Translate("Library.NameTaken", "The name is empty or already in use in this folder."));
+    };
+    if (name.trimmed().isEmpty()) throw taken();
+    // A handheld tells its waypoints apart by name alone, whatever the case: its folder holds no two of one name.
+    const TFolder* folder = FolderOf(&waypoint);
+    if (!folder || !IsKept(*folder)) return;
+    for (const TCvnWP* other : ItemsOf(*folder)) {
+        if (other != &waypoint && other->Name().compare(name, Qt::CaseInsensitive) == 0) throw taken();
+    }
+}
+
+QStringList TWaypointLibrary::DeleteWaypoints(const std::vector<TCvnWP*>& waypoints) {
+    std::vector<TCvnWP*> deleted;
+    QStringList refusals;
+    for (TCvnWP* waypoint : waypoints) {
+        try {
+            if (CheckDelete) CheckDelete(*waypoint);
+            deleted.push_back(waypoint);
+        } catch (const ECorvane& refusal) {
+            refusals << refusal.Message();
+        }
+    }
+    // One alone is taken out in place, so that a list stays where it was scrolled to.
+    std::optional<TTreeUpdate> update;
+    if (deleted.size() > 1) update.emplace(*this);
+    for (TCvnWP* waypoint : deleted | std::views::reverse) RemoveItem(waypoint);
+    return refusals;
 }
 
 void TWaypointLibrary::DeleteFolderContents(TFolder& folder) {

@@ -81,6 +81,19 @@ public:
     /// Throws ECorvane, naming why, when the user may not delete the waypoint: one that a handheld's route still
     /// passes through. Set by whoever mirrors a folder.
     std::function<void(const TCvnWP&)> CheckDelete;
+    /// True for a folder that is kept in step with a handheld. Such a folder takes no new sub-folder, keeps its name
+    /// and place, and holds no two waypoints whose names differ only in letter case. The waypoints window lends it
+    /// the rule that it was given.
+    std::function<bool(const TFolder&)> IsKeptFolder;
+
+    bool IsKept(const TFolder& folder) const { return IsKeptFolder && IsKeptFolder(folder); }
+    static ECorvane KeptFolderError();
+    /// Throws `KeptFolderError` for a kept folder: a new sub-folder, a rename or a move of it.
+    void CheckFolderChange(const TFolder& folder) const;
+    /// Throws ECorvane for an empty name, and in a kept folder for one that another waypoint has in any case.
+    void CheckWaypointName(const TCvnWP& waypoint, const QString& name) const;
+    /// Deletes those whose delete `CheckDelete` allows; the others stay. Gives the reasons of the refusals.
+    QStringList DeleteWaypoints(const std::vector<TCvnWP*>& waypoints);
 
 private:
     QString NextNumberedName(const TFolder& folder, const QString& stem);

@@ -94,6 +94,7 @@ TCvnWPForm::TCvnWPForm(TWaypointLibrary& library, TProximityWatch& watch, TComma
 }
 
 TCvnWPForm::~TCvnWPForm() {
+    library_.IsKeptFolder = {};
     // The views report their own end, when this is no window any more.
     browser_->disconnect(this);
 }
@@ -120,7 +121,7 @@ void TCvnWPForm::MakeActions() {
     newFolderAction_ =
         MakeAction(this, "NewFolderAction", Translate("G01830", "New Folder"), ToolIcon("folder-plus"), [this] {
             TFolder& folder = *library_.CurrentFolder();
-            if (IsKept(folder)) throw KeptFolderError();
+            library_.CheckFolderChange(folder);
             browser_->EditFolderName(library_.AddNewFolder(folder));
         });
     newFolderAction_->setToolTip(Translate("Waypoints.NewFolder", "New Waypoint Folder"));
@@ -182,32 +183,21 @@ bool TCvnWPForm::IsKept(const TFolder& folder) const {
     return IsKeptFolder && IsKeptFolder(folder);
 }
 
-ECorvane TCvnWPForm::KeptFolderError() {
-    return ECorvane(
-        Translate("Waypoints.KeptFolder", "This folder is kept in step with a handheld and cannot be changed."));
-}
-
 void TCvnWPForm::SetUpBrowser() {
+    // The library keeps the rule, so that every window that changes its folders keeps it too.
+    library_.IsKeptFolder = [this](const TFolder& folder) { return IsKept(folder); };
     browser_->RenameFolder = [this](TFolder& folder, const QString& name) {
-        if (IsKept(folder)) throw KeptFolderError();
+        library_.CheckFolderChange(folder);
         library_.RenameFolder(folder, name);
     };
     browser_->MoveFolder = [this](TFolder& folder, TFolder& target) {
-        if (IsKept(folder) || IsKept(target)) throw KeptFolderError();
+        library_.CheckFolderChange(folder);
+        library_.CheckFolderChange(target);
         library_.MoveFolder(folder, target);
     };
     browser_->RenameItem = [this](TItemId item, const QString& name) {
         if (name.trimmed().isEmpty()) return;
-        // A handheld tells its waypoints apart by name alone, whatever the case: its folder holds no two of one name.
-        const TFolder* folder = library_.FolderOf(item);
-        if (folder && IsKept(*folder)) {
-            for (const TCvnWP* other : TWaypointLibrary::ItemsOf(*folder)) {
-                if (other != item && other->Name().compare(name, Qt::CaseInsensitive) == 0) {
-                    throw ECorvane(
-                        Translate("Library.NameTaken", "The name is empty or already in use in this folder."));
-                }
-            }
-        }
+        library_.CheckWaypointName(TWaypointLibrary::ItemOf(item), name);
         library_.RenameItem(item, name);
     };
     AddRenameKey(*this, *browser_, [this](const TFolder& folder) { return folder.Parent() && !IsKept(folder); });
@@ -383,27 +373,12 @@ void TCvnWPForm::DeleteWaypoints(const std::vector<TCvnWP*>& waypoints) {
     const THeldSelection chosen(library_, waypoints);
     if (!Confirm(question)) return;
     // A waypoint whose delete is refused stays, here as where it is mirrored.
-    std::vector<TCvnWP*> deleted;
-    QStringList refusals;
-    for (TCvnWP* waypoint : TWaypointLibrary::Typed(chosen.Remaining())) {
-        try {
-            if (library_.CheckDelete) library_.CheckDelete(*waypoint);
-            deleted.push_back(waypoint);
-        } catch (const ECorvane& refusal) {
-            refusals << refusal.Message();
-        }
-    }
-    {
-        // One alone is taken out in place, so that the list stays where it was scrolled to.
-        std::optional<TTreeUpdate> update;
-        if (deleted.size() > 1) update.emplace(library_);
-        for (TCvnWP* waypoint : deleted | std::views::reverse) library_.RemoveItem(waypoint);
-    }
+    const QStringList refusals = library_.DeleteWaypoints(TWaypointLibrary::Typed(chosen.Remaining()));
     if (!refusals.isEmpty()) ShowErrorBox(refusals.join('\n'));
 }
 
 void TCvnWPForm::DeleteFolder() {
-    if (IsKept(*library_.CurrentFolder())) return ShowErrorBox(KeptFolderError().Message());
+    if (IsKept(*library_.CurrentFolder())) return ShowErrorBox(TWaypointLibrary::KeptFolderError().Message());
     const QString path = library_.CurrentFolder()->Path();
     if (!Confirm(Translate("Waypoints.DeleteFolder", "Delete folder and all subfolders?"))) return;
     // An alarm or a download may have made another folder the current one meanwhile.

@@ -96,7 +96,6 @@ private:
     void ShowFolderMenu(const QPoint& at);
     void DeleteFolder();
     bool IsKept(const TFolder& folder) const;
-    static ECorvane KeptFolderError();
     void FindMap();
     void FindText();
     void ChoosePhotos();
