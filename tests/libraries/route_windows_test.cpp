@@ -92,6 +92,8 @@ TEST_F(RouteWindows, TheExplorerOfAnEmptyRouteShowsOneEmptyRowAndHelpAtTheRightE
     ASSERT_EQ(rows.rowCount(), 1);
     EXPECT_EQ(rows.index(0, 0).data().toString(), "");
     EXPECT_FALSE(explorer.Grid().Selection());
+    // A double click on it finds no point to show, and says nothing.
+    emit explorer.Grid().doubleClicked(rows.index(0, 0));
     EXPECT_EQ(Child<QAction>(explorer, "ExportButton").toolTip(), "Export Route");
     EXPECT_EQ(Child<QAction>(explorer, "PrintButton").toolTip(), "Print Route");
     const auto& bar = Child<QToolBar>(explorer, "ToolBar");

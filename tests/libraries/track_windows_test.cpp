@@ -78,6 +78,9 @@ TEST_F(TracksWindow, TheExplorerOpensBelowTheWindowOrAboveItWhereTheScreenEnds) 
 // The menu always offers the selections and Delete Point, the latter disabled while nothing is selected.
 TEST_F(TracksWindow, TheGridMenuOpensOnAnEmptyTrackAndWithoutASelection) {
     TCvn3Track& empty = Library.NewTrackInSelectedFolder("Empty");
+    // A double click on the empty row finds no point to show, and says nothing.
+    emit Window.ShowTrackExplorer(empty).Grid().doubleClicked(
+        Window.ShowTrackExplorer(empty).Grid().model()->index(0, 0));
     for (TCvn3Track* track : {&empty, &Track}) {
         TTrackExplorer& explorer = Window.ShowTrackExplorer(*track);
         explorer.Grid().clearSelection();

@@ -31,8 +31,10 @@ TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
     RunGridWaitsAsTools(*grid_);
 
     connect(grid_, &TPointGrid::SelectionChanged, this, &TRouteExplorer::ReportSelection);
+    // The empty row of a route without points holds none.
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
-        ReportErrors([&] { emit OnPointDblClick(route_.GetPoint(cell.row()).Location()); });
+        if (cell.row() < route_.Count())
+            ReportErrors([&] { emit OnPointDblClick(route_.GetPoint(cell.row()).Location()); });
     });
     connect(&route, &TCvnBaseLine::OnChange, this, &TRouteExplorer::UpdateActions);
     UpdateActions();

@@ -45,8 +45,10 @@ TTrackExplorer::TTrackExplorer(TCvn3Track& track, const TTrackServices& services
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TTrackExplorer::ShowGridMenu);
     connect(grid_, &TCvnTrackGrid::SelectionChanged, this, &TTrackExplorer::ReportSelection);
+    // The empty row of a track without points holds none.
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
-        ReportErrors([&] { emit OnPointDblClick(track_.GetPoint(cell.row()).Location); });
+        if (cell.row() < track_.Count())
+            ReportErrors([&] { emit OnPointDblClick(track_.GetPoint(cell.row()).Location); });
     });
     connect(&track, &TCvnBaseLine::OnChange, this, &TTrackExplorer::UpdateActions);
     UpdateActions();
