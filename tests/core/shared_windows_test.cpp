@@ -39,6 +39,32 @@ TEST(SharedWindows, ProgressCountsAndFitsItsTexts) {
     EXPECT_EQ(Child<QLabel>(progress, "InfoLabel").text(), "Copying");
 }
 
+TEST(SharedWindows, ProgressShowsEachStepOfAShortRunAndThinsALongOne) {
+    // A slow step after a quick one must not leave the count of the step before on the screen for its whole length.
+    struct TPaintCounter : QObject {
+        int Paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++Paints;
+            return false;
+        }
+    };
+    for (const auto& [steps, fewest, most] : {std::tuple{10, 10, 10}, std::tuple{50000, 100, 2000}}) {
+        TProgressForm progress;
+        progress.SetMax(steps);
+        progress.show();
+        TPaintCounter counter;
+        Child<QLabel>(progress, "InfoLabel").installEventFilter(&counter);
+        for (int step = 1; step <= steps; ++step) {
+            progress.SetPosition(step);
+            if (steps == 10) {
+                EXPECT_EQ(counter.Paints, step) << "the count of step " << step << " is on the screen";
+            }
+        }
+        EXPECT_GE(counter.Paints, fewest) << steps;
+        EXPECT_LE(counter.Paints, most) << steps;
+    }
+}
+
 TEST(SharedWindows, ATimedMessageClosesByItselfOrWhenAsked) {
     TManualClock clock;
     QWidget owner;

@@ -12,6 +12,8 @@ namespace {
 
 /// Painting more often would only slow the work down.
 constexpr int MillisecondsBetweenPaints = 30;
+/// Steps of at least this share of a run are painted however quickly they come.
+constexpr qint64 PaintsInARun = 100;
 
 }  // namespace
 
@@ -59,9 +61,15 @@ void TProgressForm::SetMax(int value) {
 void TProgressForm::SetPosition(int value) {
     position_ = std::clamp(value, bar_->minimum(), bar_->maximum());
     Refresh();
-    if (sincePaint_.isValid() && !sincePaint_.hasExpired(MillisecondsBetweenPaints) && position_ < bar_->maximum())
+    // A step of a hundredth of the work is always shown: the next step may be a slow one, and the window would show
+    // the count before it for as long as that takes. Only the many small steps of a long run are thinned out.
+    const qint64 range = qint64(bar_->maximum()) - bar_->minimum();
+    const bool smallStep = std::abs(qint64(position_) - paintedPosition_) * PaintsInARun < range;
+    if (sincePaint_.isValid() && !sincePaint_.hasExpired(MillisecondsBetweenPaints) && smallStep &&
+        position_ < bar_->maximum())
         return;
     repaint();
+    paintedPosition_ = position_;
     sincePaint_.start();
 }
 

@@ -35,5 +35,6 @@ private:
     QLabel* info_;
     QString message_;
     int position_ = 0;
+    int paintedPosition_ = 0;
     QElapsedTimer sincePaint_;
 };
