@@ -315,4 +315,36 @@ TEST_F(MirrorUnderDialogs, AProfileWhoseTrackTheOrganiserDropsWhileItsPrintIsSet
     EXPECT_FALSE(QFileInfo::exists(HomePath("profile.pdf")));
 }
 
+/// A photo taken beside Lund, a waypoint of the Palm folder: the user says that it joins Lund, after the organiser
+/// dropped Lund while the question waited. The photo becomes a waypoint of its own.
+TEST_F(MirrorUnderDialogs, APhotoWhoseNearWaypointTheOrganiserDropsWhileTheUserIsAskedGetsAWaypointOfItsOwn) {
+    REQUIRE_SAMPLES();
+    const QString photo = WriteHomeFile("harbour.jpg", ReadWholeFile(SamplePath("photo/lund.jpg")));
+    {
+        TPalmLib other(Palm().DataFolder());
+        const TPalmUpdate update(other);
+        TPalmWaypoint lund;
+        lund.Name = "Lund";
+        lund.Latitude = 556981666;
+        lund.Longitude = 131953888;
+        other.AddWaypoint(lund);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return PalmWaypoint("Lund"); }));
+    Run("Waypoints");
+    User.Files({photo}).Handle("MessageBox", [&](QDialog& box) {
+        EXPECT_TRUE(static_cast<QMessageBox&>(box).text().startsWith("Lund is less than 50 m from the import image."));
+        Screenshot(box, "photo_near_a_palm_waypoint_asked");
+        DropWaypoint("Lund");
+        box.done(QMessageBox::No);
+    });
+    Press(App().Get<TCvnWPForm>(), "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    std::vector<TCvnWP*> holding = Waypoints().AllItems();
+    std::erase_if(holding, [&](const TCvnWP* waypoint) { return !waypoint->Links().contains(photo); });
+    ASSERT_EQ(holding.size(), 1);
+    EXPECT_NE(holding.front()->Name(), "Lund");
+    EXPECT_NEAR(holding.front()->Location().Latitude, 55.6981666666667, 1e-9);
+    Screenshot(App().Get<TCvnWPForm>(), "photo_waypoint_of_its_own");
+}
+
 }  // namespace

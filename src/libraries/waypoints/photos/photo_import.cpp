@@ -187,9 +187,12 @@ bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* 
                         const TStillCreateWaypoint& stillCreate) {
     if (const auto position = IsPhoto(path) ? ReadImageGps(path) : std::nullopt) {
         const auto nearest = library.FindNearestWaypoint(*position);
-        const bool near = nearest && nearest->Distance < PhotoNearWaypointMetres;
-        TCvnWP& waypoint =
-            near && !stillCreate(*nearest->Waypoint) ? *nearest->Waypoint : library.AddWaypointAt(*position);
+        // Held while the user is asked: another window or the handheld's folder may delete it meanwhile, and then
+        // the photo gets a waypoint of its own.
+        const auto near =
+            nearest && nearest->Distance < PhotoNearWaypointMetres ? library.Share(nearest->Waypoint) : nullptr;
+        const bool joins = near && !stillCreate(*near) && library.FolderOf(near.get());
+        TCvnWP& waypoint = joins ? *near : library.AddWaypointAt(*position);
         waypoint.AddWaypointLink(path);
         waypoint.AddLinks(ExtractSounds(path));
         return true;

@@ -33,7 +33,8 @@ constexpr double PhotoNearWaypointMetres = 50;
 using TStillCreateWaypoint = std::function<bool(const TCvnWP& nearest)>;
 
 /// A photo with a position is linked, with its sounds, to a new waypoint of the current folder, or to the nearest
-/// waypoint when that lies nearer than `PhotoNearWaypointMetres` and `stillCreate` says no. Any other photo, and a
-/// sound, is linked to `selected` when there is one. Gives whether the file was used.
+/// waypoint when that lies nearer than `PhotoNearWaypointMetres`, `stillCreate` says no, and it is still in the
+/// library once answered. Any other photo, and a sound, is linked to `selected` when there is one. Gives whether the
+/// file was used.
 bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* selected,
                         const TStillCreateWaypoint& stillCreate);
