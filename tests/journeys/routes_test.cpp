@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QToolBar>
 
+#include "core/commands.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/navigation_window.h"
@@ -304,4 +306,81 @@ TEST_F(RoutesJourney, ARouteFileCutShortIsLoadedAsFarAsItGoesAndTheUserIsToldWhe
     EXPECT_EQ(App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes")->Count(), 2);
     Run("SaveLibraries");
     EXPECT_EQ(ReadWholeFile(routeFile + ".kept"), cut);
+}
+
+namespace {
+
+/// Whether each tool shown on the bar of a library window answers, by object name; a command must also answer
+/// where menus show it.
+std::map<QString, bool> ToolStates(const QWidget& window) {
+    std::map<QString, bool> states;
+    const auto& bar = Child<QToolBar>(window, "ToolBar");
+    for (const QAction* action : bar.actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const bool asCommand = !qobject_cast<const TCommand*>(action) || action->isEnabled();
+        states[action->objectName()] = bar.widgetForAction(const_cast<QAction*>(action))->isEnabled() && asCommand;
+    }
+    return states;
+}
+
+}  // namespace
+
+// While "Drawing Route" is up, nothing on the routes window's bar acts on the half-drawn route, nor do the same
+// commands elsewhere; after Done or Cancel the bar is as it was. Activating the routes window meanwhile passes the
+// focus on to the route's name.
+TEST_F(RoutesJourney, WhileARouteIsDrawnTheRoutesWindowRestsAndPassesTheFocusToTheDrawing) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    auto& library = App().Get<TRouteLibrary>();
+    TCvnRoute& harbour = library.NewRouteInSelectedFolder("Harbour");
+    for (const QPoint at : {QPoint(80, 80), QPoint(300, 90), QPoint(320, 300)}) {
+        harbour.AddPoint(view.ScreenToLatLon(at));
+    }
+    Run("Routes");
+    auto& window = App().Get<TCvnRouteForm>();
+    const auto selectHarbour = [&] {
+        window.SelectRoute(harbour);
+        App().Commands.Refresh();
+    };
+    selectHarbour();
+    const std::map<QString, bool> before = ToolStates(window);
+    for (const char* name : {"ImportRoutes", "ExportRoutes", "PrintRoutes", "DetailsButton", "NavigateRoute"}) {
+        ASSERT_TRUE(before.at(name)) << name;
+    }
+
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "done" : "cancelled");
+        Run("RouteMode");
+        for (const QPoint at : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200)}) DragMouse(view, {at, at});
+        ASSERT_NE(library.DrawnRoute(), nullptr);
+        auto& form = Child<QWidget>(Window(), "FinishRouteForm");
+        App().Commands.Refresh();
+        EXPECT_FALSE(Child<QToolBar>(window, "ToolBar").isEnabled());
+        for (const auto& [name, enabled] : ToolStates(window)) EXPECT_FALSE(enabled) << name.toStdString();
+        EXPECT_FALSE(App().Commands.Find("SimulateRoute")->isEnabled());
+
+        // As after the clicks on the map, and then on the routes window.
+        Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        window.activateWindow();
+        auto& name = Child<QLineEdit>(form, "RouteNameEdit");
+        EXPECT_TRUE(QTest::qWaitFor([&name] { return QApplication::focusWidget() == &name; }, 3000));
+        if (done) {
+            Screenshot(window, "routes_window_while_drawing");
+            name.selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), "Pilot");
+            EXPECT_EQ(name.text(), "Pilot");
+            Press(form, "DoneButton");
+        } else {
+            User.Message("Delete Route Points?", QMessageBox::Yes);
+            Press(form, "CancelButton");
+        }
+        Settle();
+        ASSERT_EQ(library.DrawnRoute(), nullptr);
+        selectHarbour();
+        EXPECT_TRUE(Child<QToolBar>(window, "ToolBar").isEnabled());
+        EXPECT_EQ(ToolStates(window), before);
+    }
+    EXPECT_NE(library.FindRouteInFolder("Pilot", "Routes"), nullptr);
 }
