@@ -384,3 +384,54 @@ TEST_F(RoutesJourney, WhileARouteIsDrawnTheRoutesWindowRestsAndPassesTheFocusToT
     }
     EXPECT_NE(library.FindRouteInFolder("Pilot", "Routes"), nullptr);
 }
+
+// The navigation window's route chooser browses the folders on its own: the routes window stays in its folder. A double
+// click on the tree closes it only with a route selected.
+TEST_F(RoutesJourney, TheRouteChooserBrowsesWithoutMovingTheRoutesWindow) {
+    auto& library = App().Get<TRouteLibrary>();
+    TCvnRoute& alpha = library.NewRouteInFolderPath("Alpha", "Routes\\Bay");
+    alpha.AddPoint({54.3, 10.1});
+    alpha.AddPoint({54.4, 10.2});
+    TCvnRoute& beta = library.NewRouteInFolderPath("Beta", "Routes\\Sound");
+    TFolder& sound = *library.FolderOf(&beta);
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    library.SetCurrentFolder(sound);
+    const auto routesWindowStays = [&] {
+        const TItemListModel& list = routes.Browser().List();
+        return library.CurrentFolder() == &sound && list.rowCount() == 1 && list.ItemAt(0) == &beta &&
+               routes.Browser().FolderView().currentIndex() == library.IndexOf(&sound);
+    };
+    ASSERT_TRUE(routesWindowStays());
+
+    User.Handle("SelectRouteDlg", [&](QDialog& dialog) {
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        QTreeView& tree = browser.FolderView();
+        EXPECT_EQ(tree.currentIndex().data().toString(), "Routes");
+        EXPECT_TRUE(tree.isExpanded(tree.currentIndex()));
+        EXPECT_TRUE(routesWindowStays());
+        const QModelIndex bay =
+            tree.model()
+                ->match(tree.currentIndex(), Qt::DisplayRole, "Bay", 1, Qt::MatchRecursive | Qt::MatchExactly)
+                .value(0);
+        ASSERT_TRUE(bay.isValid());
+        const QPoint onBay = tree.visualRect(bay).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, onBay);
+        EXPECT_TRUE(routesWindowStays());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, onBay);
+        EXPECT_TRUE(dialog.isVisible()) << "no route was selected";
+        QTreeView& list = browser.ItemView();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
+        Screenshot(dialog, "select_route_browsing");
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, onBay);
+        EXPECT_FALSE(dialog.isVisible());
+        if (dialog.isVisible()) dialog.reject();
+    });
+    auto& navigation = App().Get<TCvnNavForm>();
+    const auto chosen = navigation.ChooseRoute(&navigation);
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->Route, &alpha);
+    EXPECT_EQ(chosen->Name, "Alpha");
+    EXPECT_TRUE(routesWindowStays());
+}
