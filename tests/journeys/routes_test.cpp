@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QToolBar>
 
+#include "core/commands.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/navigation_window.h"
@@ -304,4 +306,132 @@ TEST_F(RoutesJourney, ARouteFileCutShortIsLoadedAsFarAsItGoesAndTheUserIsToldWhe
     EXPECT_EQ(App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes")->Count(), 2);
     Run("SaveLibraries");
     EXPECT_EQ(ReadWholeFile(routeFile + ".kept"), cut);
+}
+
+namespace {
+
+/// Whether each tool shown on the bar of a library window answers, by object name; a command must also answer
+/// where menus show it.
+std::map<QString, bool> ToolStates(const QWidget& window) {
+    std::map<QString, bool> states;
+    const auto& bar = Child<QToolBar>(window, "ToolBar");
+    for (const QAction* action : bar.actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const bool asCommand = !qobject_cast<const TCommand*>(action) || action->isEnabled();
+        states[action->objectName()] = bar.widgetForAction(const_cast<QAction*>(action))->isEnabled() && asCommand;
+    }
+    return states;
+}
+
+}  // namespace
+
+// While "Drawing Route" is up, nothing on the routes window's bar acts on the half-drawn route, nor do the same
+// commands elsewhere; after Done or Cancel the bar is as it was. Activating the routes window meanwhile passes the
+// focus on to the route's name.
+TEST_F(RoutesJourney, WhileARouteIsDrawnTheRoutesWindowRestsAndPassesTheFocusToTheDrawing) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    auto& library = App().Get<TRouteLibrary>();
+    TCvnRoute& harbour = library.NewRouteInSelectedFolder("Harbour");
+    for (const QPoint at : {QPoint(80, 80), QPoint(300, 90), QPoint(320, 300)}) {
+        harbour.AddPoint(view.ScreenToLatLon(at));
+    }
+    Run("Routes");
+    auto& window = App().Get<TCvnRouteForm>();
+    const auto selectHarbour = [&] {
+        window.SelectRoute(harbour);
+        App().Commands.Refresh();
+    };
+    selectHarbour();
+    const std::map<QString, bool> before = ToolStates(window);
+    for (const char* name : {"ImportRoutes", "ExportRoutes", "PrintRoutes", "DetailsButton", "NavigateRoute"}) {
+        ASSERT_TRUE(before.at(name)) << name;
+    }
+
+    for (const bool done : {true, false}) {
+        SCOPED_TRACE(done ? "done" : "cancelled");
+        Run("RouteMode");
+        for (const QPoint at : {QPoint(100, 100), QPoint(200, 100), QPoint(200, 200)}) DragMouse(view, {at, at});
+        ASSERT_NE(library.DrawnRoute(), nullptr);
+        auto& form = Child<QWidget>(Window(), "FinishRouteForm");
+        App().Commands.Refresh();
+        EXPECT_FALSE(Child<QToolBar>(window, "ToolBar").isEnabled());
+        for (const auto& [name, enabled] : ToolStates(window)) EXPECT_FALSE(enabled) << name.toStdString();
+        EXPECT_FALSE(App().Commands.Find("SimulateRoute")->isEnabled());
+
+        // As after the clicks on the map, and then on the routes window.
+        Window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+        window.activateWindow();
+        auto& name = Child<QLineEdit>(form, "RouteNameEdit");
+        EXPECT_TRUE(QTest::qWaitFor([&name] { return QApplication::focusWidget() == &name; }, 3000));
+        if (done) {
+            Screenshot(window, "routes_window_while_drawing");
+            name.selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), "Pilot");
+            EXPECT_EQ(name.text(), "Pilot");
+            Press(form, "DoneButton");
+        } else {
+            User.Message("Delete Route Points?", QMessageBox::Yes);
+            Press(form, "CancelButton");
+        }
+        Settle();
+        ASSERT_EQ(library.DrawnRoute(), nullptr);
+        selectHarbour();
+        EXPECT_TRUE(Child<QToolBar>(window, "ToolBar").isEnabled());
+        EXPECT_EQ(ToolStates(window), before);
+    }
+    EXPECT_NE(library.FindRouteInFolder("Pilot", "Routes"), nullptr);
+}
+
+// The navigation window's route chooser browses the folders on its own: the routes window stays in its folder. A double
+// click on the tree closes it only with a route selected.
+TEST_F(RoutesJourney, TheRouteChooserBrowsesWithoutMovingTheRoutesWindow) {
+    auto& library = App().Get<TRouteLibrary>();
+    TCvnRoute& alpha = library.NewRouteInFolderPath("Alpha", "Routes\\Bay");
+    alpha.AddPoint({54.3, 10.1});
+    alpha.AddPoint({54.4, 10.2});
+    TCvnRoute& beta = library.NewRouteInFolderPath("Beta", "Routes\\Sound");
+    TFolder& sound = *library.FolderOf(&beta);
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    library.SetCurrentFolder(sound);
+    const auto routesWindowStays = [&] {
+        const TItemListModel& list = routes.Browser().List();
+        return library.CurrentFolder() == &sound && list.rowCount() == 1 && list.ItemAt(0) == &beta &&
+               routes.Browser().FolderView().currentIndex() == library.IndexOf(&sound);
+    };
+    ASSERT_TRUE(routesWindowStays());
+
+    User.Handle("SelectRouteDlg", [&](QDialog& dialog) {
+        auto& browser = Child<TLibraryBrowser>(dialog, "Browser");
+        QTreeView& tree = browser.FolderView();
+        EXPECT_EQ(tree.currentIndex().data().toString(), "Routes");
+        EXPECT_TRUE(tree.isExpanded(tree.currentIndex()));
+        EXPECT_TRUE(routesWindowStays());
+        const QModelIndex bay =
+            tree.model()
+                ->match(tree.currentIndex(), Qt::DisplayRole, "Bay", 1, Qt::MatchRecursive | Qt::MatchExactly)
+                .value(0);
+        ASSERT_TRUE(bay.isValid());
+        const QPoint onBay = tree.visualRect(bay).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, onBay);
+        EXPECT_TRUE(routesWindowStays());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, onBay);
+        EXPECT_TRUE(dialog.isVisible()) << "no route was selected";
+        QTreeView& list = browser.ItemView();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(0, 0)).center());
+        Screenshot(dialog, "select_route_browsing");
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, onBay);
+        EXPECT_FALSE(dialog.isVisible());
+        if (dialog.isVisible()) dialog.reject();
+    });
+    auto& navigation = App().Get<TCvnNavForm>();
+    const auto chosen = navigation.ChooseRoute(&navigation);
+    EXPECT_TRUE(User.Finished());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->Route, &alpha);
+    EXPECT_EQ(chosen->Name, "Alpha");
+    EXPECT_TRUE(routesWindowStays());
 }

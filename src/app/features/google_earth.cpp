@@ -102,7 +102,7 @@ void AddLibraryCommands(AppContext& app, TEarthPanel& panel) {
                                         ColorToBgr(RouteDefaults::Style.LineColor.Get()));
              })
         .WithIcon(ToolIcon("globe"))
-        .EnabledWhen([&] { return panel.Ready() && !routes.SelectedRoutes().empty(); });
+        .EnabledWhen([&] { return panel.Ready() && !routes.Locked() && !routes.SelectedRoutes().empty(); });
     auto& tracks = app.Get<TGPSTrackForm>();
     app.Commands
         .Add(Menu::TracksWindow, "TracksToGoogleEarth", caption,

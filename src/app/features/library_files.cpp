@@ -72,12 +72,13 @@ struct TFileHints {
 void AddLineFileCommands(AppContext& app, TLineLibraryWindow& window, Menu menu, DataKind kind, const QString& noun,
                          std::function<TDataSelection()> selected, const TFileHints& hints = {}) {
     auto& files = app.Get<TLibraryFiles>();
-    const auto hasSelection = [&window] { return window.Browser().SelectedCount() > 0; };
+    const auto hasSelection = [&window] { return !window.Locked() && window.Browser().SelectedCount() > 0; };
     const auto hint = [](TCommand& command, const QString& text) {
         if (!text.isEmpty()) command.WithToolTip(text);
     };
     hint(app.Commands.Add(menu, "Import" + noun, ImportCaption(), [&, kind] { files.ChooseAndImport(&window, kind); })
-             .WithIcon(ToolIcon("file-input")),
+             .WithIcon(ToolIcon("file-input"))
+             .EnabledWhen([&window] { return !window.Locked(); }),
          hints.Import);
     hint(app.Commands
              .Add(menu, "Export" + noun, ExportCaption(), [&, selected] { files.ExportLines(&window, selected()); })

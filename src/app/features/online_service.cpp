@@ -157,7 +157,9 @@ void AddLibraryWindowCommands(AppContext& app) {
         app.Commands
             .Add(window.Window, window.Noun + "QuenlinkExchange", Translate("QUENLINK_00091", "Quen-Link Exchange"),
                  [&app, parent = window.Parent] { OpenOnlineExchange(parent, app.Get<TLibraries>(), {}, {}); })
-            .WithIcon(ToolIcon("radio-tower"));
+            .WithIcon(ToolIcon("radio-tower"))
+            .EnabledWhen(
+                [lines = qobject_cast<TLineLibraryWindow*>(window.Parent)] { return !lines || !lines->Locked(); });
         const auto fill = [window](QMenu& menu) {
             const TExchangeData selected = window.Data();
             menu.addSeparator();

@@ -50,7 +50,7 @@ TCommand& AddFollowCommand(AppContext& app, const QString& id, const QString& ca
     };
     TCommand& command = app.Commands.Add(Menu::RoutesWindow, id, caption, follow).EnabledWhen([&window, fewestPoints] {
         const std::vector<TCvnRoute*> routes = window.SelectedRoutes();
-        return routes.size() == 1 && routes.front()->Count() >= fewestPoints;
+        return !window.Locked() && routes.size() == 1 && routes.front()->Count() >= fewestPoints;
     });
     QObject::connect(&window, &TCvnRouteForm::FillingRouteMenu, &command,
                      [&command](QMenu& menu) { menu.addAction(&command); });

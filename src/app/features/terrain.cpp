@@ -129,11 +129,12 @@ void AddLineProfiles(AppContext& app, TProfileWindows& profiles,
     auto* library = app.Find<TLibrary>();
     if (!window || !library) return;
     const auto selected = lines.Selected;
-    TCommand& command = app.Commands
-                            .Add(lines.Tools, lines.CommandName, Translate("F0302001", "Elevation Profile"),
-                                 [window, selected, &profiles] { profiles.Show(*(window->*selected)().at(0)); })
-                            .WithIcon(ToolIcon("chart-area"))
-                            .EnabledWhen([window, selected] { return (window->*selected)().size() == 1; });
+    TCommand& command =
+        app.Commands
+            .Add(lines.Tools, lines.CommandName, Translate("F0302001", "Elevation Profile"),
+                 [window, selected, &profiles] { profiles.Show(*(window->*selected)().at(0)); })
+            .WithIcon(ToolIcon("chart-area"))
+            .EnabledWhen([window, selected] { return !window->Locked() && (window->*selected)().size() == 1; });
     if (!lines.ToolTip.isEmpty()) command.WithToolTip(lines.ToolTip);
     QObject::connect(window, lines.FillingMenu, &command, [&command](QMenu& menu) { menu.addAction(&command); });
     QObject::connect(window, lines.ExplorerOpened, &profiles,

@@ -32,13 +32,13 @@ TFinishLineForm::TFinishLineForm(const TCvnBaseLine& line, const TKind& kind, QW
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Make<QLabel>(this, "HintLabel", Translate("F0303610", "Click Done when finished")), 0, 0, 1, 3);
-    grid->addWidget(Make<QLabel>(this, "NameLabel", Translate("G06530", "Name:")), 1, 0);
+    grid->addWidget(Make<QLabel>(this, "NameLabel", Translate("F0303620", "Name:")), 1, 0);
     grid->addWidget(name_, 1, 1, 1, 2);
     grid->addWidget(draw_, 2, 1);
     grid->addWidget(edit_, 2, 2);
     grid->addWidget(status, 3, 0, 1, 3);
     grid->addWidget(MakeButton(this, "DoneButton", Translate("F0303650", "Done"), [this] { emit OnDone(); }), 4, 1);
-    grid->addWidget(MakeButton(this, "CancelButton", Translate("Button.Cancel", "Cancel"), [this] { Cancel(); }), 4, 2);
+    grid->addWidget(MakeButton(this, "CancelButton", Translate("G00130", "&Cancel"), [this] { Cancel(); }), 4, 2);
 
     draw_->setChecked(true);
     connect(draw_, &QRadioButton::clicked, this, &TFinishLineForm::OnDraw);
@@ -59,6 +59,12 @@ void TFinishLineForm::ShowOver(const QWidget& view) {
     adjustSize();
     move(view.mapToGlobal(QPoint(view.width() - width(), 0)));
     show();
+}
+
+void TFinishLineForm::TakeFocus() {
+    raise();
+    activateWindow();
+    name_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TFinishLineForm::Cancel() {

@@ -15,6 +15,8 @@ public:
     void ShowEditing(bool editing);
     /// In the upper right corner of the map.
     void ShowOver(const QWidget& view);
+    /// Brings it up with the name ready for typing.
+    void TakeFocus();
 
 signals:
     void OnDone();

@@ -5,7 +5,8 @@
 
 class TLibraryBrowser;
 
-/// Lets the user pick an item from a library, without changing anything in it.
+/// Lets the user pick an item from a library, without changing anything in it: it browses a copy of the library's
+/// folders, so that the library's current folder, and what its window shows, stay as they are.
 class TLibraryChooser : public TDialog {
 public:
     TLibraryChooser(QWidget* parent, const QString& objectName, const QString& title, TFolderTree& library,
@@ -17,7 +18,12 @@ public:
     QString SelectedName() const;
 
 private:
-    /// The library's current folder, which browsing moves and closing puts back.
-    QString previousFolder_;
+    class TFolderCopy;
+
+    /// A double click closes the dialog only when a row is selected.
+    void AcceptSelection();
+
+    TFolderTree& library_;
+    std::unique_ptr<TFolderCopy> folders_;
     TLibraryBrowser* browser_;
 };

@@ -11,6 +11,7 @@
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
 #include "libraries/ui/browser_keys.h"
+#include "libraries/ui/finish_line_form.h"
 #include "libraries/ui/tool_order.h"
 #include "platform/format.h"
 #include "platform/settings.h"
@@ -84,7 +85,7 @@ void TLineLibraryWindow::AddLineTools(const QString& detailsCaption, const QStri
 
 void TLineLibraryWindow::EnableLineTools(std::size_t selected, bool explorerShown, bool canUpload, bool canDownload) {
     const bool open = browser_->isEnabled();
-    details_->setEnabled(selected > 0);
+    details_->setEnabled(open && selected > 0);
     details_->setChecked(selected > 0 && explorerShown);
     delete_->setEnabled(open && selected > 0);
     upload_->setEnabled(open && canUpload);
@@ -129,9 +130,21 @@ void TLineLibraryWindow::hideEvent(QHideEvent* event) {
     TToolWindow::hideEvent(event);
 }
 
-void TLineLibraryWindow::SetLocked(bool locked) {
+void TLineLibraryWindow::SetLocked(bool locked, TFinishLineForm* drawing) {
+    locked_ = locked;
+    drawing_ = locked ? drawing : nullptr;
     browser_->setEnabled(!locked);
+    toolBar_->setEnabled(!locked);
     UpdateActions();
+    // The commands of the bar ask for the lock; menus elsewhere show them too, visible or not.
+    commands_.Refresh();
+}
+
+void TLineLibraryWindow::changeEvent(QEvent* event) {
+    TToolWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !drawing_) return;
+    // After the activation has ended, which would otherwise take the focus back.
+    QMetaObject::invokeMethod(drawing_, &TFinishLineForm::TakeFocus, Qt::QueuedConnection);
 }
 
 void TLineLibraryWindow::UpdateActions() {

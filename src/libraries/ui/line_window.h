@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "core/commands.h"
 #include "core/library/item_list_model.h"
 #include "core/objects/base_line.h"
@@ -9,6 +11,7 @@
 #include "libraries/ui/receiver_transfers.h"
 
 class QMimeData;
+class TFinishLineForm;
 class TLibraryBrowser;
 
 /// What the windows over the track and the route library share: a tool bar above the browser, whose column widths are
@@ -17,8 +20,10 @@ class TLineLibraryWindow : public TToolWindow {
     Q_OBJECT
 public:
     TLibraryBrowser& Browser() const { return *browser_; }
-    /// While a line is being drawn, the list stays as it is.
-    void SetLocked(bool locked);
+    /// While a line is being drawn, the list and the tool bar stay as they are, with the commands that the bar shows,
+    /// and activating this window gives the focus to `drawing`, the window that names the line.
+    void SetLocked(bool locked, TFinishLineForm* drawing = nullptr);
+    bool Locked() const { return locked_; }
     /// A folder that another program keeps in step, such as the organiser's "Palm": it takes no sub-folders.
     std::function<bool(const TFolder& folder)> IsKeptFolder;
 
@@ -78,6 +83,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     /// Below this window when it fits above the screen's bottom, else above it, then kept on the screen.
     void PlaceBeside(QWidget& explorer) const;
     /// In list order.
@@ -106,6 +112,8 @@ private:
     QAction* upload_ = nullptr;
     QAction* download_ = nullptr;
     bool commandsAdded_ = false;
+    bool locked_ = false;
+    QPointer<TFinishLineForm> drawing_;
 };
 
 /// A library window that keeps one explorer a line: opened or brought up from the list or by others, placed beside

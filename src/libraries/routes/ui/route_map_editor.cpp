@@ -159,6 +159,7 @@ void TRouteMapEditor::BeginDrawing() {
     connect(form_, &TFinishLineForm::OnDraw, this, [this] { SetMode(MapMode::RouteDraw); });
     connect(form_, &TFinishLineForm::OnEdit, this, [this] { SetMode(MapMode::RouteEdit); });
     form_->ShowOver(view_);
+    window_.SetLocked(true, form_);
 }
 
 void TRouteMapEditor::SaveDrawnRoute() {
