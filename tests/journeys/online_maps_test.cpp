@@ -1,12 +1,17 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -108,6 +113,24 @@ TEST_F(OnlineMaps, TheSettingsHelpOpensTheGuideAtTheOnlineMaps) {
     Run("OnlineMapSettings");
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(shown);
+}
+
+TEST_F(OnlineMaps, APastedCacheSizeBeyondTheRangeIsBroughtIntoIt) {
+    User.Accept("MarrowbySetupDialog", [](QDialog& dialog) {
+        auto& edit = Child<QLineEdit>(dialog, "CacheSizeEdit");
+        edit.setFocus();
+        edit.selectAll();
+        QGuiApplication::clipboard()->setText("99999");
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        Settle();
+        Screenshot(dialog, "online_map_settings_pasted_size");
+        EXPECT_EQ(edit.text(), "999");
+        EXPECT_EQ(Child<QSlider>(dialog, "CacheTrackBar").value(), 99);
+    });
+    Run("OnlineMapSettings");
+    EXPECT_TRUE(User.Finished());
+    const qint64 stored = AppSettings("Marrowby").ReadString("Cache_Size").toLongLong();
+    EXPECT_EQ(stored, qint64{99} * 10 * 1'048'576) << "within the dialog's 200 to 2000 MB";
 }
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
