@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QTextBrowser>
@@ -31,7 +32,9 @@
 #include "online/maps/marrowby_settings.h"
 #include "online/maps/tile_cache.h"
 #include "online/maps/ui/marrowby_map.h"
+#include "platform/byte_stream.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -73,6 +76,32 @@ protected:
         EXPECT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
         Settle();
         return map;
+    }
+
+    /// A cache file with one field of its header changed, as another program's version would leave it.
+    static QByteArray CacheOfAnotherKind(int field, qint32 value) {
+        ByteWriter file;
+        file.I32(0).U8(0).U8(0).U16(0).I32(3).I32(0).I32(0).I32(0).I32(40).I32(16).I32(0).I32(0).Fill(16);
+        QByteArray bytes = file.Data() + QByteArray(4000, 'x');
+        ByteWriter patch;
+        patch.I32(value);
+        return bytes.replace(field, 4, patch.Data());
+    }
+
+    /// Opens the map over a cache file that cannot be started anew: the map shows what it downloads, the user is told
+    /// that the cache is left as it is, and it is.
+    void ExpectTheCacheLeftAsItIs(const QByteArray& cache, const QString& picture) {
+        const QString path = MarrowbyCacheFolder() + "/Marrowby.cache";
+        SaveFile(path, cache);
+        const QStringList files = QDir(MarrowbyCacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        User.MessageInAnyOrder("could not be started anew, and was left as it is");
+        TMarrowbyMap* map = OpenUsMap();
+        ASSERT_NE(map, nullptr);
+        Screenshot(Window(), picture);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_GT(server.RequestCount(), 1) << "the map still shows what it downloads";
+        EXPECT_EQ(ReadWholeFile(path), cache) << "nothing destroyed, and no tile stored in it";
+        EXPECT_EQ(QDir(MarrowbyCacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
     }
 
     THttpsServer server;
@@ -131,6 +160,12 @@ TEST_F(OnlineMaps, APastedCacheSizeBeyondTheRangeIsBroughtIntoIt) {
     EXPECT_TRUE(User.Finished());
     const qint64 stored = AppSettings("Marrowby").ReadString("Cache_Size").toLongLong();
     EXPECT_EQ(stored, qint64{99} * 10 * 1'048'576) << "within the dialog's 200 to 2000 MB";
+}
+
+TEST_F(OnlineMaps, ACacheOfAnotherVersionThatCannotBeDeletedIsLeftAsItIs) {
+    SetCacheFileRemoval([](const QString&) { return false; });
+    const auto plainRemoval = qScopeGuard([] { SetCacheFileRemoval({}); });
+    ExpectTheCacheLeftAsItIs(CacheOfAnotherKind(8, 2), "online_cache_not_deleted");
 }
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
