@@ -168,6 +168,16 @@ TEST_F(OnlineMaps, ACacheOfAnotherVersionThatCannotBeDeletedIsLeftAsItIs) {
     ExpectTheCacheLeftAsItIs(CacheOfAnotherKind(8, 2), "online_cache_not_deleted");
 }
 
+TEST_F(OnlineMaps, ACacheOfAnotherLayoutThatCannotBeSetAsideIsLeftAsItIs) {
+    TManualClock clock;
+    // The dated name that it would be set aside under is taken.
+    const QDateTime now = ToQDateTime(NowLocal());
+    const QString aside = QString::number(now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1) +
+                          QString::number(now.time().msecsSinceStartOfDay()) + "Marrowby.cache";
+    ASSERT_TRUE(QDir().mkpath(MarrowbyCacheFolder() + "/" + aside + "/kept"));
+    ExpectTheCacheLeftAsItIs(CacheOfAnotherKind(28, 32), "online_cache_not_set_aside");
+}
+
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {
     TMarrowbyMap* map = OpenUsMap();
     ASSERT_NE(map, nullptr);

@@ -199,7 +199,11 @@ void TMarrowbyCache::SetAside() {
     const qint64 day = now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
     const QString aside = QDir(folder_).filePath(QString::number(day) +
                                                  QString::number(now.time().msecsSinceStartOfDay()) + CacheFileName);
-    QFile::rename(path_, aside);
+    // A file that stays in its place is not started anew: that would destroy what was to be kept.
+    if (!QFile::rename(path_, aside)) {
+        opening_ = TCacheOpening::Kept;
+        return;
+    }
     CreateEmpty();
 }
 
