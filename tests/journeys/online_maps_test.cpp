@@ -94,11 +94,19 @@ protected:
         const QString path = MarrowbyCacheFolder() + "/Marrowby.cache";
         SaveFile(path, cache);
         const QStringList files = QDir(MarrowbyCacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        User.MessageInAnyOrder("could not be started anew, and was left as it is");
-        TMarrowbyMap* map = OpenUsMap();
-        ASSERT_NE(map, nullptr);
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        User.Handle("MessageBox", [&](QDialog& box) {
+            Screenshot(box, picture + "_notice");
+            EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(),
+                        testing::HasSubstr("could not be started anew, and was left as it is"));
+            box.accept();
+        });
+        Run("OnlineMaps");
+        auto* map = View().HostAs<TMarrowbyMap>();
+        ASSERT_TRUE(map && WaitUntil([&] { return !map->IsLoading() && User.Finished(); }));
+        Settle();
         Screenshot(Window(), picture);
-        EXPECT_TRUE(User.Finished());
         EXPECT_GT(server.RequestCount(), 1) << "the map still shows what it downloads";
         EXPECT_EQ(ReadWholeFile(path), cache) << "nothing destroyed, and no tile stored in it";
         EXPECT_EQ(QDir(MarrowbyCacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
