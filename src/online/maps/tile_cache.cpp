@@ -373,9 +373,11 @@ bool TMarrowbyCache::AddTile(const TTileAddress& address, int expiryDay, const Q
 }
 
 void TMarrowbyCache::Clear() {
+    // A file that was left as it is stays closed: tiles must not be appended to a file of another kind.
+    const bool wasOpen = file_.isOpen();
     file_.close();
     if (QFile::exists(path_) && !RemoveCacheFile(path_)) {
-        if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
+        if (wasOpen && !file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
         Fail(Translate("OnlineMaps.CacheDeleted", "deleted"));
     }
     CreateEmpty();
