@@ -305,10 +305,12 @@ TEST_F(GarminMaps, AFeatureOfTheOverlayBeyondTheChartOpensItsMapFromTheListWitho
     // The feature's name, at the left of its row.
     const QPoint name(10, list.visualItemRect(list.topLevelItem(0)).center().y());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name);
-    // The list goes with the overlay, but only once its own double-click is over: the toolkit's code of the click,
-    // which the sanitizers do not watch, still works on it after the map has changed.
+    // The list is not freed while its own double-click is going on: the toolkit's code of the click, which the
+    // sanitizers do not watch, still works on it after the map has changed. The overlay, and its list, outlive this
+    // test's locals, so the watch goes with them.
     bool clicking = true, freedWhileClicking = false;
-    QObject::connect(&list, &QObject::destroyed, &View(), [&] { freedWhileClicking = clicking; });
+    QObject watch;
+    QObject::connect(&list, &QObject::destroyed, &watch, [&] { freedWhileClicking = clicking; });
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, name);
     clicking = false;
     EXPECT_FALSE(freedWhileClicking);
