@@ -346,8 +346,16 @@ void TCvnPoiGroup::CollectInBox(const TLatLongBox& box, std::vector<const TCvnPO
 
 void TCvnPoiGroup::LoadCell(TPoiGeoCell& cell, TPoiFile& file) {
     cell.Pois.clear();
+    cell.Loaded = false;
+    // Marked read only once all its places are in: a cell that fails is read again by the next drawing, rather than
+    // shown empty or in part from then on.
+    cell.Pois = ReadCell(cell, file);
     cell.Loaded = true;
-    if (cell.Length == 0 || cell.Offset == 0) return;
+}
+
+std::vector<std::unique_ptr<TCvnPOI>> TCvnPoiGroup::ReadCell(const TPoiGeoCell& cell, TPoiFile& file) {
+    std::vector<std::unique_ptr<TCvnPOI>> pois;
+    if (cell.Length == 0 || cell.Offset == 0) return pois;
     ByteReader data = file.Read(cell.Offset, cell.Length);
     QByteArray inflated;
     ByteReader records{QByteArray()};
@@ -364,16 +372,17 @@ void TCvnPoiGroup::LoadCell(TPoiGeoCell& cell, TPoiFile& file) {
     } else {
         throw ECvnPOI(CorruptFile);
     }
-    cell.Pois.reserve(std::min<std::size_t>(cell.Count, records.Remaining() / 16));
+    pois.reserve(std::min<std::size_t>(cell.Count, records.Remaining() / 16));
     for (int i = 0; i < cell.Count; ++i) {
         auto poi = std::make_unique<TCvnPOI>();
         poi->RecordOffset = database_->CellEncoding() == 0 ? cell.Offset + static_cast<qint64>(records.Position()) : -1;
         poi->LoadFromStream(records);
         database_->BindPoi(*poi);
         poi->Group = this;
-        cell.Pois.push_back(std::move(poi));
+        pois.push_back(std::move(poi));
     }
     if (database_->CellEncoding() == 0 && !records.AtEnd()) throw ECvnPOI(CorruptFile);
+    return pois;
 }
 
 void TCvnPoiGroup::LoadFromStream(ByteReader& in, int version) {

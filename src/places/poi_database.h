@@ -150,6 +150,7 @@ private:
     void LoadFromStream(ByteReader& in, int version);
     void LoadCellTable(ByteReader& in);
     void LoadCell(TPoiGeoCell& cell, TPoiFile& file);
+    std::vector<std::unique_ptr<TCvnPOI>> ReadCell(const TPoiGeoCell& cell, TPoiFile& file);
 
     TCvnPointsOfInterest* database_ = nullptr;
     /// Sorted by index: column i times 360 plus row j.

@@ -48,6 +48,27 @@ protected:
         Run("OpenMapFile");
     }
 
+    /// Pixels of the view that differ from the map alone in the same view: what the layers drew over it.
+    int PixelsDrawnOverTheMap() {
+        const TMapProjection projection = View().Host().Projection();
+        const QRect viewport = projection.Viewport().toRect();
+        const QImage over = View().Host().grab().toImage().convertToFormat(QImage::Format_RGB32).copy(viewport);
+        QImage map(View().Host().size(), QImage::Format_RGB32);
+        map.fill(Qt::white);
+        View().Host().RenderMap(map, projection);
+        const QImage bare = map.copy(viewport);
+        EXPECT_EQ(over.size(), bare.size());
+        int changed = 0;
+        for (int y = 0; y < std::min(over.height(), bare.height()); ++y) {
+            for (int x = 0; x < std::min(over.width(), bare.width()); ++x)
+                changed += over.pixel(x, y) != bare.pixel(x, y);
+        }
+        return changed;
+    }
+    int ViewArea() {
+        return int(View().Host().Projection().Viewport().width() * View().Host().Projection().Viewport().height());
+    }
+
     /// Colours that differ from the land and from each other, as a measure of how much the picture shows.
     static int ColourCount(const QImage& picture) {
         std::set<QRgb> colours;
@@ -153,21 +174,9 @@ TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     View().CenterOn(MonteCarlo);
     View().SetZoom(1);
     Screenshot(Window(), "img_overlay");
-    // Against the chart alone in the same view, Monaco's streets and more lie over a good part of it.
-    const TMapProjection projection = View().Host().Projection();
-    const QRect viewport = projection.Viewport().toRect();
-    const QImage over = View().Host().grab().toImage().convertToFormat(QImage::Format_RGB32).copy(viewport);
-    QImage chart(View().Host().size(), QImage::Format_RGB32);
-    chart.fill(Qt::white);
-    View().Host().RenderMap(chart, projection);
-    const QImage bare = chart.copy(viewport);
-    ASSERT_EQ(over.size(), bare.size());
-    int changed = 0;
-    for (int y = 0; y < over.height(); ++y) {
-        for (int x = 0; x < over.width(); ++x) changed += over.pixel(x, y) != bare.pixel(x, y);
-    }
-    // The compass and the scale bar alone change about 2 %.
-    EXPECT_GT(changed, over.width() * over.height() / 10);
+    // Against the chart alone in the same view, Monaco's streets and more lie over a good part of it. The compass and
+    // the scale bar alone change about 2 %.
+    EXPECT_GT(PixelsDrawnOverTheMap(), ViewArea() / 10);
     Run("GarminOverlay");
     Settle();
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
@@ -296,17 +305,19 @@ TEST_F(GarminMaps, AFeatureOfTheOverlayBeyondTheChartOpensItsMapFromTheListWitho
     // The feature's name, at the left of its row.
     const QPoint name(10, list.visualItemRect(list.topLevelItem(0)).center().y());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, name);
-    // The list goes with the overlay, but only once its own double-click is over: the toolkit's code of the click,
-    // which the sanitizers do not watch, still works on it after the map has changed.
+    // The list is not freed while its own double-click is going on: the toolkit's code of the click, which the
+    // sanitizers do not watch, still works on it after the map has changed. The overlay, and its list, outlive this
+    // test's locals, so the watch goes with them.
     bool clicking = true, freedWhileClicking = false;
-    QObject::connect(&list, &QObject::destroyed, &View(), [&] { freedWhileClicking = clicking; });
+    QObject watch;
+    QObject::connect(&list, &QObject::destroyed, &watch, [&] { freedWhileClicking = clicking; });
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, name);
     clicking = false;
     EXPECT_FALSE(freedWhileClicking);
     Settle();
     ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr)
         << "the feature's own map opens, not " << View().GetMapFileName().toStdString();
-    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
+    EXPECT_FALSE(overlay->Visible()) << "the map draws its folder's maps; the overlay would draw them twice";
     EXPECT_LT(std::abs(View().GetCenter().Latitude - MonteCarlo.Latitude), 0.01);
 }
 
@@ -370,7 +381,7 @@ TEST_F(GarminMaps, TheScaleRatioIsTheScaleOnTheScreenOnEveryKindOfMapAtEveryLati
     }
 }
 
-TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlaceOfTheOverlay) {
+TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTheOverlayWaitsForTheNextChart) {
     REQUIRE_SAMPLES();
     AddSampleMaps();
     auto& library = App().Get<TMapLibrary>();
@@ -383,7 +394,22 @@ TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTakesThePlace
     Settle();
     ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr);
     EXPECT_TRUE(Window().windowTitle().contains(" - Harbour Town")) << Window().windowTitle().toStdString();
-    EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr) << "the map draws its folder's maps";
+    // The overlay stays switched on, but draws nothing while the map draws its folder's maps itself.
+    auto* overlay = Window().findChild<TGarminOverlay*>("GarminOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->Visible());
+    EXPECT_TRUE(App().Commands.Find("GarminOverlay")->isChecked());
+
+    // Back on a scanned chart, Monaco lies over it again without the user switching anything.
+    OpenScannedChart({43.76, 7.38}, {43.70, 7.46}, {3000, 3000}, "monaco.syn");
+    View().CenterOn(MonteCarlo);
+    View().SetZoom(1);
+    Settle();
+    Screenshot(Window(), "img_overlay_back_over_the_chart");
+    ASSERT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), overlay);
+    EXPECT_TRUE(overlay->Visible());
+    EXPECT_TRUE(App().Commands.Find("GarminOverlay")->isChecked());
+    EXPECT_GT(PixelsDrawnOverTheMap(), ViewArea() / 10);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -26,7 +32,9 @@
 #include "online/maps/marrowby_settings.h"
 #include "online/maps/tile_cache.h"
 #include "online/maps/ui/marrowby_map.h"
+#include "platform/byte_stream.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -70,6 +78,40 @@ protected:
         return map;
     }
 
+    /// A cache file with one field of its header changed, as another program's version would leave it.
+    static QByteArray CacheOfAnotherKind(int field, qint32 value) {
+        ByteWriter file;
+        file.I32(0).U8(0).U8(0).U16(0).I32(3).I32(0).I32(0).I32(0).I32(40).I32(16).I32(0).I32(0).Fill(16);
+        QByteArray bytes = file.Data() + QByteArray(4000, 'x');
+        ByteWriter patch;
+        patch.I32(value);
+        return bytes.replace(field, 4, patch.Data());
+    }
+
+    /// Opens the map over a cache file that cannot be started anew: the map shows what it downloads, the user is told
+    /// that the cache is left as it is, and it is.
+    void ExpectTheCacheLeftAsItIs(const QByteArray& cache, const QString& picture) {
+        const QString path = MarrowbyCacheFolder() + "/Marrowby.cache";
+        SaveFile(path, cache);
+        const QStringList files = QDir(MarrowbyCacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        User.Handle("MessageBox", [&](QDialog& box) {
+            Screenshot(box, picture + "_notice");
+            EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(),
+                        testing::HasSubstr("could not be started anew, and was left as it is"));
+            box.accept();
+        });
+        Run("OnlineMaps");
+        auto* map = View().HostAs<TMarrowbyMap>();
+        ASSERT_TRUE(map && WaitUntil([&] { return !map->IsLoading() && User.Finished(); }));
+        Settle();
+        Screenshot(Window(), picture);
+        EXPECT_GT(server.RequestCount(), 1) << "the map still shows what it downloads";
+        EXPECT_EQ(ReadWholeFile(path), cache) << "nothing destroyed, and no tile stored in it";
+        EXPECT_EQ(QDir(MarrowbyCacheFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), files);
+    }
+
     THttpsServer server;
 };
 
@@ -108,6 +150,40 @@ TEST_F(OnlineMaps, TheSettingsHelpOpensTheGuideAtTheOnlineMaps) {
     Run("OnlineMapSettings");
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(shown);
+}
+
+TEST_F(OnlineMaps, APastedCacheSizeBeyondTheRangeIsBroughtIntoIt) {
+    User.Accept("MarrowbySetupDialog", [](QDialog& dialog) {
+        auto& edit = Child<QLineEdit>(dialog, "CacheSizeEdit");
+        edit.setFocus();
+        edit.selectAll();
+        QGuiApplication::clipboard()->setText("99999");
+        QTest::keySequence(&edit, QKeySequence::Paste);
+        Settle();
+        Screenshot(dialog, "online_map_settings_pasted_size");
+        EXPECT_EQ(edit.text(), "999");
+        EXPECT_EQ(Child<QSlider>(dialog, "CacheTrackBar").value(), 99);
+    });
+    Run("OnlineMapSettings");
+    EXPECT_TRUE(User.Finished());
+    const qint64 stored = AppSettings("Marrowby").ReadString("Cache_Size").toLongLong();
+    EXPECT_EQ(stored, qint64{99} * 10 * 1'048'576) << "within the dialog's 200 to 2000 MB";
+}
+
+TEST_F(OnlineMaps, ACacheOfAnotherVersionThatCannotBeDeletedIsLeftAsItIs) {
+    SetCacheFileRemoval([](const QString&) { return false; });
+    const auto plainRemoval = qScopeGuard([] { SetCacheFileRemoval({}); });
+    ExpectTheCacheLeftAsItIs(CacheOfAnotherKind(8, 2), "online_cache_not_deleted");
+}
+
+TEST_F(OnlineMaps, ACacheOfAnotherLayoutThatCannotBeSetAsideIsLeftAsItIs) {
+    TManualClock clock;
+    // The dated name that it would be set aside under is taken.
+    const QDateTime now = ToQDateTime(NowLocal());
+    const QString aside = QString::number(now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1) +
+                          QString::number(now.time().msecsSinceStartOfDay()) + "Marrowby.cache";
+    ASSERT_TRUE(QDir().mkpath(MarrowbyCacheFolder() + "/" + aside + "/kept"));
+    ExpectTheCacheLeftAsItIs(CacheOfAnotherKind(28, 32), "online_cache_not_set_aside");
 }
 
 TEST_F(OnlineMaps, TheUserOpensTheUsMapFromTheMapsMenuAndPansIt) {

@@ -15,6 +15,7 @@
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
@@ -45,6 +46,38 @@ TEST_F(PlacesJourney, PlaceDetailsIsOfferedForAPlaceWithinReachOfThePointer) {
         App().Commands.Refresh();
         EXPECT_EQ(App().Commands.Find("PlaceDetails")->isVisible(), offered) << offset.x() << "," << offset.y();
     }
+}
+
+TEST_F(PlacesJourney, PlacesOfACellThatCouldNotBeReadAreShownOnceTheFileCanBeReadAgain) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    TTestPoiDatabase database;
+    database.Categories = {QStringList{"Any"}, QStringList{"Any"}, QStringList{"Any"}};
+    database.Pois = {{.Name = "Harbour Office", .Location = TTestMap::Island, .Categories = {0, 0, 0}},
+                     {.Name = "Harbour Master", .Location = {47.0001, 8.0001}, .Categories = {0, 0, 0}}};
+    const QString path = SaveTestPoiDatabase(database);
+    const QByteArray whole = ReadWholeFile(path);
+    // The second place's name runs past the data of their cell, as in a copy that is still being written.
+    const qsizetype name = whole.indexOf(QByteArray("\x0e\0\0\0Harbour Master", 18));
+    ASSERT_GT(name, 0);
+    SaveFile(path, QByteArray(whole).replace(name, 4, QByteArray("\xff\xff\0\0", 4)));
+    auto& lookup = App().Get<TPoiLookup>();
+    lookup.OpenPoiFile(path);
+    WaitForPoiLoads(lookup);
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    view.repaint();
+    const QPoint place = view.LatLonToScreen(TTestMap::Island)->toPoint();
+    EXPECT_TRUE(App().Get<TPoiLayer>().PoisNear(place, 20).empty());
+
+    // The copy is whole; the next drawing, after a small move of the view, reads the cell again and shows both places.
+    SaveFile(path, whole);
+    view.CenterOn(view.ScreenToLatLon(view.Projection().Viewport().center() + QPointF(10, 10)));
+    view.repaint();
+    Screenshot(Window(), "places_of_a_cell_read_again");
+    const QPoint moved = view.LatLonToScreen(TTestMap::Island)->toPoint();
+    ASSERT_NE(moved, place);
+    EXPECT_EQ(App().Get<TPoiLayer>().PoisNear(moved, 20).size(), 2u);
 }
 
 TEST_F(PlacesJourney, APlaceBesideTheCopiedPartOfTheViewStillTellsItsNameAndDetails) {

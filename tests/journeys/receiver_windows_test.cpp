@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -584,6 +585,29 @@ TEST_F(ReceiverWindows, VarnockDownloadCallsATrackingUnitByModemIntoANewTrack) {
     EXPECT_EQ(track.Name, "Trovista");
     ASSERT_EQ(track.Count(), 3);
     EXPECT_NEAR(track.Points()[2].Location.Longitude, 11.02, 1e-6);
+}
+
+TEST_F(ReceiverWindows, AVarnockCallToAUnitThatCutsItsLogRecordsShortEndsAsAfterAFailedRecord) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TSimulatedModemUnit unit;
+    unit.Log = {{.Latitude = 48, .Longitude = 11}, {.Latitude = 48.01, .Longitude = 11.01}};
+    unit.RecordLength = 40;
+    const auto asked = [&](std::pair<int, int> request) { return std::ranges::count(unit.Requests, request); };
+    User.Handle("PdiDownloadDlg", [&](QDialog& dialog) {
+        ChooseModemCall(dialog, User, unit, "0049 89 1234");
+        Child<QCheckBox>(dialog, "LogCheckBox").setChecked(true);
+        Press(dialog, "DownloadButton");
+        // The reading of the log ends at the first record: the current fix is asked for, and then the end of the call.
+        EXPECT_TRUE(RunUntil([&] { return asked({0x44, 0x00}) > 0; }, 20s)) << "the call waits for nothing";
+        Screenshot(dialog, "varnock_records_cut_short");
+        EXPECT_TRUE(Child<QPlainTextEdit>(dialog, "LogMemo").toPlainText().contains("Short Queue Record: 40 bytes"));
+        dialog.reject();
+    });
+    Run("VarnockDownload");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(asked({0x5B, 0x93}), 1);
+    EXPECT_EQ(asked({0x41, 0x90}), 1);
 }
 
 TEST_F(ReceiverWindows, ACancelledVarnockDownloadTakesItsTrackAwayAndLeavesTheLogOnTheUnit) {

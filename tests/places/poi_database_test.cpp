@@ -275,6 +275,26 @@ TEST(PoiDatabase, CollectsTheCellsOfABoxAsAScanDoes) {
     }
 }
 
+TEST(PoiDatabase, ACellThatCouldNotBeReadIsReadAgainByTheNextCollection) {
+    const auto database = Load(SmallDatabase());
+    const QString path = database->FileName();
+    const QByteArray whole = ReadWholeFile(path);
+    // The name of the cell's second record runs past the cell's data.
+    const qsizetype name = whole.indexOf(QByteArray("\x11\0\0\0Abbey Road Marina", 21));
+    ASSERT_GT(name, 0);
+    QByteArray damaged = whole;
+    damaged.replace(name, 4, QByteArray("\xff\xff\0\0", 4));
+    SaveFile(path, damaged);
+    const TLatLongBox kent{52, 1, 51, 2};
+    std::vector<const TCvnPOI*> pois;
+    EXPECT_ANY_THROW(database->GetGroup(0)->CollectInBox(kent, pois));
+    // Whole again, as a copy that was still being written: the cell is read, not taken as empty or as its first place.
+    SaveFile(path, whole);
+    pois.clear();
+    database->GetGroup(0)->CollectInBox(kent, pois);
+    EXPECT_EQ(Sorted(Names(pois)), Sorted({"Abbey Road", "Abbey Road Marina", "A=B Quay"}));
+}
+
 TEST(PoiDatabase, ExtractsTheAttachmentIntoItsOwnFolder) {
     TTestPoiDatabase written = SmallDatabase();
     written.Pois[0].Attachment = TestZip("..\\pictures/front.jpg", "picture bytes");

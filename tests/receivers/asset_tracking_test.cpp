@@ -100,6 +100,36 @@ TEST_F(Trovista, AnEmptyLogIsDoneAtTheFirstStatus) {
     EXPECT_TRUE(Fixes.empty());
 }
 
+/// A frame as the unit sends it: 0x7E, length, sequence, acknowledged sequence, data, and the XOR of all but the first.
+QByteArray UnitFrame(const QByteArray& message, std::uint8_t sequence) {
+    const QByteArray data = QByteArray(1, '\0') + message;
+    QByteArray frame = QByteArray(1, '\x7E') + char(data.size()) + char(sequence) + char(0) + data;
+    char sum = 0;
+    for (qsizetype index = 1; index < frame.size(); ++index) sum ^= frame[index];
+    return frame + sum;
+}
+
+TEST_F(Trovista, AMessageCutShortIsLoggedAndTheLinkGoesOn) {
+    QStringList log;
+    QObject::connect(Frame.get(), &TTrkIOPdiFrame::OnLog, Frame.get(), [&](const QString& line) { log << line; });
+    Frame->StartDownload({.Name = "Boat", .Identifier = 7});
+    const QByteArray shortFix = TSimulatedTrovista::FixMessage({.Latitude = 51, .Longitude = 2}).left(20);
+    const QByteArray fix = TSimulatedTrovista::FixMessage({.Latitude = 50, .Longitude = -1.5});
+    // A fix cut short, and a whole one in the same read of the port.
+    EXPECT_NO_THROW(Frame->ReceiveBytes(UnitFrame(shortFix, 1) + UnitFrame(fix, 2)));
+    ASSERT_EQ(Fixes.size(), 1u) << "the rest of the read reaches the link";
+    EXPECT_NEAR(Fixes[0].Location.Latitude, 50, 1e-6);
+    EXPECT_EQ(log.filter("Short Position Fix").size(), 1) << log.join('\n').toStdString();
+
+    // A record of the log cut short ends the reading of the log: the current fix is asked for next, behind the
+    // keep-alive that the fix above brought.
+    log.clear();
+    Frame->ReceiveBytes(UnitFrame(QByteArray("\x5B\x13\x01\x00", 4) + QByteArray(30, '\0'), 3));
+    EXPECT_EQ(log.filter("Short Queue Record").size(), 1) << log.join('\n').toStdString();
+    Frame->ReceiveBytes(UnitFrame(QByteArray("\x01\x00", 2), 4));
+    EXPECT_EQ(log.filter(QRegularExpression("^Tx-: .* 41 90 ")).size(), 1) << log.join('\n').toStdString();
+}
+
 TEST_F(Trovista, TrackingNeedsAModem) {
     EXPECT_THROW(Frame->StartTracking({}), ETrkIOError);
     TTrkIOBaseFrame base;

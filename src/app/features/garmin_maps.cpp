@@ -114,19 +114,19 @@ void FollowLibrary(TGarminImgDashboardFrame& dashboard, TMapLibrary& library) {
     });
 }
 
-/// The overlay lives while it is switched on; its maps are those of the library when it was switched on.
+/// The overlay lives while it is switched on; its maps are those of the library when it was switched on. While a
+/// Garmin map is shown it draws nothing and offers no panel: that map draws the same maps of the library itself.
 void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
     auto overlay = std::make_shared<QPointer<TGarminOverlay>>();
+    const auto followMap = [&view, overlay] {
+        if (*overlay) (*overlay)->SetVisible(!view.HostAs<TGarminImgMap>());
+    };
     // The overlay goes from the view at once, and is freed once the event that led here is over: that event may be
     // a double-click in its own feature list.
-    const auto drop = [&view, overlay] {
-        TGarminOverlay* layer = std::exchange(*overlay, nullptr);
-        view.Layers().Remove(*layer);
-        layer->deleteLater();
-    };
-    const auto toggle = [&app, &view, &library, overlay, drop] {
-        if (*overlay) {
-            drop();
+    const auto toggle = [&app, &view, &library, overlay, followMap] {
+        if (TGarminOverlay* layer = std::exchange(*overlay, nullptr)) {
+            view.Layers().Remove(*layer);
+            layer->deleteLater();
             return;
         }
         auto* layer = new TGarminOverlay(LibraryImgMaps(library), &view);
@@ -134,12 +134,10 @@ void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
         ConnectUpload(layer->Dashboard(), app);
         FollowLibrary(layer->Dashboard(), library);
         *overlay = layer;
+        followMap();
         view.Layers().Add(*layer);
     };
-    // A Garmin map that opens draws the maps of its folder itself; the overlay would draw them twice.
-    QObject::connect(&view, &TCvnMap::OnMapChange, &view, [&view, overlay, drop] {
-        if (*overlay && view.HostAs<TGarminImgMap>()) drop();
-    });
+    QObject::connect(&view, &TCvnMap::OnMapChange, &view, followMap);
     app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
         .WithIcon(ToolIcon("map"))
         .CheckedWhen([overlay] { return !overlay->isNull(); });

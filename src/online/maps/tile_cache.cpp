@@ -74,6 +74,15 @@ int Today() {
     return int(NowLocal());
 }
 
+TCacheFileRemoval& CacheFileRemoval() {
+    static TCacheFileRemoval removal;
+    return removal;
+}
+
+bool RemoveCacheFile(const QString& path) {
+    return CacheFileRemoval() ? CacheFileRemoval()(path) : QFile::remove(path);
+}
+
 TMarrowbyCache* sharedCache = nullptr;
 std::weak_ptr<TMarrowbyCache> heldCache;
 
@@ -89,10 +98,18 @@ QString CacheOpeningText(TCacheOpening opening, int kept) {
         case TCacheOpening::SetAside:
             return Translate("OnlineMaps.CacheReplaced",
                              "The online map cache could not be read, and was started anew.");
+        case TCacheOpening::Kept:
+            return Translate("OnlineMaps.CacheKept",
+                             "The online map cache could not be started anew, and was left as it is. Until the program "
+                             "starts again, no map tile is taken from it or kept in it.");
         case TCacheOpening::Read:
         case TCacheOpening::Created: break;
     }
     return {};
+}
+
+void SetCacheFileRemoval(TCacheFileRemoval removal) {
+    CacheFileRemoval() = std::move(removal);
 }
 
 std::size_t TTileAddressHash::operator()(const TTileAddress& a) const {
@@ -142,7 +159,10 @@ void TMarrowbyCache::Open(const QString& folder, const TCacheProgress& progress)
     if (in.Seek(BusyField).U8() == 1) return CreateEmpty();
     if (in.Seek(VersionField).I32() != Version) {
         file_.close();
-        if (!QFile::remove(path_)) return;
+        if (!RemoveCacheFile(path_)) {
+            opening_ = TCacheOpening::Kept;
+            return;
+        }
         return CreateEmpty();
     }
     opening_ = TCacheOpening::Read;
@@ -175,11 +195,15 @@ void TMarrowbyCache::CreateEmpty() {
 
 void TMarrowbyCache::SetAside() {
     file_.close();
-    const QDate today = QDate::currentDate();
-    const qint64 day = today.toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
-    const QString aside = QDir(folder_).filePath(
-        QString::number(day) + QString::number(QTime::currentTime().msecsSinceStartOfDay()) + CacheFileName);
-    QFile::rename(path_, aside);
+    const QDateTime now = ToQDateTime(NowLocal());
+    const qint64 day = now.date().toJulianDay() - QDate(1, 1, 1).toJulianDay() + 1;
+    const QString aside = QDir(folder_).filePath(QString::number(day) +
+                                                 QString::number(now.time().msecsSinceStartOfDay()) + CacheFileName);
+    // A file that stays in its place is not started anew: that would destroy what was to be kept.
+    if (!QFile::rename(path_, aside)) {
+        opening_ = TCacheOpening::Kept;
+        return;
+    }
     CreateEmpty();
 }
 
@@ -349,9 +373,11 @@ bool TMarrowbyCache::AddTile(const TTileAddress& address, int expiryDay, const Q
 }
 
 void TMarrowbyCache::Clear() {
+    // A file that was left as it is stays closed: tiles must not be appended to a file of another kind.
+    const bool wasOpen = file_.isOpen();
     file_.close();
-    if (QFile::exists(path_) && !QFile::remove(path_)) {
-        if (!file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
+    if (QFile::exists(path_) && !RemoveCacheFile(path_)) {
+        if (wasOpen && !file_.open(QIODevice::ReadWrite)) Fail(Translate("OnlineMaps.CacheOpened", "opened"));
         Fail(Translate("OnlineMaps.CacheDeleted", "deleted"));
     }
     CreateEmpty();

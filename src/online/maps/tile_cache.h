@@ -37,10 +37,19 @@ enum class TCacheOpening {
     Replaced,
     /// Of another layout: renamed, and a new one started.
     SetAside,
+    /// Of another version that could not be deleted, or of another layout that could not be set aside: left as it
+    /// was, and closed for the run.
+    Kept,
 };
 
 /// A sentence for the user when the opening found damage; empty when it did not.
 QString CacheOpeningText(TCacheOpening opening, int kept);
+
+/// How the cache deletes its file; gives whether it is gone. Tests put a refusal in its place, as a program that runs
+/// as the superuser is refused no deletion by the disk.
+using TCacheFileRemoval = std::function<bool(const QString& path)>;
+/// None puts back the plain deletion.
+void SetCacheFileRemoval(TCacheFileRemoval removal);
 
 /// Told how far a long pass has come: (done, of).
 using TCacheProgress = std::function<void(int, int)>;

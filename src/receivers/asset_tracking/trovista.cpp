@@ -26,6 +26,9 @@ constexpr int LastSequence = 116;
 
 constexpr auto KeepAliveInterval = std::chrono::seconds(40);
 constexpr int RepeatTicks = 2;
+/// Data bytes of a position fix, up to its flags at 34; and of a queue record, up to the end of its stored message.
+constexpr int PositionFixLength = 35;
+constexpr int QueueRecordLength = 63;
 
 std::uint32_t BigEndian(const QByteArray& data, int offset, int size) {
     std::uint32_t value = 0;
@@ -447,7 +450,7 @@ void TTrkIOPdiFrame::DispatchMessage(const QByteArray& data) {
 }
 
 TTrkIOFixInfo TTrkIOPdiFrame::DecodePositionFix(const QByteArray& data) {
-    if (data.size() < 35) throw EBadData("Short position fix");
+    if (data.size() < PositionFixLength) throw EBadData("Short position fix");
     TTrkIOFixInfo fix;
     fix.Time = PdiTimeToDateTime(BigEndian(data, 11, 4));
     const double scale = (data[33] & 1) ? 0.018 * 4 : 0.018;
@@ -472,6 +475,9 @@ TTrkIOFixInfo TTrkIOPdiFrame::DecodePositionFix(const QByteArray& data) {
 }
 
 void TTrkIOPdiFrame::HandlePositionFix(const QByteArray& data) {
+    // A fix cut short is logged as the unexpected messages are; the rest of the line's bytes go on to be framed.
+    if (data.size() < PositionFixLength)
+        return Log(QString::asprintf("Short Position Fix: %d bytes", int(data.size())));
     TTrkIOFixInfo fix = DecodePositionFix(data);
     fix.AssetName = asset_.Name;
     fix.AssetIdentifier = asset_.Identifier;
@@ -510,7 +516,11 @@ void TTrkIOPdiFrame::HandleQueueStatus(const QByteArray& data) {
 }
 
 void TTrkIOPdiFrame::HandleQueueRecord(const QByteArray& data) {
-    if (data.size() < 63) return;
+    if (data.size() < QueueRecordLength) {
+        // A record cut short ends the reading of the log as a failed record does, rather than leave the call waiting.
+        Log(QString::asprintf("Short Queue Record: %d bytes", int(data.size())));
+        return monitor_.FinalQueueRecordEvent();
+    }
     const std::uint8_t status = data[4];
     const int number = static_cast<int>(BigEndian(data, 5, 2));
     Log(QString::asprintf("Queue Record ID=%d Status=%2.2X RecordNumber=%d DateTime=",

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <csignal>
 
@@ -156,6 +157,29 @@ TEST(TileCacheTest, ADamagedFileGivesAClearResult) {
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(cache.LastOpening(), TCacheOpening::SetAside);
+}
+
+TEST(TileCacheTest, AFileThatCannotBeStartedAnewStaysAsItIsAndClosed) {
+    SetCacheFileRemoval([](const QString&) { return false; });
+    const auto plainRemoval = qScopeGuard([] { SetCacheFileRemoval({}); });
+    {
+        TMarrowbyCache cache(100'000'000);
+        cache.Open(Folder());
+        cache.AddTile(Address(1), FarFuture, Tile(1));
+    }
+    PatchFile(8, QByteArray("\2\0\0\0", 4));  // another version, which cannot be deleted
+    const QByteArray kept = FileBytes();
+    TMarrowbyCache cache(100'000'000);
+    cache.Open(Folder());
+    EXPECT_EQ(cache.LastOpening(), TCacheOpening::Kept);
+    EXPECT_FALSE(cache.IsOpen());
+    EXPECT_THAT(CacheOpeningText(cache.LastOpening(), cache.Count()).toStdString(),
+                testing::HasSubstr("was left as it is"));
+    EXPECT_FALSE(cache.AddTile(Address(2), FarFuture, Tile(2)));
+    // Clearing it fails the same way, and leaves it closed.
+    EXPECT_THROW(cache.Clear(), EFileError);
+    EXPECT_FALSE(cache.AddTile(Address(3), FarFuture, Tile(3)));
+    EXPECT_EQ(FileBytes(), kept);
 }
 
 /// 30 tiles of 1040 bytes with their headers, trimmed at close to 90 % of 20 000 bytes: the 13 oldest are marked

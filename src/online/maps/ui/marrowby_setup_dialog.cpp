@@ -109,7 +109,8 @@ void TMarrowbySetupDialog::SizeEdited(const QString& text) {
         cacheSize_->setText(shown);
         cacheSize_->setSelection(int(shown.size()) - 2, 1);
     } else if (number > MaximumMegabytes) {
-        number /= 10;
+        // A pasted number may need more than one digit taken off to come into the range.
+        while (number > MaximumMegabytes) number /= 10;
         shown = QString::number(number);
         cacheSize_->setText(shown);
         cacheSize_->setCursorPosition(int(shown.size()) - 1);

@@ -120,7 +120,7 @@ void TSimulatedTrovista::Hear(const QByteArray& data, std::uint8_t sequence) {
             record.replace(11, 52, FixMessage(fix));
             ++nextRecord_;
         }
-        Answer(record);
+        Answer(record.left(RecordLength));
     } else {
         Send(Framed({}, 0, sequence));
     }

@@ -30,6 +30,8 @@ public:
     std::vector<std::pair<int, int>> Requests;
     /// Answers none of the next so many frames.
     int LoseNext = 0;
+    /// Bytes of each record of the log that it sends: fewer than 63 cut them short, as a damaged unit does.
+    int RecordLength = 63;
 
     /// The 52 bytes of a position fix message from its id on: 0x41 0x10, then the fields at their offsets less one.
     static QByteArray FixMessage(const TFix& fix);
