@@ -38,3 +38,7 @@ struct TBenchmark {
 
 /// The path of a sample file. When it is missing, marks the benchmark as skipped and gives an empty text.
 QString BenchSample(benchmark::State& state, const QString& name);
+
+/// The first six bytes of the image's digest, which a double holds exactly: a change of any pixel changes it, so
+/// that the frames of two builds can be compared in the counters.
+double FrameDigest(const QImage& image);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -432,4 +433,12 @@ int main(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     return RunEachApart(arguments, filter) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+double FrameDigest(const QImage& image) {
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
+    double value = 0;
+    for (int i = 0; i < 6; ++i) value = value * 256 + static_cast<unsigned char>(digest[i]);
+    return value;
 }

@@ -90,58 +90,97 @@ struct TSymbolFrame {
     /// Clockwise from the top.
     double Degrees;
     float Length;
+    /// The unit steps of `Along` and `Beside`, which every feather takes.
+    QPointF Ahead = Unit(Degrees);
+    QPointF Aside = Unit(Degrees + 90);
 
-    /// `share` of the staff towards `degrees` on screen, the vector (sin a, -cos a) scaled.
-    QPointF Step(double degrees, double share) const {
+    /// The vector (sin a, -cos a) on screen.
+    static QPointF Unit(double degrees) {
         const double radians = DegToRad(degrees);
-        return QPointF(std::sin(radians), -std::cos(radians)) * (share * Length);
+        return {std::sin(radians), -std::cos(radians)};
     }
-    QPointF Along(double share) const { return Point + Step(Degrees, share); }
+    /// `share` of the staff towards `degrees` on screen.
+    QPointF Step(double degrees, double share) const { return Unit(degrees) * (share * Length); }
+    QPointF Along(double share) const { return Point + Ahead * (share * Length); }
     /// Towards the side of the feathers: the staff turned a quarter clockwise on screen, (cos a, sin a).
-    QPointF Beside(double share) const { return Step(Degrees + 90, share); }
+    QPointF Beside(double share) const { return Aside * (share * Length); }
     QPointF Slot(int slot) const {
         return Along(static_cast<double>(SlotEighteenths - SlotStep * slot) / SlotEighteenths);
     }
 };
 
-void DrawFeather(QPainter& painter, const TSymbolFrame& symbol, int slot, double share) {
+/// The lines of the symbols in the order they are drawn. Lines of a thin solid pen go to the painter a run at a time,
+/// which strokes them one by one as separate calls would, at a fraction of the cost of a call for each. Lines of any
+/// other pen are stroked together within a call, so they go one by one.
+class TLines {
+public:
+    TLines(QPainter& painter, const QPen& pen)
+        : painter_(painter),
+          inRuns_(pen.style() == Qt::SolidLine && pen.widthF() <= 1 &&
+                  painter.deviceTransform().type() <= QTransform::TxTranslate) {}
+    TLines(const TLines&) = delete;
+    TLines& operator=(const TLines&) = delete;
+    ~TLines() { Flush(); }
+
+    void Add(const QPointF& from, const QPointF& to) {
+        lines_.emplace_back(from, to);
+        if (!inRuns_) Flush();
+    }
+    /// For what is drawn otherwise, after the lines before it.
+    QPainter& Painter() {
+        Flush();
+        return painter_;
+    }
+
+private:
+    void Flush() {
+        if (!lines_.empty()) painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        lines_.clear();
+    }
+
+    QPainter& painter_;
+    const bool inRuns_;
+    std::vector<QLineF> lines_;
+};
+
+void DrawFeather(TLines& lines, const TSymbolFrame& symbol, int slot, double share) {
     const QPointF root = symbol.Slot(slot);
-    painter.drawLine(root, root + symbol.Beside(share));
+    lines.Add(root, root + symbol.Beside(share));
 }
 
 /// An outlined triangle between two slots, its apex beside their middle.
-void DrawPennant(QPainter& painter, const TSymbolFrame& symbol, int slot) {
+void DrawPennant(TLines& lines, const TSymbolFrame& symbol, int slot) {
     const QPointF outer = symbol.Slot(slot);
     const QPointF inner = symbol.Slot(slot + 1);
     const QPointF apex = (outer + inner) / 2 + symbol.Beside(PennantShare);
-    painter.drawLine(outer, apex);
-    painter.drawLine(inner, apex);
-    painter.drawLine(inner, outer);
+    lines.Add(outer, apex);
+    lines.Add(inner, apex);
+    lines.Add(inner, outer);
 }
 
-void DrawWindBarb(QPainter& painter, const TSymbolFrame& symbol, double knots) {
-    painter.drawLine(symbol.Point, symbol.Along(1));
+void DrawWindBarb(TLines& lines, const TSymbolFrame& symbol, double knots) {
+    lines.Add(symbol.Point, symbol.Along(1));
     const TFeathers feathers = FeathersOf(knots);
     int slot = 0;
     // A pennant for each fifty knots, however many: a staff bare of them would show a storm as nearly calm.
-    for (int pennant = 0; pennant < feathers.Pennants; ++pennant) DrawPennant(painter, symbol, slot++);
+    for (int pennant = 0; pennant < feathers.Pennants; ++pennant) DrawPennant(lines, symbol, slot++);
     if (feathers.Pennants > 0) ++slot;
-    for (int full = 0; full < feathers.Full; ++full) DrawFeather(painter, symbol, slot++, FullBarbShare);
-    if (feathers.Half > 0) DrawFeather(painter, symbol, slot, HalfBarbShare);
+    for (int full = 0; full < feathers.Full; ++full) DrawFeather(lines, symbol, slot++, FullBarbShare);
+    if (feathers.Half > 0) DrawFeather(lines, symbol, slot, HalfBarbShare);
 }
 
 /// The head sits at the point and the tail points where the flow comes from.
-void DrawArrow(QPainter& painter, const TSymbolFrame& symbol) {
-    painter.drawLine(symbol.Point, symbol.Along(1));
+void DrawArrow(TLines& lines, const TSymbolFrame& symbol) {
+    lines.Add(symbol.Point, symbol.Along(1));
     for (const double turn : {-HeadAngle, HeadAngle}) {
-        painter.drawLine(symbol.Point, symbol.Point + symbol.Step(symbol.Degrees + turn, ShortShare));
+        lines.Add(symbol.Point, symbol.Point + symbol.Step(symbol.Degrees + turn, ShortShare));
     }
 }
 
-void DrawCalm(QPainter& painter, const TSymbolFrame& symbol) {
-    painter.drawLine(symbol.Point, symbol.Along(ShortShare));
+void DrawCalm(TLines& lines, const TSymbolFrame& symbol) {
+    lines.Add(symbol.Point, symbol.Along(ShortShare));
     const double radius = symbol.Length * CalmDiameterShare / 2;
-    painter.drawEllipse(symbol.Point, radius, radius);
+    lines.Painter().drawEllipse(symbol.Point, radius, radius);
 }
 
 /// The speed or height in knots at the direction's cell; by position where the two fields have grids of their own.
@@ -174,6 +213,7 @@ void DrawSymbols(QPainter& painter, const TMapProjection& projection, const TBar
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     // A symbol whose point lies further outside the view than its own length leaves no mark on it.
+    TLines lines(painter, pen);
     const double margin = 2.0 * request.Length;
     const TLatLongBox reach =
         projection.WithViewport(projection.Viewport() + QMarginsF(margin, margin, margin, margin)).VisibleBox();
@@ -189,19 +229,22 @@ void DrawSymbols(QPainter& painter, const TMapProjection& projection, const TBar
             // Wave heights are scaled as the speeds are, and the thresholds of their arrows are in those units.
             const double magnitude = stored * KnotsPerMetreASecond;
             if (colorByValue) {
-                pen.setColor(SymbolInk(
+                const QColor ink = SymbolInk(
                     projection,
-                    QColor::fromRgba(MagnitudeColor(alpha, magnitude, request.Kind.RampMaximum, request.Kind.Calm))));
-                painter.setPen(pen);
+                    QColor::fromRgba(MagnitudeColor(alpha, magnitude, request.Kind.RampMaximum, request.Kind.Calm)));
+                if (ink != pen.color()) {
+                    pen.setColor(ink);
+                    lines.Painter().setPen(pen);
+                }
             }
             // North is not up on a turned map, nor everywhere on some projections.
             const TSymbolFrame symbol{*point, projection.BearingToAngle(position, 0) + direction, request.Length};
             if (magnitude < request.Kind.Calm) {
-                DrawCalm(painter, symbol);
+                DrawCalm(lines, symbol);
             } else if (request.Kind.Magnitude == WindSpeed) {
-                DrawWindBarb(painter, symbol, magnitude);
+                DrawWindBarb(lines, symbol, magnitude);
             } else {
-                DrawArrow(painter, symbol);
+                DrawArrow(lines, symbol);
             }
         }
     }

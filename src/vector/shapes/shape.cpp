@@ -26,6 +26,8 @@ bool TShapeFeature::IsValid() const {
 }
 
 void TCvnShape::AddFeature(TShapeFeature feature) {
+    // The features may move.
+    viewMemo_.Keep(nullptr);
     const TShapeFeature& added = features_.emplace_back(std::move(feature));
     if (!added.IsValid()) return;
     TCvnShapeQuadNode* node = &root_;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/geo/lat_long_box.h"
@@ -34,6 +35,34 @@ struct TShapeFeature {
     bool IsValid() const;
 };
 
+/// What the painter of a layer made of it for the last view it drew: see shape_painter.cpp.
+struct TShapeViewGeometry;
+
+/// Keeps a layer's last view geometry for the next frame of the same view. Frames may be drawn on several threads at
+/// once. A layer that is moved or changed starts without one.
+class TShapeViewMemo {
+public:
+    TShapeViewMemo() = default;
+    TShapeViewMemo(TShapeViewMemo&&) noexcept {}
+    TShapeViewMemo& operator=(TShapeViewMemo&&) noexcept {
+        Keep(nullptr);
+        return *this;
+    }
+
+    std::shared_ptr<const TShapeViewGeometry> Get() const {
+        const std::lock_guard lock(mutex_);
+        return geometry_;
+    }
+    void Keep(std::shared_ptr<const TShapeViewGeometry> geometry) const {
+        const std::lock_guard lock(mutex_);
+        geometry_ = std::move(geometry);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const TShapeViewGeometry> geometry_;
+};
+
 /// A layer of features with their attributes, read from the program's own CSH format.
 class TCvnShape {
 public:
@@ -55,6 +84,8 @@ public:
     const std::vector<TShapeFeature>& Features() const { return features_; }
     /// Those whose bounds meet the box, in the file's order.
     std::vector<const TShapeFeature*> SelectFeatures(const TLatLongBox& box) const;
+    /// For the painter alone.
+    const TShapeViewMemo& ViewMemo() const { return viewMemo_; }
 
 private:
     struct TCvnShapeQuadNode {
@@ -67,4 +98,5 @@ private:
 
     std::vector<TShapeFeature> features_;
     TCvnShapeQuadNode root_;
+    TShapeViewMemo viewMemo_;
 };

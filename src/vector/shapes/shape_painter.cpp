@@ -3,10 +3,46 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <unordered_map>
+
 #include "mapview/paint/map_painting.h"
 #include "mapview/paint/map_projection.h"
 #include "platform/numbers.h"
 #include "vector/shapes/polygon_clipping.h"
+
+/// All that the painter's geometry depends on besides the layer.
+struct TShapeView {
+    std::shared_ptr<const TMapPlane> Plane;
+    std::array<double, 9> ToDevice;
+    QRectF Viewport;
+    double SymbolScale;
+
+    explicit TShapeView(const TMapProjection& projection)
+        : Plane(projection.Plane()),
+          ToDevice(MatrixOf(projection.PlaneToDevice())),
+          Viewport(projection.Viewport()),
+          SymbolScale(projection.SymbolScale()) {}
+    static std::array<double, 9> MatrixOf(const QTransform& t) {
+        return {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+    }
+    bool operator==(const TShapeView&) const = default;
+};
+
+/// A feature in device units, clipped and decimated as it is drawn.
+struct TFeatureGeometry {
+    QPainterPath Area;
+    /// Outlines of polygons that are drawn whole, and the lines of a line feature.
+    std::vector<QPolygonF> Rings;
+    std::vector<QPolygonF> Shores;
+};
+
+/// Projecting, clipping and decimating every point of a layer costs as much as filling it: while the view stays, the
+/// next frame takes what the last one made.
+struct TShapeViewGeometry {
+    TShapeView View;
+    std::vector<const TShapeFeature*> Selected;
+    std::unordered_map<const TShapeFeature*, TFeatureGeometry> Features;
+};
 
 namespace {
 
@@ -15,6 +51,24 @@ constexpr double ClipMargin = 10;
 constexpr double DecimationDistance = 1;
 
 using TAttached = std::vector<int>;
+
+/// Laying out a label's text to measure it costs more than drawing its feature, and labels come back in every frame.
+QSizeF TextSize(const QPainter& painter, const QString& text) {
+    constexpr qsizetype MostSizes = 20'000;
+    static std::mutex mutex;
+    static QHash<QString, QSizeF> sizes;
+    // The painter's font is resolved for its device, whose resolution the key lacks.
+    const QString key = QString::number(painter.device()->logicalDpiY()) + painter.font().key() + QChar(0) + text;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = sizes.constFind(key); found != sizes.cend()) return *found;
+    }
+    const QSizeF size = QFontMetricsF(painter.font()).size(0, text);
+    const std::lock_guard lock(mutex);
+    if (sizes.size() >= MostSizes) sizes.clear();
+    sizes.insert(key, size);
+    return size;
+}
 
 class TShapePainter {
 public:
@@ -31,8 +85,16 @@ public:
           brush_(style.Brush.For(projection)) {}
 
     void Draw(ShapePass pass) {
+        TShapeView view(projection_);
+        kept_ = layer_.ViewMemo().Get();
+        if (kept_ && !(kept_->View == view)) kept_.reset();
+        if (!kept_) {
+            auto made = std::make_shared<TShapeViewGeometry>(std::move(view));
+            made->Selected = layer_.SelectFeatures(view_);
+            making_ = std::move(made);
+        }
         std::vector<std::pair<const TShapeFeature*, TAttached>> shown;
-        for (const TShapeFeature* feature : layer_.SelectFeatures(view_)) {
+        for (const TShapeFeature* feature : (kept_ ? kept_ : making_)->Selected) {
             TAttached attached;
             if (style_.Attachments) {
                 attached = style_.Attachments->Matching(layer_.LayerIndex, layer_.AttributeNames, feature->Values);
@@ -41,6 +103,7 @@ public:
         }
         if (pass != ShapePass::Labels) {
             for (const auto& [feature, attached] : shown) DrawGeometry(*feature, attached);
+            KeepGeometry();
         }
         if (pass == ShapePass::Geometry) return;
         painter_.setRenderHint(QPainter::Antialiasing);
@@ -48,6 +111,36 @@ public:
     }
 
 private:
+    /// A frame that had to make some of its geometry keeps it for the next one. One that drew labels alone made none.
+    void KeepGeometry() {
+        if (!making_) return;
+        if (making_->Features.empty() && kept_) return;
+        if (kept_) {
+            for (const auto& entry : kept_->Features) making_->Features.insert(entry);
+        }
+        layer_.ViewMemo().Keep(std::move(making_));
+    }
+
+    /// What the last frame of this view made of the feature, or else made now.
+    const TFeatureGeometry& GeometryOf(const TShapeFeature& feature) {
+        if (kept_) {
+            if (const auto found = kept_->Features.find(&feature); found != kept_->Features.end()) return found->second;
+            // Hidden by its attachments in the frames before: the next frame keeps it beside the others.
+            if (!making_) {
+                auto made = std::make_shared<TShapeViewGeometry>(kept_->View);
+                made->Selected = kept_->Selected;
+                making_ = std::move(made);
+            }
+        }
+        TFeatureGeometry& made = making_->Features[&feature];
+        if (feature.Type == TShapeType::Polygon) {
+            MakePolygon(feature, made);
+        } else if (feature.Type == TShapeType::Line) {
+            for (const TShapePart& part : feature.Parts) made.Rings.push_back(Project(part));
+        }
+        return made;
+    }
+
     std::shared_ptr<const TAttachmentContent> Find(const TAttached& attached, TAttachmentType type) const {
         return attached.empty() ? nullptr : style_.Attachments->Find(attached, type);
     }
@@ -121,9 +214,12 @@ private:
     void DrawGeometry(const TShapeFeature& feature, const TAttached& attached) {
         if (feature.Type == TShapeType::Polygon) return DrawPolygon(feature, attached);
         painter_.setRenderHint(QPainter::Antialiasing);
+        if (feature.Type == TShapeType::Line) {
+            for (const QPolygonF& points : GeometryOf(feature).Rings) DrawLine(points, attached);
+            return;
+        }
         for (const TShapePart& part : feature.Parts) {
             const QPolygonF points = Project(part);
-            if (feature.Type == TShapeType::Line) DrawLine(points, attached);
             if (feature.Type == TShapeType::SinglePoint && !points.isEmpty()) DrawPoint(points.front(), attached);
         }
     }
@@ -163,10 +259,10 @@ private:
         return shores;
     }
 
-    void DrawPolygon(const TShapeFeature& feature, const TAttached& attached) {
-        std::vector<QPolygonF> rings;
-        std::vector<QPolygonF> shores;
-        QPainterPath area;
+    void MakePolygon(const TShapeFeature& feature, TFeatureGeometry& made) const {
+        std::vector<QPolygonF>& rings = made.Rings;
+        std::vector<QPolygonF>& shores = made.Shores;
+        QPainterPath& area = made.Area;
         area.setFillRule(Qt::WindingFill);
         for (const TShapePart& part : feature.Parts) {
             for (const bool nextTurn : {false, true}) {
@@ -183,6 +279,10 @@ private:
                 }
             }
         }
+    }
+
+    void DrawPolygon(const TShapeFeature& feature, const TAttached& attached) {
+        const auto& [area, rings, shores] = GeometryOf(feature);
         // The smooth outline hides the steps of the plain fill, which is several times as fast.
         painter_.setRenderHint(QPainter::Antialiasing, pen_.style() == Qt::NoPen);
         if (!area.isEmpty()) painter_.fillPath(area, BrushOf(attached));
@@ -227,7 +327,7 @@ private:
         const bool isLine = feature.Type == TShapeType::Line;
         // Spares measuring most of the texts that cannot fit.
         if (!isPoint && bounds.width() + bounds.height() < text.size() * font.Size * unit_ / 4) return;
-        const QSizeF size = QFontMetricsF(painter_.font()).size(0, text);
+        const QSizeF size = TextSize(painter_, text);
         if (isPoint) {
             DrawText(text, size, bounds.center() + PointLabelOffset(size, attached), 0, false);
         } else if (isLine && style_.LabelsAlongLines) {
@@ -297,6 +397,8 @@ private:
     /// The one that the painter has.
     std::optional<TCvnVectorFont> font_;
     std::vector<QRectF> taken_;
+    std::shared_ptr<const TShapeViewGeometry> kept_;
+    std::shared_ptr<TShapeViewGeometry> making_;
 };
 
 }  // namespace

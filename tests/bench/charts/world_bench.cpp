@@ -14,6 +14,7 @@ const TBenchmark world("MapView/WorldFrame", Kernels(22), [](benchmark::State& s
         QPainter painter(&frame);
         map.PaintMap(painter, map.Projection());
     }
+    state.counters["frame"] = FrameDigest(frame);
 });
 
 }  // namespace

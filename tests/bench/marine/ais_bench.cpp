@@ -43,6 +43,7 @@ const TBenchmark frame("Ais/Frame1000", Kernels(9), [](benchmark::State& state) 
         traffic.UpdateOwnShip(TOwnShipFix{TTestMap::Island, 12, 45});
         view.render(&image, {}, {}, QWidget::DrawChildren);
     }
+    state.counters["frame"] = FrameDigest(image);
 });
 
 }  // namespace

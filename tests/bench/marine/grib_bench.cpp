@@ -33,6 +33,14 @@ const TBenchmark frame("Grib/Frame", Kernels(21), [](benchmark::State& state) {
         layer.SetTime(times[step++ % times.size()]);
         view.render(&image, {}, {}, QWidget::DrawChildren);
     }
+    // The frame of each step, whatever the last one was, so that runs of two builds can be compared.
+    double digest = 0;
+    for (const TDateTime time : times) {
+        layer.SetTime(time);
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        digest = std::fmod(digest * 31 + FrameDigest(image), 0x1p48);
+    }
+    state.counters["frames"] = digest;
 });
 
 }  // namespace

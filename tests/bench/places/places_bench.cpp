@@ -1,5 +1,3 @@
-#include <QCryptographicHash>
-
 #include "bench/bench.h"
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
@@ -17,15 +15,6 @@ QString BigDatabase() {
         return SaveTestPoiDatabase(database, "big.cpi");
     }();
     return path;
-}
-
-/// The first six bytes of the frame's digest, which a double holds exactly: a change of any pixel changes it.
-double FrameDigest(const QImage& image) {
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
-    double value = 0;
-    for (int i = 0; i < 6; ++i) value = value * 256 + static_cast<unsigned char>(digest[i]);
-    return value;
 }
 
 /// The view moves by a pixel each frame, so the layer draws anew every time.
