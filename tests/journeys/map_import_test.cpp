@@ -418,6 +418,7 @@ TEST_F(MapImportJourney, AWorldFilePictureIsReferredToTheImportsThatAskAndTheGri
             Press(grid, "DatumButton");
             EXPECT_EQ(Child<QComboBox>(grid, "ProjectionComboBox").currentText(), "UTM (NAD27)");
             EXPECT_EQ(Child<QLabel>(grid, "DatumLabel").text(), nad27->GetName());
+            Screenshot(grid, "world_file_grid_follows_datum");
         });
         static_cast<TImportDRGDlg&>(dialog).ListFolder(FolderOf(picture));
         dialog.findChild<QTreeWidget*>("ListView")->selectAll();
