@@ -369,24 +369,38 @@ TEST_F(WaypointsJourney, AnOutOfRangePositionIsRefusedByNameAndMakesNoWaypoint) 
     EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0);
 }
 
-// On the grid page a zone is taken with all its digits, and one that UTM does not have is refused by name.
-TEST_F(WaypointsJourney, AZoneOutOfRangeOnTheGridPageIsRefusedByName) {
-    LocationGrid.Set(DisplayGrid::UtmWgs84);
-    SettingsObservers().Notify();
-    User.Handle("SelectIconDlg", [&](QDialog& dialog) {
-        auto& pages = Child<QTabWidget>(dialog, "PageControl");
-        pages.setCurrentIndex(1);
-        auto& zone = Child<QLineEdit>(dialog, "ZoneEdit");
-        zone.setFocus();
-        zone.selectAll();
-        QTest::keyClicks(&zone, "1234");
-        EXPECT_EQ(zone.text(), "1234");
-        User.Message("Zone must be from 1 to 60");
-        QTest::keyClick(&zone, Qt::Key_Return);
-        EXPECT_TRUE(dialog.isVisible());
-        dialog.reject();
-    });
-    Run("NewWaypoint");
-    EXPECT_TRUE(User.Finished());
+// On the grid page a zone is taken with all its digits; one that the grid does not have is refused, where the old
+// position was kept without a word.
+TEST_F(WaypointsJourney, AZoneOutOfRangeOnTheGridPageIsRefused) {
+    struct TCase {
+        DisplayGrid Grid;
+        const char* Said;
+        /// A new waypoint without a fix lies at 0°, 0°, outside some grids: the page then starts at the grid's own.
+        bool Outside = false;
+    };
+    const TCase cases[] = {
+        {DisplayGrid::UtmWgs84, "Zone must be from 1 to 60"},
+        {DisplayGrid::GaussKruger, "The grid numbers entered give no position", true},
+    };
+    for (const TCase& entry : cases) {
+        SCOPED_TRACE(int(entry.Grid));
+        LocationGrid.Set(entry.Grid);
+        SettingsObservers().Notify();
+        User.Handle("SelectIconDlg", [&](QDialog& dialog) {
+            if (entry.Outside) User.Message("Invalid location for the current grid", QMessageBox::Cancel);
+            Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(1);
+            auto& zone = Child<QLineEdit>(dialog, "ZoneEdit");
+            zone.setFocus();
+            zone.selectAll();
+            QTest::keyClicks(&zone, "1234");
+            EXPECT_EQ(zone.text(), "1234");
+            User.Message(entry.Said);
+            QTest::keyClick(&zone, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.reject();
+        });
+        Run("NewWaypoint");
+        EXPECT_TRUE(User.Finished());
+    }
     EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0);
 }
