@@ -35,6 +35,27 @@ QString FolderOfKind(const QString& file) {
     return HasExtension(file, ".cx3") ? "Corvane Export" : "";
 }
 
+/// A world file is named after its picture: .TFW beside .TIF, .JGW beside .JPG, or the extension with a W added.
+bool HasWorldFile(const QString& image) {
+    const QString extension = ExtensionOf(image).mid(1);
+    if (extension.size() < 3) return false;
+    return FindCompanion(image, '.' + extension.front() + extension.back() + 'w') ||
+           FindCompanion(image, '.' + extension + 'w');
+}
+
+/// A picture with a world file is refused here since it does not say its grid and datum: the user is told which
+/// imports ask for them.
+ECorvane NotPlaced(const QString& file) {
+    if (HasWorldFile(file)) {
+        return ECorvane(Format(Translate("MapLibrary.WorldFileOnly",
+                                         "%s has a world file, which does not say its grid and datum. Import it with "
+                                         "Maps > Install Maps and Data... or Maps > Import Maps > Import DRG, "
+                                         "ChartTiff and JPR Charts...: they ask for the grid and datum."),
+                               file));
+    }
+    return ECorvane(Format(Translate("MapLibrary.NotCalibrated", "%s is not a map that says where it lies."), file));
+}
+
 }  // namespace
 
 TMapLibrary::TMapLibrary() : TMapTree(&TCvnMapInfo::Name, &TCvnMapInfo::SetName) {
@@ -261,9 +282,7 @@ TCvnMapInfo* TMapLibrary::AddMapToFolder(const QString& folderPath, const TCvnMa
 
 TCvnMapInfo* TMapLibrary::ImportMapFile(const QString& file, const QString& folderPath) {
     auto map = HasExtension(file, ".cx3") ? ReadExportRecord(file) : LoadMapRecord(file);
-    if (!map) {
-        throw ECorvane(Format(Translate("MapLibrary.NotCalibrated", "%s is not a map that says where it lies."), file));
-    }
+    if (!map) throw NotPlaced(file);
     map->FileName = file;
     if (map->Name.trimmed().isEmpty()) map->Name = BaseNameOf(file);
     const QString folder = folderPath.trimmed();

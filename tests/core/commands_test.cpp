@@ -1,5 +1,8 @@
 #include "core/commands.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+
 #include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
 #include "platform/errors.h"
@@ -41,7 +44,16 @@ TEST(FileDialogs, SavingConfirmsTheNameWithItsExtension) {
     const TFileRequest request{"Export", {"Text (*.txt)", "Exchange (*.gpx *.xol)"}};
     const QString existing = WriteHomeFile("trip.gpx", "old");
     TDialogScript user;
-    user.File(HomePath("trip"), "Exchange").Message("trip.gpx already exists", QMessageBox::No);
+    // No to replacing brings the file dialog back, on the same folder and filter; Cancel there ends the choice.
+    user.File(HomePath("trip"), "Exchange")
+        .Message("trip.gpx already exists", QMessageBox::No)
+        .Handle("FileDialog", [](QDialog& again) {
+            auto& files = static_cast<QFileDialog&>(again);
+            EXPECT_EQ(QFileInfo(files.directory().path()).canonicalFilePath(),
+                      QFileInfo(HomePath("")).canonicalFilePath());
+            EXPECT_TRUE(files.selectedNameFilter().startsWith("Exchange"));
+            again.reject();
+        });
     EXPECT_FALSE(ChooseFileToSave(nullptr, request));
     user.File(HomePath("trip"));
     EXPECT_EQ(ChooseFileToSave(nullptr, request).value().Path, HomePath("trip.txt"));

@@ -65,10 +65,14 @@ TEST(NumberEdits, RefuseKeysThatSpoilTheNumber) {
     EXPECT_EQ(real.Value(), 0);
     EXPECT_EQ(Type(real, "1-.x,5,e2"), "1,52");
     EXPECT_EQ(real.Value(), 1.52);
+    // The range refuses no key, so that no digit is lost: whoever takes the number asks whether it is in range.
     real.SetRange(1, 10);
-    EXPECT_EQ(Type(real, "-11"), "1");
+    EXPECT_EQ(Type(real, "-11"), "-11");
+    EXPECT_FALSE(real.InRange());
     real.SetValue(11);
-    EXPECT_EQ(real.Value(), 1);
+    EXPECT_EQ(real.Value(), -11);
+    real.SetValue(10);
+    EXPECT_TRUE(real.InRange());
 
     TCvnIntEdit integer;
     EXPECT_EQ(Type(integer, "+-1-"), "-1");

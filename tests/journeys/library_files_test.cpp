@@ -635,3 +635,15 @@ TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindow
     Screenshot(tracks, "tracks_tool_bar");
     Screenshot(App().Get<TCvnWPForm>(), "waypoints_tool_bar");
 }
+
+// No to replacing a file keeps it and brings the file dialog back, so that the export goes on under another name.
+TEST_F(LibraryFiles, NoToReplacingAFileBringsTheFileDialogBackAndKeepsTheFile) {
+    App().Get<TWaypointLibrary>().AddWaypointAt({45.5, -73.25}).SetName("Home");
+    const QString kept = WriteHomeFile("kept.gpx", "mine");
+    const QString other = HomePath("other.gpx");
+    User.File(kept, "GPX").Message("already exists", QMessageBox::No).File(other, "GPX");
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(ReadWholeFile(kept), "mine");
+    EXPECT_TRUE(ReadWholeFile(other).contains("Home"));
+}

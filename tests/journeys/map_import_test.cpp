@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -17,6 +18,8 @@
 #include "app/maps/map_opener.h"
 #include "core/ui/library_browser.h"
 #include "core/units/display_settings.h"
+#include "geodesy/datums/datum_registry.h"
+#include "geodesy/ui/datum_dialog.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
@@ -387,3 +390,42 @@ TEST_F(MapImportJourney, AnOlderGenerationsMapWhoseImageMovedIsLookedForInItsOld
 }
 
 }  // namespace
+
+// A picture with only a world file: Add Map Files says which imports ask for its grid, and the question of the DRG
+// import names the UTM datum that the user chose.
+TEST_F(MapImportJourney, AWorldFilePictureIsReferredToTheImportsThatAskAndTheGridFollowsTheDatumChosen) {
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    const QString picture = HomePath("sheets/plain.tif");
+    QDir().mkpath(FolderOf(picture));
+    ASSERT_TRUE(plain.save(picture));
+    WriteHomeFile("sheets/plain.tfw", "10\n0\n0\n-10\n500000\n4500000\n");
+    User.Files({picture}).Message("Install Maps and Data");
+    Run("AddMapFiles");
+    ASSERT_TRUE(User.Finished());
+
+    const TDatum* nad27 = DatumRegistry().FindDatum("North American 1927 (Mean Con US)");
+    ASSERT_NE(nad27, nullptr);
+    User.Accept("ImportDRGDlg", [&](QDialog& dialog) {
+        TDialogScript user;
+        user.Accept("TFWInfoForm", [&](QDialog& grid) {
+            static_cast<TTFWInfoForm&>(grid).SelectGrid(5);
+            TDialogScript picker;
+            picker.Handle("DatumDlg", [nad27](QDialog& datums) {
+                static_cast<TDatumDlg&>(datums).SelectedDatum = nad27;
+                datums.done(QDialog::Accepted);
+            });
+            Press(grid, "DatumButton");
+            EXPECT_EQ(Child<QComboBox>(grid, "ProjectionComboBox").currentText(), "UTM (NAD27)");
+            EXPECT_EQ(Child<QLabel>(grid, "DatumLabel").text(), nad27->GetName());
+            Screenshot(grid, "world_file_grid_follows_datum");
+        });
+        static_cast<TImportDRGDlg&>(dialog).ListFolder(FolderOf(picture));
+        dialog.findChild<QTreeWidget*>("ListView")->selectAll();
+    });
+    Run("ImportDrgCharts");
+    ASSERT_TRUE(User.Finished());
+    const TCvnMapInfo* placed = Library().FindMapByFilePath(picture);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Projection()->GetDatum().GetName(), nad27->GetName());
+}

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -629,4 +630,25 @@ TEST_F(VectorEngineJourney, TheChartSettingsOutliveTheirChart) {
         EXPECT_TRUE(User.Finished());
         EXPECT_EQ(View().GetMapFileName(), TCvnS57Map::WorldMapPath);
     }
+}
+
+// Return in a field searches as the Search button does; with no search index in the library the search says so, where
+// an empty list would say nothing.
+TEST_F(VectorEngineJourney, ReturnSearchesAndASearchWithoutIndexesSaysSo) {
+    Run("AddressSearch");
+    const QPointer<TVmiSearchForm> window = Window().findChild<TVmiSearchForm*>("AddressSearchWindow");
+    ASSERT_NE(window, nullptr);
+    for (const char* field : {"CityCityEdit", "StreetStreetEdit"}) {
+        SCOPED_TRACE(field);
+        Child<QTabWidget>(*window, "AddressPages").setCurrentIndex(QString(field).startsWith("City") ? 0 : 1);
+        auto& edit = Child<QLineEdit>(*window, field);
+        edit.setText("Paris");
+        User.Message("no street map in the map library has a search index");
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_TRUE(User.Finished());
+        Settle();
+        ASSERT_TRUE(window) << "Return searched, and closed nothing";
+    }
+    window->close();
+    Settle();
 }

@@ -20,9 +20,11 @@
 #include <QUrl>
 
 #include "app/startup.h"
+#include "core/objects/observers.h"
 #include "core/time/local_time.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/splash_screen.h"
+#include "geodesy/text/display_grid.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "libraries/waypoints/waypoint_markers.h"
@@ -332,4 +334,73 @@ TEST_F(WaypointsJourney, AWaypointWithoutADateSaysSoWhenEditedAndKeepsNoneUntilO
     });
     Press(window, "EditButton");
     EXPECT_EQ(FormatDateTimeOrNA(waypoint.Time), "n/a");
+}
+
+// A number typed beyond its field's range is kept as typed and refused by name; no waypoint is made of it.
+TEST_F(WaypointsJourney, AnOutOfRangePositionIsRefusedByNameAndMakesNoWaypoint) {
+    struct TCase {
+        const char* Field;
+        const char* Typed;
+        const char* Said;
+    };
+    const TCase cases[] = {
+        {"LatDegEdit", "95", "Latitude degrees must be from 0 to 90"},
+        {"LatMinEdit", "75", "Latitude minutes must be from 0 to 60"},
+        {"LongDegEdit", "190", "Longitude degrees must be from 0 to 180"},
+        {"LongSecEdit", "61", "Longitude seconds must be from 0 to 60"},
+    };
+    for (const TCase& entry : cases) {
+        SCOPED_TRACE(entry.Field);
+        User.Handle("SelectIconDlg", [&](QDialog& dialog) {
+            auto& field = Child<QLineEdit>(dialog, entry.Field);
+            field.setFocus();
+            field.selectAll();
+            QTest::keyClicks(&field, entry.Typed);
+            EXPECT_EQ(field.text(), entry.Typed);
+            User.Message(entry.Said);
+            QTest::keyClick(&field, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(field.text(), entry.Typed);
+            dialog.reject();
+        });
+        Run("NewWaypoint");
+        EXPECT_TRUE(User.Finished());
+    }
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0);
+}
+
+// On the grid page a zone is taken with all its digits; one that the grid does not have is refused, where the old
+// position was kept without a word.
+TEST_F(WaypointsJourney, AZoneOutOfRangeOnTheGridPageIsRefused) {
+    struct TCase {
+        DisplayGrid Grid;
+        const char* Said;
+        /// A new waypoint without a fix lies at 0°, 0°, outside some grids: the page then starts at the grid's own.
+        bool Outside = false;
+    };
+    const TCase cases[] = {
+        {DisplayGrid::UtmWgs84, "Zone must be from 1 to 60"},
+        {DisplayGrid::GaussKruger, "The grid numbers entered give no position", true},
+    };
+    for (const TCase& entry : cases) {
+        SCOPED_TRACE(int(entry.Grid));
+        LocationGrid.Set(entry.Grid);
+        SettingsObservers().Notify();
+        User.Handle("SelectIconDlg", [&](QDialog& dialog) {
+            if (entry.Outside) User.Message("Invalid location for the current grid", QMessageBox::Cancel);
+            Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(1);
+            auto& zone = Child<QLineEdit>(dialog, "ZoneEdit");
+            zone.setFocus();
+            zone.selectAll();
+            QTest::keyClicks(&zone, "1234");
+            EXPECT_EQ(zone.text(), "1234");
+            User.Message(entry.Said);
+            QTest::keyClick(&zone, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.reject();
+        });
+        Run("NewWaypoint");
+        EXPECT_TRUE(User.Finished());
+    }
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0);
 }

@@ -99,12 +99,17 @@ QStringList ChooseFilesToOpen(QWidget* parent, const TFileRequest& request) {
 }
 
 std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest& request) {
-    TFileDialog dialog(parent, request, QFileDialog::AnyFile);
-    if (!dialog.exec()) return std::nullopt;
-    TChosenFile chosen = dialog.Choice();
-    if (ExtensionOf(chosen.Path).isEmpty()) chosen.Path += dialog.FilterExtension();
-    if (!ConfirmReplacingFile(chosen.Path)) return std::nullopt;
-    return chosen;
+    // No to replacing a file is no to that name only: the user chooses again, from where the choice stood.
+    TFileRequest asked = request;
+    while (true) {
+        TFileDialog dialog(parent, asked, QFileDialog::AnyFile);
+        if (!dialog.exec()) return std::nullopt;
+        TChosenFile chosen = dialog.Choice();
+        if (ExtensionOf(chosen.Path).isEmpty()) chosen.Path += dialog.FilterExtension();
+        if (ConfirmReplacingFile(chosen.Path)) return chosen;
+        asked.Start = chosen.Path;
+        asked.FilterIndex = chosen.FilterIndex;
+    }
 }
 
 std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request, bool askToCreate) {

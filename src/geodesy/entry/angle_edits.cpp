@@ -79,14 +79,46 @@ void RequireNumber(const TCvnFloatEdit& field) {
     throw ECorvane("'" + text + "' " + Translate("F0303800", "is not a valid floating point value."));
 }
 
-/// Empty fields count as 0. A minus sign before the degrees applies to the whole angle.
-double ReadAngle(const TFields& fields, const QComboBox& hemisphere) {
+QString PartName(Part part) {
+    switch (part) {
+        case Degrees: return Translate("Location.DegreesName", "degrees");
+        case Minutes: return Translate("Location.MinutesName", "minutes");
+        default: return Translate("Location.SecondsName", "seconds");
+    }
+}
+
+/// A number out of its field's range is refused, never taken as another: the field is marked and named. The minus
+/// sign of the degrees stands for the hemisphere.
+void RequireInRange(TCvnFloatEdit& field, const QString& rowName, Part part) {
+    const double value = field.Value();
+    if (part == Degrees ? std::abs(value) <= field.MaxValue() : field.InRange()) return;
+    field.setFocus();
+    field.selectAll();
+    throw ECorvane(Translate("Location.FieldOutOfRange", "%1 %2 must be from %3 to %4; %5 cannot be taken.")
+                       .arg(rowName, PartName(part), QLocale().toString(field.MinValue()),
+                            QLocale().toString(field.MaxValue()), field.text().trimmed()));
+}
+
+/// Empty fields count as 0. A minus sign before the degrees applies to the whole angle. Without a row name the
+/// fields have no range.
+double ReadAngle(const TFields& fields, const QComboBox& hemisphere, const QString& rowName = {}) {
     for (const TCvnFloatEdit* field : fields) {
         if (!field->text().trimmed().isEmpty()) RequireNumber(*field);
+    }
+    if (!rowName.isEmpty()) {
+        for (const Part part : {Degrees, Minutes, Seconds}) RequireInRange(*fields[part], rowName, part);
     }
     const double degrees = fields[Degrees]->Value();
     const double size = std::abs(degrees) + fields[Minutes]->Value() / 60 + fields[Seconds]->Value() / 3600;
     return std::signbit(degrees) != (hemisphere.currentIndex() == NegativeItem) ? -size : size;
+}
+
+QString LatitudeName() {
+    return Translate("Location.LatitudeName", "Latitude");
+}
+
+QString LongitudeName() {
+    return Translate("Location.LongitudeName", "Longitude");
 }
 
 }  // namespace
@@ -164,8 +196,8 @@ TLatLongEdit::TRow TLatLongEdit::AddRow(QGridLayout& grid, TDMS_NSEW hemispheres
 
 TLatLong TLatLongEdit::GetPosition() const {
     if (unedited_) return *unedited_;
-    const TLatLong typed{ReadAngle(latitude_.Fields, *latitude_.Hemisphere),
-                         ReadAngle(longitude_.Fields, *longitude_.Hemisphere)};
+    const TLatLong typed{ReadAngle(latitude_.Fields, *latitude_.Hemisphere, LatitudeName()),
+                         ReadAngle(longitude_.Fields, *longitude_.Hemisphere, LongitudeName())};
     if (!IsValidLatLong(typed)) {
         throw ECorvane(Translate("Location.OutOfRange", "A latitude ends at 90° and a longitude at 180°."));
     }

@@ -59,11 +59,13 @@ protected:
     /// Shows the zone, and gives the point to show.
     virtual TDoublePoint Project(const TLatLong& position) = 0;
     virtual TLatLong Unproject(const TDoublePoint& point) const = 0;
+    /// Throws ECorvane, naming the field, for a number that the grid has no place for.
+    virtual void RequireFields() const {}
 
     TCvnIntEdit* AddZoneEdit(QFormLayout& column) {
         auto* edit = Make<TCvnIntEdit>(this, "ZoneEdit");
+        // No length limit: a digit typed is never dropped, and a zone out of range is refused when it is read.
         edit->SetWidthInDigits(3);
-        edit->setMaxLength(3);
         column.addRow(Translate("G05840", "Zone:"), edit);
         connect(edit, &TNumberEdit::OnChange, this, &TEastNorthEdit::FieldChanged);
         return edit;
@@ -84,6 +86,7 @@ private:
     }
 
     std::optional<TLatLong> Read() const final {
+        RequireFields();
         try {
             const TLatLong position = Unproject({east_->Value(), north_->Value()});
             return IsValidLatLong(position) ? std::optional(position) : std::nullopt;
@@ -123,10 +126,23 @@ private:
         return point.Point;
     }
 
+    char Row() const { return row_->itemText(std::max(row_->currentIndex(), 0)).front().toLatin1(); }
+
     TLatLong Unproject(const TDoublePoint& point) const override {
-        const char row = row_->itemText(std::max(row_->currentIndex(), 0)).front().toLatin1();
         const bool south = hemisphere_->currentIndex() == SouthItem;
-        return Grid().ToLatLong({point, static_cast<int>(zone_->Value()), row, south});
+        return Grid().ToLatLong({point, static_cast<int>(zone_->Value()), Row(), south});
+    }
+
+    /// Near the poles the zone is not read.
+    void RequireFields() const override {
+        constexpr int lastZone = 60;
+        const qint64 zone = zone_->Value();
+        if (TUtmPoint{.Row = Row()}.IsPolar() || (zone >= 1 && zone <= lastZone)) return;
+        zone_->setFocus();
+        zone_->selectAll();
+        throw ECorvane(Translate("Location.ZoneOutOfRange", "Zone must be from 1 to %1; %2 cannot be taken.")
+                           .arg(lastZone)
+                           .arg(zone_->text().trimmed()));
     }
 
     TProjection utm_;
@@ -199,7 +215,11 @@ TGridEdit::TGridEdit(QWidget* parent) : QWidget(parent) {
 }
 
 TLatLong TGridEdit::GetPosition() const {
-    if (edited_) held_ = Read().value_or(held_);
+    if (!edited_) return held_;
+    // The position held before the numbers were changed is not theirs: giving it would put the point elsewhere.
+    const std::optional<TLatLong> read = Read();
+    if (!read) throw ECorvane(Translate("Location.NoGridPosition", "The grid numbers entered give no position."));
+    held_ = *read;
     return held_;
 }
 

@@ -11,8 +11,8 @@ class QFormLayout;
 class TGridEdit : public QWidget {
     Q_OBJECT
 public:
-    /// Exactly what was set, unless the user changed a field. Numbers that give no position leave it as it was; a
-    /// reference that cannot be read throws MGRSError or UKError.
+    /// Exactly what was set, unless the user changed a field. Numbers that give no position, or a zone out of range,
+    /// throw ECorvane; a reference that cannot be read throws MGRSError or UKError.
     TLatLong GetPosition() const;
     /// Leaves the fields empty when the grid has no numbers for it.
     void SetPosition(const TLatLong& position);

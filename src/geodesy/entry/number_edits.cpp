@@ -65,7 +65,7 @@ double TCvnFloatEdit::Value() const {
 void TCvnFloatEdit::SetValue(double value) {
     if (!std::isfinite(value)) return;
     const QString shown = formatString_.isEmpty() ? FixedText(value) : Format(formatString_, value).trimmed();
-    if (shown == text() || !Accepts(shown)) return;
+    if (shown == text() || !Accepts(shown) || !InRange(value)) return;
     setText(shown);
     setCursorPosition(0);
 }
@@ -75,12 +75,18 @@ void TCvnFloatEdit::SetRange(double minValue, double maxValue) {
     maxValue_ = maxValue;
 }
 
+bool TCvnFloatEdit::InRange() const {
+    return InRange(Value());
+}
+
+bool TCvnFloatEdit::InRange(double value) const {
+    return maxValue_ <= minValue_ || (value >= minValue_ && value <= maxValue_);
+}
+
 bool TCvnFloatEdit::Accepts(const QString& text) const {
     static const QRegularExpression signedDigits("^-?[0-9]*$");
     const QString separator = QLocale().decimalPoint();
-    if (text.count(separator) > 1 || !Matches(QString(text).replace(separator, "0"), signedDigits)) return false;
-    const double value = ParseReal(text);
-    return maxValue_ <= minValue_ || (value >= minValue_ && value <= maxValue_);
+    return text.count(separator) <= 1 && Matches(QString(text).replace(separator, "0"), signedDigits);
 }
 
 qint64 TCvnIntEdit::Value() const {

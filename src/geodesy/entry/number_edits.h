@@ -36,8 +36,12 @@ public:
     double Value() const;
     /// A value that is out of range or not finite leaves the field as it is.
     void SetValue(double value);
-    /// Both ends included. There is no range unless `maxValue` is the greater.
+    /// Both ends included. There is no range unless `maxValue` is the greater. Keys are not refused for the range, so
+    /// that a digit typed is never lost: whoever takes the number asks `InRange` and says what is wrong.
     void SetRange(double minValue, double maxValue);
+    bool InRange() const;
+    double MinValue() const { return minValue_; }
+    double MaxValue() const { return maxValue_; }
     /// For `SetValue`, such as "%.3f". Without one a value shows up to fifteen significant digits.
     void SetFormatString(const QString& format) { formatString_ = format; }
 
@@ -45,6 +49,8 @@ protected:
     bool Accepts(const QString& text) const override;
 
 private:
+    bool InRange(double value) const;
+
     QString formatString_;
     double minValue_ = 0;
     double maxValue_ = 0;

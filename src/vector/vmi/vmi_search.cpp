@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/state_names.h"
+#include "core/translate.h"
 #include "platform/errors.h"
 #include "vector/vmi/vmi_engine.h"
 
@@ -143,6 +144,11 @@ void TVmiSearch::CloseMaps() {
 
 template <class Ask>
 QString TVmiSearch::AskAll(const Ask& ask) {
+    if (engines_.empty()) {
+        throw ECorvane(Translate("Search.NoIndex",
+                                 "There is nothing to search: no street map in the map library has a search index "
+                                 "(.SEB file). Add a street map that comes with one to the map library."));
+    }
     QString answer;
     for (const auto& engine : engines_) {
         engine->BeginSearch();

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <array>
+
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
 #include "geodesy/projections/user_grid.h"
@@ -158,7 +161,20 @@ void TTFWInfoForm::ShowDatum() {
 void TTFWInfoForm::ChooseDatumClicked() {
     if (const TDatum* chosen = ChooseDatum(this, &datum_)) {
         datum_ = *chosen;
+        SelectGridNamingDatum();
         ShowDatum();
+    }
+}
+
+void TTFWInfoForm::SelectGridNamingDatum() {
+    constexpr std::array utmCodes{4, 5};
+    if (std::ranges::find(utmCodes, SelectedCode()) == utmCodes.end()) return;
+    for (const int code : utmCodes) {
+        const auto named = DefaultDatumOfGrid(*FindWorldFileGrid(code));
+        if (!named || named->GetName() != datum_.GetName()) continue;
+        // The zone and hemisphere stay, and so does the datum just chosen.
+        const QSignalBlocker quiet(projectionCombo_);
+        SelectGrid(code);
     }
 }
 

@@ -41,6 +41,8 @@ private:
     int SelectedCode() const;
     void GridChosen();
     void ChooseDatumClicked();
+    /// The UTM items differ only in the datum their names give: the item that names the chosen datum is selected.
+    void SelectGridNamingDatum();
     void ShowDatum();
 
     std::shared_ptr<const TProjection> projection_;

@@ -82,6 +82,7 @@ TVmiSearchForm::TVmiSearchForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(buttons);
     LoadSettings();
     connect(pages_, &QTabWidget::currentChanged, this, &TVmiSearchForm::PageChanged);
+    MakeSearchDefault(Current());
     resize(720, 460);
 }
 
@@ -113,7 +114,6 @@ QWidget* TVmiSearchForm::MakePage(TPage& page, TAddressPage kind) {
     page.Remember = Make<QCheckBox>(page.Widget, prefix + "RememberQuery", "Remember Query");
     auto* search =
         MakeButton(page.Widget, prefix + "SearchButton", Translate("F0400180", "Search"), [this] { Search(); });
-    search->setDefault(true);
     row->addWidget(page.WholeWords);
     row->addWidget(page.Remember);
     row->addStretch();
@@ -135,6 +135,13 @@ QWidget* TVmiSearchForm::MakePage(TPage& page, TAddressPage kind) {
     });
     layout->addWidget(page.Hits, 1);
     return page.Widget;
+}
+
+/// Return searches the page that is showing: a dialog has one default button, and each page has a Search button.
+void TVmiSearchForm::MakeSearchDefault(TPage& page) {
+    for (QPushButton* button : page.Widget->findChildren<QPushButton*>()) {
+        if (button->objectName().endsWith("SearchButton")) button->setDefault(true);
+    }
 }
 
 TAddressPage TVmiSearchForm::Page() const {
@@ -225,6 +232,7 @@ void TVmiSearchForm::PageChanged(int index) {
     left.Found.clear();
     ShowQuery(entered);
     shownPage_ = index;
+    MakeSearchDefault(entered);
 }
 
 void TVmiSearchForm::LoadSettings() {

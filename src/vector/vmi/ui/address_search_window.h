@@ -49,6 +49,7 @@ private:
     TAddressQuery Typed(const TPage& page) const;
     void Search();
     void PageChanged(int index);
+    static void MakeSearchDefault(TPage& page);
     void ShowQuery(TPage& page);
     void SortBy(TPage& page, int column);
     /// Sorts by a column of the page in the stored direction, which the header shows.
