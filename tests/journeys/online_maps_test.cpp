@@ -281,6 +281,33 @@ TEST_F(OnlineMaps, TilesCachedAtHomeAreShownOfflineAfterTheCompactionAtAStartWas
     EXPECT_GT(same, qint64(atSea.width()) * atSea.height() * 95 / 100) << "the same tiles as at home";
 }
 
+TEST_F(OnlineMaps, TheCleaningOfTheCacheAtAStartShowsHowFarItHasCome) {
+    ASSERT_TRUE(OpenUsMap());
+    Quit();
+    {
+        QFile cache(MarrowbyCacheFolder() + "/Marrowby.cache");
+        ASSERT_TRUE(cache.open(QIODevice::ReadWrite) && cache.seek(32) && cache.putChar(1));
+    }
+    // The pass runs before the event loop turns again: only a window that paints itself is seen while it works.
+    struct TPaintWatch : QObject {
+        QStringList Shown;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (event->type() == QEvent::Paint && widget && widget->objectName() == "InfoLabel" &&
+                widget->window()->objectName() == "CacheProgress") {
+                Shown << static_cast<QLabel*>(widget)->text();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    Start();
+    qApp->removeEventFilter(&watch);
+    ASSERT_NE(View().HostAs<TMarrowbyMap>(), nullptr);
+    ASSERT_GE(watch.Shown.size(), 2) << "the window is painted as the pass goes on";
+    EXPECT_NE(watch.Shown.front(), watch.Shown.back()) << "and shows the count moving";
+}
+
 TEST_F(OnlineMaps, InTheOfflineModeOpeningTheMapAsksWhetherToGoOnline) {
     AppSettings("Marrowby").WriteBool("Cache_Only", true);
     auto& library = App().Get<TMapLibrary>();

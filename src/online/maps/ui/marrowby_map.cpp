@@ -2,13 +2,13 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QResizeEvent>
 
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/shared_grids.h"
 #include "mapview/paint/map_projection.h"
@@ -94,17 +94,17 @@ TMarrowbyMap::TMarrowbyMap(QWidget* parent) : TCvnVectorMap(parent) {
     connect(&settle_, &QTimer::timeout, this, &TMarrowbyMap::SettlePan);
     {
         const THourglass hourglass;
-        std::unique_ptr<QProgressDialog> progress;
+        // The pass keeps the interface thread: the window paints itself at each step, without the event loop.
+        std::unique_ptr<TProgressForm> progress;
         const auto follow = [&](int done, int of) {
             if (!progress) {
-                progress = std::make_unique<QProgressDialog>(
-                    Translate("MARROWBY_00400", "Please wait. Cleaning Marrowby Cache"), QString(), 0, of, this);
+                progress = std::make_unique<TProgressForm>(this);
                 progress->setObjectName("CacheProgress");
-                progress->setWindowModality(Qt::NonModal);
+                progress->SetHeading(Translate("MARROWBY_00400", "Please wait. Cleaning Marrowby Cache"));
                 progress->show();
             }
-            progress->setMaximum(of);
-            progress->setValue(done);
+            progress->SetMax(of);
+            progress->SetPosition(done);
         };
         reader_ = std::make_unique<TMarrowbyReader>(std::max(width(), 1), std::max(height(), 1), QString(), follow);
     }
