@@ -28,7 +28,7 @@ QImage DrawHandle() {
 }  // namespace
 
 TPointMarker::TPointMarker(TCvnMap& view, TMapModes& modes) : view_(view) {
-    modes.KeepLayersActive(MarkerLayer);
+    modes.KeepLayersActive(MarkerLayer, {MapMode::RouteEdit, MapMode::TrackEdit});
 }
 
 void TPointMarker::Show(const void* owner, const TLatLong& position, std::function<void(const TLatLong&)> onDragged,

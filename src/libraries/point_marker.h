@@ -8,7 +8,8 @@ class TCvnMap;
 class TCvnMapObject;
 class TMapModes;
 
-/// The one marker of the route or track point that is being edited. It can be dragged in every mouse mode.
+/// The one marker of the route or track point that is being edited. It answers the mouse only in the modes that edit
+/// routes and tracks: in any other, a drag that starts on it moves the view, or does what the mode does.
 class TPointMarker {
 public:
     TPointMarker(TCvnMap& view, TMapModes& modes);

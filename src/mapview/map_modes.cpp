@@ -64,8 +64,8 @@ void TMapModes::Add(MapMode mode, TMapModeBehaviour behaviour) {
     if (mode == Current()) ApplyMapMode();
 }
 
-void TMapModes::KeepLayersActive(std::uint32_t layerBits) {
-    keptLayers_ |= layerBits;
+void TMapModes::KeepLayersActive(std::uint32_t layerBits, std::initializer_list<MapMode> modes) {
+    for (const MapMode mode : modes) keptLayers_[mode] |= layerBits;
     ApplyMapMode();
 }
 
@@ -84,7 +84,8 @@ void TMapModes::ApplyMapMode() {
     const TMapModeBehaviour& behaviour = Behaviour();
     view_.SetMouseMode(behaviour.Tool);
     view_.setCursor(behaviour.Cursor ? ToolCursor(*behaviour.Cursor) : QCursor(Qt::ArrowCursor));
-    view_.SetLayerMask(behaviour.ActiveLayers | keptLayers_);
+    const auto kept = keptLayers_.find(Current());
+    view_.SetLayerMask(behaviour.ActiveLayers | (kept == keptLayers_.end() ? 0 : kept->second));
 }
 
 bool TMapModes::CanChoose(MapMode mode) const {

@@ -62,8 +62,9 @@ public:
     explicit TMapModes(TCvnMap& view);
 
     void Add(MapMode mode, TMapModeBehaviour behaviour);
-    /// For map objects that answer the mouse in every mode.
-    void KeepLayersActive(std::uint32_t layerBits);
+    /// For map objects that answer the mouse in these modes as well as in their own; in any other mode a press on
+    /// them goes to the map, so that the hand only moves the view and the zoom only zooms.
+    void KeepLayersActive(std::uint32_t layerBits, std::initializer_list<MapMode> modes);
     /// The zoom mode while the chosen one has not been added.
     MapMode Current() const;
     void SetMode(MapMode mode);
@@ -93,7 +94,7 @@ private:
     TCvnMap& view_;
     std::map<MapMode, TMapModeBehaviour> modes_;
     MapMode chosen_;
-    std::uint32_t keptLayers_ = 0;
+    std::map<MapMode, std::uint32_t> keptLayers_;
     std::optional<std::vector<MapMode>> allowed_;
     TMapMouseEvent zoomPress_;
 };

@@ -13,6 +13,7 @@
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
@@ -419,4 +420,127 @@ TEST_F(TracksJourney, ALineDeletedWhileItsExplorerAsksIsLeftAloneAndItsExplorerG
             EXPECT_TRUE(explorer.isNull());
         }
     }
+}
+
+namespace {
+
+/// A walk along the lake shore, as a receiver writes it, about a hundred metres from end to end.
+QString WriteLakeWalk() {
+    return WriteHomeFile("lake.gpx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="receiver" xmlns="http://www.topografix.com/GPX/1/1"><trk><name>Shore</name><trkseg>
+<trkpt lat="45.77100" lon="14.35700"><ele>546.0</ele><time>2010-08-05T14:30:00Z</time></trkpt>
+<trkpt lat="45.77130" lon="14.35730"><ele>546.5</ele><time>2010-08-05T14:30:30Z</time></trkpt>
+<trkpt lat="45.77160" lon="14.35760"><ele>545.7</ele><time>2010-08-05T14:31:00Z</time></trkpt>
+<trkpt lat="45.77183" lon="14.35786"><ele>543.3</ele><time>2010-08-05T14:31:30Z</time></trkpt>
+</trkseg></trk></gpx>
+)");
+}
+
+class WalkOnTheWorldMap : public TracksJourney {
+protected:
+    /// Imports the walk, shows the whole world around it, and opens the walk's explorer with its last point chosen.
+    TCvn3Track& ImportTheWalk() {
+        User.Files({WriteLakeWalk()});
+        Run("ImportData");
+        delete Window().findChild<QMessageBox*>("ImportReport");
+        auto& library = App().Get<TTrackLibrary>();
+        TCvn3Track* walk = library.FindItem(library.FolderOfPath(R"(\Tracks\GPX Import)"), "Shore");
+        EXPECT_NE(walk, nullptr);
+        Run("WorldMap");
+        View().SetVectorScale(100'000'000);
+        Settle();
+        return *walk;
+    }
+
+    TTrackExplorer& ChooseLastPoint(TCvn3Track& walk) {
+        auto& window = App().Get<TGPSTrackForm>();
+        if (!window.isVisible()) Run("Tracks");
+        window.SelectTrack(walk);
+        if (!window.ExplorerOf(&walk)) Press(window, "DetailsButton");
+        TTrackExplorer& explorer = *window.ExplorerOf(&walk);
+        explorer.Present();
+        TPointGrid& grid = explorer.Grid();
+        const QModelIndex last = grid.model()->index(walk.Count() - 1, 0);
+        grid.scrollTo(last);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(last).center());
+        Settle();
+        auto& library = App().Get<TTrackLibrary>();
+        EXPECT_TRUE(library.Picked() && library.Picked()->Index == walk.Count() - 1);
+        return explorer;
+    }
+
+    TCvnMap& View() { return App().Get<TCvnMap>(); }
+    QPoint ScreenPointOf(const TLatLong& position) { return View().LatLonToScreen(position).value().toPoint(); }
+};
+
+std::vector<TLatLong> LocationsOf(const TCvn3Track& track) {
+    std::vector<TLatLong> locations;
+    for (const TCvnTrackPoint& point : track.Points()) locations.push_back(point.Location);
+    return locations;
+}
+
+}  // namespace
+
+// At the world's scale the whole walk lies under the marker of its chosen point. A drag with the hand that starts
+// there moves the view, whatever became of the explorer, and a click of the zoom tool there centres the map on it.
+TEST_F(WalkOnTheWorldMap, TheHandAndTheZoomToolLeaveTheWalkAsItWasRecorded) {
+    TCvn3Track& walk = ImportTheWalk();
+    const std::vector<TLatLong> recorded = LocationsOf(walk);
+    const TLatLong end = recorded.back();
+    const struct {
+        const char* Explorer;
+        std::function<void(TTrackExplorer&)> Leave;
+    } cases[] = {
+        {"shown", [](TTrackExplorer&) {}},
+        {"hidden", [](TTrackExplorer& explorer) { explorer.hide(); }},
+        {"closed", [this](TTrackExplorer&) { Press(App().Get<TGPSTrackForm>(), "DetailsButton"); }},
+    };
+    for (const auto& [state, leave] : cases) {
+        SCOPED_TRACE(std::string("the explorer ") + state);
+        View().CenterOn({0, 0});
+        leave(ChooseLastPoint(walk));
+        Settle();
+        Run("ZoomMode");
+        DragMouse(View(), {ScreenPointOf(end), ScreenPointOf(end)});
+        Settle();
+        EXPECT_THAT(ScreenPointOf(end), IsNearPoint(View().rect().center(), 2)) << "the click centred the map there";
+
+        Run("GrabMode");
+        const QPoint from = ScreenPointOf(end);
+        const QPoint to = from + QPoint(-200, 40);
+        DragMouse(View(), {from, from + QPoint(-60, 10), to});
+        Settle();
+        EXPECT_EQ(LocationsOf(walk), recorded);
+        EXPECT_THAT(ScreenPointOf(end), IsNearPoint(to, 2)) << "the map moved with the hand";
+        if (std::string(state) == "hidden") Screenshot(Window(), "walk_after_pan");
+    }
+}
+
+// The marker moves its point only in the track editing mode, and only while the explorer shows the point.
+TEST_F(WalkOnTheWorldMap, ThePickedPointMovesOnlyWhileItsExplorerShowsIt) {
+    TCvn3Track& walk = ImportTheWalk();
+    const std::vector<TLatLong> recorded = LocationsOf(walk);
+    TTrackExplorer& explorer = ChooseLastPoint(walk);
+    Run("TrackMode");
+    ChooseFromMapMenu(View(), {300, 50}, "EditTrack");
+    ASSERT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackEdit);
+    DragMouse(View(), {ScreenPointOf(recorded.back()), ScreenPointOf(recorded.back())});
+    ASSERT_TRUE(App().Get<TTrackLibrary>().Picked());
+    const int picked = App().Get<TTrackLibrary>().Picked()->Index;
+
+    explorer.hide();
+    Settle();
+    const QPoint from = ScreenPointOf(recorded[picked]);
+    DragMouse(View(), {from, from + QPoint(30, 30), from + QPoint(60, 60)});
+    Settle();
+    EXPECT_EQ(LocationsOf(walk), recorded);
+    EXPECT_THAT(MarkerPoint(View()).value_or(QPoint()), IsNearPoint(from, 1)) << "the marker went back to its point";
+
+    explorer.Present();
+    Settle();
+    const TLatLong target = View().ScreenToLatLon(from + QPoint(60, 60));
+    DragMouse(View(), {from, from + QPoint(30, 30), from + QPoint(60, 60)});
+    Settle();
+    EXPECT_NEAR(walk.Points()[picked].Location.Latitude, target.Latitude, 0.5);
+    EXPECT_NEAR(walk.Points()[picked].Location.Longitude, target.Longitude, 0.5);
 }

@@ -6,6 +6,7 @@
 #include "core/ui/message_box.h"
 #include "libraries/point_marker.h"
 #include "libraries/tracks/ui/finish_track_form.h"
+#include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -93,9 +94,19 @@ void TTrackMapEditor::FillMenu(QMenu& menu) {
 void TTrackMapEditor::ShowPickedPoint() {
     const auto picked = library_.Picked();
     if (!picked || !IsValidLatLong(picked->Track->GetPoint(picked->Index).Location)) return marker_.Hide(this);
-    marker_.Show(
-        this, picked->Track->GetPoint(picked->Index).Location,
-        [this](const TLatLong& position) { library_.MovePickedPoint(position); }, [this] { ExplorePickedPoint(); });
+    const auto drop = [this](const TLatLong& position) {
+        // A refused drop puts the marker back on its point.
+        if (!CanMovePickedPoint()) return ShowPickedPoint();
+        library_.MovePickedPoint(position);
+    };
+    marker_.Show(this, picked->Track->GetPoint(picked->Index).Location, drop, [this] { ExplorePickedPoint(); });
+}
+
+bool TTrackMapEditor::CanMovePickedPoint() const {
+    const auto picked = library_.Picked();
+    if (!picked || modes_.Current() != MapMode::TrackEdit) return false;
+    const TTrackExplorer* explorer = window_.ExplorerOf(picked->Track);
+    return explorer && explorer->isVisible() && !explorer->isMinimized();
 }
 
 void TTrackMapEditor::ExplorePickedPoint() {

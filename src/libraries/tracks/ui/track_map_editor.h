@@ -31,6 +31,9 @@ private:
     void SetMode(MapMode mode);
     void FillMenu(QMenu& menu);
     void ShowPickedPoint();
+    /// The marker moves its point only in the editing mode, and only while the track's explorer shows the point, so
+    /// that the user sees what the drop changes.
+    bool CanMovePickedPoint() const;
     void ExplorePickedPoint();
     void BeginDrawing();
     /// The selected track; without one, or for the track log's own, a new track in the current folder.
