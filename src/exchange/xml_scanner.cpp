@@ -170,9 +170,17 @@ bool TXmlScanner::StartsWith(QByteArrayView what) {
     return Have(what.size()) && QByteArrayView(buffer_).sliced(position_, what.size()) == what;
 }
 
-void TXmlScanner::Fail(const QString& reason) const {
+QString TXmlScanner::WithLine(const QString& reason) const {
     const qint64 line = droppedLines_ + CountLines(QByteArrayView(buffer_).first(position_)) + 1;
-    throw EBadData(Format(Translate("Xml.Malformed", "Invalid XML in line %d: %s"), line, reason));
+    return Format(Translate("Xml.Malformed", "Invalid XML in line %d: %s"), line, reason);
+}
+
+void TXmlScanner::Fail(const QString& reason) const {
+    throw EBadData(WithLine(reason));
+}
+
+void TXmlScanner::FailCutShort(const QString& reason) const {
+    throw EXmlCutShort(WithLine(reason));
 }
 
 /// Finds the encoding, and converts a document that is not in UTF-8.
@@ -190,7 +198,7 @@ void TXmlScanner::ScanProlog() {
         decoder.emplace(QStringDecoder::Utf16BE);
     } else if (StartsWith("<?xml") && Have(6) && IsSpace(At(5))) {
         const qsizetype end = Find("?>", 5);
-        if (end < 0) Fail(Unclosed());
+        if (end < 0) FailCutShort(Unclosed());
         const QByteArrayView declaration = QByteArrayView(buffer_).sliced(position_, end);
         const qsizetype key = declaration.indexOf("encoding");
         if (key >= 0) {
@@ -231,11 +239,11 @@ TXmlToken TXmlScanner::Next() {
     }
     for (;;) {
         if (!Have(1)) {
-            Fail(openStarts_.empty() ? Translate("Xml.NoRoot", "The document has no element.")
-                                     : Translate("Xml.Premature", "The document ends early."));
+            if (openStarts_.empty()) Fail(Translate("Xml.NoRoot", "The document has no element."));
+            FailCutShort(Translate("Xml.Premature", "The document ends early."));
         }
         if (At(0) == '<') {
-            if (!Have(2)) Fail(Unclosed());
+            if (!Have(2)) FailCutShort(Unclosed());
             const char kind = At(1);
             if (kind == '/') return ScanEndTag();
             if (kind != '?' && kind != '!') return ScanStartTag();
@@ -244,7 +252,7 @@ TXmlToken TXmlScanner::Next() {
         }
         qsizetype end = Find("<", 0);
         if (end < 0) {
-            if (!openStarts_.empty()) Fail(Translate("Xml.Premature", "The document ends early."));
+            if (!openStarts_.empty()) FailCutShort(Translate("Xml.Premature", "The document ends early."));
             end = buffer_.size() - position_;
         }
         const QByteArrayView raw = QByteArrayView(buffer_).sliced(position_, end);
@@ -264,20 +272,20 @@ TXmlToken TXmlScanner::Next() {
 std::optional<TXmlToken> TXmlScanner::ScanOtherMarkup() {
     if (At(1) == '?') {
         const qsizetype end = Find("?>", 2);
-        if (end < 0) Fail(Unclosed());
+        if (end < 0) FailCutShort(Unclosed());
         position_ += end + 2;
         return std::nullopt;
     }
     if (StartsWith("<!--")) {
         const qsizetype end = Find("-->", 4);
-        if (end < 0) Fail(Unclosed());
+        if (end < 0) FailCutShort(Unclosed());
         position_ += end + 3;
         return std::nullopt;
     }
     if (StartsWith("<![CDATA[")) {
         if (openStarts_.empty()) Fail(Translate("Xml.Outside", "There is text outside the element."));
         const qsizetype end = Find("]]>", 9);
-        if (end < 0) Fail(Unclosed());
+        if (end < 0) FailCutShort(Unclosed());
         SetText(QByteArrayView(buffer_).sliced(position_ + 9, end - 9), TContent::CData);
         position_ += end + 3;
         return TXmlToken::CData;
@@ -295,7 +303,7 @@ void TXmlScanner::ScanDoctype() {
     bool inSubset = false;
     qsizetype subsetStart = 0;
     for (qsizetype i = 9;; ++i) {
-        if (!Have(i + 1)) Fail(Unclosed());
+        if (!Have(i + 1)) FailCutShort(Unclosed());
         const char c = At(i);
         if (quote) {
             if (c == quote) quote = 0;
@@ -318,7 +326,7 @@ void TXmlScanner::ScanDoctype() {
 }
 
 qsizetype TXmlScanner::ScanName(qsizetype from) {
-    if (!Have(from + 1)) Fail(Unclosed());
+    if (!Have(from + 1)) FailCutShort(Unclosed());
     if (!Is(At(from), NameStart)) Fail(Translate("Xml.Name", "A name is missing or invalid."));
     return SkipWhile(from + 1, NameChar);
 }
@@ -408,23 +416,24 @@ TXmlScanner::TTagShape TXmlScanner::ScanTag() {
     qsizetype i = nameEnd;
     for (;;) {
         const qsizetype next = SkipSpace(i);
-        if (!Have(next + 1)) Fail(Unclosed());
+        if (!Have(next + 1)) FailCutShort(Unclosed());
         const char c = At(next);
         if (c == '>' || c == '/') {
             const bool empty = c == '/';
-            if (empty && (!Have(next + 2) || At(next + 1) != '>')) {
-                Fail(Translate("Xml.Tag", "A tag is damaged."));
-            }
+            if (empty && !Have(next + 2)) FailCutShort(Unclosed());
+            if (empty && At(next + 1) != '>') Fail(Translate("Xml.Tag", "A tag is damaged."));
             return {nameEnd, next + (empty ? 2 : 1), empty};
         }
         if (next == i) Fail(Translate("Xml.Tag", "A tag is damaged."));
         const qsizetype attributeEnd = ScanName(next);
         const qsizetype equals = SkipSpace(attributeEnd);
-        const qsizetype quoteAt = Have(equals + 1) && At(equals) == '=' ? SkipSpace(equals + 1) : -1;
-        const char quote = quoteAt >= 0 && Have(quoteAt + 1) ? At(quoteAt) : 0;
+        if (!Have(equals + 1)) FailCutShort(Unclosed());
+        const qsizetype quoteAt = At(equals) == '=' ? SkipSpace(equals + 1) : -1;
+        if (quoteAt >= 0 && !Have(quoteAt + 1)) FailCutShort(Unclosed());
+        const char quote = quoteAt >= 0 ? At(quoteAt) : 0;
         if (quote != '"' && quote != '\'') Fail(Translate("Xml.Tag", "A tag is damaged."));
         const qsizetype close = Find(QByteArrayView(&quote, 1), quoteAt + 1);
-        if (close < 0) Fail(Unclosed());
+        if (close < 0) FailCutShort(Unclosed());
         spans_.push_back({next, attributeEnd, quoteAt + 1, close});
         i = close + 1;
     }
@@ -445,7 +454,8 @@ TXmlToken TXmlScanner::ScanEndTag() {
     }
     const qsizetype nameEnd = ScanName(2);
     const qsizetype close = SkipSpace(nameEnd);
-    if (!Have(close + 1) || At(close) != '>') Fail(Translate("Xml.Tag", "A tag is damaged."));
+    if (!Have(close + 1)) FailCutShort(Unclosed());
+    if (At(close) != '>') Fail(Translate("Xml.Tag", "A tag is damaged."));
     const QByteArrayView qualified = QByteArrayView(buffer_).sliced(position_ + 2, nameEnd - 2);
     if (openStarts_.empty() || qualified != QByteArrayView(open_).sliced(openStarts_.back())) {
         Fail(Translate("Xml.Mismatch", "An end tag does not match its start tag."));

@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+
 class QIODevice;
+
+/// The document stops before its end, such as a file cut short: all that came before was well-formed.
+struct EXmlCutShort : EBadData {
+    using EBadData::EBadData;
+};
 
 /// What `TXmlScanner::Next` stands on.
 enum class TXmlToken { StartElement, EndElement, Text, CData };
@@ -18,7 +25,7 @@ enum class TXmlToken { StartElement, EndElement, Text, CData };
 /// Splits a document into elements and character data, reading the source in pieces, so that a long track costs
 /// neither the whole file in memory nor a character decoder. Works on UTF-8; a document in another encoding is
 /// converted first. Throws EBadData, with the line, for a document that is not well-formed, that ends early or that
-/// declares entities.
+/// declares entities; one that ends early throws EXmlCutShort.
 class TXmlScanner {
 public:
     /// Views of the buffer, valid until the next step, which forgets them: copy what is to be kept.
@@ -91,6 +98,9 @@ private:
     void SetLocalName(QByteArrayView qualified);
 
     [[noreturn]] void Fail(const QString& reason) const;
+    /// The document ended before the markup did.
+    [[noreturn]] void FailCutShort(const QString& reason) const;
+    QString WithLine(const QString& reason) const;
 
     QIODevice& source_;
     /// The unread part of the source starts at `position_`.

@@ -79,12 +79,41 @@ TEST(Gpx, TakesPrefixesOldEncodingsAndSegmentsThatBeginWithSomethingElse) {
 }
 
 TEST(Gpx, RefusesWhatIsNotWholeGpx) {
-    for (const char* text : {"", "<html/>", "<gpx><wpt lat='1'/></gpx>", "<gpx><wpt lat='1' lon='x'/></gpx>",
-                             "<gpx><trk><trkseg><trkpt lat='1' lon='1'/>",
-                             "<!DOCTYPE gpx [<!ENTITY a 'aa'><!ENTITY b '&a;&a;'>]><gpx>&b;</gpx>",
-                             "<!DOCTYPE gpx [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><gpx>&a;</gpx>"}) {
+    for (const char* text :
+         {"", "<html/>", "<gpx><wpt lat='1'/></gpx>", "<gpx><wpt lat='1' lon='x'/></gpx>",
+          "<gpx><trk><trkseg><trkpt lat='1", "<gpx><trk><trkseg><trkpt lat='1' lon='1'/></trkpt></trkseg></trk></gpx>",
+          "<!DOCTYPE gpx [<!ENTITY a 'aa'><!ENTITY b '&a;&a;'>]><gpx>&b;</gpx>",
+          "<!DOCTYPE gpx [<!ENTITY a SYSTEM 'file:///etc/passwd'>]><gpx>&a;</gpx>"}) {
         EXPECT_THROW(Parse(text), ECorvane) << text;
     }
+}
+
+TEST(Gpx, AFileCutShortGivesWhatCameBeforeTheCutAndSaysSo) {
+    const QByteArray whole = ReadWholeFile(SamplePath("gpx/run.gpx"));
+    const TExchangeData all = Parse(whole);
+    ASSERT_EQ(all.Tracks.size(), 1u);
+    const auto& points = all.Tracks[0].Points;
+    // Cut inside a point's attribute, inside its time, in an end tag and right after a whole point.
+    const qsizetype middle = whole.indexOf("<trkpt", whole.size() / 2);
+    const qsizetype afterPoint = whole.indexOf("</trkpt>", middle) + 8;
+    for (const qsizetype cut : {middle + 12, whole.indexOf("<time>", middle) + 9, afterPoint - 3, afterPoint}) {
+        SCOPED_TRACE(cut);
+        const TExchangeData read = Parse(whole.left(cut));
+        EXPECT_THAT(read.ReadError.toStdString(), HasSubstr("cut short"));
+        ASSERT_EQ(read.Tracks.size(), 1u);
+        const auto& kept = read.Tracks[0].Points;
+        const auto complete = static_cast<std::size_t>(whole.left(cut).count("</trkpt>"));
+        ASSERT_EQ(kept.size(), complete) << "the points that the cut left whole";
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), points.begin(), [](const auto& a, const auto& b) {
+            return a.Location == b.Location && a.Time == b.Time;
+        }));
+    }
+    EXPECT_TRUE(Parse(whole).ReadError.isEmpty());
+    // Cut before anything was whole, or damaged before the cut: refused as before.
+    EXPECT_THROW(Parse(whole.left(whole.indexOf("</trkpt>"))), ECorvane);
+    QByteArray damaged = whole.left(afterPoint);
+    damaged.replace(middle, 6, "<trkpt lat='x'");
+    EXPECT_THROW(Parse(damaged), ECorvane);
 }
 
 TEST(Gpx, WhatIsWrittenIsReadBackHereAndByGdal) {

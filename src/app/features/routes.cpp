@@ -1,4 +1,5 @@
 #include "app/features/features.h"
+#include "app/features/prompt_saves.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
 #include "core/ui/edge_snap.h"
@@ -54,7 +55,11 @@ void AddRoutes(AppContext& app) {
         for (const auto& prepare : app.Get<TPlotMarker>().BeforePlot) prepare(position);
         view.KeepPositionInView(position);
     });
-    app.On(&AppContext::Started, [&library] { LoadRoutes(library); });
-    app.On(&AppContext::SaveLibraries, [&library] { library.SaveRouteLibrary(GetRoutesFolder()); });
+    auto& saves = *new TPromptSave(library, [&library] { library.SaveRouteLibrary(GetRoutesFolder()); });
+    app.On(&AppContext::Started, [&library, &saves] {
+        LoadRoutes(library);
+        saves.Watch();
+    });
+    app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });
 }

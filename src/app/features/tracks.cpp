@@ -1,4 +1,5 @@
 #include "app/features/features.h"
+#include "app/features/prompt_saves.h"
 #include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
@@ -109,6 +110,11 @@ void AddTracks(AppContext& app) {
         if (auto* waypoints = app.Find<TWaypointLibrary>()) ConnectWaypoints(window.Services, *waypoints);
     });
     window.Services.DropReaders.emplace_back(PointsOfDraggedRoute);
-    app.On(&AppContext::Started, [&library] { LoadTracks(library); });
-    app.On(&AppContext::SaveLibraries, [&library] { library.SaveTrackLibrary(GetTracksFolder()); });
+    // Only the tracks that changed are written: the one being recorded, every `TPromptSave::Longest` at most.
+    auto& saves = *new TPromptSave(library, [&library] { library.SaveTrackLibrary(GetTracksFolder()); });
+    app.On(&AppContext::Started, [&library, &saves] {
+        LoadTracks(library);
+        saves.Watch();
+    });
+    app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
 }

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/features/features.h"
+#include "app/features/prompt_saves.h"
 #include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
@@ -177,11 +178,13 @@ void AddWaypoints(AppContext& app) {
 
     auto& icons = app.Own<TIconInstallation>(markers);
     app.On(&AppContext::Started, [&icons] { icons.Start(); });
-    app.On(&AppContext::Started, [&store] {
+    auto& saves = *new TPromptSave(library, [&store] { store.Save(); });
+    app.On(&AppContext::Started, [&store, &saves] {
         ShowSplashStatus(Translate("F0606070", "Loading Waypoints"));
         store.Load();
+        saves.Watch();
     });
-    app.On(&AppContext::SaveLibraries, [&store] { store.Save(); });
+    app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });
     app.On(&AppContext::SettingsChanged, [&window] { window.RefreshTexts(); });
     // Queued, so that no viewer or message holds up the handling of the fix.

@@ -2,9 +2,13 @@
 
 #include <QSet>
 
+#include <functional>
+#include <type_traits>
+
 #include "core/time/iso8601.h"
 #include "core/translate.h"
 #include "exchange/xml.h"
+#include "exchange/xml_scanner.h"
 #include "geodesy/projections/shared_grids.h"
 #include "libraries/tracks/track.h"
 #include "platform/numbers.h"
@@ -38,9 +42,9 @@ public:
             if (xml_.Is(u"wpt")) {
                 AddWaypoint(ReadPoint());
             } else if (xml_.Is(u"rte")) {
-                data_.Routes.push_back(ReadRoute());
+                ReadLine(data_.Routes, [this](TCvnExchangeRoute& route) { ReadRoute(route); });
             } else if (xml_.Is(u"trk")) {
-                data_.Tracks.push_back(ReadTrack());
+                ReadLine(data_.Tracks, [this](TCvnExchangeTrack& track) { ReadTrack(track); });
             } else {
                 xml_.Skip();
             }
@@ -48,6 +52,19 @@ public:
     }
 
 private:
+    /// A line that the end of a file cut short runs through keeps the points before the cut.
+    template <class Line>
+    static void ReadLine(std::vector<Line>& lines, const std::function<void(std::type_identity_t<Line>&)>& read) {
+        Line line;
+        try {
+            read(line);
+        } catch (const EXmlCutShort&) {
+            if (!line.Points.empty()) lines.push_back(std::move(line));
+            throw;
+        }
+        lines.push_back(std::move(line));
+    }
+
     void AddWaypoint(TCvnExchangeWaypoint waypoint) {
         names_.insert(waypoint.Name.toCaseFolded());
         data_.Waypoints.push_back(std::move(waypoint));
@@ -83,8 +100,7 @@ private:
         return point;
     }
 
-    TCvnExchangeRoute ReadRoute() {
-        TCvnExchangeRoute route;
+    void ReadRoute(TCvnExchangeRoute& route) {
         while (xml_.NextChild()) {
             if (xml_.Is(u"rtept")) {
                 route.Points.emplace_back().Location = ReadLinePoint().Location;
@@ -94,11 +110,9 @@ private:
                 xml_.Skip();
             }
         }
-        return route;
     }
 
-    TCvnExchangeTrack ReadTrack() {
-        TCvnExchangeTrack track;
+    void ReadTrack(TCvnExchangeTrack& track) {
         while (xml_.NextChild()) {
             if (xml_.Is(u"trkseg")) {
                 ReadTrackSegment(track);
@@ -110,7 +124,6 @@ private:
                 xml_.Skip();
             }
         }
-        return track;
     }
 
     void ReadTrackSegment(TCvnExchangeTrack& track) {
@@ -156,15 +169,33 @@ void ReadOverlays(TXmlReader& xml, const QString& name, TExchangeData& data) {
     });
 }
 
+/// A file cut short gives what was whole before the cut, and says so; one that gave nothing is refused as before.
+void ReadUpToCut(TExchangeData& data, const std::function<void()>& read) {
+    const auto count = [&data] { return data.Waypoints.size() + data.Routes.size() + data.Tracks.size(); };
+    const std::size_t before = count();
+    try {
+        read();
+    } catch (const EXmlCutShort&) {
+        if (count() == before) throw;
+        data.ReadError = Translate("Gpx.CutShort",
+                                   "The file is cut short: it ends inside an element, which was left out; what comes "
+                                   "before it is imported.");
+    }
+}
+
 }  // namespace
 
 void TGpx::LoadFromStream(QIODevice& stream) {
-    TXmlReader xml(stream);
-    TGpxReader(xml, Data).Read();
+    ReadUpToCut(Data, [&] {
+        TXmlReader xml(stream);
+        TGpxReader(xml, Data).Read();
+    });
 }
 
 void TGpx::LoadFromFile(const QString& path) {
-    ReadXmlFile(path, [&](TXmlReader& xml) {
-        HasExtension(path, ".XOL") ? ReadOverlays(xml, BaseNameOf(path), Data) : TGpxReader(xml, Data).Read();
+    ReadUpToCut(Data, [&] {
+        ReadXmlFile(path, [&](TXmlReader& xml) {
+            HasExtension(path, ".XOL") ? ReadOverlays(xml, BaseNameOf(path), Data) : TGpxReader(xml, Data).Read();
+        });
     });
 }

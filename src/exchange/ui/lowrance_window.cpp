@@ -139,11 +139,13 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
 
     auto* save = Buttons()->addButton(Translate("Lowrance.Save", "&Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName("SaveButton");
-    save->setDefault(true);
+    // Return closes: the file may be the one the user opened to import from, and only a click writes it.
+    save->setAutoDefault(false);
     auto* saveAs = Buttons()->addButton(Translate("Lowrance.SaveAs", "&Save As..."), QDialogButtonBox::ActionRole);
     saveAs->setObjectName("SaveAsButton");
     auto* close = Buttons()->addButton(Translate("Lowrance.Close", "&Close"), QDialogButtonBox::RejectRole);
     close->setObjectName("CancelButton");
+    close->setDefault(true);
     disconnect(Buttons(), &QDialogButtonBox::accepted, nullptr, nullptr);
     connect(save, &QPushButton::clicked, this, [this] { ReportErrors([this] { Save(); }); });
     connect(saveAs, &QPushButton::clicked, this, [this] { ReportErrors([this] { SaveAs(); }); });
@@ -469,7 +471,8 @@ void TLowranceExchangeForm::Save() {
         ShowMessageBox(FileNameOf(fileName_) +
                            Translate("Lowrance.FileExists", ": Lowrance file already exists.\r\n\r\n") +
                            Translate("Lowrance.ReplaceFile", "Replace existing file?"),
-                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+                       MessageKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel, 0,
+                       QMessageBox::Cancel) != QMessageBox::Ok) {
         return;
     }
     WriteFile();

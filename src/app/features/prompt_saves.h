@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+#include "platform/clock.h"
+
+class TFolderTree;
+
+/// Writes a library soon after it changes, so that a crash or a power cut costs seconds of work: `Quiet` after the
+/// last change, and never later than `Longest` after the first one that is not on disk yet, so that a track that
+/// grows every second is written at least that often. Only this library is written, through its own save. It lives
+/// as long as the library, as its child.
+class TPromptSave : public QObject {
+public:
+    static constexpr std::chrono::milliseconds Quiet{3000};
+    static constexpr std::chrono::milliseconds Longest{15000};
+
+    /// Made with `new`: the tree owns it.
+    TPromptSave(TFolderTree& tree, std::function<void()> save);
+
+    /// From now on changes are written; the load before it is not a change.
+    void Watch() { watching_ = true; }
+    /// The save on command, on the ten-minute clock and before closing; none while one of this library runs.
+    /// Its errors go to the caller.
+    void SaveNow();
+
+private:
+    void Changed();
+    void SaveSoon();
+    void Save();
+
+    std::function<void()> save_;
+    TClockTimer quiet_{[this] { SaveSoon(); }};
+    TClockTimer longest_{[this] { SaveSoon(); }};
+    bool watching_ = false;
+    bool saving_ = false;
+    /// A failure is shown once: a full disk would otherwise bring a message at every fix.
+    bool failing_ = false;
+};

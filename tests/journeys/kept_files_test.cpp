@@ -1,0 +1,99 @@
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include "app/features/prompt_saves.h"
+#include "core/library/folder_tree.h"
+#include "core/profile/program_folders.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint.h"
+#include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/clock.h"
+#include "platform/date_time.h"
+#include "support/app/journey.h"
+
+namespace {
+
+/// The names of the waypoints in the file on disk.
+QStringList WaypointsOnDisk() {
+    TWaypointLibrary library;
+    TWaypointStore(library, GetWaypointsFolder() + "CURRENT.WPT").Load();
+    QStringList names;
+    for (const TCvnWP* waypoint : library.AllItems()) names << waypoint->Name();
+    return names;
+}
+
+/// The points of the track's file on disk; -1 without a file.
+int PointsOnDisk(const TTrackLibrary& library, const TCvn3Track& track) {
+    const QString path =
+        GetTracksFolder() + library.PathOf(&track).mid(QString("\\Tracks\\").size()).replace('\\', '/');
+    if (!QFileInfo::exists(path + ".TRK")) return -1;
+    TCvn3Track read;
+    read.LoadFromFile(path + ".TRK");
+    return read.Count();
+}
+
+bool FileBelow(const QString& folder, const QString& name) {
+    for (QDirIterator files(folder, {name}, QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+        files.next();
+        return true;
+    }
+    return false;
+}
+
+class KeptFilesJourney : public Journey {
+protected:
+    TManualClock Clock;
+};
+
+}  // namespace
+
+TEST_F(KeptFilesJourney, WhatTheUserMadeIsOnDiskWithinSecondsWithoutClosing) {
+    using namespace std::chrono_literals;
+    const QString gpx = WriteHomeFile("walk.gpx", R"(<?xml version="1.0"?>
+<gpx version="1.1" creator="test" xmlns="http://www.topografix.com/GPX/1/1">
+ <wpt lat="45.75" lon="14.33"><name>Izvir</name></wpt>
+ <trk><name>Lake walk</name><trkseg><trkpt lat="45.75" lon="14.33"/><trkpt lat="45.76" lon="14.34"/></trkseg></trk>
+</gpx>)");
+    User.Files({gpx});
+    Run("ImportData");
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    auto& tracks = App().Get<TTrackLibrary>();
+    auto& routes = App().Get<TRouteLibrary>();
+    TCvnWP* spring = nullptr;
+    for (TCvnWP* waypoint : waypoints.AllItems()) {
+        if (waypoint->Name() == "Izvir") spring = waypoint;
+    }
+    ASSERT_TRUE(spring);
+    waypoints.RenameItem(spring, "Izvir edited");
+    routes.NewRouteInSelectedFolder("Ocean crossing");
+    TCvn3Track* walk = nullptr;
+    for (TCvn3Track* track : tracks.AllItems()) {
+        if (track->Name == "Lake walk") walk = track;
+    }
+    ASSERT_TRUE(walk);
+
+    // A change is written a few seconds after the last one, and nothing is closed for it.
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    EXPECT_TRUE(WaypointsOnDisk().contains("Izvir edited"));
+    EXPECT_EQ(PointsOnDisk(tracks, *walk), 2) << "the imported track";
+    EXPECT_TRUE(FileBelow(GetRoutesFolder(), "Ocean crossing.RTE"));
+
+    // A track that grows every second is written all the same, at least every 30 s.
+    Run("TrackRecord");
+    TCvnTrackPoint fix = TrackPointAt({45.7, 14.3});
+    fix.Time = NowUtc();
+    for (int second = 0; second < 61; ++second) {
+        tracks.AddLiveFix(fix);
+        fix.Location.Latitude += 0.001;
+        fix.Time += 1.0 / SecondsPerDay;
+        Clock.Advance(1s);
+        ASSERT_TRUE(tracks.ActiveTrack());
+        if (second >= 30) {
+            EXPECT_GE(PointsOnDisk(tracks, *tracks.ActiveTrack()), tracks.ActiveTrack()->Count() - 30) << second;
+        }
+    }
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    EXPECT_EQ(PointsOnDisk(tracks, *tracks.ActiveTrack()), tracks.ActiveTrack()->Count());
+}
