@@ -27,6 +27,8 @@ void TPromptSave::SaveSoon() {
         return;
     }
     const bool reported = !failing_;
+    // While its message stands, the saves that come meanwhile say nothing more.
+    failing_ = true;
     const bool saved = reported ? ReportErrors([this] { Save(); }) : [this] {
         try {
             Save();
