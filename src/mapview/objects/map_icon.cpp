@@ -176,8 +176,10 @@ QRect TCvnObject::CaptionRect() const {
 }
 
 QImage TCvnObject::ComposeCaption(double density, DisplayMode mode) const {
-    const QColor text = QColor::fromRgba(TransformColor(fontColor_.rgba(), mode));
-    const QColor back = QColor::fromRgba(TransformColor(captionColor_.rgba(), mode));
+    const QColor text = DrawnInk(fontColor_, TInkRole::Name, mode);
+    QColor back = QColor::fromRgba(TransformColor(captionColor_.rgba(), mode));
+    // A halo or box as light as the name, as white ones come out at dusk and by night, would hide it: it goes dark.
+    if (mode != DisplayMode::Day && back.lightness() * 2 > text.lightness()) back = QColor(0, 0, 0, back.alpha());
     QImage image((CaptionSize() * density).expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(density);
     image.fill(captionStyle_ == TCaptionStyle::Box ? back : Qt::transparent);
