@@ -5,6 +5,8 @@
 
 #include "charts/s57/s57_codes.h"
 #include "core/ui/theme.h"
+#include "gps/ui/navigation_window.h"
+#include "libraries/line_defaults.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/grid/user_layers.h"
@@ -68,8 +70,8 @@ double ContrastIn(const QImage& picture, const QRect& area) {
     return (std::max(drawn, ground) + 0.05) / (std::min(drawn, ground) + 0.05);
 }
 
-/// Pixels that dark-adapted eyes would find: blues, and strongly coloured ones of any hue.
-int GlaringPixels(const QImage& picture) {
+/// Pixels that dark-adapted eyes would find: blues, and, with `strong`, strongly coloured ones of any hue.
+int GlaringPixels(const QImage& picture, bool strong = true) {
     int glaring = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -77,10 +79,15 @@ int GlaringPixels(const QImage& picture) {
             const bool blue =
                 pixel.hsvHue() >= 180 && pixel.hsvHue() <= 300 && pixel.hsvSaturationF() > 0.35 && pixel.value() > 48;
             const bool saturated = pixel.hsvSaturationF() > 0.7 && pixel.value() > 48;
-            glaring += blue || saturated;
+            glaring += blue || (strong && saturated);
         }
     }
     return glaring;
+}
+
+/// The instruments keep their amber and red lamps; only blue is looked for on them.
+int BluePixels(const QImage& picture) {
+    return GlaringPixels(picture, false);
 }
 
 /// A skipper by night, with a chart, a recorded track, a route, a named mark and the grid, who queries the chart.
@@ -188,6 +195,23 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
         View().Host().repaint();
         Screenshot(View(), QString("night-inks-") + mode);
     }
+}
+
+// The arrow that points to the next mark, on its bright lamp's colour by day, is the one blue thing left by night.
+TEST_F(NightInks, TheSteeringArrowIsNotBlueByNight) {
+    TCvnBaseRoute route;
+    route.AddPoint({47.26, -122.43}, "Dock");
+    route.AddPoint({47.28, -122.45}, "Buoy");
+    auto& navigation = App().Get<TCvnNavForm>();
+    navigation.ChooseRoute = [&](QWidget*) { return TChosenRoute{"Night passage", &route}; };
+    Run("Night");
+    Run("Navigation");
+    Press(navigation, "RouteButton");
+    Clock.Advance(10s);
+    Device.Report({47.261, -122.431}, 11, 315);
+    Settle();
+    const QImage window = Screenshot(navigation, "night-steering");
+    EXPECT_EQ(BluePixels(window), 0) << "no blue in the navigation window by night";
 }
 
 }  // namespace
