@@ -70,6 +70,27 @@ double ContrastIn(const QImage& picture, const QRect& area) {
     return (std::max(drawn, ground) + 0.05) / (std::min(drawn, ground) + 0.05);
 }
 
+/// The hue, in degrees, of the brightest quarter of the pixels in `area`.
+int HueIn(const QImage& picture, const QRect& area) {
+    std::vector<QColor> pixels;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) pixels.push_back(picture.pixelColor(x, y));
+    }
+    std::ranges::sort(pixels, [](const QColor& a, const QColor& b) { return a.lightness() > b.lightness(); });
+    pixels.resize(pixels.size() / 4);
+    std::vector<double> hues;
+    std::ranges::transform(pixels, std::back_inserter(hues), [](const QColor& pixel) {
+        return std::fmod(pixel.hsvHue() + 180.0, 360.0);  // red lies in the middle, whichever side of 0 it falls
+    });
+    return static_cast<int>(std::lround(std::fmod(Median(hues) + 180, 360)));
+}
+
+int HueDistance(int one, int other) {
+    const int apart = std::abs(one - other) % 360;
+    return std::min(apart, 360 - apart);
+}
+
 /// Pixels that dark-adapted eyes would find: blues, and, with `strong`, strongly coloured ones of any hue.
 int GlaringPixels(const QImage& picture, bool strong = true) {
     int glaring = 0;
@@ -160,6 +181,9 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
     Run("CompassRose");
     Settle();
     ShowTheCell();
+    Clock.Advance(1s);
+    Device.Report(TrackTo, 20, 90);
+    Settle();
 
     const QImage night = NightMap("night-inks");
     const int brightest = Luma(ThemePalette(DisplayMode::Night).color(QPalette::WindowText).rgb());
@@ -186,6 +210,11 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
         const double least = std::string_view(what) == "grid" ? 1.8 : 3;
         EXPECT_GE(ContrastIn(night, area), least) << what << " at " << area.x() << ", " << area.y();
     }
+    // The own boat, heading east at the track's end, stands out, in another hue than the red of the route and of
+    // dangerous targets.
+    const QRect bow(At(TrackTo) + QPoint(-2, -12), QSize(16, 25));
+    EXPECT_GE(ContrastIn(night, bow), 3) << "the own boat";
+    EXPECT_GE(HueDistance(HueIn(night, bow), HueIn(night, along(RouteFrom, RouteTo))), 25) << "the own boat";
     // The queried area is shaded faintly: its inside is hardly lighter than the chart beside it.
     EXPECT_LE(Luma(night.pixel(At(Queried))), Luma(night.pixel(At(Beside))) + 14) << "the queried area is not lit";
     EXPECT_GE(ContrastIn(night, QRect(At({0.5, 0.8}) - QPoint(20, 10), QSize(41, 21))), 3) << "its outline";

@@ -204,6 +204,11 @@ QColor Tamed(QColor color, const TInkSet& set) {
 
 }  // namespace
 
+QColor OwnInk(TInkRole role, DisplayMode mode) {
+    if (mode == DisplayMode::Day) return {};
+    return QColor((mode == DisplayMode::Night ? NightInks : DuskInks).Inks[static_cast<int>(role)]);
+}
+
 QColor DrawnInk(const QColor& dayColor, TInkRole role, DisplayMode mode) {
     if (mode == DisplayMode::Day || !dayColor.isValid()) return dayColor;
     const TInkSet& set = mode == DisplayMode::Night ? NightInks : DuskInks;

@@ -35,3 +35,5 @@ enum class TInkRole { Route, Track, Grid, Name, Symbol, Outline, Fill };
 /// more than a warm, moderate colour; otherwise the role's ink of the mode's own family is used. A `Fill` is always
 /// faint. Day colours are given unchanged by day.
 QColor DrawnInk(const QColor& dayColor, TInkRole role, DisplayMode mode = GetDisplayMode());
+/// The mode's own opaque ink for the role, which `DrawnInk` falls back on; no colour by day.
+QColor OwnInk(TInkRole role, DisplayMode mode = GetDisplayMode());
