@@ -98,6 +98,62 @@ TEST(DisplayMode, TransformsColoursAndPicturesAlike) {
     EXPECT_EQ(qAlpha(glass.pixel(0, 0)), 77);
 }
 
+// What is drawn over the map by night and at dusk: the tracks' blue, the names' white, the grid's navy, the query's
+// magenta, the routes' red and black, in every role.
+TEST(DisplayMode, DrawnInksStayDarkWarmAndLegibleAndApartByRole) {
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const auto luma = [](const QColor& c) { return 0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue(); };
+    const QColor days[] = {QColor(0, 0, 192), QColor(Qt::white), QColor(0, 0, 128, 128), QColor(255, 5, 248, 190),
+                           QColor(Qt::red),   QColor(Qt::black), QColor(0x2380D8)};
+    const TInkRole roles[] = {TInkRole::Route,  TInkRole::Track,   TInkRole::Grid, TInkRole::Name,
+                              TInkRole::Symbol, TInkRole::Outline, TInkRole::Fill};
+    const struct {
+        DisplayMode Mode;
+        QColor Ground, Text;
+    } modes[] = {{DisplayMode::Night, QColor(7, 7, 7), QColor(184, 100, 74)},
+                 {DisplayMode::Dusk, QColor(34, 42, 42), QColor(180, 192, 203)}};
+    for (const auto& [mode, ground, text] : modes) {
+        for (const QColor& day : days) {
+            for (const TInkRole role : roles) {
+                const QColor ink = DrawnInk(day, role, mode);
+                const auto where = [&] {
+                    return day.name(QColor::HexArgb).toStdString() + " role " + std::to_string(static_cast<int>(role)) +
+                           " mode " + std::to_string(static_cast<int>(mode));
+                };
+                EXPECT_LE(luma(ink), luma(text) + 1) << where();
+                if (role == TInkRole::Fill) {
+                    EXPECT_LE(ink.alpha(), 40) << where() << ": a fill is faint";
+                    continue;
+                }
+                EXPECT_EQ(ink.alpha(), 255) << where();
+                const double least = role == TInkRole::Grid ? 2 : 3;
+                EXPECT_GE((luminance(ink) + 0.05) / (luminance(ground) + 0.05), least) << where();
+                if (mode != DisplayMode::Night) continue;
+                EXPECT_LE(ink.hsvSaturationF(), 0.66) << where();
+                EXPECT_TRUE(ink.hsvHue() <= 60 || ink.hsvHue() >= 330) << where() << ": warm by night";
+            }
+        }
+        // A white route, track, grid and name are told apart.
+        const TInkRole apart[] = {TInkRole::Route, TInkRole::Track, TInkRole::Grid, TInkRole::Name};
+        for (const TInkRole one : apart) {
+            for (const TInkRole other : apart) {
+                if (one == other) continue;
+                const QColor a = DrawnInk(Qt::white, one, mode), b = DrawnInk(Qt::white, other, mode);
+                const int distance =
+                    std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+                EXPECT_GE(distance, 30) << static_cast<int>(one) << " and " << static_cast<int>(other);
+            }
+        }
+    }
+    // A legible day colour keeps the transform's hue, and the day keeps every colour as it is.
+    EXPECT_NEAR(DrawnInk(Qt::red, TInkRole::Route, DisplayMode::Night).hsvHue(),
+                QColor(TransformColor(Red, DisplayMode::Night)).hsvHue(), 1);
+    for (const QColor& day : days) EXPECT_EQ(DrawnInk(day, TInkRole::Fill, DisplayMode::Day), day);
+}
+
 TEST(PlaneGeometry, FindsPointsLevelWithVertices) {
     const TDoublePoint closedDiamond[] = {{0, 1}, {1, 0}, {2, 1}, {1, 2}, {0, 1}};
     EXPECT_TRUE(PointInPolygon({1.5, 1}, closedDiamond));

@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 
 #include "charts/engine/cell_opening.h"
+#include "core/graphics/display_mode.h"
 #include "core/ui/cursor_stack.h"
 #include "platform/clock.h"
 #include "platform/numbers.h"
@@ -37,8 +38,12 @@ void DrawOutline(QPainter& painter, const TEncView& view, const TS57MapInfo& cha
     for (const TLatLongArray& ring : chart.Coverage) painter.drawPolygon(ToDevice(view, ring));
 }
 
-void DrawHighlight(QPainter& painter, const TEncView& view, const TMetricsObject& object) {
-    const TEncQueryShading shading = TEncQueryShading::Load();
+/// By night and at dusk the shading is an outline in the night inks over a faint fill, not a lit area.
+void DrawHighlight(QPainter& painter, const TEncView& view, const TMetricsObject& object, DisplayMode mode) {
+    TEncQueryShading shading = TEncQueryShading::Load();
+    shading.Area = DrawnInk(shading.Area, TInkRole::Fill, mode);
+    shading.Point = DrawnInk(shading.Point, TInkRole::Fill, mode);
+    shading.Line = DrawnInk(shading.Line, TInkRole::Outline, mode);
     QPainterPath path;
     for (const TLatLongArray& part : object.Parts) {
         const QPolygonF points = ToDevice(view, part);
@@ -90,7 +95,9 @@ void TEncRenderer::Render(QPainter& painter, const TCvnVectorMapping& mapping, c
     } else {
         DrawCharts(painter, frame, job);
     }
-    if (job.Highlight) DrawHighlight(painter, frame.View, *job.Highlight);
+    if (job.Highlight) {
+        DrawHighlight(painter, frame.View, *job.Highlight, job.DayColours ? DisplayMode::Day : GetDisplayMode());
+    }
 }
 
 void TEncRenderer::UpdateBackBuffer(const TFrame& frame, const TJob& job) {

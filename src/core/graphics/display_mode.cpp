@@ -4,7 +4,10 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <span>
@@ -136,4 +139,87 @@ void ApplyColorLookupTable(QImage& image, DisplayMode mode) {
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     TransformPixels(image, LookupTable(mode));
     image.convertTo(format);
+}
+
+namespace {
+
+/// How the inks of one display mode are chosen.
+struct TInkSet {
+    /// The map under the drawing, as the transform leaves dark water.
+    QRgb Ground;
+    /// Luminance contrast with the ground, as a ratio, below which a transformed colour is not kept.
+    double LeastContrast;
+    /// The luma of the windows' text: nothing drawn is brighter.
+    int BrightestLuma;
+    /// Of 1, in HSV; and whether blues, greens and violets give way to the set's own inks.
+    double MostSaturation;
+    bool WarmOnly;
+    /// The alpha of a fill, of 255, at most.
+    int FaintFill;
+    /// By role, in the order of `TInkRole`.
+    std::array<QRgb, 7> Inks;
+};
+
+/// The warm family of the night windows, whose text (184, 100, 74) is the brightest. Route, track and symbols step in
+/// hue from red to amber, the grid is the dimmest, names take the text's own colour.
+constexpr TInkSet NightInks{
+    0x070707, 3.0, 122, 0.65, true, 28, {0xBE5042, 0xA4683A, 0x6E4434, 0xB8644A, 0x947640, 0xB8644A, 0xB8644A}};
+/// The grey-blue family of the dusk windows, whose text (180, 192, 203) is the brightest.
+constexpr TInkSet DuskInks{
+    0x222A2A, 4.0, 190, 0.8, false, 28, {0xC07878, 0xB49A6A, 0x5E6C7A, 0xB4C0CB, 0xC8B070, 0xB4C0CB, 0xB4C0CB}};
+
+double RelativeLuminance(const QColor& color) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double ContrastRatio(const QColor& one, const QColor& other) {
+    const double a = RelativeLuminance(one), b = RelativeLuminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+int Luma(const QColor& color) {
+    return Round(0.299 * color.red() + 0.587 * color.green() + 0.114 * color.blue());
+}
+
+/// Reds, oranges and ambers, and greys; hues in degrees.
+bool IsWarm(const QColor& color) {
+    constexpr double Grey = 0.15;
+    const int hue = color.hsvHue();
+    return color.hsvSaturationF() < Grey || hue <= 60 || hue >= 330;
+}
+
+QColor Tamed(QColor color, const TInkSet& set) {
+    if (color.hsvSaturationF() > set.MostSaturation) {
+        color.setHsvF(color.hsvHueF(), set.MostSaturation, color.valueF(), color.alphaF());
+    }
+    if (const int luma = Luma(color); luma > set.BrightestLuma) {
+        color.setHsvF(color.hsvHueF(), color.hsvSaturationF(), color.valueF() * set.BrightestLuma / luma,
+                      color.alphaF());
+    }
+    return color.toRgb();
+}
+
+}  // namespace
+
+QColor OwnInk(TInkRole role, DisplayMode mode) {
+    if (mode == DisplayMode::Day) return {};
+    return QColor((mode == DisplayMode::Night ? NightInks : DuskInks).Inks[static_cast<int>(role)]);
+}
+
+QColor DrawnInk(const QColor& dayColor, TInkRole role, DisplayMode mode) {
+    if (mode == DisplayMode::Day || !dayColor.isValid()) return dayColor;
+    const TInkSet& set = mode == DisplayMode::Night ? NightInks : DuskInks;
+    const QColor ink = QColor::fromRgba(TransformColor(dayColor.rgba(), mode));
+    const bool legible = ContrastRatio(ink, QColor(set.Ground)) >= set.LeastContrast && (!set.WarmOnly || IsWarm(ink));
+    if (role == TInkRole::Fill) {
+        QColor fill = legible ? Tamed(ink, set) : QColor(set.Inks[static_cast<int>(role)]);
+        fill.setAlpha(std::min(dayColor.alpha(), set.FaintFill));
+        return fill;
+    }
+    // A line or name that must be seen is opaque: a half-transparent one sinks into the dark map.
+    if (!legible) return QColor(set.Inks[static_cast<int>(role)]);
+    return Tamed(ink, set);
 }

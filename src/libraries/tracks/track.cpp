@@ -98,6 +98,7 @@ const std::optional<TLatLongBox>& TCvn3Track::Bounds() const {
 TMapTrack& TCvn3Track::MapLine() {
     if (!mapLine_) {
         mapLine_ = std::make_unique<TMapTrack>();
+        mapLine_->SetInkRole(TInkRole::Track);
         UpdateMapLook();
         UpdateMapPoints();
     }

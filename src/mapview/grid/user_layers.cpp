@@ -16,7 +16,10 @@ void TGridLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     TGridRequest request{.Grid = GridLinesGridCode()};
     request.Interval = (request.Grid == DisplayGrid::LatLong ? LLGridInterval : MetricGridInterval).Get();
     if (!onPaper) request.MaxLineCount = MostScreenLines;
-    painter.setPen(MapPen(projection, onPaper ? PaperGridColor : ScreenGridColor, 1));
+    const QColor dayColor = onPaper ? PaperGridColor : ScreenGridColor;
+    QPen pen = MapPen(projection, dayColor, 1);
+    pen.setColor(projection.LineInk(dayColor, TInkRole::Grid));
+    painter.setPen(pen);
     try {
         TGridLines(projection, request).Paint(painter, projection);
     } catch (const ECorvane&) {

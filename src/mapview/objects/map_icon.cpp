@@ -37,18 +37,49 @@ QImage ReadIcon(const QString& path) {
     }
 }
 
+/// Day pixels darker than this, of 255, are a symbol's rim.
+constexpr int DarkRim = 64;
+
+/// An unpremultiplied picture in place, into the mode's own ink of `role` but for its dark rim. Lighter day pixels take
+/// the ink lighter, so that a white edge still shows round a coloured fill.
+void ApplyOwnInk(QImage& picture, TInkRole role, DisplayMode mode) {
+    constexpr double LeastShade = 0.55;
+    const QColor ink = OwnInk(role, mode);
+    std::map<QRgb, QRgb> inks;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb day = row[x] | ~RGB_MASK;
+            auto [found, added] = inks.try_emplace(day);
+            if (added) {
+                const QColor color = QColor::fromRgb(day);
+                const double shade = LeastShade + (1 - LeastShade) * color.lightnessF();
+                found->second =
+                    color.value() < DarkRim
+                        ? TransformColor(day, mode)
+                        : QColor::fromRgbF(ink.redF() * shade, ink.greenF() * shade, ink.blueF() * shade).rgb();
+            }
+            row[x] = (found->second & RGB_MASK) | (row[x] & ~RGB_MASK);
+        }
+    }
+}
+
 /// The icon with `density` pixels to a screen pixel, in the mode's colours. Objects with one icon share the result.
-const QImage& PreparedIcon(const QImage& icon, double density, DisplayMode mode) {
+const QImage& PreparedIcon(const QImage& icon, double density, DisplayMode mode, std::optional<TInkRole> ink) {
     constexpr std::size_t MostKept = 2048;
-    static std::map<std::tuple<qint64, double, DisplayMode>, QImage> prepared;
+    static std::map<std::tuple<qint64, double, DisplayMode, int>, QImage> prepared;
     if (mode == DisplayMode::Day && density == icon.devicePixelRatio()) return icon;
     if (prepared.size() > MostKept) prepared.clear();
-    QImage& picture = prepared[{icon.cacheKey(), density, mode}];
+    QImage& picture = prepared[{icon.cacheKey(), density, mode, ink ? static_cast<int>(*ink) : -1}];
     if (picture.isNull()) {
         const QSize size = (icon.deviceIndependentSize() * density).toSize().expandedTo({1, 1});
         picture =
             icon.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
-        ApplyColorLookupTable(picture, mode);
+        if (ink && mode != DisplayMode::Day) {
+            ApplyOwnInk(picture, *ink, mode);
+        } else {
+            ApplyColorLookupTable(picture, mode);
+        }
         picture.convertTo(QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(density);
     }
@@ -131,6 +162,12 @@ void TCvnObject::SetFont(const QFont& font, const QColor& color) {
     SetCaptionField(fontColor_, color);
 }
 
+void TCvnObject::SetIconInk(TInkRole role) {
+    if (iconInk_ == role) return;
+    iconInk_ = role;
+    LookChanged();
+}
+
 void TCvnObject::SetRotation(double degrees) {
     const double toATenth = Round(degrees * 10) / 10.0;
     if (std::exchange(rotation_, toATenth) != toATenth) LookChanged();
@@ -176,8 +213,10 @@ QRect TCvnObject::CaptionRect() const {
 }
 
 QImage TCvnObject::ComposeCaption(double density, DisplayMode mode) const {
-    const QColor text = QColor::fromRgba(TransformColor(fontColor_.rgba(), mode));
-    const QColor back = QColor::fromRgba(TransformColor(captionColor_.rgba(), mode));
+    const QColor text = DrawnInk(fontColor_, TInkRole::Name, mode);
+    QColor back = QColor::fromRgba(TransformColor(captionColor_.rgba(), mode));
+    // A halo or box as light as the name, as white ones come out at dusk and by night, would hide it: it goes dark.
+    if (mode != DisplayMode::Day && back.lightness() * 2 > text.lightness()) back = QColor(0, 0, 0, back.alpha());
     QImage image((CaptionSize() * density).expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(density);
     image.fill(captionStyle_ == TCaptionStyle::Box ? back : Qt::transparent);
@@ -194,7 +233,7 @@ void TCvnObject::DrawScaled(QPainter& painter, const QPointF& anchor, double sca
 
 void TCvnObject::DrawIcon(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const {
     if (icon_.isNull()) return;
-    const QImage& picture = PreparedIcon(icon_, DensityOf(painter, scale), mode);
+    const QImage& picture = PreparedIcon(icon_, DensityOf(painter, scale), mode, iconInk_);
     if (rotation_ == 0) return DrawPicture(painter, picture, anchor, IconRect(), scale);
     const TPainterState state(painter);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

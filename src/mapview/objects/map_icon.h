@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QImage>
 
+#include <optional>
+
 #include "core/graphics/display_mode.h"
 
 class QPainter;
@@ -42,6 +44,9 @@ public:
     void SetFont(const QFont& font, const QColor& color = Qt::black);
     /// Degrees clockwise on the screen.
     void SetRotation(double degrees);
+    /// At dusk and by night the icon's light pixels take the mode's own ink of `role` (`OwnInk`), for a symbol that
+    /// must stand apart from all others; its dark rim keeps the mode's colours.
+    void SetIconInk(TInkRole role);
 
     // In screen pixels, about the icon's centre. The caption's is empty when none is shown.
     QRect IconRect() const;
@@ -72,6 +77,7 @@ private:
     QColor fontColor_ = Qt::black;
     QColor captionColor_ = Qt::white;
     double rotation_ = 0;
+    std::optional<TInkRole> iconInk_;
     TCaptionPosition captionPosition_ = TCaptionPosition::None;
     TCaptionStyle captionStyle_ = TCaptionStyle::Outlined;
 

@@ -242,12 +242,6 @@ QColor TMapProjection::Ink(const QColor& dayColor) const {
     return medium_ == TMapMedium::Screen ? AdaptColorToDisplayMode(dayColor) : dayColor;
 }
 
-QColor TMapProjection::LineInk(const QColor& dayColor) const {
-    QColor ink = Ink(dayColor);
-    const bool dimmed = medium_ == TMapMedium::Screen && GetDisplayMode() != DisplayMode::Day;
-    if (!dimmed || ink.lightness() >= LeastLineLightness) return ink;
-    // Pure blue comes out of the night colours as (0, 0, 24), and would vanish on the night sea.
-    const QColor hue = dayColor.toHsl();
-    ink.setHsl(hue.hslHue(), hue.hslSaturation(), LeastLineLightness, ink.alpha());
-    return ink;
+QColor TMapProjection::LineInk(const QColor& dayColor, TInkRole role) const {
+    return medium_ == TMapMedium::Screen ? DrawnInk(dayColor, role) : dayColor;
 }

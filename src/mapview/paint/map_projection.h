@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/geo/lat_long_box.h"
+#include "core/graphics/display_mode.h"
 #include "core/types.h"
 
 class TCvnVectorMapping;
@@ -123,9 +124,10 @@ public:
 
     /// A day colour as it is to be painted: dimmed on the screen at dusk and by night.
     QColor Ink(const QColor& dayColor) const;
-    /// The same for a track or route line, which the dimming must not sink into a dark sea: a line that would come
-    /// out darker than `LeastLineLightness` keeps its hue and takes that lightness.
-    QColor LineInk(const QColor& dayColor) const;
+    /// The same for a line, name, symbol or highlight that must be read over the map at dusk and by night
+    /// (`DrawnInk`); on paper and in pictures the day colour.
+    QColor LineInk(const QColor& dayColor, TInkRole role = TInkRole::Route) const;
+    /// No route or track line comes out darker than this at dusk or by night.
     static constexpr int LeastLineLightness = 96;
 
 private:

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 
+#include "core/graphics/display_mode.h"
 #include "core/types.h"
 
 class TCvnBaseLine;
@@ -48,6 +49,8 @@ public:
     bool Hidden() const { return hidden_; }
     /// The points get their numbers while the view's route labels are on.
     bool NumberPoints() const { return numberPoints_; }
+    /// Which of the night and dusk inks the line takes where its own colour would not be seen: a route's by default.
+    TInkRole InkRole() const { return inkRole_; }
 
     void SetLineColor(const QColor& color) { SetLook(lineColor_, color); }
     void SetLineWidth(int width) { SetLook(lineWidth_, width); }
@@ -55,6 +58,7 @@ public:
     void SetMarkerSize(int size) { SetLook(markerSize_, size); }
     void SetHidden(bool hidden) { SetLook(hidden_, hidden); }
     void SetNumberPoints(bool on) { SetLook(numberPoints_, on); }
+    void SetInkRole(TInkRole role) { SetLook(inkRole_, role); }
     /// Colours, sizes and visibility.
     void TakeLook(const TCvnBaseLine& line);
 
@@ -79,4 +83,5 @@ private:
     int markerSize_ = 0;
     bool hidden_ = false;
     bool numberPoints_ = false;
+    TInkRole inkRole_ = TInkRole::Route;
 };

@@ -43,13 +43,13 @@ void Stroke(QPainter& painter, const TMapProjection& projection, const TOutline&
             points.push_back(vertex.Point);
         }
         QPen pen = MapPen(projection, track.LineColor(), track.LineWidth());
-        pen.setColor(projection.LineInk(track.LineColor()));
+        pen.setColor(projection.LineInk(track.LineColor(), track.InkRole()));
         painter.setPen(pen);
         DrawPolyline(painter, projection.Viewport(), points);
     }
     if (track.MarkerSize() > 0) {
         const double side = track.MarkerSize() * projection.SymbolScale();
-        const QColor fill = projection.LineInk(track.FillColor());
+        const QColor fill = projection.LineInk(track.FillColor(), track.InkRole());
         for (const TTrackVertex& vertex : MarkedVertices(outline, projection, side)) {
             const QPoint corner = (vertex.Point - QPointF(side, side) / 2).toPoint();
             painter.fillRect(QRectF(corner, QSizeF(side, side)), fill);
@@ -61,9 +61,9 @@ void Stamp(TStampSheet& sheet, const TMapProjection& projection, const TOutline&
     const auto& [track, vertices] = outline;
     const double scale = projection.SymbolScale();
     if (track.LineWidth() > 0)
-        sheet.DrawLines(vertices, projection.LineInk(track.LineColor()), track.LineWidth() * scale);
+        sheet.DrawLines(vertices, projection.LineInk(track.LineColor(), track.InkRole()), track.LineWidth() * scale);
     if (track.MarkerSize() > 0)
-        sheet.DrawMarkers(vertices, projection.LineInk(track.FillColor()), track.MarkerSize() * scale);
+        sheet.DrawMarkers(vertices, projection.LineInk(track.FillColor(), track.InkRole()), track.MarkerSize() * scale);
 }
 
 void Label(QPainter& painter, const TMapProjection& projection, const TOutline& outline, const TRouteLabels& labels) {
@@ -77,7 +77,7 @@ void Label(QPainter& painter, const TMapProjection& projection, const TOutline& 
     painter.setFont(font);
     painter.scale(scale, scale);
     const double half = outline.Track.MarkerSize() / 2.0;
-    const QColor letters = projection.Ink(labels.TextColor);
+    const QColor letters = projection.LineInk(labels.TextColor, TInkRole::Name);
     const QColor ground = projection.Ink(labels.Background);
     const QFontMetricsF metrics(painter.fontMetrics());
     for (const TTrackVertex& vertex : marked) {
