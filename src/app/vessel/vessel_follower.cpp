@@ -35,6 +35,7 @@ QImage VesselPicture(bool current, double pixelRatio) {
 TVesselFollower::TVesselFollower(const TGpsReceiver& receiver, TCvnMap& view)
     : receiver_(receiver), view_(view), vessel_(view.AddMapObject(VesselLayer)) {
     vessel_.SetAlwaysShown(true);
+    vessel_.SetShownBesideMap(true);
     RefreshLook();
     connect(&receiver, &TFixSource::OnLocationChanged, this, &TVesselFollower::HandleGpsLocation);
     connect(&receiver, &TGpsReceiver::OnStateChanged, this, &TVesselFollower::RefreshLook);
