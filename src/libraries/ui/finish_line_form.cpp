@@ -61,6 +61,11 @@ void TFinishLineForm::ShowOver(const QWidget& view) {
     show();
 }
 
+void TFinishLineForm::KeepAwayFrom(const QWidget& view, const QPoint& point) {
+    const bool onTheLeft = point.x() >= view.width() / 2;
+    move(view.mapToGlobal(QPoint(onTheLeft ? 0 : view.width() - width(), 0)));
+}
+
 void TFinishLineForm::Cancel() {
     // The line may go while the question waits, and this window with it.
     const QPointer<TFinishLineForm> alive(this);

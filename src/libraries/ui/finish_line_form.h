@@ -15,6 +15,9 @@ public:
     void ShowEditing(bool editing);
     /// In the upper right corner of the map.
     void ShowOver(const QWidget& view);
+    /// Moves to the upper corner of the map that lies away from the view's `point`, the last one drawn, near which
+    /// the next is likely to go.
+    void KeepAwayFrom(const QWidget& view, const QPoint& point);
 
 signals:
     void OnDone();

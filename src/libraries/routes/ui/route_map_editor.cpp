@@ -159,6 +159,11 @@ void TRouteMapEditor::BeginDrawing() {
     connect(form_, &TFinishLineForm::OnDraw, this, [this] { SetMode(MapMode::RouteDraw); });
     connect(form_, &TFinishLineForm::OnEdit, this, [this] { SetMode(MapMode::RouteEdit); });
     form_->ShowOver(view_);
+    connect(&route, &TCvnBaseLine::OnChange, form_, [this, &route] {
+        const auto last =
+            route.Count() > 0 ? view_.LatLonToScreen(route.GetPoint(route.Count() - 1).Location()) : std::nullopt;
+        if (last) form_->KeepAwayFrom(view_, last->toPoint());
+    });
 }
 
 void TRouteMapEditor::SaveDrawnRoute() {
