@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -80,6 +81,16 @@ protected:
         return count;
     }
     int BoatPixels() { return PixelsOf(qRgb(225, 45, 35)); }
+    /// Different colours in the whole map area: an even sea has a handful, a chart hundreds.
+    int ColoursShown() {
+        const QImage shown = Screenshot(View(), "").convertToFormat(QImage::Format_RGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            colours.unite(QSet<QRgb>(line, line + shown.width()));
+        }
+        return static_cast<int>(colours.size());
+    }
 
     /// A plain chart of 0.1 degrees square, filed in the library.
     QString AddBlankChart(const QString& name, double west) {
@@ -274,6 +285,43 @@ TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChart
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     SailOffTheChartAndBack(
         chart, [&] { OpenMapFile(chart); }, "from_file");
+}
+
+TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
+    REQUIRE_SAMPLES();
+    // Manele Bay: the chart's border runs along 20.73848 N, with about 130 m of the picture below it.
+    const QString chart = SamplePath("bsb/19347_2.KAP");
+    for (const bool autoScale : {false, true}) {
+        SCOPED_TRACE(autoScale ? "Auto Scale" : "no automatic switch");
+        if (autoScale) Run("AutoScale");
+        OpenMapFile(chart);
+        ASSERT_EQ(View().GetMapFileName(), chart);
+        View().SetZoom(1);
+        const TCvnMapInfo record = *View().GetMapRecord();
+        TLatLong position{20.7400, -156.8830};
+        View().CenterOn(position);
+        // South at 6 knots, a fix every 4 s: across the border and 40 m beyond it.
+        for (int fix = 0; fix < 40 && position.Latitude > 20.7381; ++fix) {
+            position = GreatCircleDestination(position, 12, 180);
+            Clock.Advance(4s);
+            Device.Report(position, 11, 180);
+            Settle();
+        }
+        ASSERT_FALSE(record.ContainsLatLon(position));
+        Screenshot(Window(), autoScale ? "beside_the_harbour_chart_auto_scale" : "beside_the_harbour_chart");
+        EXPECT_EQ(View().GetMapFileName(), chart) << "the chart stays while it fills the screen";
+        EXPECT_TRUE(Shows(position));
+        EXPECT_GT(ColoursShown(), 50) << "the map area shows the chart, not an even sea";
+        EXPECT_GT(BoatPixels(), 30) << "the boat is drawn beside the chart";
+
+        // Far off, with the chart gone from the screen, the world map holds the boat.
+        position = GreatCircleDestination(position, 3000, 180);
+        Clock.Advance(4s);
+        Device.Report(position, 11, 180);
+        Settle();
+        EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+        EXPECT_TRUE(Shows(position));
+    }
 }
 
 TEST_F(MovingMap, WithAutoScaleAChartOpenedFromItsFileComesBackWhereTheLibraryHasNone) {

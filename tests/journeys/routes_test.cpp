@@ -83,6 +83,28 @@ TEST_F(RoutesJourney, ARouteIsDrawnReorderedReversedAndFollowsItsWaypoint) {
     EXPECT_NE(loaded->GetPoint(1).Waypoint(), nullptr);
 }
 
+TEST_F(RoutesJourney, TheDrawingPanelStandsAwayFromWhereTheNextPointIsClicked) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    Run("RouteMode");
+    // Four points along the top of the map, left to right, the last near the top-right corner; then back.
+    const int right = view.width();
+    const std::vector<QPoint> points{
+        {100, 120}, {right / 2, 120}, {right - 250, 120}, {right - 130, 120}, {right - 130, 300}, {right / 2 - 60, 100},
+        {80, 60}};
+    for (const QPoint& at : points) {
+        if (const auto* form = Window().findChild<QWidget*>("FinishRouteForm")) {
+            EXPECT_FALSE(form->frameGeometry().contains(view.mapToGlobal(at)))
+                << "the panel covers the point at " << at.x() << "," << at.y();
+        }
+        DragMouse(view, {at, at});
+    }
+    Screenshot(Window(), "route_drawn_along_the_top");
+    ASSERT_NE(App().Get<TRouteLibrary>().DrawnRoute(), nullptr);
+    EXPECT_EQ(App().Get<TRouteLibrary>().DrawnRoute()->Count(), static_cast<int>(points.size()));
+}
+
 TEST_F(RoutesJourney, NavigationAndSimulatorTakeRoutesAndWaypoints) {
     TCvnWP& pier = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Pier", {47, 8});
     TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");

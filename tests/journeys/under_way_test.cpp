@@ -208,7 +208,12 @@ TEST_F(UnderWay, AnAlarmThatCannotBeHeardIsShownAndTheStatusBarNamesEachUnheardS
         auto* notice = Window().findChild<QMessageBox*>("ProximityNotice");
         ASSERT_TRUE(notice && notice->isVisible()) << "an alarm not heard is shown, near " << said.size();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing stands in front of the chart";
-        said << pane.text();
+        said << pane.toolTip();
+        // At the window's usual width: as much as fits, plainly cut short, or the whole text.
+        const QString shown = pane.text();
+        EXPECT_TRUE(shown == said.back() || (shown.endsWith(u'…') && said.back().startsWith(shown.chopped(1))))
+            << shown.toStdString();
+        EXPECT_LE(pane.fontMetrics().horizontalAdvance(shown), pane.contentsRect().width()) << shown.toStdString();
         if (mark == beacon) Screenshot(Window(), "unheard_alarm");
         delete notice;
     }

@@ -180,8 +180,31 @@ void AddManOverboard(AppContext& app, const TGpsReceiver& receiver) {
 
 /// An alarm that the loudspeaker cannot sound is still shown, and the status bar names once each sound not heard. It
 /// stays there, beside the chart, and stands in front of nothing.
+/// A status pane that shows as much of its text as fits, ending in "…", and the whole text in its tool tip.
+class TShortenedPane : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void SetWholeText(const QString& text) {
+        whole_ = text;
+        setToolTip(text);
+        Shorten();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Shorten();
+    }
+
+private:
+    void Shorten() { setText(fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width())); }
+
+    QString whole_;
+};
+
 void TellOfUnheardSounds(AppContext& app) {
-    auto* pane = Make<QLabel>(app.Window.statusBar(), "UnheardSoundsPane");
+    auto* pane = Make<TShortenedPane>(app.Window.statusBar(), "UnheardSoundsPane");
     pane->setTextFormat(Qt::PlainText);
     pane->setContentsMargins(6, 1, 6, 1);
     QFont bold = pane->font();
@@ -192,15 +215,15 @@ void TellOfUnheardSounds(AppContext& app) {
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pane->setMinimumWidth(1);
     app.Window.statusBar()->addPermanentWidget(pane, 1);
-    SetSoundFailureHandler([pane = QPointer<QLabel>(pane), unheard = QStringList()](const QString& path) mutable {
+    SetSoundFailureHandler([pane = QPointer<TShortenedPane>(pane),
+                            unheard = QStringList()](const QString& path) mutable {
         const QString name = QFileInfo(path).fileName();
         if (!pane || unheard.contains(name, Qt::CaseInsensitive)) return;
         unheard << name;
         const QString text = Format(
             Translate("Sound.Unheard", "Alarms are shown, but not heard: %s could not be played."), unheard.join(", "));
-        pane->setText(text);
-        pane->setToolTip(text);
         pane->show();
+        pane->SetWholeText(text);
     });
     app.On(&AppContext::Closing, [] { SetSoundFailureHandler({}); });
 }

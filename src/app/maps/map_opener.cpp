@@ -334,7 +334,35 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position, bool ke
     // Where no chart holds the position, the world map does, whatever the switches, so that the boat is never drawn
     // off the map.
     if (!map && !view_.IsPositionOnMap(position)) map = library_.FindMapByFilePath(WorldMapPath);
+    // The world map has no land and no depths at a harbour's scale: while the open chart still shows on the screen,
+    // only another chart of the boat takes its place, when the switches ask for one.
+    if (map && map->FileName == WorldMapPath && OpenChartShows(position)) {
+        const bool searched = AutoScaleMaps.Get() || AutoloadMaps.Get();
+        map = !searched ? nullptr
+                        : search_.FindBestMapForPoints(
+                              {&position, 1}, {.Wanted = keepResolution ? OpenResolution() : 0},
+                              [](const TCvnMapInfo& other) { return other.FileName != WorldMapPath; });
+    }
     return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
+}
+
+bool TMapOpener::OpenChartShows(const TLatLong& position) const {
+    if (!view_.HasMap() || view_.GetMapFileName() == WorldMapPath) return false;
+    // A scanned chart does not follow the boat off its border: once the boat leaves the screen, the chart goes.
+    const QRectF shown = view_.Projection().Viewport();
+    const auto boat = view_.LatLonToScreen(position);
+    if (!boat || !shown.contains(*boat)) return false;
+    // Points a sixteenth of the view apart, its edges included.
+    constexpr int Steps = 16;
+    for (int row = 0; row <= Steps; ++row) {
+        for (int column = 0; column <= Steps; ++column) {
+            const QPointF point(shown.left() + shown.width() * column / Steps,
+                                shown.top() + shown.height() * row / Steps);
+            const TLatLong at = view_.ScreenToLatLon(point);
+            if (IsValidLatLong(at) && view_.IsPositionOnMap(at)) return true;
+        }
+    }
+    return false;
 }
 
 void TMapOpener::LoadMapFor(const TLatLong& position, bool keepResolution) {

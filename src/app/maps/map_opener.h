@@ -76,6 +76,8 @@ private:
     bool OpenOtherMap(const TResolutionWish& wish);
     const TCvnMapInfo* AutomaticChoice(const TLatLong& position, bool keepResolution = true);
     double OpenResolution() const;
+    /// Whether a map other than the world map shows on some part of the view, with the position on the screen.
+    bool OpenChartShows(const TLatLong& position) const;
     /// The scale denominator that the open raster map shows now, when it is to be kept; else 0.
     double PreservedScale() const;
     /// The scale denominator that the view shows now; 0 where the map does not tell it.

@@ -36,6 +36,7 @@ TVesselFollower::TVesselFollower(const TGpsReceiver& receiver, TCvnMap& view)
     : receiver_(receiver), view_(view), vessel_(view.AddMapObject(VesselLayer)) {
     vessel_.SetAlwaysShown(true);
     vessel_.SetIconInk(TInkRole::Symbol);
+    vessel_.SetShownBesideMap(true);
     RefreshLook();
     connect(&receiver, &TFixSource::OnLocationChanged, this, &TVesselFollower::HandleGpsLocation);
     connect(&receiver, &TGpsReceiver::OnStateChanged, this, &TVesselFollower::RefreshLook);

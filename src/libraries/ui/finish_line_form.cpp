@@ -67,6 +67,11 @@ void TFinishLineForm::TakeFocus() {
     name_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
+void TFinishLineForm::KeepAwayFrom(const QWidget& view, const QPoint& point) {
+    const bool onTheLeft = point.x() >= view.width() / 2;
+    move(view.mapToGlobal(QPoint(onTheLeft ? 0 : view.width() - width(), 0)));
+}
+
 void TFinishLineForm::Cancel() {
     // The line may go while the question waits, and this window with it.
     const QPointer<TFinishLineForm> alive(this);

@@ -17,6 +17,9 @@ public:
     void ShowOver(const QWidget& view);
     /// Brings it up with the name ready for typing.
     void TakeFocus();
+    /// Moves to the upper corner of the map that lies away from the view's `point`, the last one drawn, near which
+    /// the next is likely to go.
+    void KeepAwayFrom(const QWidget& view, const QPoint& point);
 
 signals:
     void OnDone();

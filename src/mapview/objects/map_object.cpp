@@ -28,6 +28,12 @@ void TCvnMapObject::SetAlwaysShown(bool always) {
     BringToFront();
 }
 
+void TCvnMapObject::SetShownBesideMap(bool shown) {
+    if (std::exchange(shownBesideMap_, shown) == shown) return;
+    layer_.Reindex(*this);
+    LookChanged();
+}
+
 void TCvnMapObject::LookChanged() {
     if (!hidden_) emit layer_.OnChange();
 }

@@ -33,6 +33,9 @@ public:
     /// Shows it wherever others crowd, over all that do not (the boat, the anchor, a plotted point); setting it also
     /// brings the object to the front.
     void SetAlwaysShown(bool always);
+    /// Drawn beside the border of a map too, wherever its plane reaches (the boat, which a chart keeps in sight
+    /// while it sails past the chart's edge).
+    void SetShownBesideMap(bool shown);
 
     /// What it stands for; the owner's business.
     std::any LinkedObject;
@@ -69,6 +72,7 @@ private:
     /// Its place in the drawing order, the highest on top.
     std::int64_t z_ = 0;
     bool alwaysShown_ = false;
+    bool shownBesideMap_ = false;
     /// On a scanned map: it was shown or placed there, and keeps its icon wherever later objects crowd, until it
     /// leaves the map or the view opens a map of another kind.
     bool holdsIcon_ = false;

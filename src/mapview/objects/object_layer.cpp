@@ -125,7 +125,9 @@ void TObjectLayer::UsePlane(const std::shared_ptr<const TMapPlane>& plane) {
 
 void TObjectLayer::Index(TCvnMapObject& object, bool placed) {
     object.indexedX_.reset();
-    const auto point = plane_ ? plane_->ToPlaneOnMap(object.position_) : std::nullopt;
+    const auto point = !plane_                  ? std::nullopt
+                       : object.shownBesideMap_ ? plane_->ToPlane(object.position_)
+                                                : plane_->ToPlaneOnMap(object.position_);
     if (!point) object.holdsIcon_ = false;
     if (point && placed && plane_->IsPicture()) object.holdsIcon_ = true;
     if (!point || object.hidden_) return;

@@ -160,6 +160,11 @@ void TRouteMapEditor::BeginDrawing() {
     connect(form_, &TFinishLineForm::OnEdit, this, [this] { SetMode(MapMode::RouteEdit); });
     form_->ShowOver(view_);
     window_.SetLocked(true, form_);
+    connect(&route, &TCvnBaseLine::OnChange, form_, [this, &route] {
+        const auto last =
+            route.Count() > 0 ? view_.LatLonToScreen(route.GetPoint(route.Count() - 1).Location()) : std::nullopt;
+        if (last) form_->KeepAwayFrom(view_, last->toPoint());
+    });
 }
 
 void TRouteMapEditor::SaveDrawnRoute() {
