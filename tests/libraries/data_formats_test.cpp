@@ -242,6 +242,14 @@ TEST_F(DataFormats, OwnFilesKeepFoldersLooksAndLinks) {
     EXPECT_EQ(day[0]->CaptionColor, QColor(Qt::red));
     EXPECT_THROW(Read(WaypointFileFormat(), WriteHomeFile("cut.wpt", ReadWholeFile(HomePath("a.wpt")).chopped(9))),
                  EBadData);
+    // With waypoints before the damage, those come in, and the damage is told with them.
+    for (const char* name : {"Bell", "Can"})
+        Waypoints.AddWaypoint(Waypoints.FindFolder(R"(\Waypoints\Trip)"), name, {5, 6});
+    WaypointFileFormat().Write({HomePath("b.wpt"), {.WaypointTree = Waypoints.FindFolder(R"(\Waypoints\Trip)")}});
+    const TExchangeData partly =
+        Read(WaypointFileFormat(), WriteHomeFile("partly.wpt", ReadWholeFile(HomePath("b.wpt")).chopped(9)));
+    EXPECT_EQ(partly.Waypoints.size(), 2u);
+    EXPECT_EQ(partly.ReadError, "Premature end of file!");
 
     // A route file cut short brings its whole points, and says that the rest stayed behind.
     const QString cut = WriteHomeFile("cut.rte", ReadWholeFile(HomePath("Out.rte")).chopped(3));

@@ -59,14 +59,20 @@ TExchangeData ReadOldWaypointFile(const QString& path) {
     return data;
 }
 
-TExchangeData ReadWaypoints(const TReadRequest& request) try {
+TExchangeData ReadWaypoints(const TReadRequest& request) {
     TScratchWaypoints scratch;
-    OpenWaypointFile(scratch, request.Path);
     TExchangeData data{.OnClash = NameClash::NumberUnlessSame};
+    try {
+        OpenWaypointFile(scratch, request.Path);
+    } catch (const ECorvaneWP&) {
+        return ReadOldWaypointFile(request.Path);
+    } catch (const EBadData& error) {
+        // The waypoints before the damage are imported, and the damage is told after them.
+        if (scratch.ItemCount() == 0) throw;
+        data.ReadError = error.Message();
+    }
     for (const TCvnWP* waypoint : scratch.AllItems()) data.Waypoints.push_back(scratch.RecordOf(*waypoint));
     return data;
-} catch (const ECorvaneWP&) {
-    return ReadOldWaypointFile(request.Path);
 }
 
 void WriteWaypoints(const TWriteRequest& request) {
