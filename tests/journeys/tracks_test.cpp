@@ -517,7 +517,7 @@ TEST_F(WalkOnTheWorldMap, TheHandAndTheZoomToolLeaveTheWalkAsItWasRecorded) {
 }
 
 // The marker moves its point only in the track editing mode, and only while the explorer shows the point.
-TEST_F(WalkOnTheWorldMap, ThePickedPointMovesOnlyWhileItsExplorerShowsIt) {
+TEST_F(WalkOnTheWorldMap, InTrackEditModeThePickedPointMovesWhereItsMarkerIsDropped) {
     TCvn3Track& walk = ImportTheWalk();
     const std::vector<TLatLong> recorded = LocationsOf(walk);
     TTrackExplorer& explorer = ChooseLastPoint(walk);
@@ -528,16 +528,10 @@ TEST_F(WalkOnTheWorldMap, ThePickedPointMovesOnlyWhileItsExplorerShowsIt) {
     ASSERT_TRUE(App().Get<TTrackLibrary>().Picked());
     const int picked = App().Get<TTrackLibrary>().Picked()->Index;
 
+    // The explorer may be out of the way: the marker on the map is what the user moves.
     explorer.hide();
     Settle();
     const QPoint from = ScreenPointOf(recorded[picked]);
-    DragMouse(View(), {from, from + QPoint(30, 30), from + QPoint(60, 60)});
-    Settle();
-    EXPECT_EQ(LocationsOf(walk), recorded);
-    EXPECT_THAT(MarkerPoint(View()).value_or(QPoint()), IsNearPoint(from, 1)) << "the marker went back to its point";
-
-    explorer.Present();
-    Settle();
     const TLatLong target = View().ScreenToLatLon(from + QPoint(60, 60));
     DragMouse(View(), {from, from + QPoint(30, 30), from + QPoint(60, 60)});
     Settle();

@@ -6,7 +6,6 @@
 #include "core/ui/message_box.h"
 #include "libraries/point_marker.h"
 #include "libraries/tracks/ui/finish_track_form.h"
-#include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "mapview/map_view.h"
 #include "platform/settings.h"
@@ -104,9 +103,7 @@ void TTrackMapEditor::ShowPickedPoint() {
 
 bool TTrackMapEditor::CanMovePickedPoint() const {
     const auto picked = library_.Picked();
-    if (!picked || modes_.Current() != MapMode::TrackEdit) return false;
-    const TTrackExplorer* explorer = window_.ExplorerOf(picked->Track);
-    return explorer && explorer->isVisible() && !explorer->isMinimized();
+    return picked && modes_.Current() == MapMode::TrackEdit;
 }
 
 void TTrackMapEditor::ExplorePickedPoint() {

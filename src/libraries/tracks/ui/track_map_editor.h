@@ -31,8 +31,7 @@ private:
     void SetMode(MapMode mode);
     void FillMenu(QMenu& menu);
     void ShowPickedPoint();
-    /// The marker moves its point only in the editing mode, and only while the track's explorer shows the point, so
-    /// that the user sees what the drop changes.
+    /// The marker moves its point only in the editing mode: the route's editing mode shows the same marker.
     bool CanMovePickedPoint() const;
     void ExplorePickedPoint();
     void BeginDrawing();
