@@ -129,6 +129,18 @@ TEST(AngleEdits, ReadTheirFields) {
     Type(Child<QLineEdit>(position, "LatDegEdit"), "90");
     Type(Child<QLineEdit>(position, "LatMinEdit"), "30");
     EXPECT_THROW(position.GetPosition(), ECorvane);
+
+    // Windows that read the position at every key must not pull the typing into another field.
+    QWidget window;
+    TLatLongEdit typed(&window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Type(Child<QLineEdit>(typed, "LatDegEdit"), "95");
+    auto& longitude = Child<QLineEdit>(typed, "LongDegEdit");
+    longitude.setFocus();
+    EXPECT_THROW(typed.GetPosition(), ECorvane);
+    EXPECT_EQ(QApplication::focusWidget(), &longitude);
+    EXPECT_FALSE(Child<QLineEdit>(typed, "LatDegEdit").hasSelectedText());
 }
 
 TEST(LocationEdit, AFrameWithoutAPlaceOpensAtTheGridsOwnOnAnyDatum) {

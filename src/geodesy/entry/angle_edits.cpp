@@ -87,13 +87,11 @@ QString PartName(Part part) {
     }
 }
 
-/// A number out of its field's range is refused, never taken as another: the field is marked and named. The minus
-/// sign of the degrees stands for the hemisphere.
-void RequireInRange(TCvnFloatEdit& field, const QString& rowName, Part part) {
+/// A number out of its field's range is refused, never taken as another, and the field is named. The focus stays
+/// where it is: some windows read the position at every key. The minus sign of the degrees stands for the hemisphere.
+void RequireInRange(const TCvnFloatEdit& field, const QString& rowName, Part part) {
     const double value = field.Value();
     if (part == Degrees ? std::abs(value) <= field.MaxValue() : field.InRange()) return;
-    field.setFocus();
-    field.selectAll();
     throw ECorvane(Translate("Location.FieldOutOfRange", "%1 %2 must be from %3 to %4; %5 cannot be taken.")
                        .arg(rowName, PartName(part), QLocale().toString(field.MinValue()),
                             QLocale().toString(field.MaxValue()), field.text().trimmed()));

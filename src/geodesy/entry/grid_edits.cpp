@@ -138,8 +138,6 @@ private:
         constexpr int lastZone = 60;
         const qint64 zone = zone_->Value();
         if (TUtmPoint{.Row = Row()}.IsPolar() || (zone >= 1 && zone <= lastZone)) return;
-        zone_->setFocus();
-        zone_->selectAll();
         throw ECorvane(Translate("Location.ZoneOutOfRange", "Zone must be from 1 to %1; %2 cannot be taken.")
                            .arg(lastZone)
                            .arg(zone_->text().trimmed()));
