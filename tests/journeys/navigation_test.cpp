@@ -1,12 +1,18 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 
 #include "core/geo/great_circle.h"
+#include "core/ui/library_browser.h"
 #include "core/units/measurement_text.h"
 #include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "geodesy/text/display_grid.h"
+#include "geodesy/text/grid_references.h"
 #include "geodesy/text/location_text.h"
 #include "gps/nmea/sentence.h"
 #include "gps/ui/anchor_window.h"
@@ -18,6 +24,7 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "libraries/line_defaults.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
@@ -36,6 +43,18 @@ protected:
             Screenshot(dialog, "port");
         });
         Press(window, "ChangePortButton");
+    }
+
+    /// Turns the entry to its grid page and types the reference there; gives the position that it stands for.
+    static TLatLong TypeUkReference(QWidget& window, const QString& entry, const QString& reference) {
+        auto& location = Child<QWidget>(window, entry);
+        auto& pages = Child<QTabWidget>(location, "PageControl");
+        EXPECT_EQ(pages.tabText(1), "UK Ordnance Survey");
+        pages.setCurrentIndex(1);
+        auto& field = Child<QLineEdit>(location, "ReferenceEdit");
+        field.clear();
+        QTest::keyClicks(&field, reference);
+        return UkGridRefToLatLong(reference, UkReferenceSource::Typed);
     }
 
     static void ShootPages(QWidget& window) {
@@ -165,7 +184,7 @@ TEST_F(NavigationJourney, MeasuresFromTheVessel) {
 
     Run("Distance");
     auto& distance = App().Get<TDistanceForm>();
-    Child<TLatLongEdit>(distance, "ToEdit").SetPosition({0, 11});
+    Child<TLocationEdit>(distance, "ToEdit").SetPosition({0, 11});
     Press(distance, "FromGpsButton");
     EXPECT_EQ(Child<TReadout>(distance, "DistanceReadout").Text(), FormatDistanceFine(Degree));
     Screenshot(distance, "distance");
@@ -192,6 +211,67 @@ TEST_F(NavigationJourney, MeasuresFromTheVessel) {
     };
     EXPECT_EQ(colourAt(false), Window().palette().color(QPalette::Disabled, QPalette::WindowText));
     EXPECT_EQ(colourAt(true), Window().palette().color(QPalette::Active, QPalette::WindowText));
+}
+
+TEST_F(NavigationJourney, TheDistanceDestinationAndAnchorWindowsTakePositionsInTheUsersGrid) {
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    device.Report({51.5, -0.1});
+    LocationGrid.Set(DisplayGrid::Uk);
+    emit App().SettingsChanged();
+
+    Run("Distance");
+    auto& distance = App().Get<TDistanceForm>();
+    Press(distance, "FromGpsButton");
+    const TLatLong cambridge = TypeUkReference(distance, "ToEdit", "TL 45000 58000");
+    EXPECT_LT(SolveGeodesic(cambridge, {52.2053, 0.1218}).Distance, 1000);
+    EXPECT_EQ(Child<TReadout>(distance, "DistanceReadout").Text(),
+              FormatDistanceFine(SolveGeodesic({51.5, -0.1}, cambridge).Distance));
+    Screenshot(distance, "distance-uk-grid");
+
+    Run("Destination");
+    auto& destination = App().Get<TDestinationForm>();
+    const TLatLong from = TypeUkReference(destination, "FromEdit", "TQ 30000 80000");
+    Child<TCvnDistEdit>(destination, "Distance").SetDistance(10000);
+    Child<QDoubleSpinBox>(destination, "BearingEdit").setValue(90);
+    EXPECT_EQ(Child<TReadout>(destination, "DestinationReadout").Text(),
+              FormatLocation(GreatCircleDestination(from, 10000, 90)));
+
+    // The anchor goes down at the vessel, shows in the grid and is moved to a typed reference.
+    Run("AnchorWatch");
+    auto& anchor = App().Get<TCvnAnchorForm>();
+    Press(anchor, "DropButton");
+    Child<QTabWidget>(Child<QWidget>(anchor, "AnchorPosition"), "PageControl").setCurrentIndex(1);
+    EXPECT_EQ(Child<QLineEdit>(anchor, "ReferenceEdit").text(), FormatUkGrid({51.5, -0.1}));
+    const TLatLong moved = TypeUkReference(anchor, "AnchorPosition", "TQ 30100 80100");
+    Press(anchor, "MoveButton");
+    EXPECT_LT(SolveGeodesic(App().Get<TAnchorWatch>().Anchor(), moved).Distance, 0.01);
+    Screenshot(anchor, "anchor-uk-grid");
+}
+
+TEST_F(NavigationJourney, AWaypointDraggedFromTheListOntoTheDistanceWindowIsMeasuredTo) {
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    device.Report({51.5, -0.1});
+    TWaypointLibrary& waypoints = App().Get<TWaypointLibrary>();
+    TCvnWP& buoy = waypoints.AddWaypoint(&waypoints.MainFolder(), "Buoy", {51.45, 1.2});
+    Run("Waypoints");
+    Run("Distance");
+    auto& distance = App().Get<TDistanceForm>();
+    Press(distance, "FromGpsButton");
+
+    // Packed as the list packs what the user drags from it.
+    TLibraryDrag dragged(waypoints, {&buoy});
+    App().Get<TCvnWPForm>().Browser().PrepareDrag(dragged, dragged.Items());
+    auto& to = Child<QWidget>(distance, "ToEdit");
+    QDragEnterEvent enter(to.rect().center(), Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(&to, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(to.rect().center(), Qt::CopyAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(&to, &drop);
+    EXPECT_EQ(Child<TLocationEdit>(distance, "ToEdit").GetPosition(), buoy.Location());
+    EXPECT_EQ(Child<TReadout>(distance, "DistanceReadout").Text(),
+              FormatDistanceFine(SolveGeodesic({51.5, -0.1}, buoy.Location()).Distance));
 }
 
 TEST(NmeaProbe, PrintsEachValidFixOnce) {

@@ -3,7 +3,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "gps/gps_receiver.h"
 #include "gps/navigation/anchor_watch.h"
@@ -74,9 +74,9 @@ TEST_F(NightWatch, TheLegsOfTheRouteFollowTheUnitsWhileTheWindowIsOpen) {
 TEST_F(NightWatch, TheWindowsMadeAtTheStartTakeUpUnitsChosenLater) {
     Run("Distance");
     auto& distance = App().Get<TDistanceForm>();
-    Child<TLatLongEdit>(distance, "FromEdit").SetPosition({47.26, -122.43});
-    Child<TLatLongEdit>(distance, "ToEdit").SetPosition({47.28, -122.45});
-    emit Child<TLatLongEdit>(distance, "ToEdit").OnChange();
+    Child<TLocationEdit>(distance, "FromEdit").SetPosition({47.26, -122.43});
+    Child<TLocationEdit>(distance, "ToEdit").SetPosition({47.28, -122.45});
+    emit Child<TLocationEdit>(distance, "ToEdit").OnChange();
     const auto& between = Child<TReadout>(distance, "DistanceReadout");
     ASSERT_TRUE(between.Text().endsWith("km"));
 

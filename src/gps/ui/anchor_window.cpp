@@ -7,7 +7,7 @@
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
-#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/bearing_text.h"
 #include "gps/ui/instruments/live_panels.h"
@@ -68,7 +68,7 @@ QWidget* TCvnAnchorForm::BuildCircleGroup() {
     auto* form = new QFormLayout(group);
     const auto changed = [this] { emit watch_.OnStateChange(); };
     form->addRow(Translate("Anchor.Radius", "Radius:"), MakeRadiusEdit(group, watch_));
-    anchor_ = Make<TLatLongEdit>(group, "AnchorPosition");
+    anchor_ = Make<TLocationEdit>(group, "AnchorPosition");
     form->addRow(Translate("Anchor.Position", "Anchor:"), anchor_);
     moveButton_ = MakeButton(group, "MoveButton", Translate("Anchor.Move", "&Move Anchor to This Position"),
                              [this] { watch_.Arm(anchor_->GetPosition()); });

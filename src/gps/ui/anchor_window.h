@@ -4,7 +4,7 @@
 #include "gps/navigation/anchor_watch.h"
 #include "gps/ui/controls.h"
 
-class TLatLongEdit;
+class TLocationEdit;
 class TReadout;
 class TStatusLamp;
 
@@ -27,7 +27,7 @@ private:
     TStatusLamp* status_;
     TReadout* distance_;
     TReadout* bearing_;
-    TLatLongEdit* anchor_;
+    TLocationEdit* anchor_;
     QPushButton* hereButton_;
     QPushButton* moveButton_;
     QPushButton* silenceButton_;

@@ -10,7 +10,7 @@
 #include "core/translate.h"
 #include "core/ui/icons.h"
 #include "core/units/measurement_text.h"
-#include "geodesy/entry/angle_edits.h"
+#include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/bearing_text.h"
 #include "geodesy/text/location_text.h"
@@ -19,10 +19,10 @@
 
 namespace {
 
-/// With a button that enters the vessel's position.
-TLatLongEdit* AddPositionRow(QFormLayout& form, const QString& name, const QString& caption,
-                             const TGpsReceiver& receiver) {
-    auto* edit = Make<TLatLongEdit>(form.parentWidget(), name + "Edit");
+/// In the user's grid or in latitude and longitude, with a button that enters the vessel's position.
+TLocationEdit* AddPositionRow(QFormLayout& form, const QString& name, const QString& caption,
+                              const TGpsReceiver& receiver) {
+    auto* edit = Make<TLocationEdit>(form.parentWidget(), name + "Edit");
     auto* button =
         MakeButton(form.parentWidget(), name + "GpsButton", Translate("Gps.Title", "GPS"), [edit, &receiver] {
             edit->SetPosition(receiver.Fix().Location);
@@ -36,7 +36,7 @@ TLatLongEdit* AddPositionRow(QFormLayout& form, const QString& name, const QStri
 }
 
 /// Empty while the user is still typing.
-std::optional<TLatLong> PositionIn(const TLatLongEdit& edit) {
+std::optional<TLatLong> PositionIn(const TLocationEdit& edit) {
     try {
         return edit.GetPosition();
     } catch (const ECorvane&) {
@@ -49,8 +49,8 @@ std::optional<TLatLong> PositionIn(const TLatLongEdit& edit) {
 TDistanceForm::TDistanceForm(const TGpsReceiver& receiver, QWidget* parent)
     : TToolWindow(parent, "DistanceForm", Translate("Nav.Distance", "Distance")) {
     auto* form = new QFormLayout(this);
-    TLatLongEdit* fromEdit = AddPositionRow(*form, "From", Translate("Distance.From", "From:"), receiver);
-    TLatLongEdit* toEdit = AddPositionRow(*form, "To", Translate("Distance.To", "To:"), receiver);
+    TLocationEdit* fromEdit = AddPositionRow(*form, "From", Translate("Distance.From", "From:"), receiver);
+    TLocationEdit* toEdit = AddPositionRow(*form, "To", Translate("Distance.To", "To:"), receiver);
     auto* panel = Make<TReadoutPanel>(this, "Results", 3);
     TReadout* distance = panel->Add("DistanceReadout", Translate("Nav.Distance", "Distance"));
     TReadout* bearing = panel->Add("BearingReadout", Translate("Distance.Bearing", "Bearing"));
@@ -65,14 +65,14 @@ TDistanceForm::TDistanceForm(const TGpsReceiver& receiver, QWidget* parent)
         bearing->SetText(line ? FormatBearing(*from, line->ForwardAzimuth, true) : QString());
         back->SetText(line ? FormatBearing(*to, line->BackAzimuth, true) : QString());
     };
-    for (TLatLongEdit* edit : {fromEdit, toEdit}) connect(edit, &TLatLongEdit::OnChange, this, calculate);
+    for (TLocationEdit* edit : {fromEdit, toEdit}) connect(edit, &TLocationEdit::OnChange, this, calculate);
     FollowSettings(*this, calculate);
 }
 
 TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent)
     : TToolWindow(parent, "DestinationForm", Translate("Destination.Title", "Destination")) {
     auto* form = new QFormLayout(this);
-    TLatLongEdit* fromEdit = AddPositionRow(*form, "From", Translate("Distance.From", "From:"), receiver);
+    TLocationEdit* fromEdit = AddPositionRow(*form, "From", Translate("Distance.From", "From:"), receiver);
     auto* bearing = Make<QDoubleSpinBox>(this, "BearingEdit");
     bearing->setRange(0, 360);
     bearing->setWrapping(true);
@@ -99,7 +99,7 @@ TDestinationForm::TDestinationForm(const TGpsReceiver& receiver, QWidget* parent
             from ? GreatCircleDestination(*from, distance->GetDistance(), bearing->value()) : NoDestination;
         result->SetText(IsValidLatLong(to) ? FormatLocation(to) : QString());
     };
-    connect(fromEdit, &TLatLongEdit::OnChange, this, calculate);
+    connect(fromEdit, &TLocationEdit::OnChange, this, calculate);
     connect(bearing, &QDoubleSpinBox::valueChanged, this, calculate);
     connect(distance, &TMeasurementEdit::OnChange, this, calculate);
     FollowSettings(*this, calculate);
