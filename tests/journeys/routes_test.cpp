@@ -346,6 +346,12 @@ std::map<QString, bool> ToolStates(const QWidget& window) {
     return states;
 }
 
+/// Spoken while it lives; English again after.
+struct TSpokenLanguage {
+    explicit TSpokenLanguage(Language language) { SetLanguage(language); }
+    ~TSpokenLanguage() { SetLanguage(Language::English); }
+};
+
 /// Whether each command on the bar of a library window would act, by object name, apart from the bar itself: menus
 /// show the same commands while the bar rests. Commands that the bar keeps hidden count too.
 std::map<QString, bool> CommandStates(const QWidget& window) {
@@ -428,8 +434,7 @@ TEST_F(RoutesJourney, WhileATrackIsDrawnTheTracksWindowsCommandsRestInMenusToo) 
     Run("Tracks");
     auto& window = App().Get<TGPSTrackForm>();
     // The bike tracks are offered in German only.
-    SetLanguage(Language::German);
-    const std::unique_ptr<void, void (*)(void*)> english{&window, [](void*) { SetLanguage(Language::English); }};
+    const TSpokenLanguage german(Language::German);
     Run("TrackMode");
     DragMouse(view, {{100, 100}, {200, 100}, {200, 200}});
     auto& form = Child<QWidget>(Window(), "FinishTrackForm");
