@@ -1,11 +1,14 @@
 #include "places/poi_database.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 
 #include "core/translate.h"
 #include "platform/archive.h"
@@ -322,11 +325,26 @@ qint64 TCvnPoiGroup::CountInBox(const TLatLongBox& box) const {
     return count;
 }
 
+namespace {
+
+TPoiFileStamp StampOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    return {.Size = status.st_size,
+            .ModifiedNs = qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+            .Inode = quint64(status.st_ino)};
+}
+
+}  // namespace
+
 void TCvnPoiGroup::CollectInBox(const TLatLongBox& box, std::vector<const TCvnPOI*>& list, TCellsOutside outside) {
     if (!database_ || PoiCount == 0 || !QFileInfo::exists(database_->FileName())) return;
     std::vector<bool> wanted(cells_.size());
     ForCellsInBox(cells_, box, [&](const TPoiGeoCell& cell) { wanted[&cell - cells_.data()] = true; });
     std::unique_ptr<TPoiFile> file;
+    std::optional<TPoiFileStamp> stamp;
+    const auto currentStamp = [&] { return stamp ? *stamp : *(stamp = StampOf(database_->FileName())); };
+    std::exception_ptr failure;
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         TPoiGeoCell& cell = cells_[i];
         if (!wanted[i]) {
@@ -337,18 +355,27 @@ void TCvnPoiGroup::CollectInBox(const TLatLongBox& box, std::vector<const TCvnPO
             continue;
         }
         if (!cell.Loaded) {
+            if (cell.FailedAt && *cell.FailedAt == currentStamp()) continue;
             if (!file) file = std::make_unique<TPoiFile>(database_->FileName());
-            LoadCell(cell, *file);
+            try {
+                LoadCell(cell, *file);
+                cell.FailedAt.reset();
+            } catch (const std::exception&) {
+                cell.FailedAt = currentStamp();
+                if (!failure) failure = std::current_exception();
+                continue;
+            }
         }
         for (const auto& poi : cell.Pois) list.push_back(poi.get());
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TCvnPoiGroup::LoadCell(TPoiGeoCell& cell, TPoiFile& file) {
     cell.Pois.clear();
     cell.Loaded = false;
-    // Marked read only once all its places are in: a cell that fails is read again by the next drawing, rather than
-    // shown empty or in part from then on.
+    // Marked read only once all its places are in: a cell that fails is read again once its file has changed, rather
+    // than shown empty or in part from then on.
     cell.Pois = ReadCell(cell, file);
     cell.Loaded = true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/geo/lat_long_box.h"
@@ -94,6 +95,14 @@ private:
     const TPoiAttributeInfo* Attribute(int index) const;
 };
 
+/// What tells one state of a file from another: a copy still being written grows, a new copy is another file.
+struct TPoiFileStamp {
+    qint64 Size = -1;
+    qint64 ModifiedNs = 0;
+    quint64 Inode = 0;
+    bool operator==(const TPoiFileStamp&) const = default;
+};
+
 /// One half-degree cell of a group; only cells that hold places are stored.
 struct TPoiGeoCell {
     int Index = 0;
@@ -101,6 +110,8 @@ struct TPoiGeoCell {
     qint64 Offset = 0;
     qint64 Length = 0;
     bool Loaded = false;
+    /// The file as it was when the cell could not be read; the cell is not read again until the file changes.
+    std::optional<TPoiFileStamp> FailedAt;
     std::vector<std::unique_ptr<TCvnPOI>> Pois;
 
     TLatLongBox Box() const;
@@ -140,7 +151,8 @@ public:
         Kept,
     };
     /// Appends the places of the cells that touch the box, reading cells that are not in memory. The references stay
-    /// good until a later collection frees their cell.
+    /// good until a later collection frees their cell. A cell that cannot be read is left out: the other cells are
+    /// collected, then its failure is thrown, once; it is read again only when the file has changed.
     void CollectInBox(const TLatLongBox& box, std::vector<const TCvnPOI*>& list,
                       TCellsOutside outside = TCellsOutside::Freed);
     const std::vector<TPoiGeoCell>& Cells() const { return cells_; }

@@ -261,7 +261,11 @@ void TPoiLayer::DrawDatabase(TContext& context, TCvnPointsOfInterest& database) 
     if (count > PoiQueryLimit) throw ECvnPOILoadLimit();
     for (TCvnPoiGroup* group : groups) {
         collected_.clear();
-        group->CollectInBox(context.Box, collected_, context.CellsOutside);
+        try {
+            group->CollectInBox(context.Box, collected_, context.CellsOutside);
+        } catch (const std::exception&) {
+            // A cell that cannot be read leaves out its own places only; the rest of the group was still collected.
+        }
         for (const TCvnPOI* poi : collected_) {
             if (PointInLatLongBox(poi->Location, context.Box)) PlotPoi(context, *poi);
         }

@@ -14,6 +14,7 @@
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
+#include "mapview/ui/dashboard_panel.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "support/app/journey.h"
@@ -410,6 +411,30 @@ TEST_F(GarminMaps, AMapOpenedFromTheLibraryIsCaptionedByItsEntryAndTheOverlayWai
     EXPECT_TRUE(overlay->Visible());
     EXPECT_TRUE(App().Commands.Find("GarminOverlay")->isChecked());
     EXPECT_GT(PixelsDrawnOverTheMap(), ViewArea() / 10);
+}
+
+TEST_F(GarminMaps, WhileAGarminMapIsShownThePanelOffersItsDashboardAloneNotTheHiddenOverlays) {
+    REQUIRE_SAMPLES();
+    AddSampleMaps();
+    Run("GarminOverlay");
+    auto* overlay = Window().findChild<TGarminOverlay*>("GarminOverlay");
+    ASSERT_NE(overlay, nullptr);
+    const auto& panel = *Window().findChild<TDashboardPanel*>();
+    const auto garminDashboards = [&panel] { return panel.findChildren<TGarminImgDashboardFrame*>(); };
+    View().OpenFile(SamplePath("img/monaco_route.img"));
+    Settle();
+    ASSERT_NE(View().HostAs<TGarminImgMap>(), nullptr);
+    ASSERT_FALSE(overlay->Visible());
+    Screenshot(Window(), "img_map_with_the_overlay_on");
+    ASSERT_EQ(garminDashboards().size(), 1) << "the map's own only";
+    EXPECT_NE(garminDashboards().front()->objectName(), "GarminOverlayDashboard");
+
+    // Over a scanned chart the overlay draws again, and its dashboard comes back.
+    OpenScannedChart({43.76, 7.38}, {43.70, 7.46}, {3000, 3000}, "monaco.syn");
+    Settle();
+    ASSERT_TRUE(overlay->Visible());
+    ASSERT_EQ(garminDashboards().size(), 1);
+    EXPECT_EQ(garminDashboards().front()->objectName(), "GarminOverlayDashboard");
 }
 
 }  // namespace

@@ -80,6 +80,39 @@ TEST_F(PlacesJourney, PlacesOfACellThatCouldNotBeReadAreShownOnceTheFileCanBeRea
     EXPECT_EQ(App().Get<TPoiLayer>().PoisNear(moved, 20).size(), 2u);
 }
 
+TEST_F(PlacesJourney, ACellThatStaysDamagedLeavesOutOnlyItsOwnPlacesInEveryFrame) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestSheet::Path);
+    Settle();
+    // Two places in the two half-degree cells of the sheet's north half; the western cell comes first in the file.
+    const TLatLong west{47.75, 8.25}, east{47.75, 8.75};
+    TTestPoiDatabase database;
+    database.Categories = {QStringList{"Any"}, QStringList{"Any"}, QStringList{"Any"}};
+    database.Pois = {{.Name = "West Quay", .Location = west, .Categories = {0, 0, 0}},
+                     {.Name = "East Quay", .Location = east, .Categories = {0, 0, 0}}};
+    const QString path = SaveTestPoiDatabase(database);
+    QByteArray damaged = ReadWholeFile(path);
+    const qsizetype name = damaged.indexOf(QByteArray("\x09\0\0\0West Quay", 13));
+    ASSERT_GT(name, 0);
+    SaveFile(path, damaged.replace(name, 4, QByteArray("\xff\xff\0\0", 4)));
+    auto& lookup = App().Get<TPoiLookup>();
+    lookup.OpenPoiFile(path);
+    WaitForPoiLoads(lookup);
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    auto& layer = App().Get<TPoiLayer>();
+    for (int frame = 0; frame < 3; ++frame) {
+        view.repaint();
+        const QPoint westPoint = view.LatLonToScreen(west)->toPoint();
+        const QPoint eastPoint = view.LatLonToScreen(east)->toPoint();
+        ASSERT_TRUE(view.rect().contains(westPoint) && view.rect().contains(eastPoint));
+        EXPECT_TRUE(layer.PoisNear(westPoint, 2).empty()) << frame;
+        ASSERT_EQ(layer.PoisNear(eastPoint, 2).size(), 1u) << frame;
+        EXPECT_EQ(layer.PoisNear(eastPoint, 2).front()->Name, "East Quay") << frame;
+    }
+    Screenshot(Window(), "places_beside_a_damaged_cell");
+}
+
 TEST_F(PlacesJourney, APlaceBesideTheCopiedPartOfTheViewStillTellsItsNameAndDetails) {
     AddTestKinds(App().Get<TMapKinds>());
     auto& view = App().Get<TCvnMap>();

@@ -5,6 +5,7 @@
 
 #include "core/commands.h"
 #include "core/profile/program_folders.h"
+#include "core/translate.h"
 #include "core/ui/library_browser.h"
 #include "gps/ui/navigation_window.h"
 #include "gps/ui/simulator_window.h"
@@ -345,6 +346,22 @@ std::map<QString, bool> ToolStates(const QWidget& window) {
     return states;
 }
 
+/// Spoken while it lives; English again after.
+struct TSpokenLanguage {
+    explicit TSpokenLanguage(Language language) { SetLanguage(language); }
+    ~TSpokenLanguage() { SetLanguage(Language::English); }
+};
+
+/// Whether each command on the bar of a library window would act, by object name, apart from the bar itself: menus
+/// show the same commands while the bar rests. Commands that the bar keeps hidden count too.
+std::map<QString, bool> CommandStates(const QWidget& window) {
+    std::map<QString, bool> states;
+    for (const QAction* action : Child<QToolBar>(window, "ToolBar").actions()) {
+        if (qobject_cast<const TCommand*>(action)) states[action->objectName()] = action->isEnabled();
+    }
+    return states;
+}
+
 }  // namespace
 
 // While "Drawing Route" is up, nothing on the routes window's bar acts on the half-drawn route, nor do the same
@@ -380,6 +397,7 @@ TEST_F(RoutesJourney, WhileARouteIsDrawnTheRoutesWindowRestsAndPassesTheFocusToT
         App().Commands.Refresh();
         EXPECT_FALSE(Child<QToolBar>(window, "ToolBar").isEnabled());
         for (const auto& [name, enabled] : ToolStates(window)) EXPECT_FALSE(enabled) << name.toStdString();
+        for (const auto& [name, enabled] : CommandStates(window)) EXPECT_FALSE(enabled) << name.toStdString();
         EXPECT_FALSE(App().Commands.Find("SimulateRoute")->isEnabled());
 
         // As after the clicks on the map, and then on the routes window.
@@ -405,6 +423,39 @@ TEST_F(RoutesJourney, WhileARouteIsDrawnTheRoutesWindowRestsAndPassesTheFocusToT
         EXPECT_EQ(ToolStates(window), before);
     }
     EXPECT_NE(library.FindRouteInFolder("Pilot", "Routes"), nullptr);
+}
+
+// While a track is drawn the tracks window rests as the routes window does: its bar, and its commands wherever
+// menus show them; once the drawing is done they act again.
+TEST_F(RoutesJourney, WhileATrackIsDrawnTheTracksWindowsCommandsRestInMenusToo) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    Run("Tracks");
+    auto& window = App().Get<TGPSTrackForm>();
+    // The bike tracks are offered in German only.
+    const TSpokenLanguage german(Language::German);
+    Run("TrackMode");
+    DragMouse(view, {{100, 100}, {200, 100}, {200, 200}});
+    auto& form = Child<QWidget>(Window(), "FinishTrackForm");
+    App().Commands.Refresh();
+    ASSERT_FALSE(Child<QToolBar>(window, "ToolBar").isEnabled());
+    const std::map<QString, bool> locked = CommandStates(window);
+    for (const char* name : {"ImportTracks", "ExportTracks", "ShapeExportButton", "ImportBikeTracks"}) {
+        ASSERT_TRUE(locked.contains(name)) << name;
+    }
+    for (const auto& [name, enabled] : locked) EXPECT_FALSE(enabled) << name.toStdString();
+    Screenshot(Window(), "tracks_window_while_drawing");
+
+    Child<QLineEdit>(form, "TrackNameEdit").setText("Bay");
+    Press(form, "DoneButton");
+    Settle();
+    window.SelectTrack(*App().Get<TTrackLibrary>().FindItem(App().Get<TTrackLibrary>().RootFolder(), "Bay"));
+    App().Commands.Refresh();
+    const std::map<QString, bool> free = CommandStates(window);
+    for (const char* name : {"ImportTracks", "ExportTracks", "ImportBikeTracks"}) {
+        EXPECT_TRUE(free.at(name)) << name;
+    }
 }
 
 // The navigation window's route chooser browses the folders on its own: the routes window stays in its folder. A double

@@ -295,6 +295,25 @@ TEST(PoiDatabase, ACellThatCouldNotBeReadIsReadAgainByTheNextCollection) {
     EXPECT_EQ(Sorted(Names(pois)), Sorted({"Abbey Road", "Abbey Road Marina", "A=B Quay"}));
 }
 
+TEST(PoiDatabase, ACellThatStaysDamagedFailsOnceAndLeavesOutOnlyItsOwnPlaces) {
+    const auto database = Load(SmallDatabase());
+    const QString path = database->FileName();
+    QByteArray damaged = ReadWholeFile(path);
+    const qsizetype name = damaged.indexOf(QByteArray("\x11\0\0\0Abbey Road Marina", 21));
+    ASSERT_GT(name, 0);
+    SaveFile(path, damaged.replace(name, 4, QByteArray("\xff\xff\0\0", 4)));
+    const TLatLongBox world{90, -180, -90, 180};
+    std::vector<const TCvnPOI*> pois;
+    EXPECT_ANY_THROW(database->GetGroup(0)->CollectInBox(world, pois));
+    EXPECT_EQ(Names(pois), QStringList{"Ab"}) << "the cell after the damaged one is still collected";
+    // The file is as it was: the damaged cell is not read again, and costs no more failures.
+    for (int frame = 1; frame < 3; ++frame) {
+        pois.clear();
+        EXPECT_NO_THROW(database->GetGroup(0)->CollectInBox(world, pois)) << frame;
+        EXPECT_EQ(Names(pois), QStringList{"Ab"}) << frame;
+    }
+}
+
 TEST(PoiDatabase, ExtractsTheAttachmentIntoItsOwnFolder) {
     TTestPoiDatabase written = SmallDatabase();
     written.Pois[0].Attachment = TestZip("..\\pictures/front.jpg", "picture bytes");

@@ -130,6 +130,20 @@ TEST_F(Trovista, AMessageCutShortIsLoggedAndTheLinkGoesOn) {
     EXPECT_EQ(log.filter(QRegularExpression("^Tx-: .* 41 90 ")).size(), 1) << log.join('\n').toStdString();
 }
 
+TEST_F(Trovista, ARecordCutShortEndsTheDownloadAndLeavesTheWholeLogOnTheUnit) {
+    for (int index = 0; index < 3; ++index)
+        Unit.Log.push_back({.Latitude = 50 + index * 0.01, .Longitude = -1.5, .Seconds = 1000u * index});
+    Unit.RecordLength = 40;
+    Frame->ClearQueue = true;
+    int cutShort = 0;
+    Frame->OnDownloadCutShort = [&] { ++cutShort; };
+    (void)Download();
+    EXPECT_EQ(std::ranges::count(Unit.Requests, std::pair{0x5B, 0x10}), 0) << "the unread log was erased";
+    EXPECT_EQ(std::ranges::count(Unit.Requests, std::pair{0x41, 0x90}), 1) << "the current fix is still read";
+    EXPECT_EQ(std::ranges::count(Unit.Requests, std::pair{0x44, 0x00}), 1) << "and the call ended";
+    EXPECT_EQ(cutShort, 1);
+}
+
 TEST_F(Trovista, TrackingNeedsAModem) {
     EXPECT_THROW(Frame->StartTracking({}), ETrkIOError);
     TTrkIOBaseFrame base;
@@ -334,6 +348,31 @@ TEST(VarnockDownload, ReadsTheLogIntoTheTrack) {
     ASSERT_EQ(track.Count(), 2);
     EXPECT_NEAR(track.Points()[1].Location.Latitude, 50.01, 1e-6);
     EXPECT_FLOAT_EQ(track.Points()[1].Altitude, 4);
+}
+
+TEST(VarnockDownload, ADownloadCutShortByADamagedRecordSaysSoInItsStatus) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedTrovista unit;
+    unit.Log = {{.Latitude = 50, .Longitude = -1}, {.Latitude = 50.01, .Longitude = -1.01}};
+    unit.RecordLength = 40;
+    TTrackLibrary tracks;
+    TPdiDownloadDlg dialog(tracks, nullptr);
+    QString status;
+    TDialogScript user;
+    user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        Child<QComboBox>(dialog, "PortComboBox").setCurrentText(unit.PortName());
+        Press(dialog, "DownloadButton");
+        for (int tick = 0; tick < 60 && std::ranges::count(unit.Requests, std::pair{0x44, 0x00}) == 0; ++tick) {
+            (void)WaitUntil([&] { return std::ranges::count(unit.Requests, std::pair{0x44, 0x00}) > 0; }, 30ms);
+            clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        status = Child<QLabel>(dialog, "StatusLabel").text();
+        dialog.reject();
+    });
+    (void)dialog.Execute();
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(status.contains("cut short")) << status.toStdString();
 }
 
 TEST(VarnockDownload, APortThatIsNotThereIsNamedWhileItIsTriedAgain) {

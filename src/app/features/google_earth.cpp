@@ -108,7 +108,7 @@ void AddLibraryCommands(AppContext& app, TEarthPanel& panel) {
         .Add(Menu::TracksWindow, "TracksToGoogleEarth", caption,
              [&] { panel.Link->ShowTracks(Records(tracks.SelectedTracks())); })
         .WithIcon(ToolIcon("globe"))
-        .EnabledWhen([&] { return panel.Ready() && !tracks.SelectedTracks().empty(); });
+        .EnabledWhen([&] { return panel.Ready() && !tracks.Locked() && !tracks.SelectedTracks().empty(); });
 }
 
 void FollowTheProgram(AppContext& app, TEarthPanel& panel) {

@@ -123,7 +123,7 @@ void AddTrackFileCommands(AppContext& app, TLibraryFiles& files) {
     app.Commands
         .Add(Menu::TracksWindow, "ShapeExportButton", "Export Track to Shape File...",
              [&window] { ExportTracksAsShapes(&window, {.Tracks = window.SelectedTracks()}); })
-        .EnabledWhen([&window] { return window.Browser().SelectedCount() > 0; })
+        .EnabledWhen([&window] { return !window.Locked() && window.Browser().SelectedCount() > 0; })
         .VisibleWhen([] { return false; });
     QObject::connect(&window, &TGPSTrackForm::ExplorerOpened, &app, [&app, &files](TTrackExplorer& explorer) {
         AddExplorerTools(files, app.Window, explorer, {.Tracks = {&explorer.Track()}});
@@ -223,6 +223,7 @@ void AddLibraryFiles(AppContext& app) {
         .Add(Menu::TracksWindow, "ImportBikeTracks", Translate("Tracks.ImportBike", "Import Bike Tracks"),
              [&app] { ImportBikeTracks(app); })
         .WithIcon(ToolIcon("bike"))
+        .EnabledWhen([&app] { return !app.Get<TGPSTrackForm>().Locked(); })
         .VisibleWhen([] { return LanguageOfCode(GetLanguageCode()) == Language::German; });
     OfferPastedTracks(app);
     TakeRoutesAsTracks(app);

@@ -147,6 +147,13 @@ void TPdiCallMonitor::FinalQueueRecordEvent() {
     }
 }
 
+bool TPdiCallMonitor::DamagedQueueRecordEvent() {
+    if (!Expect(State::ReadQueue, "DamagedQueueRecordEvent")) return false;
+    MoveTo(State::ReadFix, "DamagedQueueRecordEvent");
+    Send({Request::PositionFix});
+    return true;
+}
+
 void TPdiCallMonitor::PositionFixEvent() {
     if (!Expect(State::ReadFix, "PositionFixEvent")) return;
     if (TrackMode) {
@@ -517,9 +524,11 @@ void TTrkIOPdiFrame::HandleQueueStatus(const QByteArray& data) {
 
 void TTrkIOPdiFrame::HandleQueueRecord(const QByteArray& data) {
     if (data.size() < QueueRecordLength) {
-        // A record cut short ends the reading of the log as a failed record does, rather than leave the call waiting.
+        // A record cut short ends the reading of the log rather than leave the call waiting, and never erases the
+        // log: the records after it were not read.
         Log(QString::asprintf("Short Queue Record: %d bytes", int(data.size())));
-        return monitor_.FinalQueueRecordEvent();
+        if (monitor_.DamagedQueueRecordEvent() && OnDownloadCutShort) OnDownloadCutShort();
+        return;
     }
     const std::uint8_t status = data[4];
     const int number = static_cast<int>(BigEndian(data, 5, 2));

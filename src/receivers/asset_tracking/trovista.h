@@ -57,6 +57,9 @@ public:
     void ConnectionIDEvent();
     void QueueRecordEvent();
     void FinalQueueRecordEvent();
+    /// A record came in damaged: the reading of the log ends without erasing it, as records after it were never read.
+    /// Whether the reading of the log was under way.
+    bool DamagedQueueRecordEvent();
     void PositionFixEvent();
 
 private:
@@ -98,6 +101,8 @@ public:
     std::function<void(const TTrkIOFixInfo& fix)> OnFix;
     /// Maximum and position of a log download.
     std::function<void(int maximum, int position)> OnProgress;
+    /// The reading of the log ended at a damaged record; the unit keeps its whole log.
+    std::function<void()> OnDownloadCutShort;
 
     virtual void StartDownload(const TTrkIOAssetRecord& asset);
     virtual void StartTracking(const TTrkIOAssetRecord& asset);

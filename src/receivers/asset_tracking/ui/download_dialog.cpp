@@ -56,6 +56,10 @@ TPdiDownloadDlg::TPdiDownloadDlg(TTrackLibrary& tracks, QWidget* parent)
 
     frame_.OnFix = [this](const TTrkIOFixInfo& fix) { FixReceived(fix); };
     frame_.OnProgress = [this](int maximum, int position) { ShowProgress(maximum, position); };
+    frame_.OnDownloadCutShort = [this] {
+        status_->setText(
+            Translate("Pdi.CutShort", "Download cut short by a damaged record; the log stays on the unit"));
+    };
 }
 
 TPdiDownloadDlg::~TPdiDownloadDlg() {
