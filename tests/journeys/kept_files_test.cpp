@@ -11,6 +11,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
+#include "platform/files.h"
 #include "support/app/journey.h"
 
 namespace {
@@ -96,4 +97,17 @@ TEST_F(KeptFilesJourney, WhatTheUserMadeIsOnDiskWithinSecondsWithoutClosing) {
     }
     Clock.Advance(TPromptSave::Quiet + 1s);
     EXPECT_EQ(PointsOnDisk(tracks, *tracks.ActiveTrack()), tracks.ActiveTrack()->Count());
+}
+
+TEST_F(KeptFilesJourney, AfterADamagedWaypointFileTheNewWaypointsAreOnDiskWithinSeconds) {
+    using namespace std::chrono_literals;
+    Quit();
+    SaveFile(GetWaypointsFolder() + "CURRENT.WPT", QByteArray(300, '\xff'));
+    User.Message("Some waypoints may be missing");
+    Start();
+    EXPECT_TRUE(User.Finished());
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(&waypoints.MainFolder(), "Cove", {45.2, 14.2});
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    EXPECT_TRUE(WaypointsOnDisk().contains("Cove"));
 }

@@ -29,6 +29,7 @@ void TPromptSave::SaveSoon() {
     const bool reported = !failing_;
     // While its message stands, the saves that come meanwhile say nothing more.
     failing_ = true;
+    const unsigned attempt = ++attempts_;
     const bool saved = reported ? ReportErrors([this] { Save(); }) : [this] {
         try {
             Save();
@@ -37,7 +38,16 @@ void TPromptSave::SaveSoon() {
             return false;
         }
     }();
-    failing_ = !saved;
+    // A save that ran while this one's message stood has the last word.
+    if (attempt == attempts_) failing_ = !saved;
+}
+
+void TPromptSave::WatchAfter(const std::function<void()>& load) {
+    struct TWatching {
+        bool& Flag;
+        ~TWatching() { Flag = true; }
+    } watching{watching_};
+    load();
 }
 
 void TPromptSave::SaveNow() {

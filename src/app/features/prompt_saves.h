@@ -21,8 +21,9 @@ public:
     /// Made with `new`: the tree owns it.
     TPromptSave(TFolderTree& tree, std::function<void()> save);
 
-    /// From now on changes are written; the load before it is not a change.
-    void Watch() { watching_ = true; }
+    /// Runs the library's load, and from then on writes its changes; the load is not a change. A load that fails
+    /// still leaves the changes that follow watched, and its error goes to the caller.
+    void WatchAfter(const std::function<void()>& load);
     /// The save on command, on the ten-minute clock and before closing; none while one of this library runs.
     /// Its errors go to the caller.
     void SaveNow();
@@ -39,4 +40,6 @@ private:
     bool saving_ = false;
     /// A failure is shown once: a full disk would otherwise bring a message at every fix.
     bool failing_ = false;
+    /// Counts the saves begun, so that only the latest says whether the library is failing.
+    unsigned attempts_ = 0;
 };

@@ -56,10 +56,7 @@ void AddRoutes(AppContext& app) {
         view.KeepPositionInView(position);
     });
     auto& saves = *new TPromptSave(library, [&library] { library.SaveRouteLibrary(GetRoutesFolder()); });
-    app.On(&AppContext::Started, [&library, &saves] {
-        LoadRoutes(library);
-        saves.Watch();
-    });
+    app.On(&AppContext::Started, [&library, &saves] { saves.WatchAfter([&library] { LoadRoutes(library); }); });
     app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });
 }

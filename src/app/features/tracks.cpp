@@ -112,9 +112,6 @@ void AddTracks(AppContext& app) {
     window.Services.DropReaders.emplace_back(PointsOfDraggedRoute);
     // Only the tracks that changed are written: the one being recorded, every `TPromptSave::Longest` at most.
     auto& saves = *new TPromptSave(library, [&library] { library.SaveTrackLibrary(GetTracksFolder()); });
-    app.On(&AppContext::Started, [&library, &saves] {
-        LoadTracks(library);
-        saves.Watch();
-    });
+    app.On(&AppContext::Started, [&library, &saves] { saves.WatchAfter([&library] { LoadTracks(library); }); });
     app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
 }

@@ -181,8 +181,7 @@ void AddWaypoints(AppContext& app) {
     auto& saves = *new TPromptSave(library, [&store] { store.Save(); });
     app.On(&AppContext::Started, [&store, &saves] {
         ShowSplashStatus(Translate("F0606070", "Loading Waypoints"));
-        store.Load();
-        saves.Watch();
+        saves.WatchAfter([&store] { store.Load(); });
     });
     app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });

@@ -22,6 +22,9 @@ public:
     /// Appends what the file holds; an ".XOL" file is read as an overlay of the Swiss maps. A named point of a route
     /// or track is also a waypoint, unless there is one of that name already.
     void LoadFromFile(const QString& path);
+    /// As `LoadFromFile`, but a file cut short is refused as damaged, for a window that would write the list back
+    /// over it.
+    void LoadWholeFile(const QString& path);
     void LoadFromStream(QIODevice& stream);
 
     void SaveToFile(const QString& path) const;

@@ -193,9 +193,11 @@ void TGpx::LoadFromStream(QIODevice& stream) {
 }
 
 void TGpx::LoadFromFile(const QString& path) {
-    ReadUpToCut(Data, [&] {
-        ReadXmlFile(path, [&](TXmlReader& xml) {
-            HasExtension(path, ".XOL") ? ReadOverlays(xml, BaseNameOf(path), Data) : TGpxReader(xml, Data).Read();
-        });
+    ReadUpToCut(Data, [&] { LoadWholeFile(path); });
+}
+
+void TGpx::LoadWholeFile(const QString& path) {
+    ReadXmlFile(path, [&](TXmlReader& xml) {
+        HasExtension(path, ".XOL") ? ReadOverlays(xml, BaseNameOf(path), Data) : TGpxReader(xml, Data).Read();
     });
 }

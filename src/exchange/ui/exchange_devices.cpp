@@ -82,7 +82,8 @@ QString TGpxFileDevice::SuggestedFileName() const {
 
 void TGpxFileDevice::ReadDevice() {
     TGpx gpx;
-    gpx.LoadFromFile(FileName);
+    // Save writes the list back in place: a file cut short is refused, so that its rest is not lost.
+    gpx.LoadWholeFile(FileName);
     Data = std::move(gpx.Data);
     ReadFiles->insert(QFileInfo(FileName).absoluteFilePath());
 }

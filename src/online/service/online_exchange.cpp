@@ -46,7 +46,7 @@ TExchangeData ReadOnlineFile(const QByteArray& contents) {
         const QString path = scratch.File("download.gpx");
         SaveFile(path, contents);
         TGpx gpx;
-        gpx.LoadFromFile(path);
+        gpx.LoadWholeFile(path);
         return std::move(gpx.Data);
     }
     const QString path = scratch.File("download.kmz");
