@@ -113,6 +113,28 @@ TEST_F(EncRendering, TheHighlightTakesTheShadingAndSparesHoles) {
     EXPECT_EQ(ColourAt({0.5, 0.2}), Day(EncColour::Deep));
 }
 
+// A queried buoy is ringed by night and at dusk, where its faint fill alone would hardly show which was picked.
+TEST_F(EncRendering, AQueriedPointIsRingedByNightAndAtDusk) {
+    constexpr TLatLong Buoy{0.8, 0.8};
+    engine.HighlightedObject = std::make_shared<TMetricsObject>(TMetricsObject{BOYLAT, S57Primitive::Point, {{Buoy}}});
+    const QPoint centre = RoundToPixel(mapping.LatLonToScreen(Buoy));
+    const int radius = TEncQueryShading().PointRadius;
+    for (DisplayMode mode : {DisplayMode::Dusk, DisplayMode::Night}) {
+        SetDisplayMode(mode);
+        StoreEncColourTableForDisplayMode();
+        const QImage frame = RenderEnc(engine, mapping);
+        const QColor ground = frame.pixelColor(centre + QPoint(3 * radius, 0));
+        for (const QPoint& onRing : {QPoint(radius, 0), QPoint(0, -radius), QPoint(-radius, 0), QPoint(0, radius)}) {
+            const QColor ring = frame.pixelColor(centre + onRing);
+            EXPECT_GE(std::abs(ring.lightness() - ground.lightness()), 40)
+                << "mode " << static_cast<int>(mode) << ": " << ring.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+    }
+    SetDisplayMode(DisplayMode::Day);
+    StoreEncColourTableForDisplayMode();
+}
+
 TEST(EncSettings, DefaultsDependOnWhetherTheKeyExists) {
     EXPECT_FALSE(TEncDisplaySettings::Load().TextImportant);
     EncPresentationKey().WriteString("SafetyDepth", "7,5");

@@ -86,6 +86,25 @@ int HueIn(const QImage& picture, const QRect& area) {
     return static_cast<int>(std::lround(std::fmod(Median(hues) + 180, 360)));
 }
 
+/// The mean colour of the brightest quarter of the pixels in `area`.
+QColor BrightestIn(const QImage& picture, const QRect& area) {
+    std::vector<QColor> pixels;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) pixels.push_back(picture.pixelColor(x, y));
+    }
+    std::ranges::sort(pixels, [](const QColor& a, const QColor& b) { return a.lightness() > b.lightness(); });
+    pixels.resize(std::max<std::size_t>(pixels.size() / 4, 1));
+    double red = 0, green = 0, blue = 0;
+    for (const QColor& pixel : pixels) red += pixel.red(), green += pixel.green(), blue += pixel.blue();
+    const double count = static_cast<double>(pixels.size());
+    return QColor::fromRgbF(red / count / 255, green / count / 255, blue / count / 255);
+}
+
+double ColourDistance(const QColor& one, const QColor& other) {
+    return std::hypot(one.red() - other.red(), one.green() - other.green(), one.blue() - other.blue());
+}
+
 int HueDistance(int one, int other) {
     const int apart = std::abs(one - other) % 360;
     return std::min(apart, 360 - apart);
@@ -223,6 +242,30 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
         Run(mode);
         View().Host().repaint();
         Screenshot(View(), QString("night-inks-") + mode);
+    }
+}
+
+// The boat of a fix that is lost is grey by day; by night and at dusk it must not take the amber of a live one.
+TEST_F(NightInks, ABoatWhoseFixIsLostLooksUnlikeALiveOne) {
+    View().CenterOn(Centre);
+    Device.Report(Centre, 20, 90);
+    Settle();
+    const QRect boat(At(Centre) - QPoint(14, 14), QSize(29, 29));
+    const auto boatIn = [&](const char* mode, const QString& name) {
+        Run(mode);
+        View().Host().repaint();
+        return BrightestIn(Screenshot(View(), name).convertToFormat(QImage::Format_RGB32), boat);
+    };
+    const std::pair<const char*, QColor> live[] = {{"Night", boatIn("Night", "boat-live-night")},
+                                                   {"Dusk", boatIn("Dusk", "boat-live-dusk")}};
+    Run("Day");
+    Clock.Advance(10s);
+    Settle();
+    ASSERT_FALSE(App().Get<TGpsReceiver>().IsFixCurrent());
+    for (const auto& [mode, colour] : live) {
+        const QColor lost = boatIn(mode, QString("boat-lost-") + mode);
+        EXPECT_GE(ColourDistance(lost, colour), 40)
+            << mode << ": live " << colour.name().toStdString() << ", lost " << lost.name().toStdString();
     }
 }
 

@@ -35,7 +35,6 @@ QImage VesselPicture(bool current, double pixelRatio) {
 TVesselFollower::TVesselFollower(const TGpsReceiver& receiver, TCvnMap& view)
     : receiver_(receiver), view_(view), vessel_(view.AddMapObject(VesselLayer)) {
     vessel_.SetAlwaysShown(true);
-    vessel_.SetIconInk(TInkRole::Symbol);
     vessel_.SetShownBesideMap(true);
     RefreshLook();
     connect(&receiver, &TFixSource::OnLocationChanged, this, &TVesselFollower::HandleGpsLocation);
@@ -58,9 +57,13 @@ void TVesselFollower::SetCentring(CentreOn centring) {
 }
 
 void TVesselFollower::RefreshLook() {
-    const auto chosen = receiver_.IsFixCurrent() ? FindIconFile(PositionIconFile.Get()) : std::nullopt;
+    const bool current = receiver_.IsFixCurrent();
+    const auto chosen = current ? FindIconFile(PositionIconFile.Get()) : std::nullopt;
     const QImage picture = chosen ? LoadIconDib(*chosen) : QImage();
-    vessel_.SetIcon(picture.isNull() ? VesselPicture(receiver_.IsFixCurrent(), view_.devicePixelRatioF()) : picture);
+    vessel_.SetIcon(picture.isNull() ? VesselPicture(current, view_.devicePixelRatioF()) : picture);
+    // Only a live boat takes the symbols' ink: one whose fix is lost stays grey, only dimmed, so that it never looks
+    // live by night or at dusk.
+    vessel_.SetIconInk(current ? std::optional(TInkRole::Symbol) : std::nullopt);
     view_.CourseProjection().SetColor(CourseProjectionColor.Get());
     view_.CourseProjection().SetVisible(CourseProjectionEnabled.Get());
     PlaceVessel();

@@ -38,7 +38,7 @@ void DrawOutline(QPainter& painter, const TEncView& view, const TS57MapInfo& cha
     for (const TLatLongArray& ring : chart.Coverage) painter.drawPolygon(ToDevice(view, ring));
 }
 
-/// By night and at dusk the shading is an outline in the night inks over a faint fill, not a lit area.
+/// By night and at dusk the shading, of points too, is an outline in the night inks over a faint fill, not a lit area.
 void DrawHighlight(QPainter& painter, const TEncView& view, const TMetricsObject& object, DisplayMode mode) {
     TEncQueryShading shading = TEncQueryShading::Load();
     shading.Area = DrawnInk(shading.Area, TInkRole::Fill, mode);
@@ -54,7 +54,9 @@ void DrawHighlight(QPainter& painter, const TEncView& view, const TMetricsObject
         }
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    if (object.Primitive == S57Primitive::Point) return painter.fillPath(path, shading.Point);
+    if (object.Primitive == S57Primitive::Point) painter.fillPath(path, shading.Point);
+    // By day a point's own shading shows it; by night and at dusk its faint fill would not, so it is ringed too.
+    if (object.Primitive == S57Primitive::Point && mode == DisplayMode::Day) return;
     if (object.Primitive == S57Primitive::Area) painter.fillPath(path, shading.Area);
     painter.strokePath(path,
                        QPen(shading.Line, shading.LineWidth * view.Zoom, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -162,7 +162,7 @@ void TCvnObject::SetFont(const QFont& font, const QColor& color) {
     SetCaptionField(fontColor_, color);
 }
 
-void TCvnObject::SetIconInk(TInkRole role) {
+void TCvnObject::SetIconInk(std::optional<TInkRole> role) {
     if (iconInk_ == role) return;
     iconInk_ = role;
     LookChanged();

@@ -45,8 +45,9 @@ public:
     /// Degrees clockwise on the screen.
     void SetRotation(double degrees);
     /// At dusk and by night the icon's light pixels take the mode's own ink of `role` (`OwnInk`), for a symbol that
-    /// must stand apart from all others; its dark rim keeps the mode's colours.
-    void SetIconInk(TInkRole role);
+    /// must stand apart from all others; its dark rim keeps the mode's colours. With none, the icon takes the mode's
+    /// colours like any other.
+    void SetIconInk(std::optional<TInkRole> role);
 
     // In screen pixels, about the icon's centre. The caption's is empty when none is shown.
     QRect IconRect() const;

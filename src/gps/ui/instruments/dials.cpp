@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "gps/ui/instruments/readout.h"
 #include "gps/ui/instruments/status_lamp.h"
@@ -127,7 +128,10 @@ void TSteeringDial::DrawArrow(QPainter& painter, double radius) const {
     painter.setBrush(InkOf(*this, 0.35));
     for (int dot = -2; dot <= 2; ++dot) painter.drawEllipse(QPointF(dot * dotSpacing, 0), 0.025, 0.025);
 
-    const QColor color = LampColor(isEnabled() ? Lamp::Best : Lamp::Off);
+    // The blue of the best lamp would be the one blue by night: the arrow takes the symbols' ink. The fix lamps keep
+    // their own colours, so that a differential fix never reads as a caution.
+    const QColor lamp = LampColor(isEnabled() ? Lamp::Best : Lamp::Off);
+    const QColor color = isEnabled() && GetDisplayMode() != DisplayMode::Day ? DrawnInk(lamp, TInkRole::Symbol) : lamp;
     const double offset = std::clamp(-target_->CrossTrack / CrossTrackPerDot, -2.0, 2.0) * dotSpacing;
     painter.setBrush(color);
     painter.drawPolygon(QPolygonF({{0, -0.68}, {-0.15, -0.36}, {0.15, -0.36}}));

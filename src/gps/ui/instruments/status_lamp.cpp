@@ -7,8 +7,6 @@
 QColor LampColor(Lamp lamp) {
     static constexpr QRgb Colors[] = {0x8A9099, 0x2E9E5B, 0x2380D8, 0xE39A12, 0xD9382E};
     const QColor color(Colors[static_cast<int>(lamp)]);
-    // The blue of the best lamp, which steers, would be the one blue by night: it takes the symbols' ink.
-    if (lamp == Lamp::Best && GetDisplayMode() != DisplayMode::Day) return DrawnInk(color, TInkRole::Symbol);
     // Only dimmed: the map's night colours would turn the green lamp black.
     switch (GetDisplayMode()) {
         case DisplayMode::Dusk: return color.darker(120);
