@@ -349,3 +349,50 @@ TEST_F(LowranceWindow, TheLibraryWindowsImportThroughItAtTheirOwnPage) {
     ASSERT_EQ(written.Routes.size(), 1u);
     EXPECT_EQ(written.Routes.front().Name, "Home");
 }
+
+TEST_F(LowranceWindow, EveryRowShowsThePictureOfItsKindOnBothSides) {
+    Waypoints.AddWaypoint(nullptr, "Pier", {45, 14});
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Home");
+    route.AddPoint({46, 15}, "Start");
+    TCvn3Track& walk = Tracks.NewTrackInFolderPath("Walk", "\\Tracks");
+    TCvnTrackPoint point;
+    point.Location = {45, 14};
+    walk.SetPoints({point, point});
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Buoy", .Location = {45, 14}}};
+    contents.Routes = {{.Name = "Out", .Points = {{"Buoy", {45, 14}}}}};
+    contents.Tracks = {{.Name = "Trail", .Points = {point, point}}};
+    SaveFile(Path, WriteUsrFile(contents));
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    for (const QString page : {"Waypoints", "Routes", "Tracks"}) {
+        SCOPED_TRACE(page.toStdString());
+        const QTreeWidget& file = Child<QTreeWidget>(window, "Lowrance" + page + "ListView");
+        ASSERT_GT(file.topLevelItemCount(), 0);
+        for (int row = 0; row < file.topLevelItemCount(); ++row) EXPECT_FALSE(file.topLevelItem(row)->icon(0).isNull());
+        const QAbstractItemModel& library =
+            *Child<QWidget>(window, page + "TabSheet").findChild<TLibraryBrowser*>()->ItemView().model();
+        ASSERT_GT(library.rowCount(), 0);
+        EXPECT_FALSE(library.index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    }
+}
+
+// The route of the file that the user chose to replace is gone when its successor cannot be made, so the window has
+// a change to save or to warn of.
+TEST_F(LowranceWindow, ARouteReplacedButNotMadeAgainLeavesTheWindowModified) {
+    // A library waypoint at the route's point whose name the file holds elsewhere.
+    Waypoints.AddWaypoint(nullptr, "BUOY", {50, 10});
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Out");
+    route.AddPoint({50, 10});
+    TLowranceExchangeForm window(nullptr, Waypoints, &Routes, &Tracks);
+    window.LoadUsrFile(Path);
+    ASSERT_FALSE(window.Modified());
+    SelectAll(window, "Routes");
+    TDialogScript script;
+    script.Message("Out: This route already exists.", QMessageBox::Yes)
+        .Message("Out: Some waypoints from this route could not be created.", QMessageBox::Ok);
+    window.Pages().Upload(DataKind::Routes);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_TRUE(window.Contents().Routes.empty());
+    EXPECT_TRUE(window.Modified());
+}

@@ -141,6 +141,12 @@ TEST_F(Journey, TheSmallWindowsOpen) {
     Press(variation, "CalcButton");
     Screenshot(variation, "magnetic_variation");
     EXPECT_TRUE(Child<QLabel>(variation, "VariationLabel").text().endsWith("°"));
+    variation.close();
+    Run("MagneticVariation");
+    ASSERT_TRUE(variation.isVisible());
+    for (const char* label : {"LocationLabel", "VariationLabel"}) {
+        EXPECT_EQ(Child<QLabel>(variation, label).text(), "") << label << ": no result of before";
+    }
 }
 
 TEST_F(Journey, ASecondStartHandsItsFileToTheFirst) {

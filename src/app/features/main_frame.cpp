@@ -105,8 +105,10 @@ void ToggleProtocolLog(QWidget& window, TGpsReceiver& receiver) {
     if (!receiver.LogFileName().isEmpty()) {
         receiver.SetLogFileName({});
         ShowInformationBox(Translate("Words.LogClosed", "Log Closed"));
-    } else if (const auto file = ChooseFileToSave(&window, {Translate("Words.LogTitle", "GPS Protocol log"),
-                                                            {Translate("Words.LogFiles", "Log Files") + " (*.log)"}})) {
+    } else if (const auto file =
+                   ChooseFileToSave(&window, {Translate("Words.LogTitle", "GPS Protocol log"),
+                                              {Translate("Words.LogFiles", "Log Files") + " (*.log *.LOG)",
+                                               Translate("Words.AllFiles", "All Files") + " (*)"}})) {
         receiver.SetLogFileName(file->Path);
     }
 }

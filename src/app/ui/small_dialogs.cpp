@@ -67,6 +67,12 @@ TMagVarForm::TMagVarForm(QWidget* parent)
     });
     calculate->setShortcut(Qt::Key_Return);
     form->addRow(calculate);
+    // Opened again, the window shows no result until it is asked for one.
+    connect(this, &TToolWindow::VisibilityChanged, this, [=](bool shown) {
+        if (shown) return;
+        location->clear();
+        variation->clear();
+    });
 }
 
 TDatumInfoDlg::TDatumInfoDlg(QWidget* parent, const TDatum& datum)

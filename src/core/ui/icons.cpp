@@ -107,3 +107,15 @@ QIcon ToolIcon(const QString& name) {
 QIcon FollowingDisplayMode(const QIcon& icon) {
     return icon.isNull() ? icon : QIcon(new TDisplayModeIconEngine(icon));
 }
+
+QIcon WaypointIcon() {
+    return ToolIcon("map-pin");
+}
+
+QIcon RouteIcon() {
+    return ToolIcon("route");
+}
+
+QIcon TrackIcon() {
+    return ToolIcon("footprints");
+}

@@ -8,3 +8,8 @@ QIcon ToolIcon(const QString& name);
 
 /// An icon from elsewhere, such as the style's own, darkened and tinted by dusk and night as the map is.
 QIcon FollowingDisplayMode(const QIcon& icon);
+
+/// The pictures of the three kinds of data beside their names, in the library and exchange windows alike.
+QIcon WaypointIcon();
+QIcon RouteIcon();
+QIcon TrackIcon();

@@ -12,6 +12,7 @@
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
+#include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "core/ui/transfer_errors.h"
 #include "core/units/measurement_text.h"
@@ -68,17 +69,21 @@ std::function<const Record&(int row)> RecordAt(const std::vector<Record>& record
 
 std::vector<TItemColumn> WaypointColumns() {
     const auto of = [](TItemId id) -> const TCvnWP& { return TWaypointLibrary::ItemOf(id); };
-    return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name(); }},
+    return {{.Title = Translate("Words.Name", "Name"),
+             .Text = [of](TItemId id) { return of(id).Name(); },
+             .Icon = [](TItemId) { return WaypointIcon(); }},
             {.Title = Translate("Words.Comment", "Comment"), .Text = [of](TItemId id) { return of(id).Comment(); }},
             {.Title = Translate("Words.Time", "Time"),
              .Text = [of](TItemId id) { return FormatDateTimeOrNA(of(id).Time); }}};
 }
 
 template <class Line>
-std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length,
+std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length, QIcon (*icon)(),
                                      QString (*format)(double metres) = FormatDistance) {
     const auto of = [](TItemId id) -> const Line& { return *static_cast<const Line*>(id); };
-    return {{.Title = Translate("Words.Name", "Name"), .Text = [of](TItemId id) { return of(id).Name; }},
+    return {{.Title = Translate("Words.Name", "Name"),
+             .Text = [of](TItemId id) { return of(id).Name; },
+             .Icon = [icon](TItemId) { return icon(); }},
             {.Title = Translate("Words.Size", "Size"),
              .Text = [of](TItemId id) { return QString::number(std::ssize(of(id).Points())); },
              .Number = [of](TItemId id) { return double(std::ssize(of(id).Points())); },
@@ -88,9 +93,10 @@ std::vector<TItemColumn> LineColumns(std::function<double(const Line&)> length,
              .Number = [of, length](TItemId id) { return length(of(id)); }}};
 }
 
-QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts) {
+QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, const QIcon& icon) {
     auto* item = new QTreeWidgetItem(&list, texts);
     item->setData(0, Qt::UserRole, list.topLevelItemCount() - 1);
+    item->setIcon(0, icon);
     return item;
 }
 
@@ -125,14 +131,15 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
     if (routes_) {
         addPage(
             DataKind::Routes, *routes_,
-            LineColumns<TCvnRoute>([](const TCvnRoute& route) { return route.TotalLength(); }),
+            LineColumns<TCvnRoute>([](const TCvnRoute& route) { return route.TotalLength(); }, RouteIcon),
             Translate("Lowrance.Routes", "Routes"), [this] { UploadRoutes(); }, [this] { DownloadRoutes(); },
             [this] { DeleteRoutes(); });
     }
     if (tracks_) {
         addPage(
             DataKind::Tracks, *tracks_,
-            LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }, FormatDistanceFine),
+            LineColumns<TCvn3Track>([](const TCvn3Track& track) { return track.GetLength(); }, TrackIcon,
+                                    FormatDistanceFine),
             Translate("Lowrance.Tracks", "Tracks"), [this] { UploadTracks(); }, [this] { DownloadTracks(); },
             [this] { DeleteTracks(); });
     }
@@ -219,12 +226,12 @@ void TLowranceExchangeForm::FillLists() {
     QTreeWidget& waypoints = *waypointPage->List;
     waypoints.clear();
     for (const TCvnExchangeWaypoint& waypoint : contents_.Waypoints) {
-        Row(waypoints, {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(waypoint.Time)});
+        Row(waypoints, {waypoint.Name, waypoint.Comment, FormatDateTimeOrNA(waypoint.Time)}, WaypointIcon());
     }
-    const auto lineRows = [](QTreeWidget& list, const auto& lines, auto length) {
+    const auto lineRows = [](QTreeWidget& list, const auto& lines, auto length, const QIcon& icon) {
         list.clear();
         for (const auto& line : lines) {
-            Row(list, {line.Name, QString::number(line.Points.size()), FormatDistance(length(line))});
+            Row(list, {line.Name, QString::number(line.Points.size()), FormatDistance(length(line))}, icon);
         }
     };
     const auto pathLength = [](const auto& line) {
@@ -234,8 +241,8 @@ void TLowranceExchangeForm::FillLists() {
         }
         return metres;
     };
-    if (routes_) lineRows(*libraryPages_.Of(DataKind::Routes).List, contents_.Routes, pathLength);
-    if (tracks_) lineRows(*libraryPages_.Of(DataKind::Tracks).List, contents_.Tracks, pathLength);
+    if (routes_) lineRows(*libraryPages_.Of(DataKind::Routes).List, contents_.Routes, pathLength, RouteIcon());
+    if (tracks_) lineRows(*libraryPages_.Of(DataKind::Tracks).List, contents_.Tracks, pathLength, TrackIcon());
     RefreshButtons();
 }
 
@@ -324,9 +331,12 @@ void TLowranceExchangeForm::UploadRoutes() {
     for (const auto& held : routes_->Hold(libraryPages_.Of(DataKind::Routes).Library->SelectedIds())) {
         if (!routes_->FolderOf(held.get())) continue;
         TCvnRoute* route = held.get();
+        const std::size_t before = list.size();
         const TCopyStep step =
             MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
                         Translate("Lowrance.ReplaceRoute", "Replace the existing route?"));
+        // The route replaced has gone from the file's list even when its new one cannot be made.
+        if (list.size() < before) MarkModified(true);
         if (step == TCopyStep::Stop) break;
         if (step == TCopyStep::Skip) continue;
         std::optional<TCvnExchangeRoute> record = RouteOfFileWaypoints(*route);

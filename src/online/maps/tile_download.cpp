@@ -112,6 +112,7 @@ void TMarrowbyTiles::StartNext() {
         current_ = std::move(pending_.back());
         pending_.pop_back();
         if ((current_.Encrypted && current_.KeyText.isEmpty()) || !IsFetchableTileUrl(current_.Url)) {
+            current_.Unread = current_.Encrypted && current_.KeyText.isEmpty();
             emit OnTileMissing(current_);
             continue;
         }
@@ -138,6 +139,7 @@ void TMarrowbyTiles::Finished() {
         case TOutcome::Arrived:
             current_.Data = current_.Encrypted ? DecipherTile(data, current_.KeyText) : data;
             if (current_.Data.isEmpty()) {
+                current_.Unread = current_.Encrypted;
                 emit OnTileMissing(current_);
             } else {
                 emit OnTileArrived(current_);

@@ -28,6 +28,8 @@ struct TMarrowbyTile {
     QByteArray Data;
     /// Deciphers an enciphered tile.
     QString KeyText;
+    /// Missing only for want of a key that reads it here, not by the service's answer: another key may read it.
+    bool Unread = false;
 };
 
 /// The tile downloads, one at a time and newest first, so that after a move the tiles of the newest view come before

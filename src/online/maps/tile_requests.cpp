@@ -151,8 +151,9 @@ bool TReqTileArray::IsStale(const TMarrowbyTile& tile) const {
 
 void TReqTileArray::Downloaded(const TMarrowbyTile& tile, bool missing) {
     if (IsStale(tile)) return;
-    // A missing tile is kept as the empty one, so that it is not asked for again.
-    Arrive(tile.Index, missing ? EmptyTile() : tile.Data, false, true);
+    // A tile that the service has not is kept as the empty one, so that it is not asked for again; one that only the
+    // key at hand could not read is drawn empty but not kept, so that the next key is tried on it.
+    Arrive(tile.Index, missing ? EmptyTile() : tile.Data, false, !tile.Unread);
 }
 
 void TReqTileArray::Arrive(int index, QByteArray tile, bool fromCache, bool keep) {

@@ -242,6 +242,7 @@ TEST_F(TileRequestsTest, EncipheredTilesCountAsMissingWithoutARequest) {
     EXPECT_EQ(server.RequestCount(), 0);
     EXPECT_FALSE(list.IsOffline());
     EXPECT_EQ(AddressShown(0), "");
+    EXPECT_EQ(cache->Count(), 0) << "a tile that no key has read is not kept as the empty one";
 }
 
 TEST_F(TileRequestsTest, EncipheredTilesAreShownDecipheredWithTheKeyTextOfTheirMap) {
@@ -257,13 +258,13 @@ TEST_F(TileRequestsTest, EncipheredTilesAreShownDecipheredWithTheKeyTextOfTheirM
         const char* KeyText;
         const char* FirstShown;
     };
-    for (const TCase c : {TCase{"North-Quay-7", "/sealed/100.png"}, TCase{"South-Quay-7", ""}}) {
+    // The wrong key first: what it could not read is not kept, so the right key that comes after reads it.
+    for (const TCase c : {TCase{"South-Quay-7", ""}, TCase{"North-Quay-7", "/sealed/100.png"}}) {
         TMarrowbyLink::Instance().Clear();
         ASSERT_TRUE(TMarrowbyLink::Instance().LoadLinks(
             "1", ("<marrowby><map code='US' key='" + QString(c.KeyText) + "'><links><source pattern='" +
                   server.BaseUrl() + "/sealed/%X1.png' encrypted='1'/></links></map></marrowby>")
                      .toUtf8()));
-        cache->Clear();
         completions.clear();
         LayOut(2);
         list.LoadView();

@@ -60,19 +60,6 @@ QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, con
     return item;
 }
 
-/// Each kind of data shows its own picture beside its name, on both sides.
-QIcon WaypointIcon() {
-    return ToolIcon("map-pin");
-}
-
-QIcon RouteIcon() {
-    return ToolIcon("route");
-}
-
-QIcon TrackIcon() {
-    return ToolIcon("footprints");
-}
-
 }  // namespace PocketPcLists
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/ui/icons.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 
 class QComboBox;
@@ -33,9 +34,5 @@ constexpr double SamePlace = 0.1;
 bool SameName(const QString& a, const QString& b);
 /// A row of a list that keeps the index of its item in the list it shows.
 QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon = {});
-/// Each kind of data shows its own picture beside its name, on both sides.
-QIcon WaypointIcon();
-QIcon RouteIcon();
-QIcon TrackIcon();
 
 }  // namespace PocketPcLists
