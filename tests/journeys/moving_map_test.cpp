@@ -279,12 +279,13 @@ void MovingMap::SailOffTheChartAndBack(const QString& chart, const std::function
     EXPECT_GT(BoatPixels(), 30);
 }
 
-TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChartTakesItBackAsItWas) {
+TEST_F(MovingMap, WithAutoloadAChartOpenedFromItsFileGivesWayToTheWorldMapUntilItTakesTheBoatBackAsItWas) {
     REQUIRE_SAMPLES();
-    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
+    Run("Autoload");
+    ASSERT_TRUE(AutoloadMaps.Get());
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     SailOffTheChartAndBack(
-        chart, [&] { OpenMapFile(chart); }, "from_file");
+        chart, [&] { OpenMapFile(chart); }, "autoload_from_file");
 }
 
 TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
@@ -314,13 +315,20 @@ TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
         EXPECT_GT(ColoursShown(), 50) << "the map area shows the chart, not an even sea";
         EXPECT_GT(BoatPixels(), 30) << "the boat is drawn beside the chart";
 
-        // Far off, with the chart gone from the screen, the world map holds the boat.
+        // Far off, the world map holds the boat with Auto Scale. Without a switch the chart stays, and the pane says
+        // that the boat is not on it.
         position = GreatCircleDestination(position, 3000, 180);
         Clock.Advance(4s);
         Device.Report(position, 11, 180);
         Settle();
-        EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
-        EXPECT_TRUE(Shows(position));
+        Screenshot(Window(), autoScale ? "far_off_the_harbour_chart_auto_scale" : "far_off_the_harbour_chart");
+        if (autoScale) {
+            EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+            EXPECT_TRUE(Shows(position));
+        } else {
+            EXPECT_EQ(View().GetMapFileName(), chart) << "no switch asks for another map";
+            EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map"));
+        }
     }
 }
 
