@@ -353,6 +353,34 @@ TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
         chart, [&] { View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(chart)); }, "library");
 }
 
+TEST_F(MovingMap, WithAutoScaleTheChartOnScreenIsNotOpenedAgainUnderItsNameInAnotherCase) {
+    REQUIRE_SAMPLES();
+    // A card or a share that is blind to case answers to both names; the library knows the chart by the other one.
+    const QString chart = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+    const QString filed = HomePath("charts/SANDIEGO_2.KAP");
+    ASSERT_TRUE(QFile::link(chart, filed));
+    User.Files({filed});
+    Run("AddMapFiles");
+    ASSERT_NE(App().Get<TMapLibrary>().FindMapByFilePath(filed), nullptr);
+    Run("AutoScale");
+    OpenMapFile(chart);
+    ASSERT_EQ(View().GetMapFileName(), chart);
+    View().SetZoom(0.5);
+    int opened = 0;
+    QObject::connect(&View(), &TCvnMap::OnMapChange, &App(), [&] { ++opened; });
+    TLatLong position = View().GetCenter();
+    for (int fix = 0; fix < 5; ++fix) {
+        position = GreatCircleDestination(position, 50, 90);
+        Clock.Advance(4s);
+        Device.Report(position, 11, 90);
+        Settle();
+    }
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_EQ(opened, 0) << "the chart is not read again";
+    EXPECT_EQ(View().GetZoom(), 0.5) << "the zoom stays as the user set it";
+}
+
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {
     // Two plain charts side by side, split at 8.1 E; the log sails due east across the seam.
     auto& library = App().Get<TMapLibrary>();

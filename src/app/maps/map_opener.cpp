@@ -342,7 +342,9 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position, bool ke
         map = search_.FindBestMapForPoints({&position, 1}, {.Wanted = keepResolution ? OpenResolution() : 0},
                                            [](const TCvnMapInfo& other) { return other.FileName != WorldMapPath; });
     }
-    return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
+    // A card or a share that is blind to case may name the map on screen otherwise.
+    const bool shown = map && map->FileName.compare(view_.GetMapFileName(), Qt::CaseInsensitive) == 0;
+    return map && !shown && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
 bool TMapOpener::OpenChartShows(const TLatLong& position) const {
