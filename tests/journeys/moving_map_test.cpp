@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -18,6 +19,7 @@
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/navigation/navigator.h"
+#include "gps/ui/anchor_window.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
@@ -379,6 +381,32 @@ TEST_F(MovingMap, WithAutoScaleTheChartOnScreenIsNotOpenedAgainUnderItsNameInAno
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_EQ(opened, 0) << "the chart is not read again";
     EXPECT_EQ(View().GetZoom(), 0.5) << "the zoom stays as the user set it";
+}
+
+TEST_F(MovingMap, AnchorWatchIsOfferedFromTheFirstFixOnAndStaysOfferedWhenTheFixIsLost) {
+    QAction& command = *App().Commands.Find("AnchorWatch");
+    const auto offered = [&] {
+        App().Commands.Refresh();
+        const auto buttons = Window().findChildren<QToolButton*>();
+        const bool buttonsEnabled = std::ranges::all_of(buttons, [&](const QToolButton* button) {
+            return button->defaultAction() != &command || button->isEnabled();
+        });
+        EXPECT_TRUE(std::ranges::any_of(
+            buttons, [&](const QToolButton* button) { return button->defaultAction() == &command; }));
+        return command.isEnabled() && buttonsEnabled;
+    };
+    EXPECT_FALSE(offered()) << "before the first fix there is no boat to anchor";
+    Device.Report({47.05, 8.05});
+    Settle();
+    EXPECT_TRUE(command.isEnabled()) << "at once";
+    EXPECT_TRUE(offered());
+    Device.Unplug();
+    Clock.Advance(2min);
+    Settle();
+    ASSERT_FALSE(App().Get<TGpsReceiver>().IsFixValid());
+    EXPECT_TRUE(offered()) << "an anchor dropped before the fix was lost is still watched";
+    Run("AnchorWatch");
+    EXPECT_TRUE(App().Get<TCvnAnchorForm>().isVisible());
 }
 
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {
