@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -18,6 +19,7 @@
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/navigation/navigator.h"
+#include "gps/ui/anchor_window.h"
 #include "gps/ui/gps_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
@@ -279,12 +281,13 @@ void MovingMap::SailOffTheChartAndBack(const QString& chart, const std::function
     EXPECT_GT(BoatPixels(), 30);
 }
 
-TEST_F(MovingMap, OffAChartOpenedFromItsFileTheWorldMapShowsTheBoatUntilTheChartTakesItBackAsItWas) {
+TEST_F(MovingMap, WithAutoloadAChartOpenedFromItsFileGivesWayToTheWorldMapUntilItTakesTheBoatBackAsItWas) {
     REQUIRE_SAMPLES();
-    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
+    Run("Autoload");
+    ASSERT_TRUE(AutoloadMaps.Get());
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     SailOffTheChartAndBack(
-        chart, [&] { OpenMapFile(chart); }, "from_file");
+        chart, [&] { OpenMapFile(chart); }, "autoload_from_file");
 }
 
 TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
@@ -314,13 +317,20 @@ TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
         EXPECT_GT(ColoursShown(), 50) << "the map area shows the chart, not an even sea";
         EXPECT_GT(BoatPixels(), 30) << "the boat is drawn beside the chart";
 
-        // Far off, with the chart gone from the screen, the world map holds the boat.
+        // Far off, the world map holds the boat with Auto Scale. Without a switch the chart stays, and the pane says
+        // that the boat is not on it.
         position = GreatCircleDestination(position, 3000, 180);
         Clock.Advance(4s);
         Device.Report(position, 11, 180);
         Settle();
-        EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
-        EXPECT_TRUE(Shows(position));
+        Screenshot(Window(), autoScale ? "far_off_the_harbour_chart_auto_scale" : "far_off_the_harbour_chart");
+        if (autoScale) {
+            EXPECT_EQ(View().GetMapFileName(), WorldMapPath);
+            EXPECT_TRUE(Shows(position));
+        } else {
+            EXPECT_EQ(View().GetMapFileName(), chart) << "no switch asks for another map";
+            EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map"));
+        }
     }
 }
 
@@ -343,6 +353,60 @@ TEST_F(MovingMap, WithAutoloadTheLibrarysChartComesBackAtTheZoomTheUserHad) {
     ASSERT_TRUE(AutoloadMaps.Get());
     SailOffTheChartAndBack(
         chart, [&] { View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(chart)); }, "library");
+}
+
+TEST_F(MovingMap, WithAutoScaleTheChartOnScreenIsNotOpenedAgainUnderItsNameInAnotherCase) {
+    REQUIRE_SAMPLES();
+    // A card or a share that is blind to case answers to both names; the library knows the chart by the other one.
+    const QString chart = HomePath("charts/SanDiego_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
+    const QString filed = HomePath("charts/SANDIEGO_2.KAP");
+    ASSERT_TRUE(QFile::link(chart, filed));
+    User.Files({filed});
+    Run("AddMapFiles");
+    ASSERT_NE(App().Get<TMapLibrary>().FindMapByFilePath(filed), nullptr);
+    Run("AutoScale");
+    OpenMapFile(chart);
+    ASSERT_EQ(View().GetMapFileName(), chart);
+    View().SetZoom(0.5);
+    int opened = 0;
+    QObject::connect(&View(), &TCvnMap::OnMapChange, &App(), [&] { ++opened; });
+    TLatLong position = View().GetCenter();
+    for (int fix = 0; fix < 5; ++fix) {
+        position = GreatCircleDestination(position, 50, 90);
+        Clock.Advance(4s);
+        Device.Report(position, 11, 90);
+        Settle();
+    }
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_EQ(opened, 0) << "the chart is not read again";
+    EXPECT_EQ(View().GetZoom(), 0.5) << "the zoom stays as the user set it";
+}
+
+TEST_F(MovingMap, AnchorWatchIsOfferedFromTheFirstFixOnAndStaysOfferedWhenTheFixIsLost) {
+    QAction& command = *App().Commands.Find("AnchorWatch");
+    const auto offered = [&] {
+        App().Commands.Refresh();
+        const auto buttons = Window().findChildren<QToolButton*>();
+        const bool buttonsEnabled = std::ranges::all_of(buttons, [&](const QToolButton* button) {
+            return button->defaultAction() != &command || button->isEnabled();
+        });
+        EXPECT_TRUE(std::ranges::any_of(
+            buttons, [&](const QToolButton* button) { return button->defaultAction() == &command; }));
+        return command.isEnabled() && buttonsEnabled;
+    };
+    EXPECT_FALSE(offered()) << "before the first fix there is no boat to anchor";
+    Device.Report({47.05, 8.05});
+    Settle();
+    EXPECT_TRUE(command.isEnabled()) << "at once";
+    EXPECT_TRUE(offered());
+    Device.Unplug();
+    Clock.Advance(2min);
+    Settle();
+    ASSERT_FALSE(App().Get<TGpsReceiver>().IsFixValid());
+    EXPECT_TRUE(offered()) << "an anchor dropped before the fix was lost is still watched";
+    Run("AnchorWatch");
+    EXPECT_TRUE(App().Get<TCvnAnchorForm>().isVisible());
 }
 
 TEST_F(MovingMap, AReplayedLogCrossesFromOneChartToTheNextCourseUpWhileTheTrackRecords) {

@@ -73,6 +73,10 @@ TEST_F(NavigationJourney, TheIconChoosersOfTheBoatAndTheAnchorNameWhatTheyMark) 
     QStringList titles;
     const auto note = [&](QDialog& dialog) { titles << dialog.windowTitle(); };
     User.Reject("SelectIconDlg", note).Reject("SelectIconDlg", note);
+    // The anchor watch is offered once there is a boat to anchor.
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    device.Report({51.5, -0.1});
     Run("Gps");
     Press(App().Get<TCvnGPSForm>(), "IconButton");
     Run("AnchorWatch");

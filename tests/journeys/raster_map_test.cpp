@@ -246,6 +246,8 @@ TEST_F(Journey, AnotherMapWaitsForTheMenuOfThePhotographsOfTheChartShown) {
     TSimulatedNmeaReceiver device;
     device.ConnectTo(App().Get<TGpsReceiver>());
     ASSERT_TRUE(App().Commands.Find("CenterGps")->isChecked());
+    // Only a switch brings another map for the boat.
+    Run("Autoload");
     auto& view = App().Get<TCvnMap>();
     // The chart's photographs lie in the "PICTURES" folder beside the chart's own folder.
     QFile sample(SamplePath("bsb/SanDiego_2.KAP"));

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include "app/maps/map_opener.h"
 #include "core/geo/great_circle.h"
 #include "gps/gps_receiver.h"
 #include "gps/nmea/nmea_writer.h"
@@ -62,13 +63,15 @@ protected:
         Settle();
     }
 
-    /// Adds the San Diego chart to the library, with the chart autoload and track recording on, and gives its path.
-    QString AddSanDiegoChart() {
+    /// Adds the San Diego chart to the library, with track recording on and, unless told otherwise, the chart
+    /// autoload, and gives its path.
+    QString AddSanDiegoChart(bool autoload = true) {
         const QString chart = HomePath("charts/SanDiego_2.KAP");
         CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), chart);
         User.Files({chart});
         Run("AddMapFiles");
-        for (const char* command : {"Autoload", "TrackRecord"}) Run(command);
+        if (autoload) Run("Autoload");
+        Run("TrackRecord");
         return chart;
     }
 
@@ -120,6 +123,30 @@ TEST_F(UnderWay, TheBoatThatSailsOffItsChartGoesOnOnTheWorldMap) {
     EXPECT_EQ(View().GetMapFileName(), chart);
     EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map")) << Pane("GpsLocationPane").toStdString();
     Screenshot(Window(), "off_the_map");
+}
+
+TEST_F(UnderWay, WithoutEitherAutomaticSwitchTheChartOnScreenStaysAsTheBoatSailsOffIt) {
+    REQUIRE_SAMPLES();
+    const QString chart = AddSanDiegoChart(false);
+    ASSERT_FALSE(AutoloadMaps.Get() || AutoScaleMaps.Get());
+    const TCvnMapInfo& record = *App().Get<TMapLibrary>().FindMapByFilePath(chart);
+    const TLatLong start{32.650, -117.123};
+    Clock.Advance(10s);
+    Device.Report(start, SixKnots, 0);
+    Settle();
+    EXPECT_EQ(View().GetMapFileName(), WorldMapPath) << "the library's chart of the boat waits for the user";
+
+    View().OpenMapRecord(record);
+    const TLatLong end = Sail(start, 0, 40);
+    ASSERT_FALSE(record.ContainsLatLon(end));
+    Screenshot(Window(), "off_the_chart_without_switches");
+    EXPECT_EQ(View().GetMapFileName(), chart) << "neither the world map nor another chart takes its place";
+    EXPECT_TRUE(Pane("GpsLocationPane").contains("off the map")) << Pane("GpsLocationPane").toStdString();
+    const TCvn3Track& track = *App().Get<TTrackLibrary>().ActiveTrack();
+    EXPECT_GT(track.Points().back().Location.Latitude, 32.655) << "the track goes on past the chart's edge";
+    Sail(end, 180, 40);
+    EXPECT_EQ(View().GetMapFileName(), chart);
+    EXPECT_TRUE(Shows(start)) << "the boat is back on the chart";
 }
 
 TEST_F(UnderWay, TheCourseLineAheadIsDrawnOnlyWithCourseProjectionTicked) {

@@ -349,6 +349,8 @@ TEST_F(VectorEngineJourney, ABoatThatLeavesTheChartWaitsForTheLayersWindowOfItsO
     TSimulatedNmeaReceiver device;
     device.ConnectTo(App().Get<TGpsReceiver>());
     ASSERT_TRUE(App().Commands.Find("CenterGps")->isChecked());
+    // Only a switch brings another map for the boat.
+    Run("Autoload");
     const auto overlay = [this] { return Window().findChild<TVmiOverlay*>("VmiOverlay"); };
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     View().OpenFile(chart);

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "app/features/features.h"
 #include "app/frame/status_panes.h"
 #include "app/vessel/steering_line.h"
@@ -87,10 +89,16 @@ void AddTrip(AppContext& app, const TGpsReceiver& receiver) {
 
 void AddAnchorWatch(AppContext& app, const TGpsReceiver& receiver) {
     auto& watch = app.Own<TAnchorWatch>(receiver);
+    // Before the first position there is no boat to anchor. A position lost later leaves the anchor to be watched.
+    const auto positionReceived = std::make_shared<bool>(false);
     AddWindowCommand(app, "AnchorWatch", Translate("Anchor.Command", "&Anchor Watch"),
                      app.Own<TCvnAnchorForm>(receiver, watch, &app.Window))
         .WithIcon(ToolIcon("anchor"))
-        .CheckedWhen([&] { return watch.GetWatchState() != WatchState::Off; });
+        .CheckedWhen([&] { return watch.GetWatchState() != WatchState::Off; })
+        .EnabledWhen([positionReceived] { return *positionReceived; });
+    QObject::connect(&receiver, &TFixSource::OnLocationChanged, &watch, [&app, &receiver, positionReceived] {
+        if (receiver.FixAge() && !std::exchange(*positionReceived, true)) app.Commands.Refresh();
+    });
     app.On(&AppContext::Closing, [&] { watch.Disarm(); });
 }
 

@@ -318,6 +318,9 @@ bool TMapOpener::OpenMapForWorldView() {
 }
 
 const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position, bool keepResolution) {
+    // Without either switch the map on screen stays wherever the boat goes: the boat is drawn beside it, and the status
+    // bar says that it is off the map.
+    if (!AutoScaleMaps.Get() && !AutoloadMaps.Get()) return nullptr;
     // The world map is everywhere, and no better than none.
     const bool hasMap = view_.HasMap() && view_.GetMapFileName() != WorldMapPath;
     const TCvnMapInfo* map = nullptr;
@@ -331,19 +334,17 @@ const TCvnMapInfo* TMapOpener::AutomaticChoice(const TLatLong& position, bool ke
     }
     // The library's best map comes first with Auto Scale; the chart that was left, where there is none.
     if (!map && left_ && !hasMap && left_->Record.ContainsLatLon(position)) map = &left_->Record;
-    // Where no chart holds the position, the world map does, whatever the switches, so that the boat is never drawn
-    // off the map.
+    // Where no chart holds the position, the world map does, so that the boat is not drawn off the map.
     if (!map && !view_.IsPositionOnMap(position)) map = library_.FindMapByFilePath(WorldMapPath);
     // The world map has no land and no depths at a harbour's scale: while the open chart still shows on the screen,
-    // only another chart of the boat takes its place, when the switches ask for one.
+    // only another chart of the boat takes its place.
     if (map && map->FileName == WorldMapPath && OpenChartShows(position)) {
-        const bool searched = AutoScaleMaps.Get() || AutoloadMaps.Get();
-        map = !searched ? nullptr
-                        : search_.FindBestMapForPoints(
-                              {&position, 1}, {.Wanted = keepResolution ? OpenResolution() : 0},
-                              [](const TCvnMapInfo& other) { return other.FileName != WorldMapPath; });
+        map = search_.FindBestMapForPoints({&position, 1}, {.Wanted = keepResolution ? OpenResolution() : 0},
+                                           [](const TCvnMapInfo& other) { return other.FileName != WorldMapPath; });
     }
-    return map && map->FileName != view_.GetMapFileName() && !failed_.contains(map->FileName) ? map : nullptr;
+    // A card or a share that is blind to case may name the map on screen otherwise.
+    const bool shown = map && map->FileName.compare(view_.GetMapFileName(), Qt::CaseInsensitive) == 0;
+    return map && !shown && !failed_.contains(map->FileName) ? map : nullptr;
 }
 
 bool TMapOpener::OpenChartShows(const TLatLong& position) const {
