@@ -146,13 +146,14 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
 
     auto* save = Buttons()->addButton(Translate("Lowrance.Save", "&Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName("SaveButton");
-    // Return closes: the file may be the one the user opened to import from, and only a click writes it.
-    save->setAutoDefault(false);
+    // Return saves; the file may be the one the user opened to import from, and the question before it is replaced
+    // keeps it on Return, so that Return twice writes nothing.
+    save->setDefault(true);
     auto* saveAs = Buttons()->addButton(Translate("Lowrance.SaveAs", "&Save As..."), QDialogButtonBox::ActionRole);
     saveAs->setObjectName("SaveAsButton");
     auto* close = Buttons()->addButton(Translate("Lowrance.Close", "&Close"), QDialogButtonBox::RejectRole);
     close->setObjectName("CancelButton");
-    close->setDefault(true);
+    close->setAutoDefault(false);
     disconnect(Buttons(), &QDialogButtonBox::accepted, nullptr, nullptr);
     connect(save, &QPushButton::clicked, this, [this] { ReportErrors([this] { Save(); }); });
     connect(saveAs, &QPushButton::clicked, this, [this] { ReportErrors([this] { SaveAs(); }); });
