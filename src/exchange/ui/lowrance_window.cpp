@@ -217,8 +217,15 @@ void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
 }
 
 void TLowranceExchangeForm::ShowPage(int page) {
-    const int index = page - WaypointsPage;
-    if (index >= 0 && index < pages_->count()) pages_->setCurrentIndex(index);
+    // By the kind of data, since a window without a route library has no routes page.
+    const DataKind kind = page == RoutesPage   ? DataKind::Routes
+                          : page == TracksPage ? DataKind::Tracks
+                                               : DataKind::Waypoints;
+    const TExchangePage* wanted = libraryPages_.Find(kind);
+    if (!wanted) return;
+    for (int index = 0; index < pages_->count(); ++index) {
+        if (pages_->widget(index)->isAncestorOf(wanted->List)) pages_->setCurrentIndex(index);
+    }
 }
 
 void TLowranceExchangeForm::FillLists() {
