@@ -283,6 +283,14 @@ TEST_F(LowranceWindow, AWindowWithoutALibraryLeavesItsPageOutAndItsCommandsAlone
     }
     EXPECT_EQ(window.Contents().Routes.size(), routes);
     EXPECT_FALSE(window.Modified());
+
+    // Asked for a page it lacks, the window stays where it is; the tracks page is the tracks page.
+    TLowranceExchangeForm tracksOnly(nullptr, Waypoints, nullptr, &Tracks);
+    auto& pages = Child<QTabWidget>(tracksOnly, "PageControl");
+    tracksOnly.ShowPage(TLowranceExchangeForm::RoutesPage);
+    EXPECT_EQ(pages.currentIndex(), 0);
+    tracksOnly.ShowPage(TLowranceExchangeForm::TracksPage);
+    EXPECT_EQ(pages.currentWidget()->objectName(), "TracksTabSheet");
 }
 
 TEST_F(LowranceWindow, ClosingWithChangesAsksFirst) {

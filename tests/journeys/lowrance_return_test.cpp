@@ -1,4 +1,5 @@
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -22,32 +23,31 @@ TEST_F(Journey, ReturnInTheLowranceWindowOfAnImportLeavesTheFileAsItWas) {
     const QString path = WriteHomeFile("device.usr", WriteUsrFile(contents));
     const QByteArray original = ReadWholeFile(path);
 
-    // Return, as one accepts an import, closes the window and writes nothing.
-    User.Files({path}).Handle("LowranceExchangeForm", [](QDialog& window) {
-        EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 2);
-        PressReturn(window);
-        EXPECT_FALSE(window.isVisible()) << "Return closes the window";
-        if (window.isVisible()) window.reject();
-    });
-    Run("ImportData");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(ReadWholeFile(path), original);
-
-    // Save asks before it replaces the file, and Return there keeps it.
-    User.Files({path})
-        .Handle("LowranceExchangeForm",
-                [&](QDialog& window) {
-                    Press(window, "SaveButton");
-                    EXPECT_TRUE(window.isVisible()) << "the user kept the file: the window stays open";
-                    if (window.isVisible()) window.reject();
-                })
-        .Handle("MessageBox", [](QDialog& question) {
-            auto* box = qobject_cast<QMessageBox*>(&question);
-            EXPECT_TRUE(box && box->text().contains("Replace existing file?"));
-            PressReturn(question);
-            if (question.isVisible()) question.reject();
-        });
-    Run("ImportData");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(ReadWholeFile(path), original);
+    // Return saves, as the window's default button: it asks before it replaces the file, and Return there keeps it;
+    // the window stays open with what the user did in it.
+    for (const bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "Save clicked");
+        User.Files({path})
+            .Handle("LowranceExchangeForm",
+                    [&](QDialog& window) {
+                        EXPECT_EQ(Child<QTreeWidget>(window, "LowranceWaypointsListView").topLevelItemCount(), 2);
+                        EXPECT_TRUE(Child<QPushButton>(window, "SaveButton").isDefault());
+                        if (byReturn) {
+                            PressReturn(window);
+                        } else {
+                            Press(window, "SaveButton");
+                        }
+                        EXPECT_TRUE(window.isVisible()) << "the user kept the file: the window stays open";
+                        if (window.isVisible()) window.reject();
+                    })
+            .Handle("MessageBox", [](QDialog& question) {
+                auto* box = qobject_cast<QMessageBox*>(&question);
+                EXPECT_TRUE(box && box->text().contains("Replace existing file?"));
+                PressReturn(question);
+                if (question.isVisible()) question.reject();
+            });
+        Run("ImportData");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(ReadWholeFile(path), original);
+    }
 }

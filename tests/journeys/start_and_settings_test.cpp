@@ -1,4 +1,7 @@
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -141,6 +144,12 @@ TEST_F(Journey, TheSmallWindowsOpen) {
     Press(variation, "CalcButton");
     Screenshot(variation, "magnetic_variation");
     EXPECT_TRUE(Child<QLabel>(variation, "VariationLabel").text().endsWith("°"));
+    // Copy, from the label's own menu, takes its whole text without a selection.
+    auto& result = Child<QLabel>(variation, "VariationLabel");
+    QApplication::clipboard()->clear();
+    ASSERT_EQ(result.contextMenuPolicy(), Qt::ActionsContextMenu);
+    result.findChild<QAction*>("CopyAction")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), result.text());
     variation.close();
     Run("MagneticVariation");
     ASSERT_TRUE(variation.isVisible());

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QSet>
+#include <QSignalSpy>
+#include <QtEndian>
 
 #include "core/translate.h"
 #include "places/ui/place_names_window.h"
@@ -254,6 +256,29 @@ TEST(PlaceNames, ExplainsFeatureDesignations) {
         {"ZZZZZZ", ""},
     };
     for (const auto& [code, english] : cases) EXPECT_EQ(FeatureDesignation(code), english) << code;
+}
+
+}  // namespace
+
+namespace {
+
+// A block that cannot be read ends the search with its error; the grid is told of the rows found before it, and shows
+// no row that was not found.
+TEST(PlaceNames, ASearchEndedByADamagedBlockShowsWhatItFoundBeforeIt) {
+    QStringList lines;
+    for (int i = 0; i < 600; ++i) lines.append(QString("1\t2\tPort %1\tPORT %1\tPPL\t%2\t100\t").arg(i).arg(i + 10000));
+    QByteArray file = WriteCloFile(1, lines);
+    // The second block's compressed bytes, spoilt; the block table follows the file's 16 first bytes.
+    const auto blockAt = [&](int block) { return qFromLittleEndian<quint32>(file.constData() + 16 + 4 * block); };
+    for (quint32 at = blockAt(1) + 8; at < blockAt(2) - 8; ++at) file[at] = char(~file[at]);
+    TPlaceNames names;
+    names.AddFile(Save(file, "damaged.clo"));
+    QSignalSpy resets(&names, &QAbstractItemModel::modelReset);
+    EXPECT_ANY_THROW(names.Search("port"));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(names.rowCount(), 256);
+    EXPECT_EQ(names.GetPlaceRecord(255).Name, "Port 255");
+    EXPECT_THROW(names.GetPlaceRecord(256), ECloError);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "app/ui/small_dialogs.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,11 +20,17 @@
 
 namespace {
 
-/// The user can select and copy its text.
+/// The user can select its text, and copy all of it from its menu.
 QLabel* AddValue(QFormLayout& form, const QString& objectName, const QString& caption, const QString& text = {}) {
     auto* value = Make<QLabel>(form.parentWidget(), objectName, text);
     value->setTextFormat(Qt::PlainText);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* copy = new QAction(Translate("Location.Copy", "Copy"), value);
+    copy->setObjectName("CopyAction");
+    QObject::connect(copy, &QAction::triggered, value,
+                     [value] { QGuiApplication::clipboard()->setText(value->text()); });
+    value->addAction(copy);
+    value->setContextMenuPolicy(Qt::ActionsContextMenu);
     form.addRow(caption, value);
     return value;
 }

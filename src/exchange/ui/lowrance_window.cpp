@@ -146,13 +146,14 @@ TLowranceExchangeForm::TLowranceExchangeForm(QWidget* parent, TWaypointLibrary& 
 
     auto* save = Buttons()->addButton(Translate("Lowrance.Save", "&Save"), QDialogButtonBox::AcceptRole);
     save->setObjectName("SaveButton");
-    // Return closes: the file may be the one the user opened to import from, and only a click writes it.
-    save->setAutoDefault(false);
+    // Return saves; the file may be the one the user opened to import from, and the question before it is replaced
+    // keeps it on Return, so that Return twice writes nothing.
+    save->setDefault(true);
     auto* saveAs = Buttons()->addButton(Translate("Lowrance.SaveAs", "&Save As..."), QDialogButtonBox::ActionRole);
     saveAs->setObjectName("SaveAsButton");
     auto* close = Buttons()->addButton(Translate("Lowrance.Close", "&Close"), QDialogButtonBox::RejectRole);
     close->setObjectName("CancelButton");
-    close->setDefault(true);
+    close->setAutoDefault(false);
     disconnect(Buttons(), &QDialogButtonBox::accepted, nullptr, nullptr);
     connect(save, &QPushButton::clicked, this, [this] { ReportErrors([this] { Save(); }); });
     connect(saveAs, &QPushButton::clicked, this, [this] { ReportErrors([this] { SaveAs(); }); });
@@ -216,8 +217,15 @@ void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
 }
 
 void TLowranceExchangeForm::ShowPage(int page) {
-    const int index = page - WaypointsPage;
-    if (index >= 0 && index < pages_->count()) pages_->setCurrentIndex(index);
+    // By the kind of data, since a window without a route library has no routes page.
+    const DataKind kind = page == RoutesPage   ? DataKind::Routes
+                          : page == TracksPage ? DataKind::Tracks
+                                               : DataKind::Waypoints;
+    const TExchangePage* wanted = libraryPages_.Find(kind);
+    if (!wanted) return;
+    for (int index = 0; index < pages_->count(); ++index) {
+        if (pages_->widget(index)->isAncestorOf(wanted->List)) pages_->setCurrentIndex(index);
+    }
 }
 
 void TLowranceExchangeForm::FillLists() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 
 #include "core/translate.h"
@@ -49,6 +50,11 @@ void TPlaceNames::AddFile(const QString& path) {
 void TPlaceNames::Search(const QString& text) {
     beginResetModel();
     index_.Clear();
+    // A damaged file ends the search with its error, and the grid shows what was found before it.
+    const auto finish = qScopeGuard([this] {
+        index_.Finish();
+        endResetModel();
+    });
     const QString wanted = text.trimmed().toUpper();
     for (std::size_t file = 0; file < readers_.size() && !wanted.isEmpty(); ++file) {
         TCloReader& reader = *readers_[file];
@@ -58,8 +64,6 @@ void TPlaceNames::Search(const QString& text) {
             }
         }
     }
-    index_.Finish();
-    endResetModel();
 }
 
 TCloRec TPlaceNames::GetPlaceRecord(int row) {
