@@ -155,6 +155,7 @@ TEST_F(Journey, TheSmallWindowsOpen) {
     ASSERT_TRUE(variation.isVisible());
     for (const char* label : {"LocationLabel", "VariationLabel"}) {
         EXPECT_EQ(Child<QLabel>(variation, label).text(), "") << label << ": no result of before";
+        EXPECT_FALSE(Child<QLabel>(variation, label).findChild<QAction*>("CopyAction")->isEnabled()) << label;
     }
 }
 

@@ -20,9 +20,15 @@
 
 namespace {
 
+/// Shows the value; its menu's Copy is offered while there is one.
+void SetValue(QLabel& value, const QString& text) {
+    value.setText(text);
+    if (auto* copy = value.findChild<QAction*>("CopyAction")) copy->setEnabled(!text.isEmpty());
+}
+
 /// The user can select its text, and copy all of it from its menu.
 QLabel* AddValue(QFormLayout& form, const QString& objectName, const QString& caption, const QString& text = {}) {
-    auto* value = Make<QLabel>(form.parentWidget(), objectName, text);
+    auto* value = Make<QLabel>(form.parentWidget(), objectName);
     value->setTextFormat(Qt::PlainText);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* copy = new QAction(Translate("Location.Copy", "Copy"), value);
@@ -31,6 +37,7 @@ QLabel* AddValue(QFormLayout& form, const QString& objectName, const QString& ca
                      [value] { QGuiApplication::clipboard()->setText(value->text()); });
     value->addAction(copy);
     value->setContextMenuPolicy(Qt::ActionsContextMenu);
+    SetValue(*value, text);
     form.addRow(caption, value);
     return value;
 }
@@ -71,16 +78,16 @@ TMagVarForm::TMagVarForm(QWidget* parent)
     form->addRow(Make<QLabel>(this, "SignLabel", Translate("G06020", "Variation = True - Magnetic")));
     QPushButton* calculate = MakeButton(this, "CalcButton", Translate("G06030", "Calculate"), [=] {
         const TLatLong place = position->GetPosition();
-        location->setText(FormatLocation(place));
-        variation->setText(Format("%.4f°", GetMagneticVariation(place)));
+        SetValue(*location, FormatLocation(place));
+        SetValue(*variation, Format("%.4f°", GetMagneticVariation(place)));
     });
     calculate->setShortcut(Qt::Key_Return);
     form->addRow(calculate);
     // Opened again, the window shows no result until it is asked for one.
     connect(this, &TToolWindow::VisibilityChanged, this, [=](bool shown) {
         if (shown) return;
-        location->clear();
-        variation->clear();
+        SetValue(*location, {});
+        SetValue(*variation, {});
     });
 }
 
