@@ -31,10 +31,12 @@ TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
     RunGridWaitsAsTools(*grid_);
 
     connect(grid_, &TPointGrid::SelectionChanged, this, &TRouteExplorer::ReportSelection);
-    // The empty row of a route without points holds none.
+    // The empty row of a route without points holds none. The place is a copy: showing it may open a map, whose
+    // questions let the organiser's synchronisation rebuild the route and free its points meanwhile.
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
-        if (cell.row() < route_.Count())
-            ReportErrors([&] { emit OnPointDblClick(route_.GetPoint(cell.row()).Location()); });
+        if (cell.row() >= route_.Count()) return;
+        const TLatLong position = route_.GetPoint(cell.row()).Location();
+        ReportErrors([&] { emit OnPointDblClick(position); });
     });
     connect(&route, &TCvnBaseLine::OnChange, this, &TRouteExplorer::UpdateActions);
     UpdateActions();
