@@ -1,12 +1,22 @@
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 
+#include "app/maps/map_opener.h"
 #include "app/new_map/blank_map.h"
+#include "elevation/profile/ui/profile_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/ui/point_grid.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "mapview/objects/object_layer.h"
 #include "support/app/journey.h"
 
 namespace {
@@ -23,8 +33,8 @@ protected:
         return point && View().Projection().Viewport().contains(*point);
     }
 
-    QString AddBlankChart(const QString& name, double west) {
-        TBlankMap chart{.MapName = name, .Area = {47.1, west, 47.0, west + 0.1}};
+    QString AddBlankChart(const QString& name, double west, double width = 0.1) {
+        TBlankMap chart{.MapName = name, .Area = {47.05 + width / 2, west, 47.05 - width / 2, west + width}};
         chart.FitHeight();
         return App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw())))->FileName;
     }
@@ -66,6 +76,55 @@ TEST_F(PointsShownUnderQuestions, ARoutePointShownFromItsExplorerIsTheOneChosenW
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(View().GetMapFileName(), westChart) << "the chart that failed is not shown";
     EXPECT_TRUE(Shows(harbour)) << "and the view stays where it was";
+}
+
+TEST_F(PointsShownUnderQuestions, APlaceMarkedFromAProfileIsTheOneChosenWhenTheProfileIsRebuiltMeanwhile) {
+    const QString westChart = AddBlankChart("West", 8.0);
+    // A chart of more detail round the middle of the walk, which the library lists but cannot open.
+    Spoil(AddBlankChart("Harbour", 8.03, 0.04));
+    AutoScaleMaps.Set(true);
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
+    TCvn3Track& walk = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Walk");
+    for (const auto& [east, height] : std::vector<std::pair<double, float>>{{8.04, 10}, {8.05, 60}, {8.06, 30}}) {
+        TCvnTrackPoint point = TrackPointAt({47.05, east});
+        point.Altitude = height;
+        walk.Add(point);
+    }
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().SelectTrack(walk);
+    Run("TrackProfile");
+    TCvnProfiler* profile = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "CvnProfiler" && widget->isVisible()) profile = qobject_cast<TCvnProfiler*>(widget);
+    }
+    ASSERT_TRUE(profile);
+    Settle();
+
+    User.Handle("MessageBox", [&](QDialog& box) {
+        // The walk changes while the message stands, and its profile is built anew.
+        QTimer::singleShot(0, &walk, [&] { walk.Add(TrackPointAt({47.05, 8.07})); });
+        EXPECT_TRUE(WaitUntil([&] { return profile->PointList() && profile->PointList()->Count() > 3; }));
+        box.accept();
+    });
+    auto& chartView = Child<QChartView>(*profile, "chrTrail");
+    auto* area = qobject_cast<QAreaSeries*>(chartView.chart()->series().value(0));
+    ASSERT_TRUE(area);
+    const QPointF middle = area->upperSeries()->points().at(1);
+    const QPointF inArea = chartView.chart()->mapToPosition({middle.x(), middle.y() / 2}, area);
+    std::optional<TLatLong> chosen;
+    QObject::connect(profile, &TCvnProfiler::OnLLDblClick, [&](const TLatLong& position) { chosen = position; });
+    QTest::mouseDClick(chartView.viewport(), Qt::LeftButton, {},
+                       chartView.mapFromScene(chartView.chart()->mapToScene(inArea)));
+    Settle();
+    AutoScaleMaps.Set(false);
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(View().GetMapFileName(), westChart) << "the chart that failed is not shown";
+    ASSERT_TRUE(chosen);
+    const auto onScreen = View().LatLonToScreen(*chosen);
+    ASSERT_TRUE(onScreen);
+    EXPECT_NE(View().MapObjects().ObjectAt(onScreen->toPoint(), View().Projection()), nullptr)
+        << "the place chosen is marked on the chart that stays";
+    Screenshot(Window(), "profile_place_marked_after_a_failed_chart");
 }
 
 }  // namespace
