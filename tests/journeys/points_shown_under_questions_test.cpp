@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QChartView>
@@ -12,6 +13,7 @@
 #include "libraries/routes/ui/route_explorer.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/track_explorer.h"
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/ui/point_grid.h"
 #include "maplibrary/map_library.h"
@@ -47,35 +49,76 @@ protected:
     }
 };
 
-TEST_F(PointsShownUnderQuestions, ARoutePointShownFromItsExplorerIsTheOneChosenWhenTheRouteIsRebuiltMeanwhile) {
+TEST_F(PointsShownUnderQuestions, ARoutePointDoubleClickedInItsExplorerIsShownAsChosenWhetherTheRouteIsRebuiltOrGoes) {
     const QString westChart = AddBlankChart("West", 8.0);
     Spoil(AddBlankChart("East", 8.1));
     View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
     const TLatLong harbour{47.05, 8.05}, cape{47.05, 8.15};
-    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");
-    route.AddPoint(cape);
-    route.AddPoint(harbour);
+    auto& library = App().Get<TRouteLibrary>();
     Run("Routes");
-    TPointGrid& grid = App().Get<TCvnRouteForm>().ShowRouteExplorer(route).Grid();
-    Settle();
+    for (const bool goes : {false, true}) {
+        SCOPED_TRACE(goes ? "the route goes" : "the route is rebuilt");
+        TCvnRoute& route = library.NewRouteInSelectedFolder(goes ? "Gone" : "Passage");
+        route.AddPoint(cape);
+        route.AddPoint(harbour);
+        const QPointer<TCvnRoute> kept(&route);
+        const QPointer<TRouteExplorer> explorer(&App().Get<TCvnRouteForm>().ShowRouteExplorer(route));
+        TPointGrid& grid = explorer->Grid();
+        Settle();
 
-    User.Handle("MessageBox", [&](QDialog& box) {
-        // As the organiser's synchronisation rebuilds a route: new points in the place of the old.
-        QTimer::singleShot(0, &route, [&] {
-            const TUpdateLock lock(route);
-            route.Clear();
-            route.AddPoint(harbour);
-            route.AddPoint(cape);
+        User.Handle("MessageBox", [&](QDialog& box) {
+            // As the organiser's synchronisation does: it deletes the route, or puts new points in the place of the
+            // old.
+            QTimer::singleShot(0, &library, [&] {
+                if (goes) return library.DeleteRoute(kept);
+                const TUpdateLock lock(*kept);
+                kept->Clear();
+                kept->AddPoint(harbour);
+                kept->AddPoint(cape);
+            });
+            EXPECT_TRUE(WaitUntil([&] { return goes ? kept.isNull() : kept->GetPoint(0).Location() == harbour; }));
+            Settle();
+            box.accept();
         });
-        EXPECT_TRUE(WaitUntil([&] { return route.GetPoint(0).Location() == harbour; }));
+        // The first row holds the cape, on the chart that fails.
+        const QPoint cell(grid.columnViewportPosition(0) + 5, grid.rowViewportPosition(0) + 3);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(View().GetMapFileName(), westChart) << "the chart that failed is not shown";
+        EXPECT_TRUE(Shows(harbour)) << "and the view stays where it was";
+        EXPECT_EQ(explorer.isNull(), goes) << "the explorer goes with its route, once the double click is over";
+        if (!goes) library.DeleteRoute(kept);
+        Settle();
+    }
+}
+
+TEST_F(PointsShownUnderQuestions, ATrackExplorerWhoseTrackGoesWhileItsDoubleClickedPointIsShownGoesAfterwards) {
+    const QString westChart = AddBlankChart("West", 8.0);
+    Spoil(AddBlankChart("East", 8.1));
+    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
+    auto& library = App().Get<TTrackLibrary>();
+    TCvn3Track& track = library.NewTrackInSelectedFolder("Gone");
+    for (const TLatLong& position : {TLatLong{47.05, 8.15}, TLatLong{47.05, 8.05}}) track.Add(TrackPointAt(position));
+    const QPointer<TCvn3Track> kept(&track);
+    Run("Tracks");
+    const QPointer<TTrackExplorer> explorer(&App().Get<TGPSTrackForm>().ShowTrackExplorer(track));
+    TPointGrid& grid = explorer->Grid();
+    Settle();
+    User.Handle("MessageBox", [&](QDialog& box) {
+        QTimer::singleShot(0, &library, [&] { library.DeleteTrack(kept); });
+        EXPECT_TRUE(WaitUntil([&] { return kept.isNull(); }));
+        Settle();
         box.accept();
     });
-    // As a double click on the first row does: the cape, on the chart that fails.
-    emit grid.doubleClicked(grid.model()->index(0, 0));
+    const QPoint cell(grid.columnViewportPosition(0) + 5, grid.rowViewportPosition(0) + 3);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell);
     Settle();
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(View().GetMapFileName(), westChart) << "the chart that failed is not shown";
-    EXPECT_TRUE(Shows(harbour)) << "and the view stays where it was";
+    EXPECT_TRUE(explorer.isNull()) << "the explorer goes with its track, once the double click is over";
 }
 
 TEST_F(PointsShownUnderQuestions, APlaceMarkedFromAProfileIsTheOneChosenWhenTheProfileIsRebuiltMeanwhile) {
