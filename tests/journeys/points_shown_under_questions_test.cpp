@@ -121,47 +121,73 @@ TEST_F(PointsShownUnderQuestions, ATrackExplorerWhoseTrackGoesWhileItsDoubleClic
     EXPECT_TRUE(explorer.isNull()) << "the explorer goes with its track, once the double click is over";
 }
 
-TEST_F(PointsShownUnderQuestions, APlaceMarkedFromAProfileIsTheOneChosenWhenTheProfileIsRebuiltMeanwhile) {
-    const QString westChart = AddBlankChart("West", 8.0);
-    // A chart of more detail round the middle of the walk, which the library lists but cannot open.
-    Spoil(AddBlankChart("Harbour", 8.03, 0.04));
-    AutoScaleMaps.Set(true);
-    View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart));
-    TCvn3Track& walk = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Walk");
-    for (const auto& [east, height] : std::vector<std::pair<double, float>>{{8.04, 10}, {8.05, 60}, {8.06, 30}}) {
-        TCvnTrackPoint point = TrackPointAt({47.05, east});
-        point.Altitude = height;
-        walk.Add(point);
+/// A walk on the west chart, and a chart of more detail round it that the library lists but cannot open; the view
+/// takes the most detailed chart of a place that is shown.
+class ProfilesUnderQuestions : public PointsShownUnderQuestions {
+protected:
+    void SetUp() override {
+        PointsShownUnderQuestions::SetUp();
+        westChart_ = AddBlankChart("West", 8.0);
+        Spoil(AddBlankChart("Harbour", 8.03, 0.04));
+        AutoScaleMaps.Set(true);
+        View().OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(westChart_));
+        walk_ = &App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Walk");
+        for (const auto& [east, height] : std::vector<std::pair<double, float>>{{8.04, 10}, {8.05, 60}, {8.06, 30}}) {
+            TCvnTrackPoint point = TrackPointAt({47.05, east});
+            point.Altitude = height;
+            walk_->Add(point);
+        }
     }
-    Run("Tracks");
-    App().Get<TGPSTrackForm>().SelectTrack(walk);
-    Run("TrackProfile");
-    TCvnProfiler* profile = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == "CvnProfiler" && widget->isVisible()) profile = qobject_cast<TCvnProfiler*>(widget);
+    void TearDown() override {
+        AutoScaleMaps.Set(false);
+        PointsShownUnderQuestions::TearDown();
     }
-    ASSERT_TRUE(profile);
-    Settle();
 
+    /// As the tracks window's command opens it.
+    TCvnProfiler* OpenProfile() {
+        Run("Tracks");
+        App().Get<TGPSTrackForm>().SelectTrack(*walk_);
+        Run("TrackProfile");
+        Settle();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "CvnProfiler" && widget->isVisible())
+                return qobject_cast<TCvnProfiler*>(widget);
+        }
+        return nullptr;
+    }
+
+    /// Double-clicks the second point of the profile, and gives the place that it told.
+    std::optional<TLatLong> DoubleClickAPoint(TCvnProfiler& profile) {
+        auto& chartView = Child<QChartView>(profile, "chrTrail");
+        auto* area = qobject_cast<QAreaSeries*>(chartView.chart()->series().value(0));
+        EXPECT_TRUE(area);
+        if (!area) return {};
+        const QPointF second = area->upperSeries()->points().at(1);
+        const QPointF inArea = chartView.chart()->mapToPosition({second.x(), second.y() / 2}, area);
+        std::optional<TLatLong> told;
+        QObject::connect(&profile, &TCvnProfiler::OnLLDblClick, [&](const TLatLong& position) { told = position; });
+        QTest::mouseDClick(chartView.viewport(), Qt::LeftButton, {},
+                           chartView.mapFromScene(chartView.chart()->mapToScene(inArea)));
+        Settle();
+        return told;
+    }
+
+    QString westChart_;
+    QPointer<TCvn3Track> walk_;
+};
+
+TEST_F(ProfilesUnderQuestions, APlaceMarkedFromAProfileIsTheOneChosenWhenTheProfileIsRebuiltMeanwhile) {
+    TCvnProfiler* profile = OpenProfile();
+    ASSERT_TRUE(profile);
     User.Handle("MessageBox", [&](QDialog& box) {
         // The walk changes while the message stands, and its profile is built anew.
-        QTimer::singleShot(0, &walk, [&] { walk.Add(TrackPointAt({47.05, 8.07})); });
+        QTimer::singleShot(0, walk_, [&] { walk_->Add(TrackPointAt({47.05, 8.07})); });
         EXPECT_TRUE(WaitUntil([&] { return profile->PointList() && profile->PointList()->Count() > 3; }));
         box.accept();
     });
-    auto& chartView = Child<QChartView>(*profile, "chrTrail");
-    auto* area = qobject_cast<QAreaSeries*>(chartView.chart()->series().value(0));
-    ASSERT_TRUE(area);
-    const QPointF middle = area->upperSeries()->points().at(1);
-    const QPointF inArea = chartView.chart()->mapToPosition({middle.x(), middle.y() / 2}, area);
-    std::optional<TLatLong> chosen;
-    QObject::connect(profile, &TCvnProfiler::OnLLDblClick, [&](const TLatLong& position) { chosen = position; });
-    QTest::mouseDClick(chartView.viewport(), Qt::LeftButton, {},
-                       chartView.mapFromScene(chartView.chart()->mapToScene(inArea)));
-    Settle();
-    AutoScaleMaps.Set(false);
+    const std::optional<TLatLong> chosen = DoubleClickAPoint(*profile);
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(View().GetMapFileName(), westChart) << "the chart that failed is not shown";
+    EXPECT_EQ(View().GetMapFileName(), westChart_) << "the chart that failed is not shown";
     ASSERT_TRUE(chosen);
     const auto onScreen = View().LatLonToScreen(*chosen);
     ASSERT_TRUE(onScreen);
