@@ -44,7 +44,9 @@ TCvnMapObject& MakeMarker(TCvnMap& view) {
 
 }  // namespace
 
-void TPlotMarker::Plot(const TLatLong& position, const QString& caption, bool goTo) {
+void TPlotMarker::Plot(const TLatLong& where, const QString& caption, bool goTo) {
+    // A copy: opening a map for it may ask the user, and the caller's line or list may change meanwhile.
+    const TLatLong position = where;
     for (const auto& prepare : BeforePlot) prepare(position);
     if (!marker_) marker_ = &MakeMarker(view_);
     marker_->SetPosition(position);
@@ -55,7 +57,8 @@ void TPlotMarker::Plot(const TLatLong& position, const QString& caption, bool go
     if (goTo) view_.KeepPositionInView(position);
 }
 
-void TPlotMarker::GoTo(const TLatLong& position) {
+void TPlotMarker::GoTo(const TLatLong& where) {
+    const TLatLong position = where;
     for (const auto& prepare : BeforePlot) prepare(position);
     view_.CenterOn(position);
 }

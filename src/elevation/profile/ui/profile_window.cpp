@@ -593,7 +593,10 @@ void TCvnProfiler::PointClicked(const QPointF& point, bool doubleClick) {
     const TTrailPoint* trail = points_ ? points_->GetPoint(index) : nullptr;
     if (!trail) return;
     if (doubleClick) {
-        emit OnLLDblClick(trail->Position);
+        // A copy: the map that shows the place may ask the user, and the line may change and the list be built anew
+        // meanwhile.
+        const TLatLong position = trail->Position;
+        emit OnLLDblClick(position);
         return;
     }
     chartView_->setToolTip(PointDescription(index));

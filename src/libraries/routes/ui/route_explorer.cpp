@@ -31,10 +31,13 @@ TRouteExplorer::TRouteExplorer(TCvnRoute& route, QWidget* parent)
     RunGridWaitsAsTools(*grid_);
 
     connect(grid_, &TPointGrid::SelectionChanged, this, &TRouteExplorer::ReportSelection);
-    // The empty row of a route without points holds none.
+    // The empty row of a route without points holds none. Showing the point may open a map, whose questions let the
+    // organiser's synchronisation rebuild the route or delete it meanwhile: the place is a copy, and the explorer
+    // stays until the grid's double click is over.
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
-        if (cell.row() < route_.Count())
-            ReportErrors([&] { emit OnPointDblClick(route_.GetPoint(cell.row()).Location()); });
+        if (cell.row() >= route_.Count()) return;
+        const TLatLong position = route_.GetPoint(cell.row()).Location();
+        RunAsTool([&] { ReportErrors([&] { emit OnPointDblClick(position); }); });
     });
     connect(&route, &TCvnBaseLine::OnChange, this, &TRouteExplorer::UpdateActions);
     UpdateActions();

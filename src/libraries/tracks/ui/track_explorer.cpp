@@ -45,10 +45,12 @@ TTrackExplorer::TTrackExplorer(TCvn3Track& track, const TTrackServices& services
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TTrackExplorer::ShowGridMenu);
     connect(grid_, &TCvnTrackGrid::SelectionChanged, this, &TTrackExplorer::ReportSelection);
-    // The empty row of a track without points holds none.
+    // The empty row of a track without points holds none. Showing the point may open a map, whose questions let the
+    // organiser's synchronisation delete the track meanwhile: the explorer stays until the grid's double click is over.
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& cell) {
-        if (cell.row() < track_.Count())
-            ReportErrors([&] { emit OnPointDblClick(track_.GetPoint(cell.row()).Location); });
+        if (cell.row() >= track_.Count()) return;
+        const TLatLong position = track_.GetPoint(cell.row()).Location;
+        RunAsTool([&] { ReportErrors([&] { emit OnPointDblClick(position); }); });
     });
     connect(&track, &TCvnBaseLine::OnChange, this, &TTrackExplorer::UpdateActions);
     UpdateActions();
