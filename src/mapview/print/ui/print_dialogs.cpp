@@ -6,7 +6,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QPageLayout>
-#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,11 +107,11 @@ bool TCvnPrintDlg::eventFilter(QObject* watched, QEvent* event) {
         const bool leaves = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                             reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
         if (leaves && !ScaleFits()) {
-            // After the focus has gone: the field takes it back only then.
+            // After the focus has gone, so that the field can take it back; not called once the dialog is gone.
             QMetaObject::invokeMethod(
                 this,
-                [dialog = QPointer(this)] {
-                    if (dialog && !dialog->ScaleFits() && !dialog->CancelHasFocus()) dialog->RefuseScale();
+                [this] {
+                    if (!ScaleFits() && !CancelHasFocus()) RefuseScale();
                 },
                 Qt::QueuedConnection);
         }
