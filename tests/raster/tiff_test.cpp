@@ -45,7 +45,8 @@ TEST(BigTiff, ReadsEveryLayoutInAnyOrder) {
     const QImage expected = GreyPattern(600, 600).convertToFormat(QImage::Format_RGB32);
     for (const QString options : {"-co ENDIANNESS=BIG", "-co COMPRESS=LZW -co PREDICTOR=2 -co BLOCKYSIZE=100",
                                   "-co COMPRESS=PACKBITS -co BLOCKYSIZE=600", "-expand gray -co COMPRESS=LZW",
-                                  "-co TILED=YES -co BLOCKXSIZE=48 -co BLOCKYSIZE=80 -co COMPRESS=DEFLATE"}) {
+                                  "-co TILED=YES -co BLOCKXSIZE=48 -co BLOCKYSIZE=80 -co COMPRESS=DEFLATE",
+                                  "-co BIGTIFF=YES -co COMPRESS=LZW -co PREDICTOR=2"}) {
         TBigTiff map;
         map.Open(GdalTiff(options.split(' ')));
         const QRect corner(520, 530, 80, 70);
@@ -107,8 +108,8 @@ TEST(BigTiff, NamesWhatIsWrongWithTheHeaderAndTheFirstDirectory) {
         QByteArray Bytes;
         const char* Says;
     } cases[] = {
-        {"number", whole.left(2) + QByteArray("\x2B\0", 2) + whole.mid(4), "Invalid TIFF Header"},
-        {"field type", withType(13), "Invalid TIFF Header"},
+        {"number", whole.left(2) + QByteArray("\x2C\0", 2) + whole.mid(4), "Invalid TIFF Header"},
+        {"field type", withType(19), "Invalid TIFF Header"},
         {"no type", withType(0), "Invalid TIFF Header"},
         {"directory past the end", whole.left(4) + little(whole.size() + 100) + whole.mid(8),
          "Error reading TIFF file"},

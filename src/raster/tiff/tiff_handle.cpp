@@ -33,8 +33,11 @@ std::vector<T> ReadArray(TIFF* tiff, std::uint32_t tag, TIFFDataType type) {
 }
 
 constexpr std::uint16_t TiffNumber = 42;
+/// The large form, with 64-bit offsets, which the TIFF library reads and checks itself.
+constexpr std::uint16_t BigTiffNumber = 43;
 constexpr int EntrySize = 12;
-constexpr std::uint16_t LastFieldType = 12;
+/// The last that the TIFF library knows; 13 (a sub-directory) stands in the directories of many cameras and scanners.
+constexpr std::uint16_t LastFieldType = 18;
 constexpr std::uint16_t PredictorTag = 317;
 constexpr std::uint16_t ShortType = 3;
 constexpr std::uint16_t LongType = 4;
@@ -54,6 +57,10 @@ TTiffHandle::TTiffHandle(std::shared_ptr<const TInputFile> file) : file_(std::mo
     tiff_ = TIFFClientOpenExt("map", "rm", this, Read, write, Seek, close, size, nullptr, nullptr, options.get());
     // The header and the directory hold together, so what fails now is the reading of the values they point to.
     if (!tiff_) throw ReadError();
+    // The large form's directory is the TIFF library's to read.
+    if (std::uint16_t predictor = 0; TIFFIsBigTIFF(tiff_) && TIFFGetField(tiff_, TIFFTAG_PREDICTOR, &predictor)) {
+        predictor_ = predictor;
+    }
 }
 
 /// libtiff refuses a header that is wrong without saying how; these are told apart here, as an invalid header (byte
@@ -71,7 +78,9 @@ void TTiffHandle::CheckHeaderAndDirectory() {
     const auto number = [bigEndian]<class T>(const char* bytes, T) {
         return bigEndian ? qFromBigEndian<T>(bytes) : qFromLittleEndian<T>(bytes);
     };
-    if (number(header.constData() + 2, std::uint16_t{}) != TiffNumber) throw headerError();
+    const std::uint16_t kind = number(header.constData() + 2, std::uint16_t{});
+    if (kind == BigTiffNumber) return;
+    if (kind != TiffNumber) throw headerError();
     const qint64 offset = number(header.constData() + 4, std::uint32_t{});
     if (offset >= file_->Size()) throw ReadError();
     const QByteArray count = file_->ReadUpTo(offset, 2);
