@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -339,7 +340,7 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 
 }  // namespace
 
-TEST_F(Journey, TheDataPackChooserListsOnlyArchivesWithAManifestAtTheirRoot) {
+TEST_F(Journey, TheDataPackChooserListsOnlyArchivesWithAManifestAtTheirRootAndAllFilesEverything) {
     TZipWriter pack;
     pack.Add("Manifest.CDM", "<CORVANEMANIFEST/>");
     pack.Save(HomePath("Packs/lanai.dpz"));
@@ -349,16 +350,23 @@ TEST_F(Journey, TheDataPackChooserListsOnlyArchivesWithAManifestAtTheirRoot) {
     WriteHomeFile("Packs/photos.zip", "not an archive");
     WriteHomeFile("Packs/notes.txt", "notes");
     QStringList listed;
+    QStringList listedAll;
     User.Handle("FindDataPackDlg", [](QDialog& dialog) {
         Press(dialog, "BrowseButton");
         dialog.reject();
     });
     User.Handle("FileDialog", [&](QDialog& dialog) {
         listed = ListedFiles(dialog, HomePath("Packs"));
+        auto& filter = Child<QComboBox>(dialog, "fileTypeCombo");
+        ASSERT_EQ(filter.count(), 2);
+        filter.setFocus();
+        QTest::keyClick(&filter, Qt::Key_Down);
+        listedAll = ListedFiles(dialog, HomePath("Packs"));
         dialog.reject();
     });
     Run("InstallDataPack");
     EXPECT_EQ(listed, QStringList{"lanai.dpz"});
+    EXPECT_EQ(listedAll, (QStringList{"deep.zip", "lanai.dpz", "notes.txt", "photos.zip"}));
 }
 
 TEST_F(Journey, ADataPackThatWouldWriteGigabytesAsksFirstAndNoLeavesTheDiskAsItWas) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QTest>
 
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
@@ -432,6 +433,39 @@ TEST(PrintDialogs, AScaleThatOtherPaperTakesComesBackAndOneItRefusesIsChangedAlo
     EXPECT_EQ(scale.Value(), 40'000);
 }
 
+TEST(PrintDialogs, LeavingTheScaleFieldWithAScaleThatDoesNotFitGivesBackTheSmallestThatDoes) {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TCvnPrintDlg dialog(nullptr, printer, [] { return 25'000; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Press(dialog, "ScaleRadioButton");
+    auto& scale = Child<TCvnIntEdit>(dialog, "ScaleEdit");
+    scale.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return scale.hasFocus(); }));
+    TDialogScript user;
+    user.Message("Invalid Print Scale.\nThe image will not fit on a page", QMessageBox::Cancel);
+    scale.SetValue(10'000);
+    QTest::keyClick(&scale, Qt::Key_Tab);
+    EXPECT_TRUE(WaitUntil([&] { return user.Finished(); }));
+    EXPECT_EQ(scale.Value(), 25'000);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_TRUE(WaitUntil([&] { return scale.hasFocus(); })) << "the field has the focus again";
+
+    // A scale that fits is left as it is, and so is the field.
+    scale.SetValue(50'000);
+    QTest::keyClick(&scale, Qt::Key_Tab);
+    EXPECT_EQ(scale.Value(), 50'000);
+    EXPECT_FALSE(scale.hasFocus());
+    Settle();
+    EXPECT_TRUE(user.Finished());
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Options().Scale, std::optional(50'000));
+}
+
 TEST_F(PrintTest, AMapThatCannotDrawItselfOnAPageIsPrintedAtOnceAsTheWindowShowsIt) {
     View.HostAs<TTestMap>()->OnPage = false;
     View.SetSelection({46.98, 7.97}, {47.02, 8.03});
@@ -521,6 +555,12 @@ TEST(PrintDialogs, PrintOptionsStartOverriddenOnlyForAScaleAboveAThousand) {
         dialog.accept();
         EXPECT_EQ(dialog.Options().Scale, overridden ? std::optional(scale) : std::nullopt) << scale;
     }
+    // Checked, the override prints at the scale entered, at one of a thousand or less too.
+    TVectorPrintDlg dialog(nullptr, printer, -1, 25'000);
+    Child<QCheckBox>(dialog, "ScaleCheckBox").click();
+    Child<TCvnIntEdit>(dialog, "ScaleEdit").SetValue(500);
+    dialog.accept();
+    EXPECT_EQ(dialog.Options().Scale, std::optional(500));
 }
 
 TEST(PrintDialogs, APdaPictureTakesItsSizeFromAScaleAboveAThousandAndTalksEnglish) {

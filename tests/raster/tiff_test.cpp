@@ -1,3 +1,5 @@
+#include <QtEndian>
+
 #include "core/geo/great_circle.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
@@ -43,7 +45,8 @@ TEST(BigTiff, ReadsEveryLayoutInAnyOrder) {
     const QImage expected = GreyPattern(600, 600).convertToFormat(QImage::Format_RGB32);
     for (const QString options : {"-co ENDIANNESS=BIG", "-co COMPRESS=LZW -co PREDICTOR=2 -co BLOCKYSIZE=100",
                                   "-co COMPRESS=PACKBITS -co BLOCKYSIZE=600", "-expand gray -co COMPRESS=LZW",
-                                  "-co TILED=YES -co BLOCKXSIZE=48 -co BLOCKYSIZE=80 -co COMPRESS=DEFLATE"}) {
+                                  "-co TILED=YES -co BLOCKXSIZE=48 -co BLOCKYSIZE=80 -co COMPRESS=DEFLATE",
+                                  "-co BIGTIFF=YES -co COMPRESS=LZW -co PREDICTOR=2"}) {
         TBigTiff map;
         map.Open(GdalTiff(options.split(' ')));
         const QRect corner(520, 530, 80, 70);
@@ -67,11 +70,66 @@ TEST(BigTiff, RefusesWhatItCannotDecode) {
     // A file cut short is refused at once, though its directory comes first and its first rows could be read.
     const QByteArray whole = ReadWholeFile(GdalTiff({"-co", "COMPRESS=LZW"}));
     EXPECT_THAT(open(WriteHomeFile("cut.tif", "FF" + whole.mid(2, whole.size() * 3 / 4))),
-                ThrowsMessage<TiffError>(
-                    testing::AllOf(HasSubstr("cut.tif"), HasSubstr("The picture is damaged or incomplete"))));
+                ThrowsMessage<TiffError>(testing::AllOf(HasSubstr("cut.tif"), HasSubstr("Error reading TIFF file"))));
     TBigTiff marked;
     marked.Open(WriteHomeFile("marked.tif", "FF" + whole.mid(2)));
     EXPECT_EQ(marked.Draw({3, 0, 1, 1}).pixelIndex(0, 0), 7);
+}
+
+/// A header that libtiff would refuse without saying why is named for what it is: a wrong number or field type as an
+/// invalid header, a directory that the file does not hold as a read error.
+TEST(BigTiff, NamesWhatIsWrongWithTheHeaderAndTheFirstDirectory) {
+    const QByteArray whole = ReadWholeFile(GdalTiff({}));
+    const auto little = [](std::uint32_t value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    const std::uint32_t directory = qFromLittleEndian<std::uint32_t>(whole.constData() + 4);
+    const auto withType = [&](std::uint16_t type) {
+        QByteArray bytes = whole;
+        qToLittleEndian(type, bytes.data() + directory + 2 + 2);
+        return bytes;
+    };
+    const auto withPredictor = [&](std::uint16_t predictor) {
+        // The last entry below 317 (PlanarConfiguration, whose default is the same) becomes the predictor, so that
+        // the tags stay in order.
+        QByteArray bytes = whole;
+        char* entry = bytes.data() + directory + 2;
+        while (qFromLittleEndian<std::uint16_t>(entry + 12) < 317) entry += 12;
+        qToLittleEndian<std::uint16_t>(317, entry);
+        qToLittleEndian<std::uint16_t>(3, entry + 2);
+        qToLittleEndian<std::uint32_t>(1, entry + 4);
+        qToLittleEndian<std::uint32_t>(predictor, entry + 8);
+        return bytes;
+    };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Says;
+    } cases[] = {
+        {"number", whole.left(2) + QByteArray("\x2C\0", 2) + whole.mid(4), "Invalid TIFF Header"},
+        {"field type", withType(19), "Invalid TIFF Header"},
+        {"no type", withType(0), "Invalid TIFF Header"},
+        {"directory past the end", whole.left(4) + little(whole.size() + 100) + whole.mid(8),
+         "Error reading TIFF file"},
+        {"directory cut", whole.left(directory + 30), "Error reading TIFF file"},
+        {"header cut", whole.left(6), "Error reading TIFF file"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        const QString path = WriteHomeFile("bad.tif", each.Bytes);
+        for (const TiffMode mode : {TiffMode::Strict, TiffMode::HeaderOnly}) {
+            EXPECT_THAT([&] { TTiffFile(path, mode); },
+                        ThrowsMessage<TiffError>(testing::AllOf(HasSubstr("bad.tif"), HasSubstr(each.Says))));
+        }
+    }
+    // A predictor that is not the standard's is refused in either mode; the two of the standard stay readable.
+    const QString predicted = WriteHomeFile("three.tif", withPredictor(3));
+    for (const TiffMode mode : {TiffMode::Strict, TiffMode::HeaderOnly}) {
+        EXPECT_THAT([&] { TTiffFile(predicted, mode); }, ThrowsMessage<TiffError>(HasSubstr("Unsupported TIFF file")));
+    }
+    EXPECT_EQ(TTiffFile(WriteHomeFile("two.tif", withPredictor(2)), TiffMode::HeaderOnly).Size(), QSize(600, 600));
 }
 
 TEST(BigTiff, ReadsOneRowAndMoreThanSixteenBitsOfRows) {
@@ -186,6 +244,19 @@ TEST(GeoTiff, ReadsChartKeysAndSurvivesBadOnes) {
     EXPECT_FALSE(read().Projection);
     tags.KeyDirectory[3] = 500;
     EXPECT_FALSE(read().Projection);
+}
+
+TEST(GeoTiff, FourModelTiePointsGiveBorderPointsAtWholePixels) {
+    TGeoTiffTags tags{.KeyDirectory{1, 1, 0, 3, 1024, 0, 1, 2, 2048, 0, 1, 4326, 2054, 0, 1, 9102},
+                      .TiePoints{0.3,   0.6,   0, 10, 50, 0, 599.7, 0.2,   0, 11, 50, 0,
+                                 599.8, 399.6, 0, 11, 49, 0, 0.4,   399.3, 0, 10, 49, 0}};
+    TTiffGeoreference map;
+    ReadGeoKeys(tags, map);
+    ASSERT_EQ(map.BorderPoints.size(), 4);
+    std::vector<TDoublePoint> pixels;
+    for (const TRefPoint& point : map.BorderPoints) pixels.push_back(point.Pixel);
+    EXPECT_EQ(pixels, (std::vector<TDoublePoint>{{0, 1}, {600, 0}, {600, 400}, {0, 399}}));
+    EXPECT_EQ(map.BorderPoints[2].Location, (TLatLong{49, 11}));
 }
 
 TEST(GeoTiff, AUtmCodeKeepsItsZoneWhenTheFileAlsoNamesTheTransverseMercator) {

@@ -60,6 +60,7 @@ TEST_F(Furuno, TakesWaypointsAndRoutesUntilTheReceiversEnd) {
     TCvnWP& known = Bench.AddWaypoint("Buoy", {50.5, -1.5}, 12);
     known.IconIndex = 7;
     known.SetProximity(50);
+    Bench.Clock.Advance(1h);
     const QByteArray nearKnown = "$PFEC,GPwpl,5030.00054,N,00130.000,W,BUOY,,@qRED,A,,,,";
     ASSERT_EQ(Receive(&TCvnGPS::DownloadWaypoints,
                       {nearKnown, "$PFEC,GPwpl,5031.000,N,00131.000,W,FAR,,@qFAR COMMENT,A,,,,", "$GPRMC,noise",
@@ -72,6 +73,8 @@ TEST_F(Furuno, TakesWaypointsAndRoutesUntilTheReceiversEnd) {
     EXPECT_EQ(known.Altitude, 12) << "what the sentence does not carry stays";
     EXPECT_EQ(known.IconIndex, 7);
     EXPECT_EQ(known.Proximity(), 50);
+    EXPECT_TRUE(known.Locked()) << "locked against dragging, as a new one is";
+    EXPECT_EQ(known.Time, NowUtc()) << "the time of the transfer";
     EXPECT_EQ(waypoints[1]->Name(), "FAR");
     EXPECT_EQ(waypoints[1]->Comment(), "FAR COMMENT");
     EXPECT_EQ(waypoints[1]->Altitude, UnknownAltitude);

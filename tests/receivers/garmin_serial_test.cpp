@@ -465,6 +465,21 @@ TEST_F(GarminSerial, NumberedRoutesAskForTheirNumber) {
     EXPECT_EQ(Device.Routes.back().Name, "HOME AGAIN");
 }
 
+TEST_F(GarminSerial, ANumberedRouteCancelledAtItsNumberLeavesTheLibraryAsItWas) {
+    Device.Protocols = {{'A', 100}, {'D', 108}, {'A', 201}, {'D', 201}, {'D', 108}, {'A', 301}, {'D', 310}, {'D', 301}};
+    // Points of their own: going up, each gets a hidden route waypoint.
+    TCvnRoute& route = Routes.NewRouteInSelectedFolder("Loose");
+    route.AddPoint({52.5, 5.25}, "A");
+    route.AddPoint({52.6, 5.3}, "B");
+    for (const std::optional<int> answer : {std::optional<int>(), std::optional(3)}) {
+        Gps.Driver().AskRouteNumber = [answer](const TRouteNumberRequest&) { return answer; };
+        EXPECT_EQ(Run([&](TCvnGPS& driver) { driver.UploadRoute("Loose", route); }),
+                  answer ? TransferState::Done : TransferState::Cancelled);
+        EXPECT_EQ(Waypoints.AllItems().size(), answer ? 2U : 0U);
+    }
+    EXPECT_EQ(Device.Routes.size(), 2U);
+}
+
 /// The route number is asked while the transfer runs: the receiver waits for the upload meanwhile, so a user who takes
 /// long over it meets the watchdog, or pulls the cable, and the number that comes after that sends nothing.
 TEST_F(GarminSerial, ARouteUploadThatEndsWhileItsNumberIsAskedSendsNothingMore) {

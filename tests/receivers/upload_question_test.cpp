@@ -52,6 +52,17 @@ TYPED_TEST(UploadQuestion, ARouteDeletedWhileItsNumberIsAskedIsSentAsItWas) {
     EXPECT_TRUE(this->Bench.AllRoutes().empty());
 }
 
+TYPED_TEST(UploadQuestion, ARouteCancelledAtItsNumberLeavesTheLibraryAsItWas) {
+    // Points of their own, linked to no waypoint: going up, each would get a hidden route waypoint.
+    TCvnRoute& route = this->Bench.Routes.NewRouteInSelectedFolder("Loose");
+    route.AddPoint({52.5, 5.25}, "A");
+    route.AddPoint({52.6, 5.3}, "B");
+    this->Driver.AskRouteNumber = [](const TRouteNumberRequest&) { return std::optional<int>(); };
+    this->Run([&](TCvnGPS& gps) { gps.UploadRoute(route.Name, route); });
+    EXPECT_TRUE(this->Bench.AllWaypoints().empty());
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), nullptr);
+}
+
 TEST(LowranceUploadQuestion, WaypointsDeletedWhileMergeOrReplaceIsAskedAreSentAsTheyWere) {
     TSimulatedLowrance device;
     TReceiverBench bench;

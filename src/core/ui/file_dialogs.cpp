@@ -15,22 +15,29 @@
 
 namespace {
 
-/// Lists the folders, and the files that the caller takes.
+/// Lists the folders, and the files that the caller takes while it is active.
 class TListedFiles : public QSortFilterProxyModel {
 public:
     TListedFiles(std::function<bool(const QString&)> lists, QObject* parent)
         : QSortFilterProxyModel(parent), lists_(std::move(lists)) {}
 
+    void SetActive(bool active) {
+        if (active == active_) return;
+        active_ = active;
+        invalidateFilter();
+    }
+
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (!files) return true;
+        if (!files || !active_) return true;
         const QModelIndex index = files->index(row, 0, parent);
         return files->isDir(index) || lists_(files->filePath(index));
     }
 
 private:
     std::function<bool(const QString&)> lists_;
+    bool active_ = true;
 };
 
 /// Qt's own dialog rather than the desktop's, since only that one follows the night palette.
@@ -45,7 +52,7 @@ public:
             setNameFilters(QStringList(request.Filters).replaceInStrings("*.*", "*"));
             selectNameFilter(nameFilters().value(request.FilterIndex));
         }
-        if (request.Lists) setProxyModel(new TListedFiles(request.Lists, this));
+        if (request.Lists) ListUnderFirstFilter(request.Lists);
         StartAt(request.Start);
         if (request.Extra) AddBelow(*request.Extra);
     }
@@ -65,6 +72,15 @@ public:
     }
 
 private:
+    /// The other filters, such as "All Files", list whatever their masks match.
+    void ListUnderFirstFilter(const std::function<bool(const QString&)>& lists) {
+        auto* listed = new TListedFiles(lists, this);
+        listed->SetActive(nameFilters().indexOf(selectedNameFilter()) <= 0);
+        setProxyModel(listed);
+        connect(this, &QFileDialog::filterSelected, listed,
+                [this, listed](const QString& filter) { listed->SetActive(nameFilters().indexOf(filter) <= 0); });
+    }
+
     void AddBelow(QWidget& extra) {
         auto* grid = qobject_cast<QGridLayout*>(layout());
         if (!grid) return;

@@ -16,7 +16,8 @@ struct TFileRequest {
     int FilterIndex = 0;
     /// Optional: more choices, shown below the file list while the dialog runs. The caller keeps it.
     QWidget* Extra = nullptr;
-    /// Optional: which of the files that the filters let through are listed, by what they hold. Folders always are.
+    /// Optional: which of the files that the first filter lets through are listed, by what they hold. Folders always
+    /// are; the other filters list all that they let through.
     std::function<bool(const QString& path)> Lists;
 };
 

@@ -411,7 +411,10 @@ void Calibrate(TTiffGeoreference& map, const TGeoKeys& keys) {
     projection.CrossesDateLine = SpansDateLine(map, projection);
     for (TTie& tie : map.TiePoints) tie.Location = projection.XYToLatLon(tie.Grid);
     if (map.TiePoints.size() > 3) {
-        for (const TTie& tie : map.TiePoints) map.BorderPoints.push_back({tie.Location, tie.Pixel});
+        for (const TTie& tie : map.TiePoints) {
+            map.BorderPoints.push_back(
+                {tie.Location, {static_cast<double>(Round(tie.Pixel.X)), static_cast<double>(Round(tie.Pixel.Y))}});
+        }
     }
     if (auto ties = ChartTiePoints(keys.Numbers(GeoKey::ChartTiePoints), projection); !ties.empty()) {
         map.TiePoints = std::move(ties);

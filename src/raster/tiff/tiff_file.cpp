@@ -70,9 +70,13 @@ void RequireWholePieces(const TTiffHandle& tiff, const TInputFile& file) {
         // A piece of no bytes is one that the writer left empty.
         whole = bytes == 0 || (offset <= size && bytes <= size - offset);
     }
-    if (!whole) {
-        throw TiffError(file.Path() + ": " +
-                        Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened."));
+    if (!whole) throw tiff.ReadError();
+}
+
+/// Horizontal differencing or none; the floating-point predictor has no place in 8-bit pictures.
+void CheckPredictor(const TTiffHandle& tiff) {
+    if (tiff.Predictor() != PREDICTOR_NONE && tiff.Predictor() != PREDICTOR_HORIZONTAL) {
+        throw TiffError(Translate("Tiff.Unsupported", "Unsupported TIFF file"));
     }
 }
 
@@ -90,6 +94,7 @@ std::shared_ptr<TInputFile> OpenTiffFile(const QString& path) {
 
 TTiffFile::TTiffFile(const QString& path, TiffMode mode) : file_(OpenTiffFile(path)) {
     auto tiff = std::make_unique<TTiffHandle>(file_);
+    CheckPredictor(*tiff);
     map_.FileName = file_->Path();
     map_.Size = ReadSize(*tiff, TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH);
     map_.Title = tiff->Text(TIFFTAG_IMAGEDESCRIPTION);

@@ -1,5 +1,7 @@
 #include "raster/tiff/tiff_handle.h"
 
+#include <QtEndian>
+
 #include "core/translate.h"
 #include "platform/files.h"
 #include "platform/stored_text.h"
@@ -30,13 +32,20 @@ std::vector<T> ReadArray(TIFF* tiff, std::uint32_t tag, TIFFDataType type) {
                                                        : ReadCounted<T, std::uint16_t>(tiff, tag);
 }
 
+constexpr std::uint16_t TiffNumber = 42;
+/// The large form, with 64-bit offsets, which the TIFF library reads and checks itself.
+constexpr std::uint16_t BigTiffNumber = 43;
+constexpr int EntrySize = 12;
+/// The last that the TIFF library knows; 13 (a sub-directory) stands in the directories of many cameras and scanners.
+constexpr std::uint16_t LastFieldType = 18;
+constexpr std::uint16_t PredictorTag = 317;
+constexpr std::uint16_t ShortType = 3;
+constexpr std::uint16_t LongType = 4;
+
 }  // namespace
 
 TTiffHandle::TTiffHandle(std::shared_ptr<const TInputFile> file) : file_(std::move(file)) {
-    const QByteArrayList ByteOrderMarks{"II", "FF", "MM"};
-    if (!ByteOrderMarks.contains(file_->ReadUpTo(0, 2))) {
-        throw TiffError(file_->Path() + Translate("G01760", ": Invalid TIFF Header."));
-    }
+    CheckHeaderAndDirectory();
     const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                                TIFFOpenOptionsFree);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), LargestAllocation);
@@ -46,10 +55,46 @@ TTiffHandle::TTiffHandle(std::shared_ptr<const TInputFile> file) : file_(std::mo
     const auto close = [](thandle_t) { return 0; };
     const auto size = [](thandle_t handle) -> toff_t { return static_cast<TTiffHandle*>(handle)->file_->Size(); };
     tiff_ = TIFFClientOpenExt("map", "rm", this, Read, write, Seek, close, size, nullptr, nullptr, options.get());
-    // A file cut short, or one whose directory points outside it, never opens.
-    if (!tiff_) {
-        throw TiffError(file_->Path() + ": " +
-                        Translate("Picture.Damaged", "The picture is damaged or incomplete, and was not opened."));
+    // The header and the directory hold together, so what fails now is the reading of the values they point to.
+    if (!tiff_) throw ReadError();
+    // The large form's directory is the TIFF library's to read.
+    if (std::uint16_t predictor = 0; TIFFIsBigTIFF(tiff_) && TIFFGetField(tiff_, TIFFTAG_PREDICTOR, &predictor)) {
+        predictor_ = predictor;
+    }
+}
+
+/// libtiff refuses a header that is wrong without saying how; these are told apart here, as an invalid header (byte
+/// order mark, the number 42, a field type) or as a directory that the file does not hold. The header is the mark, the
+/// number and the directory's offset; the directory a 16-bit count of 12-byte entries: tag, type, count, value.
+void TTiffHandle::CheckHeaderAndDirectory() {
+    const auto headerError = [this] {
+        return TiffError(file_->Path() + Translate("G01760", ": Invalid TIFF Header."));
+    };
+    const QByteArray header = file_->ReadUpTo(0, 8);
+    const QByteArrayList ByteOrderMarks{"II", "FF", "MM"};
+    if (!ByteOrderMarks.contains(header.left(2))) throw headerError();
+    if (header.size() < 8) throw ReadError();
+    const bool bigEndian = header.startsWith("MM");
+    const auto number = [bigEndian]<class T>(const char* bytes, T) {
+        return bigEndian ? qFromBigEndian<T>(bytes) : qFromLittleEndian<T>(bytes);
+    };
+    const std::uint16_t kind = number(header.constData() + 2, std::uint16_t{});
+    if (kind == BigTiffNumber) return;
+    if (kind != TiffNumber) throw headerError();
+    const qint64 offset = number(header.constData() + 4, std::uint32_t{});
+    if (offset >= file_->Size()) throw ReadError();
+    const QByteArray count = file_->ReadUpTo(offset, 2);
+    if (count.size() < 2) throw ReadError();
+    const qint64 length = qint64{number(count.constData(), std::uint16_t{})} * EntrySize;
+    const QByteArray entries = file_->ReadUpTo(offset + 2, length);
+    if (entries.size() < length) throw ReadError();
+    for (qint64 at = 0; at < length; at += EntrySize) {
+        const char* entry = entries.constData() + at;
+        const std::uint16_t type = number(entry + 2, std::uint16_t{});
+        if (type == 0 || type > LastFieldType) throw headerError();
+        if (number(entry, std::uint16_t{}) != PredictorTag) continue;
+        if (type == ShortType) predictor_ = number(entry + 8, std::uint16_t{});
+        if (type == LongType) predictor_ = number(entry + 8, std::uint32_t{});
     }
 }
 

@@ -23,6 +23,8 @@ public:
     TTiffHandle& operator=(const TTiffHandle&) = delete;
 
     TIFF* Get() const { return tiff_; }
+    /// Tag 317 of the first directory as it stands in the file; 1 (none) when absent.
+    std::uint32_t Predictor() const { return predictor_; }
     TiffError ReadError() const;
 
     /// A tag of one number, with the standard's default; T is its type in libtiff.
@@ -40,11 +42,13 @@ public:
     void ReadRow(std::uint32_t row, std::uint8_t* pixels);
 
 private:
+    void CheckHeaderAndDirectory();
     static tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size);
     static toff_t Seek(thandle_t handle, toff_t offset, int origin);
 
     std::shared_ptr<const TInputFile> file_;
     toff_t position_ = 0;
     std::uint32_t nextRow_ = 0;
+    std::uint32_t predictor_ = 1;
     TIFF* tiff_ = nullptr;
 };

@@ -139,8 +139,33 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
 }
 
 std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
+    return TPendingRouteWaypoints(route, waypoints).Complete(waypoints);
+}
+
+TPendingRouteWaypoints::TPendingRouteWaypoints(const TCvnBaseRoute& route, const TWaypointLibrary& waypoints) {
+    for (const TCvnRoutePoint& point : route.Points()) {
+        TCvnWP* waypoint = waypoints.Find(point.Waypoint());
+        if (!waypoint) waypoint = FindWaypointAt(waypoints, point.Location());
+        found_.push_back(waypoint ? std::optional<TCvnBaseWaypoint>(*waypoint) : std::nullopt);
+        locations_.push_back(point.Location());
+    }
+}
+
+std::vector<TCvnBaseWaypoint> TPendingRouteWaypoints::Complete(TWaypointLibrary& waypoints) const {
     std::vector<TCvnBaseWaypoint> copies;
-    for (const TCvnWP* waypoint : RouteWaypoints(route, waypoints)) copies.emplace_back(*waypoint);
+    for (std::size_t index = 0; index < found_.size(); ++index) {
+        if (found_[index]) {
+            copies.push_back(*found_[index]);
+            continue;
+        }
+        // Where an earlier point of the route has just been given one, a later one at the same place shares it.
+        TCvnWP* waypoint = FindWaypointAt(waypoints, locations_[index]);
+        if (!waypoint) {
+            waypoint = &waypoints.AddRouteWaypoint(locations_[index]);
+            waypoint->SetHidden(true);
+        }
+        copies.emplace_back(*waypoint);
+    }
     return copies;
 }
 

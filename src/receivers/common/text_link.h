@@ -66,9 +66,21 @@ QByteArray CompleteSentence(const QByteArray& sentence);
 /// The library waypoints of a route's points, in order: the one a point is linked to, else one at its position,
 /// else a new hidden route waypoint, as a route does when it links its points.
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
-/// Copies of `RouteWaypoints`, for an upload that asks the user something first: while the question is up another
-/// window may change or delete the route and its waypoints, and the receiver gets them as they were when chosen.
+/// Copies of `RouteWaypoints`, for an upload that asks the user nothing first.
 std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
+/// `RouteWaypointCopies` in two steps, for an upload that asks the user something first. Made before the question, it
+/// copies the waypoints that the points have: while the question is up another window may change or delete the route
+/// and its waypoints, and the receiver gets them as they were when chosen. The hidden route waypoints of the points
+/// that have none are added only by `Complete`, once the user goes on, so that a Cancel leaves the library as it was.
+class TPendingRouteWaypoints {
+public:
+    TPendingRouteWaypoints(const TCvnBaseRoute& route, const TWaypointLibrary& waypoints);
+    std::vector<TCvnBaseWaypoint> Complete(TWaypointLibrary& waypoints) const;
+
+private:
+    std::vector<std::optional<TCvnBaseWaypoint>> found_;
+    std::vector<TLatLong> locations_;
+};
 /// Appends the library waypoints to a received route as its points, in order; those who watch the route hear of it
 /// once.
 void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints);

@@ -5,6 +5,7 @@
 #include "gps/nmea/sentence.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/clock.h"
 #include "platform/stored_text.h"
 
 namespace {
@@ -86,8 +87,11 @@ void TFuruno::HandleLine(const QByteArray& line) {
 TCvnWP& TFuruno::TakeIn(TReceivedWaypoint& received) {
     TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, received.Name, received.Location, 1.4);
     if (!waypoint) waypoint = &AddReceivedWaypoint(libraries_.Waypoints, received);
-    // The sentence carries name, position and comment; what else the user gave a waypoint stays.
+    // The sentence carries name, position and comment; what else the user gave a waypoint stays. Like a new one, it
+    // is marked with the time of the transfer and locked where the receiver has it.
     waypoint->SetComment(received.Comment);
+    waypoint->Time = NowUtc();
+    waypoint->SetLocked(true);
     waypoint->Changed();
     received.Link = libraries_.Waypoints.Share(waypoint);
     return *waypoint;
@@ -99,10 +103,11 @@ void TFuruno::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    const std::vector<TCvnBaseWaypoint> points = RouteWaypointCopies(route, libraries_.Waypoints);
+    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const QString comment = CleanComment(name);
     const auto number = AskRouteNumber({Translate("Furuno.RouteNumber", "Furuno Route Number"), 1, 1, 51});
     if (!number) return;
+    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
     const QByteArray routeNumber = FormatRouteNumber(*number);
     const QByteArray skipCode = ToAnsi(BlankSeparators(FurunoSkipCode.Get()));
     std::vector<QByteArray> sentences = RouteUploadSentences(

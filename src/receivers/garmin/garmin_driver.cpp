@@ -97,12 +97,9 @@ void TGarminDriver::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TGarminDriver::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!IsLinkUp()) return;
+    // The copy keeps the points' links; each ends when another window deletes its waypoint meanwhile.
     uploadRoute_ = std::make_unique<TCvnBaseRoute>();
     uploadRoute_->Assign(route);
-    // Each point goes up as a library waypoint: its own, the one where it stands, or a new hidden "R" one, so that no
-    // point goes up nameless and two of one name do not become one on the receiver.
-    const std::vector<TCvnWP*> linked = RouteWaypoints(route, libraries_.Waypoints);
-    for (int index = 0; index < route.Count(); ++index) uploadRoute_->GetPoint(index).SetWaypoint(linked[index]);
     uploadName_ = name;
     BeginTransfer(Pending::RouteUpload);
 }
@@ -207,6 +204,12 @@ std::optional<TPackets> TGarminDriver::RoutePackets() {
         }
         number = *chosen;
     }
+    // Each point goes up as a library waypoint: its own, the one where it stands, or a new hidden "R" one, so that no
+    // point goes up nameless and two of one name do not become one on the receiver. Linked only now, a route that the
+    // user cancelled at its number leaves the library as it was.
+    const std::vector<TCvnWP*> linked = RouteWaypoints(*uploadRoute_, libraries_.Waypoints);
+    for (int index = 0; index < uploadRoute_->Count(); ++index)
+        uploadRoute_->GetPoint(index).SetWaypoint(linked[index]);
     const int count = uploadRoute_->Count();
     const bool links = set.Has(GF_A201);
     TPackets packets{{GarminId::Records, U16Data(static_cast<std::uint16_t>(links ? 2 * count : count + 1))}};

@@ -526,11 +526,11 @@ void TLowrance::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
             MessageKind::Error);
         return;
     }
-    auto points =
-        std::make_shared<const std::vector<TCvnBaseWaypoint>>(RouteWaypointCopies(route, libraries_.Waypoints));
+    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const QString routeName = name;
     const auto number = AskRouteNumber({Translate("Lowrance.RouteNumber", "Upload Route Number"), 1, 1, 20});
     if (!number) return;
+    auto points = std::make_shared<const std::vector<TCvnBaseWaypoint>>(pending.Complete(libraries_.Waypoints));
     Begin([this, points, routeName, number] {
         // The receiver's table is read anew: waypoints may have been made on it since the last transfer.
         ReadTable([this, points, routeName, routeNumber = *number - 1] {

@@ -266,9 +266,10 @@ void TMagellan::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TMagellan::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    const std::vector<TCvnBaseWaypoint> points = RouteWaypointCopies(route, libraries_.Waypoints);
+    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const auto number = AskRouteNumber({Translate("Magellan.RouteNumber", "Magellan Route Number"), 1, 0, 1000});
     if (!number) return;
+    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
     uploadSentences_ = RouteUploadSentences(
         points, [](const TCvnBaseWaypoint& point) { return FormatWaypoint(point); },
         [](const QString& point) { return ToAnsi(CleanReceiverName(point)); }, RouteSentences,

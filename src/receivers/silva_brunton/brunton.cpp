@@ -578,9 +578,10 @@ void TBrunton::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) 
         return;
     }
     if (route.Count() == 0) return;
-    const std::vector<TCvnBaseWaypoint> points = RouteWaypointCopies(route, libraries_.Waypoints);
+    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const auto number = AskRouteNumber({Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
     if (!number) return;
+    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
     std::vector<TLatLong> positions;
     Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     waiting_.clear();

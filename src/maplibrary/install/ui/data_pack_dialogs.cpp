@@ -47,7 +47,7 @@ bool IsPackFile(const QString& path) {
     return FileNameOf(path).compare("Manifest.CDM", Qt::CaseInsensitive) == 0 || ArchiveHasManifest(path);
 }
 
-/// The file dialog of packs, which lists only the files that are packs.
+/// The file dialog of packs, whose first filter lists only the files that are packs.
 std::optional<TChosenFile> ChoosePackFile(QWidget* parent, const QStringList& filters) {
     return ChooseFileToOpen(
         parent, {.Title = Translate("Bonus01000", "Select Data Pack File"), .Filters = filters, .Lists = IsPackFile});

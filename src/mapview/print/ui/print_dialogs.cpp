@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPrinter>
@@ -95,6 +96,37 @@ void TCvnPrintDlg::AddScaleGroup() {
     scaleRadioButton_->setEnabled(fitScale_() > 0);
     scaleEdit_->setEnabled(false);
     connect(scaleRadioButton_, &QRadioButton::toggled, scaleEdit_, &QWidget::setEnabled);
+    scaleEdit_->installEventFilter(this);
+}
+
+/// The scale is checked as the user leaves its field for another control of the dialog. Focus that goes to another
+/// window, the message among them, is no leaving; Return in the field is checked by `Apply`.
+bool TCvnPrintDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scaleEdit_ && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool leaves = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        if (leaves && !ScaleFits()) {
+            // After the focus has gone, so that the field can take it back; not called once the dialog is gone.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!ScaleFits() && !CancelHasFocus()) RefuseScale();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return TDialog::eventFilter(watched, event);
+}
+
+/// A user who leaves the field for Cancel is not told what would not have fitted.
+bool TCvnPrintDlg::CancelHasFocus() const {
+    const QWidget* cancel = Buttons()->button(QDialogButtonBox::Cancel);
+    return cancel && cancel->hasFocus();
+}
+
+bool TCvnPrintDlg::ScaleFits() const {
+    return !scaleRadioButton_->isChecked() || scaleEdit_->Value() >= fitScale_();
 }
 
 void TCvnPrintDlg::AddDetailGroup() {
@@ -137,7 +169,12 @@ bool TCvnPrintDlg::FitsTurned(qint64 scale) const {
 }
 
 void TCvnPrintDlg::Apply() {
-    if (!scaleRadioButton_->isChecked() || scaleEdit_->Value() >= fitScale_()) return;
+    if (ScaleFits()) return;
+    RefuseScale();
+    throw ECancelled();
+}
+
+void TCvnPrintDlg::RefuseScale() {
     QApplication::beep();
     QString refusal = Translate("Print.InvalidScale", "Invalid Print Scale.\nThe image will not fit on a page");
     if (FitsTurned(scaleEdit_->Value())) {
@@ -153,7 +190,6 @@ void TCvnPrintDlg::Apply() {
     refused_ = {.Wanted = scaleEdit_->Value(), .Shown = fitScale_()};
     scaleEdit_->SetValue(refused_->Shown);
     scaleEdit_->setFocus();
-    throw ECancelled();
 }
 
 TPrintOptions TCvnPrintDlg::Options() const {
@@ -192,7 +228,8 @@ void TVectorPrintDlg::EnableFields() {
 }
 
 TPrintOptions TVectorPrintDlg::Options() const {
-    const bool toScale = scaleEdit_->isEnabled() && scaleEdit_->Value() >= LargestScale;
+    // Any scale entered is printed; one of 0 or less is none.
+    const bool toScale = scaleEdit_->isEnabled() && scaleEdit_->Value() > 0;
     return {.Scale = toScale ? std::optional(ScaleIn(*scaleEdit_)) : std::nullopt, .Draft = IsDraft()};
 }
 

@@ -23,9 +23,14 @@ public:
 
 protected:
     void Apply() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void AddScaleGroup();
+    bool ScaleFits() const;
+    bool CancelHasFocus() const;
+    /// Tells the user why, and gives the field the smallest scale that fits, and the focus.
+    void RefuseScale();
     void AddDetailGroup();
     void PaperChanged();
     /// Whether the scale would fit the paper turned the other way.
