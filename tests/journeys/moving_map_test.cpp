@@ -144,6 +144,34 @@ TEST_F(MovingMap, TheBoatStaysInViewOnTheWorldMapAsItSailsAcross180Degrees) {
     Screenshot(Window(), "boat_east_of_180");
 }
 
+// Recording switched off and on again: the first fix logged after the pause starts a segment, also when the fixes
+// before it lay too near the last point to be logged, so that no line is drawn over the stretch that was not recorded.
+TEST_F(MovingMap, AfterAPauseInRecordingTheFirstFixLoggedStartsASegment) {
+    const TLatLong start{47, 8};
+    Run("TrackRecord");
+    Device.Report(start, 5, 0);
+    Settle();
+    const TCvn3Track* track = App().Get<TTrackLibrary>().ActiveTrack();
+    ASSERT_TRUE(track);
+    ASSERT_EQ(track->Count(), 1);
+    Run("TrackRecord");
+    Device.Report(GreatCircleDestination(start, 2000, 90), 5, 90);
+    Settle();
+    Run("TrackRecord");
+    // Back beside the last point logged: too near to be logged.
+    Device.Report(GreatCircleDestination(start, 5, 0), 5, 0);
+    Settle();
+    ASSERT_EQ(track->Count(), 1);
+    Device.Report(GreatCircleDestination(start, 100, 0), 5, 0);
+    Settle();
+    ASSERT_EQ(track->Count(), 2);
+    EXPECT_TRUE(track->Points().back().StartsSegment());
+    Device.Report(GreatCircleDestination(start, 200, 0), 5, 0);
+    Settle();
+    ASSERT_EQ(track->Count(), 3);
+    EXPECT_FALSE(track->Points().back().StartsSegment()) << "only the first after the pause";
+}
+
 TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {
     REQUIRE_SAMPLES();
     const auto& receiver = App().Get<TGpsReceiver>();

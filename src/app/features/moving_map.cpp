@@ -57,9 +57,10 @@ void LogFixes(AppContext& app, const TGpsReceiver& receiver) {
     auto& tracks = app.Get<TTrackLibrary>();
     QObject::connect(&receiver, &TFixSource::OnLocationChanged, &tracks, [&, newSegment = true]() mutable {
         TCvnTrackPoint point = TrackPointOf(receiver);
-        // No line is drawn over the stretch that went unrecorded.
-        point.SetStartsSegment(std::exchange(newSegment, !TrackDefaults::Record.Get()));
-        tracks.AddLiveFix(point);
+        // No line is drawn over the stretch that went unrecorded: the first fix logged after it starts a segment,
+        // also when the fixes before it came too close to the last point to be logged.
+        point.SetStartsSegment(newSegment || !TrackDefaults::Record.Get());
+        newSegment = !tracks.AddLiveFix(point) && point.StartsSegment();
     });
 }
 

@@ -257,10 +257,12 @@ void TTrackLibrary::RestoreActiveTrack() {
     SetActiveTrackPath(path.startsWith(QString(RootPath) + '\\', Qt::CaseInsensitive) ? path : ActiveTrackPath.Default);
 }
 
-void TTrackLibrary::AddLiveFix(const TCvnTrackPoint& fix) {
-    if (!TrackDefaults::Record.Get()) return;
+bool TTrackLibrary::AddLiveFix(const TCvnTrackPoint& fix) {
+    if (!TrackDefaults::Record.Get()) return false;
     if (!active_) SetActiveTrackPath("\\Tracks\\default");
-    if (active_->Count() == 0 || IsDueForLog(active_->Points().back(), fix)) active_->Add(fix);
+    if (active_->Count() > 0 && !IsDueForLog(active_->Points().back(), fix)) return false;
+    active_->Add(fix);
+    return true;
 }
 
 std::optional<TTrackPick> TTrackLibrary::Picked() const {

@@ -63,8 +63,8 @@ public:
     void SetActiveTrackPath(const QString& path);
     /// Activates the track that was active last.
     void RestoreActiveTrack();
-    /// Logs the fix when recording is on and the limits of `TrackDefaults` call for it.
-    void AddLiveFix(const TCvnTrackPoint& fix);
+    /// Logs the fix when recording is on and the limits of `TrackDefaults` call for it; true when it was logged.
+    bool AddLiveFix(const TCvnTrackPoint& fix);
 
     // The point that is being edited on the map
 
