@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QChart>
@@ -593,10 +594,9 @@ void TCvnProfiler::PointClicked(const QPointF& point, bool doubleClick) {
     const TTrailPoint* trail = points_ ? points_->GetPoint(index) : nullptr;
     if (!trail) return;
     if (doubleClick) {
-        // A copy: the map that shows the place may ask the user, and the line may change and the list be built anew
-        // meanwhile.
-        const TLatLong position = trail->Position;
-        emit OnLLDblClick(position);
+        // Told once the double click is over, and with a copy: the map that shows the place may ask the user, and the
+        // line may change meanwhile, the list be built anew and the chart's series, the clicked one too, with it.
+        QTimer::singleShot(0, this, [this, position = trail->Position] { emit OnLLDblClick(position); });
         return;
     }
     chartView_->setToolTip(PointDescription(index));
