@@ -32,15 +32,7 @@ std::vector<T> ReadArray(TIFF* tiff, std::uint32_t tag, TIFFDataType type) {
                                                        : ReadCounted<T, std::uint16_t>(tiff, tag);
 }
 
-constexpr std::uint16_t TiffNumber = 42;
-/// The large form, with 64-bit offsets, which the TIFF library reads and checks itself.
-constexpr std::uint16_t BigTiffNumber = 43;
 constexpr int EntrySize = 12;
-/// The last that the TIFF library knows; 13 (a sub-directory) stands in the directories of many cameras and scanners.
-constexpr std::uint16_t LastFieldType = 18;
-constexpr std::uint16_t PredictorTag = 317;
-constexpr std::uint16_t ShortType = 3;
-constexpr std::uint16_t LongType = 4;
 
 }  // namespace
 
@@ -79,8 +71,9 @@ void TTiffHandle::CheckHeaderAndDirectory() {
         return bigEndian ? qFromBigEndian<T>(bytes) : qFromLittleEndian<T>(bytes);
     };
     const std::uint16_t kind = number(header.constData() + 2, std::uint16_t{});
-    if (kind == BigTiffNumber) return;
-    if (kind != TiffNumber) throw headerError();
+    // The large form, with 64-bit offsets, is the TIFF library's to read and check.
+    if (kind == TIFF_VERSION_BIG) return;
+    if (kind != TIFF_VERSION_CLASSIC) throw headerError();
     const qint64 offset = number(header.constData() + 4, std::uint32_t{});
     if (offset >= file_->Size()) throw ReadError();
     const QByteArray count = file_->ReadUpTo(offset, 2);
@@ -91,10 +84,12 @@ void TTiffHandle::CheckHeaderAndDirectory() {
     for (qint64 at = 0; at < length; at += EntrySize) {
         const char* entry = entries.constData() + at;
         const std::uint16_t type = number(entry + 2, std::uint16_t{});
-        if (type == 0 || type > LastFieldType) throw headerError();
-        if (number(entry, std::uint16_t{}) != PredictorTag) continue;
-        if (type == ShortType) predictor_ = number(entry + 8, std::uint16_t{});
-        if (type == LongType) predictor_ = number(entry + 8, std::uint32_t{});
+        // Up to the last type that the TIFF library knows: 13, a sub-directory, stands in the directories of many
+        // cameras and scanners.
+        if (type == 0 || type > TIFF_IFD8) throw headerError();
+        if (number(entry, std::uint16_t{}) != TIFFTAG_PREDICTOR) continue;
+        if (type == TIFF_SHORT) predictor_ = number(entry + 8, std::uint16_t{});
+        if (type == TIFF_LONG) predictor_ = number(entry + 8, std::uint32_t{});
     }
 }
 
