@@ -1,8 +1,11 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTest>
 
 #include "core/geo/great_circle.h"
@@ -464,6 +467,53 @@ TEST(PrintDialogs, LeavingTheScaleFieldWithAScaleThatDoesNotFitGivesBackTheSmall
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Options().Scale, std::optional(50'000));
+}
+
+// A click on a button of the dialog is the button's: Print tells once of a scale that does not fit, and the scale comes
+// back when the paper that takes it is chosen; Fit to page is chosen without a word.
+TEST(PrintDialogs, AClickOnAButtonAfterAScaleThatDoesNotFitIsTheButtonsOwn) {
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TCvnPrintDlg dialog(nullptr, printer,
+                        [&] { return printer.pageLayout().orientation() == QPageLayout::Landscape ? 20'000 : 32'781; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto& scale = Child<TCvnIntEdit>(dialog, "ScaleEdit");
+    const auto typeScale = [&](qint64 value) {
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        Press(dialog, "ScaleRadioButton");
+        scale.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(WaitUntil([&] { return scale.hasFocus(); }));
+        scale.SetValue(value);
+    };
+    typeScale(25'000);
+    {
+        TDialogScript user;
+        user.Message("It fits on landscape paper", QMessageBox::Cancel);
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(user.Finished());
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    printer.setPageOrientation(QPageLayout::Landscape);
+    emit Child<TPrinterRow>(dialog, "PrinterRow").OnChange();
+    EXPECT_EQ(scale.Value(), 25'000) << "the scale comes back, as the message said";
+
+    printer.setPageOrientation(QPageLayout::Portrait);
+    typeScale(10'000);
+    auto& fit = Child<QRadioButton>(dialog, "PageRadioButton");
+    // A user's click: the press, a moment, the release.
+    TDialogScript user;
+    const QPoint onIt(fit.height() / 2, fit.height() / 2);
+    QTest::mousePress(&fit, Qt::LeftButton, {}, onIt);
+    QTest::qWait(50);
+    QTest::mouseRelease(&fit, Qt::LeftButton, {}, onIt);
+    Settle();
+    EXPECT_TRUE(user.Finished()) << "no message";
+    EXPECT_TRUE(fit.isChecked());
+    dialog.reject();
 }
 
 TEST_F(PrintTest, AMapThatCannotDrawItselfOnAPageIsPrintedAtOnceAsTheWindowShowsIt) {

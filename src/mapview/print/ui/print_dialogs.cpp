@@ -1,5 +1,6 @@
 #include "mapview/print/ui/print_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,13 +108,20 @@ bool TCvnPrintDlg::eventFilter(QObject* watched, QEvent* event) {
         const bool leaves = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                             reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
         if (leaves && !ScaleFits()) {
-            // After the focus has gone, so that the field can take it back; not called once the dialog is gone.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (!ScaleFits() && !CancelHasFocus()) RefuseScale();
-                },
-                Qt::QueuedConnection);
+            // After the focus has gone, so that the field can take it back; not called once the dialog is gone. A
+            // click on a button is the button's: Print checks the scale itself, and Fit to page, Setup... and Help
+            // need none, so a message there would only swallow the click.
+            // The focus has gone to the widget clicked by the time the field hears of it.
+            const bool clickedButton =
+                reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (!clickedButton) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (!ScaleFits() && !CancelHasFocus()) RefuseScale();
+                    },
+                    Qt::QueuedConnection);
+            }
         }
     }
     return TDialog::eventFilter(watched, event);
@@ -175,6 +183,10 @@ void TCvnPrintDlg::Apply() {
 }
 
 void TCvnPrintDlg::RefuseScale() {
+    // Told once, whichever of the field and Print comes first.
+    if (refusing_) return;
+    refusing_ = true;
+    const auto done = qScopeGuard([this] { refusing_ = false; });
     QApplication::beep();
     QString refusal = Translate("Print.InvalidScale", "Invalid Print Scale.\nThe image will not fit on a page");
     if (FitsTurned(scaleEdit_->Value())) {

@@ -44,6 +44,7 @@ private:
         qint64 Shown;
     };
     std::optional<TRefusedScale> refused_;
+    bool refusing_ = false;
     QRadioButton* scaleRadioButton_ = nullptr;
     TCvnIntEdit* scaleEdit_ = nullptr;
     QComboBox* reductionComboBox_ = nullptr;
