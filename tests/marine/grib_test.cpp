@@ -527,6 +527,23 @@ TEST(GribPanel, TheCurrentIsReadAsItsSetTheWayItsArrowPoints) {
     }
 }
 
+TEST(GribPanel, EachValueBesideTheChosenFieldsHasALineOfItsOwnWithItsUnit) {
+    REQUIRE_SAMPLES();
+    TCvnGribData layer;
+    TGribInfoFrame panel(layer);
+    panel.OpenGribFile(SamplePath("grib/gfs_north_atlantic_20230312.grb"));
+    const TLatLong at{36.69, -75.90};
+    panel.UpdateValueLabels(at);
+    const QStringList lines = panel.findChild<QLabel*>("LabelExt")->text().replace(QChar::Nbsp, ' ').split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList expected{"Geopotential Height: %.2f Gpm", "Wind Direction: %.2f ° true"};
+    const WeatherType types[] = {GeopotentialHeight, WindDirection};
+    for (int line = 0; line < 2; ++line) {
+        EXPECT_EQ(lines[line], Format(expected[line], layer.Weather().GetValue(types[line], at, layer.Time()).value()));
+    }
+    EXPECT_EQ(layer.GetInfoText(at).Extra, lines.join('/'));
+}
+
 TEST(GribOptions, AChangeOfTheDisplayKeepsTheBackgroundSwitchThatNothingDrawsBy) {
     TCvnGribData layer;
     TGribOptions options(layer, nullptr);

@@ -111,12 +111,11 @@ TWeatherInfo TCvnGribData::GetInfoText(const TLatLong& position) const {
     add(contourField_);
     if (barbField_ != contourField_) add(barbField_);
     // Wind direction is already shown by its barbs' own field when they are drawn from it.
-    QStringList extra;
     for (const WeatherType type : ExtraFields) {
         if (!weather_.FindFeature(type) || (type == WindDirection && barbField_ == WindDirection)) continue;
-        extra << GribFeatureName(type) + ": " + ValueText(type, position);
+        info.Others << GribFeatureName(type) + ": " + ValueText(type, position);
     }
-    info.Extra = extra.isEmpty() ? NoValue : extra.join('/');
+    info.Extra = info.Others.isEmpty() ? NoValue : info.Others.join('/');
     return info;
 }
 
