@@ -25,12 +25,13 @@ TEST_F(Journey, TheWeatherPanelShowsTheFieldsBesideTheChosenOnesOnALineOfTheirOw
     auto& view = App().Get<TCvnMap>();
     view.ZoomToArea({62, -65}, {25, 5});
     MoveMouse(view, view.LatLonToScreen({36, -20})->toPoint());
-    // Shown with its blanks unbreakable and a break allowed after each "/".
-    const QString extra = Child<QLabel>(panel, "LabelExt").text().replace(QChar::Nbsp, ' ').remove(QChar(0x200B));
-    const QRegularExpression line("^Geopotential Height: [0-9.]+ Gpm/Wind Direction: [0-9.]+ ° true$");
-    EXPECT_TRUE(line.match(extra).hasMatch()) << qPrintable(extra);
+    // Each with its unit on a line whose blanks do not break; the cursor's text has them on one line.
+    const QString extra = Child<QLabel>(panel, "LabelExt").text().replace(QChar::Nbsp, ' ');
+    const QRegularExpression lines("^Geopotential Height: [0-9.]+ Gpm\nWind Direction: [0-9.]+ ° true$");
+    EXPECT_TRUE(lines.match(extra).hasMatch()) << qPrintable(extra);
     EXPECT_EQ(Child<QLabel>(panel, "NamesLabel").text(), "Pressure:\nWind Speed:");
-    EXPECT_THAT(App().Get<TCvnLocForm>().Extra2Text.toStdString(), EndsWith(" knots\n" + extra.toStdString()));
+    EXPECT_THAT(App().Get<TCvnLocForm>().Extra2Text.toStdString(),
+                EndsWith(" knots\n" + QString(extra).replace('\n', '/').toStdString()));
     Screenshot(panel, "weather_extra_day");
     Run("Night");
     Screenshot(panel, "weather_extra_night");

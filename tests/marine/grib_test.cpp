@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -10,7 +11,9 @@
 #include "marine/grib/grib_settings.h"
 #include "marine/grib/ui/forecast_strip.h"
 #include "marine/grib/ui/grib_options.h"
+#include "marine/grib/ui/grib_panel.h"
 #include "platform/byte_stream.h"
+#include "platform/format.h"
 #include "platform/numbers.h"
 #include "support/marine/sample_table.h"
 
@@ -443,6 +446,102 @@ TEST(GribLayer, ValuesAtAPositionNameTheChosenFieldsAndJoinTheOthersOfInterestOn
     layer.SetTime(Reference);
     EXPECT_EQ(shown({40, 40}), std::pair(QString("Pressure:***"), QString("***")));
     EXPECT_EQ(layer.GetValueText({0.5, 1}), "Pressure: 1013.25 mbar");
+}
+
+/// The compass direction in which the ink of one symbol points: from the middle of its ink to `head`, north up.
+double InkBearing(const QImage& image, QPointF head) {
+    QPointF sum;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0) continue;
+            sum += QPointF(x + 0.5, y + 0.5);
+            ++count;
+        }
+    }
+    const QPointF toHead = head - sum / std::max(count, 1);
+    return std::fmod(std::atan2(toHead.x(), -toHead.y()) * 180 / M_PI + 360, 360);
+}
+
+TEST(GribPanel, TheCurrentIsReadAsItsSetTheWayItsArrowPoints) {
+    REQUIRE_SAMPLES();
+    const QString file = SamplePath("grib/currents_atlantic_20230215.grb");
+    const auto records = Read(ReadWholeFile(file));
+    const auto first = [&](int parameter) {
+        std::optional<TCvnGRIBRecord> earliest;
+        for (const TCvnGRIBRecord& record : records) {
+            if (record.Parameter == parameter && (!earliest || record.ValidTime < earliest->ValidTime))
+                earliest = record;
+        }
+        return earliest.value();
+    };
+    const TCvnGRIBRecord east = first(49);
+    const TCvnGRIBRecord north = first(50);
+    ASSERT_EQ(east.ValidTime, north.ValidTime);
+    const TGridShape& shape = east.Grid.Shape;
+    TCvnGribData layer;
+    TGribInfoFrame panel(layer);
+    panel.OpenGribFile(file);
+    layer.SetContourField(CurrentSpeed);
+    layer.SetBarbField(CurrentDirection);
+    layer.SetTime(east.ValidTime);
+
+    // Grid points off Cape Hatteras, in the Gulf Stream.
+    for (const TLatLong& near : {TLatLong{34.72, -74.54}, TLatLong{34.22, -74.05}}) {
+        const int row = Round((near.Latitude - shape.South) / shape.LatitudeStep);
+        const int column = Round(std::fmod(near.Longitude - shape.West + 720, 360) / shape.LongitudeStep);
+        const TLatLong at{shape.Latitude(row), std::remainder(shape.Longitude(column), 360)};
+        const double u = east.Grid.GetCell(row, column);
+        const double v = north.Grid.GetCell(row, column);
+        ASSERT_GT(std::hypot(u, v), 0.2);
+        const double set = std::fmod(std::atan2(u, v) * 180 / M_PI + 360, 360);
+        SCOPED_TRACE(Format("%.3f %.3f: u %.3f, v %.3f, set %.1f", at.Latitude, at.Longitude, u, v, set).toStdString());
+
+        panel.UpdateValueLabels(at);
+        const QStringList names = panel.findChild<QLabel*>("NamesLabel")->text().split('\n');
+        const QStringList values = panel.findChild<QLabel*>("ValuesLabel")->text().split('\n');
+        ASSERT_EQ(names, QStringList({"Current Speed:", "Current Direction:"}));
+        EXPECT_TRUE(values[1].endsWith(" ° true"));
+        EXPECT_NEAR(values[1].section(' ', 0, 0).toDouble(), set, 0.1);
+        EXPECT_NEAR(values[0].section(' ', 0, 0).toDouble(), std::hypot(u, v) * 3600 / 1852, 0.01);
+        EXPECT_EQ(layer.GetValueText(at).section('\n', 1, 1), names[1] + ' ' + values[1]);
+
+        // The arrow drawn at that point alone, about 100 pixels long, goes the same way.
+        std::vector<TCvnGRIBRecord> alone{east, north};
+        for (TCvnGRIBRecord& record : alone) {
+            const float cell = record.Grid.GetCell(row, column);
+            std::ranges::fill(record.Grid.Cells, TGribGrid::Missing);
+            record.Grid.Cells[static_cast<std::size_t>(row) * shape.Columns + column] = cell;
+        }
+        const double scale = 100 / (0.8 * shape.LatitudeStep);
+        const QPointF head(150, 150);
+        const TMapProjection projection(
+            GeographicPlane(), {scale, 0, 0, -scale, head.x() - scale * at.Longitude, head.y() + scale * at.Latitude},
+            QRectF(0, 0, 300, 300));
+        QImage arrow(300, 300, QImage::Format_ARGB32);
+        arrow.fill(0);
+        QPainter painter(&arrow);
+        DrawBarbs(painter, projection, TCvnGRIB(std::move(alone)), CurrentDirection, east.ValidTime, {}, false);
+        painter.end();
+        EXPECT_NEAR(std::remainder(InkBearing(arrow, head) - set, 360), 0, 2);
+    }
+}
+
+TEST(GribPanel, EachValueBesideTheChosenFieldsHasALineOfItsOwnWithItsUnit) {
+    REQUIRE_SAMPLES();
+    TCvnGribData layer;
+    TGribInfoFrame panel(layer);
+    panel.OpenGribFile(SamplePath("grib/gfs_north_atlantic_20230312.grb"));
+    const TLatLong at{36.69, -75.90};
+    panel.UpdateValueLabels(at);
+    const QStringList lines = panel.findChild<QLabel*>("LabelExt")->text().replace(QChar::Nbsp, ' ').split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    const QStringList expected{"Geopotential Height: %.2f Gpm", "Wind Direction: %.2f ° true"};
+    const WeatherType types[] = {GeopotentialHeight, WindDirection};
+    for (int line = 0; line < 2; ++line) {
+        EXPECT_EQ(lines[line], Format(expected[line], layer.Weather().GetValue(types[line], at, layer.Time()).value()));
+    }
+    EXPECT_EQ(layer.GetInfoText(at).Extra, lines.join('/'));
 }
 
 TEST(GribOptions, AChangeOfTheDisplayKeepsTheBackgroundSwitchThatNothingDrawsBy) {

@@ -18,6 +18,8 @@ using enum WeatherType;
 constexpr std::array ExtraFields{GeopotentialHeight, WindDirection,     PrecipitationTotal, WaterTemperature,
                                  WindWaveHeight,     PrimaryWavePeriod, RainContamination,  AgeOfData};
 constexpr double SecondsPerHour = 3600;
+constexpr double HalfTurn = 180;
+constexpr double FullTurn = 360;
 /// Stands for a value that the forecast does not give there.
 const QString NoValue = "***";
 
@@ -88,8 +90,11 @@ void TCvnGribData::Draw(QPainter& painter, const TMapProjection& projection) {
 }
 
 QString TCvnGribData::ValueText(WeatherType type, const TLatLong& position) const {
-    const auto value = weather_.GetValue(type, position, time_);
+    auto value = weather_.GetValue(type, position, time_);
     if (!value) return NoValue;
+    // The field holds where the water comes from, as for wind, and its arrows are drawn from that; but a skipper reads
+    // a current by its set, the way it flows, so the text gives the reciprocal.
+    if (type == CurrentDirection) value = std::fmod(*value + HalfTurn, FullTurn);
     if (type == RainContamination)
         return Trunc(*value) == 1 ? Translate("F0301120", "Yes") : Translate("F0301140", "No");
     if (type != AgeOfData) return Format("%f %s", *value, GribFeatureUnit(type));
@@ -106,12 +111,11 @@ TWeatherInfo TCvnGribData::GetInfoText(const TLatLong& position) const {
     add(contourField_);
     if (barbField_ != contourField_) add(barbField_);
     // Wind direction is already shown by its barbs' own field when they are drawn from it.
-    QStringList extra;
     for (const WeatherType type : ExtraFields) {
         if (!weather_.FindFeature(type) || (type == WindDirection && barbField_ == WindDirection)) continue;
-        extra << GribFeatureName(type) + ": " + ValueText(type, position);
+        info.Others << GribFeatureName(type) + ": " + ValueText(type, position);
     }
-    info.Extra = extra.isEmpty() ? NoValue : extra.join('/');
+    info.Extra = info.Others.isEmpty() ? NoValue : info.Others.join('/');
     return info;
 }
 

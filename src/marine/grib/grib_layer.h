@@ -15,8 +15,9 @@ struct TWeatherReading {
 struct TWeatherInfo {
     /// Of the chosen fields, each once.
     std::vector<TWeatherReading> Readings;
-    /// "Name: value" of each field of interest beside them, joined by "/"; stars when the forecast has none, and
-    /// empty while no forecast is open.
+    /// "Name: value" of each field of interest beside them, with its unit.
+    QStringList Others;
+    /// The others joined by "/"; stars when the forecast has none, and empty while no forecast is open.
     QString Extra;
 };
 

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int HelpContext = 3130;
 constexpr QSize ToolIconSize{18, 18};
-constexpr char16_t ZeroWidthSpace = 0x200B;
 
 const TSetting<QString> GribFolder{"Files", "Folder", {}, GribSettings};
 
@@ -93,8 +92,6 @@ TGribInfoFrame::TGribInfoFrame(TCvnGribData& layer, QWidget* parent)
     values_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* readings = RowOf({names_, values_});
     readings->setStretch(1, 1);
-    // The fields beside the chosen ones may be many: their line wraps rather than widen the dashboard.
-    extra_->setWordWrap(true);
 
     auto* form = new QFormLayout(this);
     form->addRow(MakeCommandBar());
@@ -261,8 +258,10 @@ void TGribInfoFrame::UpdateValueLabels(const TLatLong& position) {
     }
     names_->setText(names.join('\n'));
     values_->setText(values.join('\n'));
-    // A long line breaks between its fields, never inside one.
-    extra_->setText(QString(info.Extra).replace(' ', QChar::Nbsp).replace('/', QString("/") + QChar(ZeroWidthSpace)));
+    // A line each, never broken inside, so that a unit stays with its value and never reads as the start of the next
+    // field.
+    const QString others = info.Others.isEmpty() ? info.Extra : info.Others.join('\n');
+    extra_->setText(QString(others).replace(' ', QChar::Nbsp));
 }
 
 void TGribInfoFrame::ShowResources() {
