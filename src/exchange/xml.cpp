@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
+
 #include "core/translate.h"
 #include "exchange/xml_scanner.h"
 #include "platform/errors.h"
@@ -79,19 +81,37 @@ QString TXmlReader::Text() {
     return TextFrom(scanner_->Next());
 }
 
+QStringView TXmlReader::TextView() {
+    const auto token = scanner_->Next();
+    if (const auto bytes = WholeAsciiText(token)) {
+        // The end tag may read on, which moves the buffer that the bytes are in: they are copied first.
+        const QByteArrayView trimmed = bytes->trimmed();
+        textView_.resize(trimmed.size());
+        std::ranges::transform(trimmed, textView_.data(), [](char c) { return QChar(static_cast<uchar>(c)); });
+        textWasCData_ = false;
+        scanner_->Next();
+        return textView_;
+    }
+    textView_ = TextFrom(token);
+    return textView_;
+}
+
 std::optional<double> TXmlReader::NumberText() {
     const auto token = scanner_->Next();
-    // A number is nearly always the one plain text of its element; its bytes then are the text, less the blanks at
-    // its ends that the number reading skips as well.
-    if (token == TXmlToken::Text && scanner_->TextEndsElement()) {
-        if (const auto bytes = scanner_->PlainAsciiText()) {
-            const auto number = ParseDouble(std::string_view(bytes->data(), bytes->size()));
-            textWasCData_ = false;
-            scanner_->Next();
-            return number;
-        }
+    // Its bytes, less the blanks at its ends that the number reading skips as well.
+    if (const auto bytes = WholeAsciiText(token)) {
+        const auto number = ParseDouble(std::string_view(bytes->data(), bytes->size()));
+        textWasCData_ = false;
+        scanner_->Next();
+        return number;
     }
     return ParseDouble(TextFrom(token));
+}
+
+std::optional<QByteArrayView> TXmlReader::WholeAsciiText(TXmlToken token) const {
+    // Nearly always the one plain text of its element.
+    if (token != TXmlToken::Text || !scanner_->TextEndsElement()) return std::nullopt;
+    return scanner_->PlainAsciiText();
 }
 
 QString TXmlReader::TextFrom(TXmlToken token) {

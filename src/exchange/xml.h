@@ -35,6 +35,9 @@ public:
     std::optional<double> NumberAttribute(QStringView qualifiedName) const;
     /// All the text up to the end of the open element, trimmed.
     QString Text();
+    /// The same as a view, valid until the next call of `TextView`. The plain ASCII text of nearly every number, time
+    /// or code is then read with no allocation.
+    QStringView TextView();
     /// The same as a number in the invariant format; none for another text.
     std::optional<double> NumberText();
     /// Whether the last `Text` began with a CDATA section.
@@ -43,9 +46,13 @@ public:
 private:
     /// `Text`, from the token that the scanner stands on.
     QString TextFrom(TXmlToken token);
+    /// The bytes of the token when they are the element's whole text, plain ASCII, as `Text` would give them.
+    std::optional<QByteArrayView> WholeAsciiText(TXmlToken token) const;
 
     std::unique_ptr<TXmlScanner> scanner_;
     bool textWasCData_ = false;
+    /// What `TextView` shows, kept so that its buffer is used again.
+    QString textView_;
 };
 
 /// Writes an indented UTF-8 document, without the characters that XML cannot hold.

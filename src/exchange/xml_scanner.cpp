@@ -495,7 +495,12 @@ QByteArray TXmlScanner::Value(const TAttribute& attribute) const {
 bool TXmlScanner::Check(QByteArrayView raw, TContent kind) const {
     const bool inAttribute = kind == TContent::Attribute;
     const std::uint8_t replaced = inAttribute ? Replaced | AttributeSpace : Replaced;
-    const std::uint8_t notable = inAttribute ? Control | Replaced | Less : Control | Replaced;
+    const std::uint8_t notable = inAttribute ? Control | Replaced | AttributeSpace | Less : Control | Replaced;
+    // Nearly every text and value holds none of them: a pass that only gathers the classes, with no branch a byte,
+    // settles it.
+    std::uint8_t present = 0;
+    for (const char c : raw) present |= ByteClasses[static_cast<unsigned char>(c)];
+    if (!(present & notable)) return false;
     bool needsDecoding = false;
     for (const char c : raw) {
         const std::uint8_t byteClass = ByteClasses[static_cast<unsigned char>(c)];

@@ -57,6 +57,7 @@ TEST(Xml, ReadsWhatWellFormedDocumentsSay) {
         {"\xEF\xBB\xBF<r><point>caf\xC3\xA9</point></r>", {"point: [caf\u00E9]"}},
         {"<r><point a='abcdefghij\tklmnopq\r\nrs'>abcdefghijklmnop&amp;qrstuvwx\r\nyz\t</point></r>",
          {"point a=[abcdefghij klmnopq rs]: [abcdefghijklmnop&qrstuvwx\nyz]"}},
+        {"<r><point a='tab\there' b='line\nbreak'/></r>", {"point a=[tab here] b=[line break]: []"}},
         {"<?xml version='1.0' encoding='ISO-8859-1'?><r><point n='\xE9'>\xE9</point></r>",
          {"point n=[\u00E9]: [\u00E9]"}},
         {QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(

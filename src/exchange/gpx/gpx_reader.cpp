@@ -25,7 +25,7 @@ std::pair<double, double> ReadCoordinates(const TXmlReader& xml, QStringView fir
 }
 
 /// A time that cannot be read is no time: the file keeps its text, and no other time stands in for it.
-TDateTime TimeOf(const QString& text) {
+TDateTime TimeOf(QStringView text) {
     const auto zoned = TryParseIso8601(text);
     return zoned ? zoned->Time - zoned->Offset : 0;
 }
@@ -78,7 +78,7 @@ private:
             if (xml_.Is(u"ele")) {
                 point.Altitude = xml_.NumberText().value_or(UnknownAltitude);
             } else if (xml_.Is(u"time")) {
-                point.Time = TimeOf(xml_.Text());
+                point.Time = TimeOf(xml_.TextView());
             } else if (xml_.Is(u"name")) {
                 point.Name = xml_.Text();
             } else if (xml_.Is(u"cmt")) {
