@@ -301,7 +301,10 @@ TPoiLookupForm::TPoiLookupForm(TPoiLookup& lookup, QWidget* parent)
     results_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(results_, &QTableView::customContextMenuRequested, this, &TPoiLookupForm::ShowResultMenu);
     connect(results_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) emit OnGotoLocation(lookup_.Shown(index.row()).Location);
+        if (!index.isValid()) return;
+        // A copy: opening a chart for the place may ask the user, and the results may be read again meanwhile.
+        const TLatLong location = lookup_.Shown(index.row()).Location;
+        emit OnGotoLocation(location);
     });
     auto* lower = new QWidget(splitter);
     auto* lowerLayout = new QVBoxLayout(lower);
