@@ -44,9 +44,10 @@ TCvnMapObject& MakeMarker(TCvnMap& view) {
 
 }  // namespace
 
-void TPlotMarker::Plot(const TLatLong& where, const QString& caption, bool goTo) {
-    // A copy: opening a map for it may ask the user, and the caller's line or list may change meanwhile.
+void TPlotMarker::Plot(const TLatLong& where, const QString& named, bool goTo) {
+    // Copies: opening a map for it may ask the user, and the caller's line or list may change meanwhile.
     const TLatLong position = where;
+    const QString caption = named;
     for (const auto& prepare : BeforePlot) prepare(position);
     if (!marker_) marker_ = &MakeMarker(view_);
     marker_->SetPosition(position);
