@@ -429,20 +429,3 @@ TEST_F(MapImportJourney, AWorldFilePictureIsReferredToTheImportsThatAskAndTheGri
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->Projection()->GetDatum().GetName(), nad27->GetName());
 }
-
-namespace {
-
-// Added to the library, a chart cut short is said to be damaged, as when it is opened, and a whole chart that gives no
-// place is said to be no map that says where it lies.
-TEST_F(MapImportJourney, AChartCutShortIsReportedDamagedWhenAddedAndAWholeOneWithoutAPlaceAsUnplaced) {
-    REQUIRE_SAMPLES();
-    User.Files({SamplePath("bsb/rgbsmall_truncated.kap"), SamplePath("bsb/rgbsmall_index.kap")})
-        .Message("rgbsmall_truncated.kap: The chart is damaged or incomplete\n" + SamplePath("bsb/rgbsmall_index.kap") +
-                 " is not a map that says where it lies.");
-    const std::size_t before = Library().ItemCount();
-    Run("AddMapFiles");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(Library().ItemCount(), before);
-}
-
-}  // namespace

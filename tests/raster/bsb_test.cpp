@@ -311,21 +311,3 @@ TEST(NosChart, OpensAcrossTheDateLineWhateverTheLocale) {
 }
 
 }  // namespace
-
-namespace {
-
-// The library learns of a chart from its record: one cut short is said to be damaged, as it is when opened, and one
-// that is whole but gives no place has no record.
-TEST(ChartRecord, AChartCutShortIsDamagedAndAWholeOneWithoutAPlaceHasNoRecord) {
-    REQUIRE_SAMPLES();
-    EXPECT_THAT([] { LoadChartOrEngineRecord(SamplePath("bsb/rgbsmall_truncated.kap"), {}); },
-                ThrowsMessage<ECvnMapError>(HasSubstr("rgbsmall_truncated.kap: The chart is damaged or incomplete")));
-    EXPECT_EQ(LoadChartOrEngineRecord(SamplePath("bsb/rgbsmall_index.kap"), {}), std::nullopt);
-    const QByteArray sound = ReadWholeFile(SamplePath("bsb/19347_2.KAP"));
-    const QString cut = WriteHomeFile("cut.kap", sound.left(80'000));
-    EXPECT_THAT([&] { LoadChartOrEngineRecord(cut, {}); },
-                ThrowsMessage<ECvnMapError>(HasSubstr("cut.kap: The chart is damaged or incomplete")));
-    EXPECT_TRUE(LoadChartOrEngineRecord(SamplePath("bsb/19347_2.KAP"), {}).has_value());
-}
-
-}  // namespace

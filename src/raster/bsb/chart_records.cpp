@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int UnknownProjectionHelp = 1160;
-/// A few bytes can claim a row of any length; no real chart comes near this.
-constexpr int WidestChart = 1 << 18;
 constexpr double LargestScale = 2e9;
 
 const std::map<QString, ProjectionType> ProjectionNames = {
@@ -190,21 +188,6 @@ void LoadFromNosChart(TCvnMapInfo& record, const TSoftChartGeo& chart) {
     PlaceChart(record, section.Points, section.Vertices, DefaultDatum(), {});
 }
 
-std::optional<QString> ChartDamage(const TBSBKappHeader& header) {
-    if (header.Width <= 0 || header.Height <= 0 || header.Width > WidestChart) {
-        return Format(Translate("Chart.BadSize", ": The chart declares %d x %d pixels; it is damaged."), header.Width,
-                      header.Height);
-    }
-    if (header.BitsPerPixel < 1 || header.BitsPerPixel > 7) {
-        return Format(Translate("Chart.BadDepth",
-                                ": The chart declares a colour depth of %d bits a pixel; only depths "
-                                "of 1 to 7 bits can be read."),
-                      header.BitsPerPixel);
-    }
-    if (!header.HasRows()) return Translate("Chart.Damaged", ": The chart is damaged or incomplete");
-    return std::nullopt;
-}
-
 std::optional<TCvnMapInfo> MakeChartRecord(const TBSBKappHeader& header) {
     TCvnMapInfo record;
     if (header.GeoReader) {
@@ -227,10 +210,6 @@ bool GoesToChartEngine(const QString& path, double version) {
 std::optional<TCvnMapInfo> LoadChartOrEngineRecord(const QString& path, const TRecordLoader& loadThroughEngine) {
     TBSBKappHeader header;
     header.LoadFromFile(path);
-    // A chart picture cut short is said to be so, and not to be a map without a place.
-    if (!header.ColorTable.isEmpty()) {
-        if (const auto damage = ChartDamage(header)) throw ECvnMapError(path + *damage);
-    }
     if (loadThroughEngine && GoesToChartEngine(path, header.Version)) {
         try {
             if (auto record = loadThroughEngine(path)) {

@@ -34,14 +34,10 @@ bool HasDoubtfulProjection(const TBSBKappHeader& header);
 void LoadFromBsbHeader(TCvnMapInfo& record, const TBSBKappHeader& header);
 void LoadFromNosChart(TCvnMapInfo& record, const TSoftChartGeo& chart);
 
-/// What is wrong with a chart whose header declares rows that cannot be decoded, or none; nothing for a sound one.
-std::optional<QString> ChartDamage(const TBSBKappHeader& header);
-
 /// The record of a KAP or GEO chart; nothing for one without reference points.
 std::optional<TCvnMapInfo> MakeChartRecord(const TBSBKappHeader& header);
 /// The record of a chart, made by `loadThroughEngine` where the chart goes to the engine, with the header's depth
-/// units. Where the engine is not there or refuses the chart, the record comes from the chart's own header. Throws
-/// ECvnMapError, as opening it does, for a chart that is damaged or cut short.
+/// units. Where the engine is not there or refuses the chart, the record comes from the chart's own header.
 std::optional<TCvnMapInfo> LoadChartOrEngineRecord(const QString& path, const TRecordLoader& loadThroughEngine);
 /// Fills the record again from its KAP file.
 void ReloadChartRecord(TCvnMapInfo& record);
