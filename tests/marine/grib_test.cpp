@@ -402,6 +402,21 @@ TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
     EXPECT_EQ(across.pixel(170, 200), qRgb(0, 0, 0));
 }
 
+// A current is read by its set: worked out from a northward flow, its direction is 0; given by the file, as it is.
+TEST(GribLayer, ACurrentIsReadByItsSetWhetherWorkedOutOrGiven) {
+    for (const auto& [records, shown] :
+         {std::pair{std::vector{Constant(49, 0), Constant(50, 1)}, QString("Current Direction:0.00 ° true")},
+          std::pair{std::vector{Constant(47, 30)}, QString("Current Direction:30.00 ° true")}}) {
+        TCvnGribData layer;
+        layer.SetWeather(TCvnGRIB(records));
+        layer.SetTime(Reference);
+        layer.SetBarbField(CurrentDirection);
+        QStringList readings;
+        for (const auto& [name, value] : layer.GetInfoText({0.5, 1}).Readings) readings << name + value;
+        EXPECT_TRUE(readings.contains(shown)) << readings.join(" | ").toStdString();
+    }
+}
+
 TEST(GribLayer, ValuesAtAPositionNameTheChosenFieldsAndJoinTheOthersOfInterestOnOneLine) {
     TCvnGribData layer;
     EXPECT_EQ(layer.GetInfoText({0, 0}).Extra, "") << "no forecast is open";

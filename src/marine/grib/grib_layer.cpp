@@ -92,9 +92,11 @@ void TCvnGribData::Draw(QPainter& painter, const TMapProjection& projection) {
 QString TCvnGribData::ValueText(WeatherType type, const TLatLong& position) const {
     auto value = weather_.GetValue(type, position, time_);
     if (!value) return NoValue;
-    // The field holds where the water comes from, as for wind, and its arrows are drawn from that; but a skipper reads
-    // a current by its set, the way it flows, so the text gives the reciprocal.
-    if (type == CurrentDirection) value = std::fmod(*value + HalfTurn, FullTurn);
+    // Worked out from its components, the field holds where the water comes from, as for wind, and its arrows are
+    // drawn from that; but a skipper reads a current by its set, the way it flows, so the text gives the reciprocal. A
+    // direction that the file gives is its set already.
+    const TCvnGRIBFeature* feature = weather_.FindFeature(type);
+    if (type == CurrentDirection && feature && feature->FromComponents) value = std::fmod(*value + HalfTurn, FullTurn);
     if (type == RainContamination)
         return Trunc(*value) == 1 ? Translate("F0301120", "Yes") : Translate("F0301140", "No");
     if (type != AgeOfData) return Format("%f %s", *value, GribFeatureUnit(type));

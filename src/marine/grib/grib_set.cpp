@@ -108,6 +108,7 @@ void TCvnGRIB::DeriveFlow(WeatherType east, WeatherType north, WeatherType direc
         speeds.Forecasts.push_back(Combine(u, *v, MakeSpeed));
     }
     if (speeds.Forecasts.empty()) return;
+    directions.FromComponents = true;
     features_.push_back(std::move(directions));
     features_.push_back(std::move(speeds));
 }

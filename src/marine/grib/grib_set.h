@@ -11,6 +11,8 @@ struct TCvnGRIBFeature {
     TDateTime StartTime = 0;
     /// By valid time, and in the file's order where that is equal.
     std::vector<TCvnGRIBRecord> Forecasts;
+    /// A direction worked out from the east and north components: where the flow comes from.
+    bool FromComponents = false;
 
     /// The first that is valid at or after `time`; null before the start and after the last.
     const TGribGrid* GridAt(TDateTime time) const;
