@@ -76,6 +76,11 @@ TEST_F(Journey, TextCaretsAndSelectionsByNightKeepToTheNightColours) {
         seen = false;
         User.Reject(name, [&, name = name](QDialog& dialog) {
             seen = true;
+            // A busy machine may take a while to give the dialog the focus.
+            dialog.activateWindow();
+            EXPECT_TRUE(WaitUntil([&] {
+                return QApplication::focusWidget() && dialog.isAncestorOf(QApplication::focusWidget());
+            })) << name;
             Settle();
             // A spin box's or an editable combo box's own line edit.
             QWidget* focused = QApplication::focusWidget();
