@@ -224,6 +224,7 @@ TEST_F(MapOpening, AGarminMapWhoseEntryGoesWhileItsLostFileIsSoughtOpensFromTheF
     EXPECT_EQ(View().GetMapFileName(), found);
     ASSERT_TRUE(View().HostAs<TGarminImgMap>());
     EXPECT_EQ(View().HostAs<TGarminImgMap>()->Dashboard().Maps().MapCount(), 1);
+    Screenshot(Window(), "garmin_map_opened_from_the_file_found");
 }
 
 }  // namespace

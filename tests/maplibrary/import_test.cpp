@@ -277,6 +277,7 @@ TEST_F(MapImport, TheChartsChosenAreHandedOverWhenTheirFolderGoesWhileTheNoticeS
     user.Handle("MessageBox", [&](QDialog& notice) {
         ASSERT_TRUE(QDir(charts).removeRecursively());
         EXPECT_TRUE(WaitUntil([&] { return dialog.RowCount() == 1; })) << "the tree goes to the next folder";
+        Screenshot(dialog, "import_list_moved_under_the_notice");
         notice.done(QMessageBox::Ok);
     });
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
