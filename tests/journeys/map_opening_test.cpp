@@ -10,6 +10,7 @@
 #include "support/app/journey.h"
 #include "support/charts/enc_views.h"
 #include "support/mapview/map_view_test.h"
+#include "support/vector/img_builder.h"
 #include "vector/ui/img_map.h"
 
 namespace {
@@ -204,6 +205,26 @@ TEST_F(MapOpening, ACollectionKeepsItsOwnViewAfterAnotherChartIsShown) {
     EXPECT_EQ(kept->SavedView->Scale, 25'000);
     EXPECT_NEAR(kept->SavedView->Centre.Latitude, left.Latitude, 1e-4);
     EXPECT_NEAR(kept->SavedView->Centre.Longitude, left.Longitude, 1e-4);
+}
+
+/// A map that is opened at the start, where its file was lost, asks for the file; its entry may go while the user looks
+/// for it, and the file found then opens alone.
+TEST_F(MapOpening, AGarminMapWhoseEntryGoesWhileItsLostFileIsSoughtOpensFromTheFileFound) {
+    User.Files({WriteHomeFile("maps/street.img", TImgBuilder().Build())});
+    Run("AddImgMaps");
+    OpenFromLibrary(Chart("street.img"));
+    ASSERT_TRUE(View().HostAs<TGarminImgMap>());
+    ASSERT_TRUE(QFile::rename(HomePath("maps"), HomePath("moved")));
+    const QString found = HomePath("moved/street.img");
+    User.File(found, "Map File (street.img)", [&](QDialog&) { Library().RemoveItem(&Chart("street.img")); })
+        .Message("Update other lost maps?", QMessageBox::No);
+    Restart();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(Library().FindMapByFileName("street.img"), nullptr);
+    EXPECT_EQ(View().GetMapFileName(), found);
+    ASSERT_TRUE(View().HostAs<TGarminImgMap>());
+    EXPECT_EQ(View().HostAs<TGarminImgMap>()->Dashboard().Maps().MapCount(), 1);
+    Screenshot(Window(), "garmin_map_opened_from_the_file_found");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 
 #include "maplibrary/import/map_import.h"
 #include "maplibrary/import/ui/bsb_import_dialog.h"
+#include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maprecord/record_loaders.h"
 #include "platform/paths.h"
@@ -251,6 +254,38 @@ TEST_F(MapImport, OtherPublishersChartsStayOpenOnACancelledNotice) {
     ASSERT_EQ(dialog.GetChartCount(), 1);
     EXPECT_EQ(dialog.GetChart(0)->Name, "TEST  HEAD OF PASSES");
     EXPECT_EQ(dialog.GetChart(1), nullptr);
+}
+
+/// The notice's event loop lets the folder tree follow the disk: a folder removed meanwhile takes the tree, and the
+/// list with it, to the next folder. The charts handed over are those chosen.
+TEST_F(MapImport, TheChartsChosenAreHandedOverWhenTheirFolderGoesWhileTheNoticeStands) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("charts") && QDir(folder_.path()).mkpath("other"));
+    WriteChartWithNotice("charts/first.kap");
+    WriteChartWithNotice("charts/second.kap");
+    WriteChartWithNotice("other/third.kap");
+    const QString charts = QFileInfo(folder_.filePath("charts")).canonicalFilePath();
+    TImportMapDlg dialog(TImportMode::Charts, {});
+    auto& tree = *dialog.findChild<TDiskFolderTree*>("FolderTree");
+    dialog.show();
+    dialog.ScanFolder(charts);
+    ASSERT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == charts; }));
+    ASSERT_EQ(dialog.RowCount(), 2);
+    dialog.findChild<QPushButton*>("SelectAllButton")->click();
+
+    TDialogScript user;
+    user.Handle("MessageBox", [&](QDialog& notice) {
+        ASSERT_TRUE(QDir(charts).removeRecursively());
+        EXPECT_TRUE(WaitUntil([&] { return dialog.RowCount() == 1; })) << "the tree goes to the next folder";
+        Screenshot(dialog, "import_list_moved_under_the_notice");
+        notice.done(QMessageBox::Ok);
+    });
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(dialog.Maps().size(), 2u);
+    EXPECT_EQ(dialog.Maps()[0].Name, "first  HEAD OF PASSES");
+    EXPECT_EQ(dialog.Maps()[1].Name, "second  HEAD OF PASSES");
 }
 
 }  // namespace

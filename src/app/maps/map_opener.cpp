@@ -93,6 +93,9 @@ void TMapOpener::OpenLibraryMap(const TCvnMapInfo& map, const TLatLong& position
         return;
     }
     TCvnMapInfo copy = map;
+    // Held while a lost file is sought: the entry may leave the library while the user is asked, and the Garmin maps
+    // beside it are listed afterwards.
+    const std::shared_ptr<const TCvnMapInfo> held = library_.Share(&map);
     // A map of the Swiss server is read by the server, from the disc that its file name stands for. The entry only
     // names the map: it opens by its pseudo path, with the record that the server's frame places.
     if (swissPath) {

@@ -113,15 +113,17 @@ void TImportMapDlg::accept() {
 }
 
 void TImportMapDlg::Choose(bool fromButton) {
-    std::vector<int> chosen;
+    // Taken before the notice: while it stands, the tree follows the disk, and a folder that goes takes the list to
+    // another folder.
+    std::vector<TImportRow> chosen;
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
-        if (list_->topLevelItem(i)->isSelected()) chosen.push_back(i);
+        if (list_->topLevelItem(i)->isSelected()) chosen.push_back(rows_[size_t(i)]);
     }
     // Only the first notice of the selection is shown.
-    for (const int i : chosen) {
-        if (rows_[size_t(i)].Notice.isEmpty()) continue;
+    for (const TImportRow& row : chosen) {
+        if (row.Notice.isEmpty()) continue;
         QApplication::beep();
-        if (ShowMessageBox(rows_[size_t(i)].Notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
+        if (ShowMessageBox(row.Notice, MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel) ==
             QMessageBox::Cancel) {
             maps_.clear();
             if (fromButton && CancelledNoticeCloses) QDialog::accept();
@@ -130,6 +132,6 @@ void TImportMapDlg::Choose(bool fromButton) {
         break;
     }
     maps_.clear();
-    for (const int i : chosen) maps_.push_back(rows_[size_t(i)].Map);
+    for (const TImportRow& row : chosen) maps_.push_back(row.Map);
     QDialog::accept();
 }
