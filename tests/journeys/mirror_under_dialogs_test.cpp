@@ -383,7 +383,7 @@ TEST_F(MirrorUnderDialogs, AnItemThatTheOrganiserDropsWhileTheLowranceFileAsksAb
             Screenshot(window, QString("lowrance_keeps_its_own_") + each.Page);
             after = window.Contents();
             modified = window.Modified();
-            // Past the question about changes, which the item before the fix left.
+            // Past the question about unsaved changes, which an item wrongly copied would raise.
             window.done(QDialog::Rejected);
         });
         User.Handle("MessageBox", [&](QDialog& box) {
