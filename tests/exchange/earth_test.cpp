@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "exchange/earth/earth_kml.h"
 #include "exchange/earth/earth_layers.h"
@@ -335,6 +337,38 @@ TEST(EarthLink, TalksToTheGlobe) {
     link = LoadedLink(panel);
     EXPECT_EQ(link->Layers()->Count(), 2);
     EXPECT_TRUE(WaitUntil([&] { return log.Take().contains("LoadKMLData " + faded); }, std::chrono::seconds(10)));
+}
+
+/// The capture of the bare globe waits a second with the program alive: meanwhile the user deletes the first of three
+/// layers in the layers window. The other two come back as they were, the hidden one hidden.
+TEST(EarthLink, ALayerDeletedWhileTheViewIsCapturedLeavesTheOthersShownAsTheyWere) {
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    for (const char* name : {"Gone", "Hidden", "Shown"}) link->ShowRoutes({RouteOf(name, 2)}, 0);
+    TCvnFeatureList& layers = *link->Layers();
+    ASSERT_EQ(layers.Count(), 3);
+    layers.GetLayer(1)->SetVisible(false);
+    const QString hidden = layers.GetLayer(1)->Title;
+    const QString shown = layers.GetLayer(2)->Title;
+
+    TDialogScript script;
+    script.Accept("ImageInfoForm", [](QDialog& form) { Child<QLineEdit>(form, "NameEdit").setText("View"); })
+        .Handle("FormShowTransparency", [](QDialog& window) {
+            auto& list = Child<QListWidget>(window, "LayerList");
+            list.item(0)->setSelected(true);
+            Press(window, "DeleteButton");
+            window.accept();
+        });
+    QTimer::singleShot(100, &panel, [&] { TFormShowTransparency::Execute(nullptr, layers); });
+    link->ImportView(nullptr);
+    EXPECT_TRUE(script.Finished());
+    ASSERT_EQ(layers.Count(), 2);
+    EXPECT_EQ(layers.GetLayer(0)->Title, hidden);
+    EXPECT_FALSE(layers.GetLayer(0)->Visible);
+    EXPECT_EQ(layers.GetLayer(1)->Title, shown);
+    EXPECT_TRUE(layers.GetLayer(1)->Visible);
 }
 
 TEST(EarthLink, AnAnswerOfTheGlobeAfterItsLinkHasGoneIsDropped) {

@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabWidget>
 
 #include <functional>
 
 #include "core/profile/handheld_settings.h"
 #include "core/ui/library_browser.h"
 #include "elevation/profile/ui/profile_window.h"
+#include "exchange/ui/lowrance_window.h"
+#include "exchange/usr/usr_file.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/ui/palm_library_window.h"
 #include "libraries/formats/ui/asking_formats.h"
@@ -345,6 +348,63 @@ TEST_F(MirrorUnderDialogs, APhotoWhoseNearWaypointTheOrganiserDropsWhileTheUserI
     EXPECT_NE(holding.front()->Name(), "Lund");
     EXPECT_NEAR(holding.front()->Location().Latitude, 55.6981666666667, 1e-9);
     Screenshot(App().Get<TCvnWPForm>(), "photo_waypoint_of_its_own");
+}
+
+/// A Lowrance file holds a waypoint, a route and a track of the names of the organiser's Quay, Trip and Walk; each is
+/// sent up to the file, and the organiser drops it while the user is asked whether it replaces the file's own. Yes then
+/// replaces nothing: the file keeps its own, and nothing of the dropped item comes into it.
+TEST_F(MirrorUnderDialogs, AnItemThatTheOrganiserDropsWhileTheLowranceFileAsksAboutItsNameLeavesTheFilesOwn) {
+    TUsrContents contents;
+    contents.Waypoints = {{.Name = "Quay", .Location = {45, 14}}};
+    contents.Routes = {{.Name = "Trip", .Points = {{"Quay", {45, 14}}}}};
+    contents.Tracks = {{.Name = "Walk", .Points = {TCvnExchangeTrackPoint{.Location = {45, 14}}}}};
+    const QString path = WriteHomeFile("trip.usr", WriteUsrFile(contents));
+    struct TCase {
+        const char* Page;
+        int Tab;
+        std::function<TItemId()> Item;
+        std::function<void()> Drop;
+    };
+    const TCase cases[] = {
+        {"Waypoints", 0, [&] { return PalmWaypoint("Quay"); }, [&] { DropWaypoint("Quay"); }},
+        {"Routes", 1, [&] { return PalmRoute("Trip"); }, [&] { DropRoute("Trip"); }},
+        {"Tracks", 2, [&] { return PalmTrack("Walk"); }, [&] { DropTrack("Walk"); }},
+    };
+    for (const TCase& each : cases) {
+        SCOPED_TRACE(each.Page);
+        TUsrContents after;
+        bool modified = true;
+        User.File(path).Handle("LowranceExchangeForm", [&](QDialog& dialog) {
+            auto& window = static_cast<TLowranceExchangeForm&>(dialog);
+            Child<QTabWidget>(window, "PageControl").setCurrentIndex(each.Tab);
+            auto& sheet = Child<QWidget>(window, QString(each.Page) + "TabSheet");
+            sheet.findChild<TLibraryBrowser*>()->Select({each.Item()});
+            Press(window, "Upload" + QString(each.Page) + "Button");
+            Screenshot(window, QString("lowrance_keeps_its_own_") + each.Page);
+            after = window.Contents();
+            modified = window.Modified();
+            // Past the question about unsaved changes, which an item wrongly copied would raise.
+            window.done(QDialog::Rejected);
+        });
+        User.Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_TRUE(static_cast<QMessageBox&>(box).text().contains("already exists"));
+            each.Drop();
+            box.done(QMessageBox::Yes);
+        });
+        Run("LowranceExchange");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(modified);
+        // The file stores its positions to about a metre.
+        const auto isTheFilesOwn = [](const TLatLong& place) {
+            return std::abs(place.Latitude - 45) < 1e-4 && std::abs(place.Longitude - 14) < 1e-4;
+        };
+        ASSERT_EQ(after.Waypoints.size(), 1U) << "no waypoint of the dropped item";
+        EXPECT_TRUE(isTheFilesOwn(after.Waypoints.front().Location));
+        ASSERT_EQ(after.Routes.size(), 1U);
+        EXPECT_TRUE(isTheFilesOwn(after.Routes.front().Points.front().Location));
+        ASSERT_EQ(after.Tracks.size(), 1U);
+        EXPECT_TRUE(isTheFilesOwn(after.Tracks.front().Points.front().Location));
+    }
 }
 
 }  // namespace

@@ -222,7 +222,6 @@ void TCvnFeatureList::Delete(int index) {
 
 void TCvnFeatureList::Clear() {
     entries_.clear();
-    shownBeforeHiding_.clear();
 }
 
 void TCvnFeatureList::ClearOverlayImages(const QString& folder) {
@@ -232,22 +231,13 @@ void TCvnFeatureList::ClearOverlayImages(const QString& folder) {
 }
 
 void TCvnFeatureList::SetAllVisible(bool visible) {
-    if (!visible) {
-        shownBeforeHiding_.clear();
-        for (const TEntry& entry : entries_) {
-            shownBeforeHiding_.push_back(entry.Layer->Visible);
-            if (component_) component_->SetFeatureVisibility(entry.Layer->Title, false);
-        }
-        if (component_) component_->HideAllLoadedKml();
-        return;
+    if (!component_) return;
+    // Only the globe is told: each layer keeps its own visibility, and so gets it back whatever the layers window
+    // changed or deleted meanwhile.
+    for (const TEntry& entry : entries_) {
+        component_->SetFeatureVisibility(entry.Layer->Title, visible && entry.Layer->Visible);
     }
-    for (int index = 0; index < Count(); ++index) {
-        TCvnFeature& layer = *entries_[index].Layer;
-        const bool shown = index < std::ssize(shownBeforeHiding_) ? shownBeforeHiding_[index] : layer.Visible;
-        layer.Visible = shown;
-        if (component_) component_->SetFeatureVisibility(layer.Title, shown);
-    }
-    shownBeforeHiding_.clear();
+    if (!visible) component_->HideAllLoadedKml();
 }
 
 void TCvnFeatureList::ReloadAll() {

@@ -111,7 +111,7 @@ public:
     /// Empties the list and deletes every overlay image of `folder`.
     void ClearOverlayImages(const QString& folder);
 
-    /// Hiding remembers each layer's visibility, and showing gives it back: for a capture of the bare globe.
+    /// Hiding keeps each layer's visibility, and showing gives it back to the globe: for a capture of the bare globe.
     void SetAllVisible(bool visible);
     /// Sends every document again, in list order.
     void ReloadAll();
@@ -133,5 +133,4 @@ private:
     std::vector<TEntry> entries_;
     std::int64_t counter_;
     int dayNumber_;
-    std::vector<bool> shownBeforeHiding_;
 };

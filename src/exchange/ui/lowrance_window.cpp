@@ -35,13 +35,21 @@ bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-/// Makes room in the file's list for an item named `name`: one of that name goes when the user would replace it.
+/// Makes room in the file's list for an item named `name`: one of that name goes when the user would replace it. The
+/// question lets the library change: when the library's item is no longer there once it is answered (`isThere`), the
+/// file keeps its own and the item is passed over.
 template <class Record>
-TCopyStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QString& exists, const QString& replace) {
-    const auto same = std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
-    if (same == list.end()) return TCopyStep::Copy;
+TCopyStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QString& exists, const QString& replace,
+                      const std::function<bool()>& isThere) {
+    const auto namesake = [&] {
+        return std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });
+    };
+    if (namesake() == list.end()) return TCopyStep::Copy;
     const TCopyStep step = AskReplace(name + exists + replace);
-    if (step == TCopyStep::Copy) list.erase(same);
+    if (step != TCopyStep::Copy) return step;
+    if (!isThere()) return TCopyStep::Skip;
+    // Found again, rather than kept across the question.
+    if (const auto same = namesake(); same != list.end()) list.erase(same);
     return step;
 }
 
@@ -288,7 +296,8 @@ void TLowranceExchangeForm::UploadWaypoints() {
         }
         const TCopyStep step =
             MakeRoomFor(list, name, Translate("Lowrance.Exists", ": This waypoint already exists.\r\n\r\n"),
-                        Translate("Lowrance.Replace", "Replace the existing waypoint?"));
+                        Translate("Lowrance.Replace", "Replace the existing waypoint?"),
+                        [&] { return waypoints_.FolderOf(waypoint) != nullptr; });
         if (step == TCopyStep::Stop) break;
         if (step == TCopyStep::Skip) continue;
         TCvnExchangeWaypoint record = ToExchangeRecord(*waypoint);
@@ -342,7 +351,8 @@ void TLowranceExchangeForm::UploadRoutes() {
         const std::size_t before = list.size();
         const TCopyStep step =
             MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
-                        Translate("Lowrance.ReplaceRoute", "Replace the existing route?"));
+                        Translate("Lowrance.ReplaceRoute", "Replace the existing route?"),
+                        [&] { return routes_->FolderOf(route) != nullptr; });
         // The route replaced has gone from the file's list even when its new one cannot be made.
         if (list.size() < before) MarkModified(true);
         if (step == TCopyStep::Stop) break;
@@ -441,7 +451,8 @@ void TLowranceExchangeForm::UploadTracks() {
         const TCvn3Track* track = held.get();
         const TCopyStep step =
             MakeRoomFor(list, track->Name, Translate("Lowrance.TrackExists", ": This track already exists.\r\n\r\n"),
-                        Translate("Lowrance.ReplaceTrack", "Replace the existing track?"));
+                        Translate("Lowrance.ReplaceTrack", "Replace the existing track?"),
+                        [&] { return tracks_->FolderOf(track) != nullptr; });
         if (step == TCopyStep::Stop) break;
         if (step == TCopyStep::Skip) continue;
         list.push_back(ToExchangeRecord(*track));
