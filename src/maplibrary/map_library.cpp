@@ -93,6 +93,13 @@ void TMapLibrary::Changed() {
 
 void TMapLibrary::LoadLibrary(const QString& path) {
     const TTreeUpdate update(*this);
+    // A library whose file is out of reach for a while (a share, a stick, another program) keeps what it holds: an
+    // empty tree read in its place would be saved over the file with the next change.
+    if (!file_.isEmpty() && path == file_ && !QFile::exists(path) && !QFile::exists(LeftOverFile())) {
+        AddStandardEntries();
+        emit Loaded();
+        return;
+    }
     file_ = path;
     unread_ = false;
     Clear();
@@ -119,8 +126,12 @@ void TMapLibrary::LoadLibrary(const QString& path) {
     throw EBadData(message);
 }
 
+QString TMapLibrary::LeftOverFile() const {
+    return ::FolderOf(file_) + ChangeExtension(GetAppProfile().MapIndexFileName, ".~Cvn");
+}
+
 void TMapLibrary::ReadFile() {
-    const QString leftOver = ::FolderOf(file_) + ChangeExtension(GetAppProfile().MapIndexFileName, ".~Cvn");
+    const QString leftOver = LeftOverFile();
     if (!QFile::exists(file_) && QFile::exists(leftOver)) ReplaceFile(leftOver, file_);
     fileTime_ = GetFileDateTime(file_);
     if (!QFile::exists(file_)) return;

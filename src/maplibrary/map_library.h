@@ -77,6 +77,8 @@ signals:
 private:
     void Changed();
     void ReadFile();
+    /// Where a save that was cut short left the library file.
+    QString LeftOverFile() const;
     void AddStandardEntries();
     QString KeepUnreadFile();
     /// Before a reload: saves the changes, or else writes them to a copy and gives its name; empty when nothing is lost

@@ -99,6 +99,21 @@ TEST_F(MapLibrary, FoldersStandInNameOrderAtEveryLevelAndAfterAReload) {
     EXPECT_EQ(names(other, nullptr), top);
 }
 
+TEST_F(MapLibrary, AFileOutOfReachForAWhileLeavesTheLibraryAsItWasAndTheNextSaveWritesItBack) {
+    Library.AddMapToFolder("\\Maps\\Coast", SquareMap("Bay", {50, 8}, 1));
+    Library.SaveLibrary();
+    ASSERT_TRUE(QFile::remove(File));
+    Library.ReloadLibrary();
+    Library.LoadLibraryIfChanged(File);
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Coast\\Bay"));
+    Library.AddMapToFolder("\\Maps", SquareMap("Later", {50, 8}, 1));
+    Library.SaveLibrary();
+    TMapLibrary other;
+    other.LoadLibrary(File);
+    EXPECT_TRUE(other.FindMapByPath("\\Maps\\Coast\\Bay"));
+    EXPECT_TRUE(other.FindMapByPath("\\Maps\\Later"));
+}
+
 TEST_F(MapLibrary, AReloadLosesNoChangeThatCouldNotBeSaved) {
     Library.AddMapToFolder("\\Maps\\Coast", SquareMap("Bay", {50, 8}, 1));
     Library.SaveLibrary();
