@@ -604,7 +604,7 @@ TEST_F(LibraryFiles, ALineDeletedInTheExchangeOfItsOwnExplorerLeavesTheExchangeR
     EXPECT_EQ(routes.AllItems().size(), routeCount - 1);
 }
 
-TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindows) {
+TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheLibraryWindows) {
     // The named tools and the search box in the order they stand, each at its left edge.
     const auto layout = [](QWidget& window, const QStringList& names) {
         auto& bar = Child<QToolBar>(window, "ToolBar");
@@ -631,10 +631,21 @@ TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindow
                                  "DownloadButton", "DetailsButton", "TrackProfile",    "NewTrackButton",
                                  "TrashButton",    "UpTreeButton",  "NewFolderButton", "HelpSpeedButton"};
     EXPECT_EQ(layout(tracks, trackTools), trackTools);
-    // The folder tools stand at the right edge.
-    auto& bar = Child<QToolBar>(tracks, "ToolBar");
-    EXPECT_GT(bar.widgetForAction(&Child<QAction>(tracks, "TrashButton"))->x(), bar.width() / 2);
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    const QStringList routeTools{"ImportRoutes",   "ExportRoutes",  "PrintRoutes",     "UploadButton",
+                                 "DownloadButton", "DetailsButton", "RouteProfile",    "NewRouteButton",
+                                 "TrashButton",    "UpTreeButton",  "NewFolderButton", "HelpSpeedButton"};
+    EXPECT_EQ(layout(routes, routeTools), routeTools);
+    // The folder tools stand at the right edge, Help last.
+    for (QWidget* window : {static_cast<QWidget*>(&tracks), static_cast<QWidget*>(&routes)}) {
+        auto& bar = Child<QToolBar>(*window, "ToolBar");
+        EXPECT_GT(bar.widgetForAction(&Child<QAction>(*window, "TrashButton"))->x(), bar.width() / 2);
+        const QWidget* help = bar.widgetForAction(&Child<QAction>(*window, "HelpSpeedButton"));
+        EXPECT_GT(help->geometry().right(), bar.width() - help->width()) << window->objectName().toStdString();
+    }
     Screenshot(tracks, "tracks_tool_bar");
+    Screenshot(routes, "routes_tool_bar");
     Screenshot(App().Get<TCvnWPForm>(), "waypoints_tool_bar");
 }
 
