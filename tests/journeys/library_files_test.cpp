@@ -665,20 +665,33 @@ TEST_F(LibraryFiles, AnExportOntoAnExchangeFileThatIsThereStartsItEmptyAndReplac
                       "<Document><Placemark><name>Old</name><Point><coordinates>14,45,0</coordinates>"
                       "</Point></Placemark></Document></kml>\n");
     const QByteArray oldKml = ReadWholeFile(kml);
-    Run("Waypoints");
-    // Closed unsaved, the window leaves the file alone.
-    std::vector<int> shown;
-    User.File(usr, "Lowrance")
-        .Message("already exists", QMessageBox::Yes)
-        .Handle("LowranceExchangeForm", [&](QDialog& window) {
-            for (const char* list : {"LowranceWaypointsListView", "LowranceRoutesListView", "LowranceTracksListView"})
-                shown.push_back(Child<QTreeWidget>(window, list).topLevelItemCount());
-            window.reject();
-        });
-    Run("ExportWaypoints");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(shown, (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(ReadWholeFile(usr), oldUsr);
+    // Closed unsaved, the window leaves the file alone; the routes and tracks windows export through it too.
+    TCvnRoute& leg = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Leg");
+    leg.AddPoint({50, -5});
+    leg.AddPoint({50.01, -5});
+    TCvn3Track& run = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Run");
+    run.Add(TrackPointAt({50, -5}));
+    run.Add(TrackPointAt({50.01, -5}));
+    const auto exportedUnsaved = [&](const QString& window, const QString& command, const auto& select) {
+        Run(window);
+        select();
+        std::vector<int> shown;
+        User.File(usr, "Lowrance")
+            .Message("already exists", QMessageBox::Yes)
+            .Handle("LowranceExchangeForm", [&](QDialog& exchange) {
+                for (const char* list :
+                     {"LowranceWaypointsListView", "LowranceRoutesListView", "LowranceTracksListView"})
+                    shown.push_back(Child<QTreeWidget>(exchange, list).topLevelItemCount());
+                exchange.reject();
+            });
+        Run(command);
+        EXPECT_TRUE(User.Finished()) << command.toStdString();
+        EXPECT_EQ(shown, (std::vector<int>{0, 0, 0})) << command.toStdString();
+        EXPECT_EQ(ReadWholeFile(usr), oldUsr) << command.toStdString();
+    };
+    exportedUnsaved("Routes", "ExportRoutes", [&] { App().Get<TCvnRouteForm>().SelectRoute(leg); });
+    exportedUnsaved("Tracks", "ExportTracks", [&] { App().Get<TGPSTrackForm>().SelectTrack(run); });
+    exportedUnsaved("Waypoints", "ExportWaypoints", [] {});
     // Saved, it holds what the user put in and nothing of the old file.
     User.File(usr, "Lowrance")
         .Message("already exists", QMessageBox::Yes)
