@@ -49,8 +49,10 @@ void ExchangeKml(const TExchangeRequest& request) {
                                       std::pair{DataKind::Tracks, ExchangePage::Tracks}};
     const auto page = std::ranges::find(Pages, request.Page, &std::pair<DataKind, ExchangePage>::first)->second;
     const bool asKmz = request.Export && request.Page != DataKind::Waypoints;
-    ExchangeKmlFile(request.Owner, request.Libraries, asKmz ? ChangeExtension(request.Path, ".kmz") : request.Path,
-                    request.Export ? KmlUse::Export : KmlUse::Import, page);
+    const QString path = asKmz ? ChangeExtension(request.Path, ".kmz") : request.Path;
+    // The user has agreed to replace the file that an export names, but not a KMZ put in its place.
+    ExchangeKmlFile(request.Owner, request.Libraries, path, request.Export ? KmlUse::Export : KmlUse::Import, page,
+                    request.Export && path == request.Path);
 }
 
 }  // namespace

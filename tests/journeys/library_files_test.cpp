@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "core/text/nmea_fields.h"
 #include "core/ui/library_browser.h"
 #include "exchange/plotter/plotter_files.h"
+#include "exchange/usr/usr_file.h"
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/ui/datum_dialog.h"
 #include "libraries/formats/ui/field_dialogs.h"
@@ -602,7 +604,7 @@ TEST_F(LibraryFiles, ALineDeletedInTheExchangeOfItsOwnExplorerLeavesTheExchangeR
     EXPECT_EQ(routes.AllItems().size(), routeCount - 1);
 }
 
-TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindows) {
+TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheLibraryWindows) {
     // The named tools and the search box in the order they stand, each at its left edge.
     const auto layout = [](QWidget& window, const QStringList& names) {
         auto& bar = Child<QToolBar>(window, "ToolBar");
@@ -629,11 +631,116 @@ TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheWaypointsAndTracksWindow
                                  "DownloadButton", "DetailsButton", "TrackProfile",    "NewTrackButton",
                                  "TrashButton",    "UpTreeButton",  "NewFolderButton", "HelpSpeedButton"};
     EXPECT_EQ(layout(tracks, trackTools), trackTools);
-    // The folder tools stand at the right edge.
-    auto& bar = Child<QToolBar>(tracks, "ToolBar");
-    EXPECT_GT(bar.widgetForAction(&Child<QAction>(tracks, "TrashButton"))->x(), bar.width() / 2);
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    const QStringList routeTools{"ImportRoutes",   "ExportRoutes",  "PrintRoutes",     "UploadButton",
+                                 "DownloadButton", "DetailsButton", "RouteProfile",    "NewRouteButton",
+                                 "TrashButton",    "UpTreeButton",  "NewFolderButton", "HelpSpeedButton"};
+    EXPECT_EQ(layout(routes, routeTools), routeTools);
+    // The folder tools stand at the right edge, Help last.
+    for (QWidget* window : {static_cast<QWidget*>(&tracks), static_cast<QWidget*>(&routes)}) {
+        auto& bar = Child<QToolBar>(*window, "ToolBar");
+        EXPECT_GT(bar.widgetForAction(&Child<QAction>(*window, "TrashButton"))->x(), bar.width() / 2);
+        const QWidget* help = bar.widgetForAction(&Child<QAction>(*window, "HelpSpeedButton"));
+        EXPECT_GT(help->geometry().right(), bar.width() - help->width()) << window->objectName().toStdString();
+    }
     Screenshot(tracks, "tracks_tool_bar");
+    Screenshot(routes, "routes_tool_bar");
     Screenshot(App().Get<TCvnWPForm>(), "waypoints_tool_bar");
+}
+
+// Yes to replacing an exchange file opens its window on an empty file of that name: what the old file held is
+// neither shown nor written back, and the old file stays as it was until the user saves.
+TEST_F(LibraryFiles, AnExportOntoAnExchangeFileThatIsThereStartsItEmptyAndReplacesItOnlyOnSave) {
+    App().Get<TWaypointLibrary>().AddWaypointAt({45.5, -73.25}).SetName("Home");
+    TUsrContents old;
+    old.Waypoints = {{.Name = "Old", .Location = {45, 14}}};
+    old.Routes = {{.Name = "Out", .Points = {{"Old", {45, 14}}}}};
+    old.Tracks = {{.Name = "Wake", .Points = {TrackPointAt({45, 14}), TrackPointAt({45.01, 14})}}};
+    const QString usr = WriteHomeFile("trip.usr", WriteUsrFile(old));
+    const QByteArray oldUsr = ReadWholeFile(usr);
+    const QString kml =
+        WriteHomeFile("trip.kml",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">"
+                      "<Document><Placemark><name>Old</name><Point><coordinates>14,45,0</coordinates>"
+                      "</Point></Placemark></Document></kml>\n");
+    const QByteArray oldKml = ReadWholeFile(kml);
+    // Closed unsaved, the window leaves the file alone; the routes and tracks windows export through it too.
+    TCvnRoute& leg = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Leg");
+    leg.AddPoint({50, -5});
+    leg.AddPoint({50.01, -5});
+    TCvn3Track& run = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Run");
+    run.Add(TrackPointAt({50, -5}));
+    run.Add(TrackPointAt({50.01, -5}));
+    const auto exportedUnsaved = [&](const QString& window, const QString& command, const auto& select) {
+        Run(window);
+        select();
+        std::vector<int> shown;
+        User.File(usr, "Lowrance")
+            .Message("already exists", QMessageBox::Yes)
+            .Handle("LowranceExchangeForm", [&](QDialog& exchange) {
+                for (const char* list :
+                     {"LowranceWaypointsListView", "LowranceRoutesListView", "LowranceTracksListView"})
+                    shown.push_back(Child<QTreeWidget>(exchange, list).topLevelItemCount());
+                exchange.reject();
+            });
+        Run(command);
+        EXPECT_TRUE(User.Finished()) << command.toStdString();
+        EXPECT_EQ(shown, (std::vector<int>{0, 0, 0})) << command.toStdString();
+        EXPECT_EQ(ReadWholeFile(usr), oldUsr) << command.toStdString();
+    };
+    exportedUnsaved("Routes", "ExportRoutes", [&] { App().Get<TCvnRouteForm>().SelectRoute(leg); });
+    exportedUnsaved("Tracks", "ExportTracks", [&] { App().Get<TGPSTrackForm>().SelectTrack(run); });
+    exportedUnsaved("Waypoints", "ExportWaypoints", [] {});
+    // Saved, it holds what the user put in and nothing of the old file.
+    User.File(usr, "Lowrance")
+        .Message("already exists", QMessageBox::Yes)
+        .Handle("LowranceExchangeForm", [&](QDialog& window) {
+            for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+                if (browser->isVisible()) browser->ItemView().selectAll();
+            }
+            Press(window, "UploadWaypointsButton");
+            User.Message("Replace existing file?", QMessageBox::Ok);
+            Press(window, "SaveButton");
+            if (window.isVisible()) window.accept();
+        });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    TLowranceData written;
+    written.LoadFromFile(usr);
+    QStringList names;
+    for (const auto& waypoint : written.Waypoints) names << waypoint.Name;
+    EXPECT_EQ(names, QStringList{"Home"});
+    EXPECT_TRUE(written.Routes.empty());
+    EXPECT_TRUE(written.Tracks.empty());
+
+    // The same for Google Earth.
+    int offered = -1;
+    User.File(kml, "Google Earth (KML)")
+        .Message("already exists", QMessageBox::Yes)
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            offered = static_cast<int>(Child<TLibraryBrowser>(dialog, "WaypointDeviceBrowser").Tree().ItemCount());
+            dialog.reject();
+        });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(ReadWholeFile(kml), oldKml);
+    User.File(kml, "Google Earth (KML)")
+        .Message("already exists", QMessageBox::Yes)
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            auto& library = Child<TLibraryBrowser>(dialog, "WaypointLibraryBrowser");
+            library.List().CatchUp();
+            library.ItemView().selectAll();
+            Press(dialog, "UploadWaypointButton");
+            Press(dialog, "SaveButton");
+            dialog.reject();
+        });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    const QByteArray savedKml = ReadWholeFile(kml);
+    EXPECT_TRUE(savedKml.contains("<name>Home</name>"));
+    EXPECT_FALSE(savedKml.contains("<name>Old</name>"));
 }
 
 // No to replacing a file keeps it and brings the file dialog back, so that the export goes on under another name.

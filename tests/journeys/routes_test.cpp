@@ -1,7 +1,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <QToolBar>
+#include <QTreeView>
 
 #include "core/commands.h"
 #include "core/profile/program_folders.h"
@@ -507,4 +509,33 @@ TEST_F(RoutesJourney, TheRouteChooserBrowsesWithoutMovingTheRoutesWindow) {
     EXPECT_EQ(chosen->Route, &alpha);
     EXPECT_EQ(chosen->Name, "Alpha");
     EXPECT_TRUE(routesWindowStays());
+}
+
+// The Visible column says "Visible" of a shown route and nothing of a hidden one, with no box to tick; a click on the
+// cell turns the route's state round.
+TEST_F(RoutesJourney, TheVisibleCellOfARouteSaysSoAndAClickOnItHidesOrShowsTheRoute) {
+    TCvnRoute& passage = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Passage");
+    passage.AddPoint({50, -5});
+    passage.AddPoint({50.01, -5});
+    Run("Routes");
+    auto& window = App().Get<TCvnRouteForm>();
+    window.Browser().List().CatchUp();
+    Settle();
+    QTreeView& list = window.Browser().ItemView();
+    QAbstractItemModel& rows = *list.model();
+    const int row = rows.match(rows.index(0, 0), Qt::DisplayRole, "Passage").value(0).row();
+    const QModelIndex cell = rows.index(row, 3);
+    EXPECT_EQ(rows.headerData(3, Qt::Horizontal).toString(), "Visible");
+    EXPECT_FALSE(rows.flags(cell).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(cell.data(Qt::CheckStateRole).isValid());
+    for (const auto& [hidden, text] : {std::pair(false, "Visible"), {true, ""}, {false, "Visible"}}) {
+        EXPECT_EQ(passage.Hidden(), hidden);
+        EXPECT_EQ(rows.index(row, 3).data().toString(), text);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(rows.index(row, 3)).center());
+        Settle();
+    }
+    // A click on another cell leaves the route as it is.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(rows.index(row, 1)).center());
+    Settle();
+    EXPECT_TRUE(passage.Hidden());
 }

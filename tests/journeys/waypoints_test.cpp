@@ -240,6 +240,14 @@ TEST_F(WaypointsJourney, ADoubleClickOnTheLinkMarkerAloneOpensTheAttachments) {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(16, middle));
     Settle();
     EXPECT_FALSE(viewer());
+    // A single click over the marker and then Enter, with or without a walk through the rows, is no double click.
+    using TKeys = std::vector<Qt::Key>;
+    for (const TKeys& keys : {TKeys{Qt::Key_Return}, TKeys{Qt::Key_Down, Qt::Key_Up, Qt::Key_Enter}}) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, middle));
+        for (const Qt::Key key : keys) QTest::keyClick(&list, key);
+        Settle();
+        EXPECT_FALSE(viewer()) << keys.size() << " keys";
+    }
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, middle));
     Settle();
     EXPECT_TRUE(viewer());

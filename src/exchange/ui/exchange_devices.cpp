@@ -158,8 +158,8 @@ std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path, KmlUse us
     return device;
 }
 
-void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use,
-                     ExchangePage start) {
+void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use, ExchangePage start,
+                     bool replaced) {
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Another file opened there is used the same way.
     dialog.DeviceForFile = [use, readFiles = std::make_shared<TReadFiles>()](const QString& other) {
@@ -171,7 +171,7 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
         return std::array{libraries.Waypoints.ItemCount(), libraries.Routes.ItemCount(), libraries.Tracks.ItemCount()};
     };
     const auto before = counts();
-    dialog.Execute();
+    dialog.Execute(!replaced);
     // Closing the window is no import: the user is told so, and not left to believe otherwise.
     if (use == KmlUse::Import && counts() == before) {
         ShowImportReport(

@@ -69,8 +69,10 @@ std::unique_ptr<TCvnDevice> ExchangeDeviceForFile(const QString& path, KmlUse us
                                                   std::shared_ptr<TReadFiles> readFiles = {});
 
 /// Opens the exchange of the libraries with a KML or KMZ file, at a page, for an import or an export. A file that
-/// does not exist yet gives an empty side. Throws when the file cannot be read.
-void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use, ExchangePage start);
+/// does not exist yet gives an empty side, and so does one that the user has agreed to replace (`replaced`): it is not
+/// read, and stays as it was until the user saves. Throws when the file cannot be read.
+void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString& path, KmlUse use, ExchangePage start,
+                     bool replaced = false);
 
 /// Asks for a file and opens the exchange of the libraries with it. With `normalizeNames` the GPX files that it writes
 /// are named by `NormalizeGpxFileName`. Gives whether the dialog was shown.

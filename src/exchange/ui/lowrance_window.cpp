@@ -207,19 +207,23 @@ void TLowranceExchangeForm::BuildPage(DataKind kind, TExchangePage& page, TLibra
 }
 
 void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
+    NewUsrFile(path);
+    if (!QFileInfo(path).isFile()) return;
+    TLowranceData file;
+    file.LoadFromFile(path);
+    contents_ = ToUsrContents(file);
+    if (DebugIcons.Get()) {
+        for (TCvnExchangeWaypoint& waypoint : contents_.Waypoints) {
+            waypoint.IconFile = SaveDebugBitmap(waypoint.IconIndex - (FirstUsrSymbol - 1));
+        }
+    }
+    FillLists();
+}
+
+void TLowranceExchangeForm::NewUsrFile(const QString& path) {
     contents_ = {};
     MarkModified(false);
     fileName_ = path;
-    if (QFileInfo(path).isFile()) {
-        TLowranceData file;
-        file.LoadFromFile(path);
-        contents_ = ToUsrContents(file);
-        if (DebugIcons.Get()) {
-            for (TCvnExchangeWaypoint& waypoint : contents_.Waypoints) {
-                waypoint.IconFile = SaveDebugBitmap(waypoint.IconIndex - (FirstUsrSymbol - 1));
-            }
-        }
-    }
     setWindowTitle(Translate("Lowrance.Title", "Lowrance Data Exchange") + " - " + FileNameOf(path));
     FillLists();
 }
@@ -530,7 +534,8 @@ void TLowranceExchangeForm::reject() {
 void ExchangeUsrFile(const TExchangeRequest& request) {
     const TLibraries& libraries = request.Libraries;
     TLowranceExchangeForm window(request.Owner, libraries.Waypoints, &libraries.Routes, &libraries.Tracks);
-    window.LoadUsrFile(request.Path);
+    // The user has agreed to replace the file that an export names: its old content is not offered again.
+    request.Export ? window.NewUsrFile(request.Path) : window.LoadUsrFile(request.Path);
     window.ShowPage(request.Page == DataKind::Routes   ? TLowranceExchangeForm::RoutesPage
                     : request.Page == DataKind::Tracks ? TLowranceExchangeForm::TracksPage
                                                        : TLowranceExchangeForm::WaypointsPage);

@@ -16,14 +16,17 @@
 namespace {
 
 constexpr int RoutesHelp = 910;
+constexpr int VisibleColumn = 3;
 /// A handheld route's point takes the library waypoint of its name that is nearest and nearer than this, in metres.
 constexpr double HandheldPointLinkDistance = 0.75;
 
 std::vector<TItemColumn> Columns(TRouteLibrary& library) {
     auto columns = RouteColumns(library, [](TItemId id) -> TCvnBaseRoute& { return TRouteLibrary::ItemOf(id); });
+    // The word stands while the route is shown; a click anywhere in the cell turns that round (`ClickCell`).
     columns.push_back({.Title = Translate("F0300040", "Visible"),
-                       .Checked = OfItem<TCvnRoute>([](TCvnRoute& route) { return !route.Hidden(); }),
-                       .SetChecked = OfItem<TCvnRoute>([](TCvnRoute& route, bool shown) { route.SetHidden(!shown); }),
+                       .Text = OfItem<TCvnRoute>([](TCvnRoute& route) {
+                           return route.Hidden() ? QString() : Translate("G01880", "Visible");
+                       }),
                        .Width = 9});
     return columns;
 }
@@ -37,13 +40,17 @@ std::vector<TCvn3Track*> DraggedTracks(const QMimeData& data) {
 }  // namespace
 
 TCvnRouteForm::TCvnRouteForm(TRouteLibrary& library, TCommandRegistry& commands, QWidget* parent)
-    : TLineExplorerWindow({.ObjectName = "CvnRouteForm",
-                           .Title = Translate("F0300000", "Route Library"),
-                           .FolderMenuName = "RouteTreePopupMenu",
-                           .Tools = Menu::RoutesWindow,
-                           .Columns = Columns(library),
-                           .LineOf = [](TItemId id) -> TCvnBaseLine& { return TRouteLibrary::ItemOf(id); }},
-                          library, commands, parent) {
+    : TLineExplorerWindow(
+          {.ObjectName = "CvnRouteForm",
+           .Title = Translate("F0300000", "Route Library"),
+           .FolderMenuName = "RouteTreePopupMenu",
+           .Tools = Menu::RoutesWindow,
+           .ToolOrder = {"ImportRoutes", "ExportRoutes", "PrintRoutes", "-", "UploadButton", "DownloadButton", "-",
+                         "DetailsButton", "RouteProfile", "NewRouteButton", "*", ">", "TrashButton", "-",
+                         "UpTreeButton", "NewFolderButton", "RoutesQuenlinkExchange", "HelpSpeedButton"},
+           .Columns = Columns(library),
+           .LineOf = [](TItemId id) -> TCvnBaseLine& { return TRouteLibrary::ItemOf(id); }},
+          library, commands, parent) {
     BuildToolBar();
     SetUpBrowser();
     TakeDroppedTracks();
@@ -73,6 +80,14 @@ void TCvnRouteForm::SetUpBrowser() {
         for (TCvnRoute* route : SelectedRoutes()) ShowRouteExplorer(*route);
     });
     connect(browser, &TLibraryBrowser::ItemMenuRequested, this, &TCvnRouteForm::ShowRouteMenu);
+    connect(&browser->ItemView(), &QAbstractItemView::clicked, this, &TCvnRouteForm::ClickCell);
+}
+
+void TCvnRouteForm::ClickCell(const QModelIndex& cell) {
+    const TItemId item = Browser().List().ItemAt(cell.row());
+    if (!item || !Browser().isEnabled() || cell.column() != VisibleColumn) return;
+    TCvnRoute& route = TRouteLibrary::ItemOf(item);
+    route.SetHidden(!route.Hidden());
 }
 
 /// Each becomes a route, as does each route of another list, such as a handheld's. Other drops are taken as before.

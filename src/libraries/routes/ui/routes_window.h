@@ -50,6 +50,8 @@ private:
     void TakeDroppedTracks();
     void TakeDroppedRoutes(const std::vector<TDraggedRoute>& routes, TFolder& target);
     void ShowRouteMenu(const QPoint& at);
+    /// A click in the Visible column hides or shows the route.
+    void ClickCell(const QModelIndex& cell);
 
     void RenameRoute(TCvnRoute& route, const QString& name);
     void MoveRoutes(const std::vector<TCvnRoute*>& routes, TFolder& target);

@@ -226,6 +226,7 @@ void TCvnWPForm::SetUpBrowser() {
 
     QTreeView& list = browser_->ItemView();
     list.viewport()->installEventFilter(this);
+    list.installEventFilter(this);
     ReadColumnWidths();
     // Another column takes over the direction that the list is sorted in; the same column turns it round.
     QHeaderView& header = *list.header();
@@ -547,9 +548,14 @@ void TCvnWPForm::hideEvent(QHideEvent* event) {
 
 bool TCvnWPForm::eventFilter(QObject* watched, QEvent* event) {
     QTreeView& list = browser_->ItemView();
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    // Only the double click over the marker opens the attachments: every other press, its release and the keys
+    // (Enter also activates the row) forget where the mouse was.
+    if (event->type() == QEvent::MouseButtonDblClick) {
         pressedOnLinkMarker_ = static_cast<QMouseEvent*>(event)->position().x() < LinkMarkerWidth;
-    } else if (event->type() == QEvent::ToolTip) {
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+               event->type() == QEvent::KeyPress) {
+        pressedOnLinkMarker_ = false;
+    } else if (event->type() == QEvent::ToolTip && watched == list.viewport()) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const TItemId item = browser_->List().ItemAt(list.indexAt(help->pos()).row());
         const QString hint =
