@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
@@ -154,6 +155,45 @@ TEST(EncQueryWindow, OpensOnlyFilesBesideTheObjectsOwnChart) {
         Settle();
     }
     EXPECT_TRUE(Child<QWidget>(form, "ValueMemo").isVisible());
+}
+
+// A picture larger than the screen is fitted, and only then has a maximise button, which shows it at full size.
+TEST(EncQueryWindow, OnlyAPictureFittedToTheScreenCanBeMaximised) {
+    WriteHomeFile("b/note.txt", "a note");
+    const QSize large = QGuiApplication::primaryScreen()->availableSize() + QSize(400, 300);
+    for (const auto& [name, size] : {std::pair{"small.png", QSize(30, 20)}, std::pair{"large.png", large}}) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(HomePath(QString("b/") + name)));
+    }
+    const QStringList lines{"Textual description = NOTE.TXT", "Pictorial representation = SMALL.PNG",
+                            "Pictorial representation = LARGE.PNG"};
+    TS57QueryForm form(nullptr);
+    form.show();
+    form.SetObjects({{.Caption = HomePath("b/b.000"), .Children = {{"Bridge", lines}, {"Chart Info"}}}});
+    auto& tree = Child<QTreeWidget>(form, "TreeView");
+    tree.setCurrentItem(tree.topLevelItem(0)->child(0));
+    const auto maximisable = [](const QDialog& viewer) {
+        return viewer.windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+    };
+    TDialogScript user;
+    user.Reject("ShowFileForm", [&](QDialog& viewer) { EXPECT_FALSE(maximisable(viewer)) << "a note"; })
+        .Reject("ShowFileForm", [&](QDialog& viewer) { EXPECT_FALSE(maximisable(viewer)) << "a small picture"; })
+        .Reject("ShowFileForm", [&](QDialog& viewer) {
+            EXPECT_TRUE(maximisable(viewer));
+            const auto& picture = Child<QLabel>(viewer, "Picture");
+            EXPECT_LT(picture.width(), large.width());
+            viewer.showMaximized();
+            EXPECT_EQ(picture.size(), large);
+            viewer.showNormal();
+            EXPECT_LT(picture.width(), large.width());
+        });
+    auto& list = Child<QListWidget>(form, "AttributeList");
+    for (int row = 0; row < lines.size(); ++row) {
+        emit list.itemClicked(list.item(row));
+        Settle();
+    }
+    EXPECT_TRUE(user.Finished());
 }
 
 TEST(EncQueryWindow, OpensAfterThePointUnlessThatLeavesTheScreen) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -12,8 +13,10 @@
 #include "charts/iso8211/iso8211.h"
 #include "charts/s57/s57_codes.h"
 #include "charts/ui/s57_map.h"
+#include "core/profile/app_profile.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/location_text.h"
+#include "journeys/night_pixels.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
@@ -68,7 +71,19 @@ TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
     const QPoint buoy = View().LatLonToScreen({47.2783889, -122.4161667})->toPoint();
     QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, buoy);
     auto& window = Child<QWidget>(Window(), "S57QueryForm");
-    EXPECT_EQ(Child<QListWidget>(window, "AttributeList").findItems("Blair Waterway", Qt::MatchContains).size(), 1);
+    EXPECT_EQ(window.windowTitle(), GetAppProfile().GetApplicationTitle() + " - Chart Query");
+    // The first chart's objects are open, with its "Chart Info" closed, and none is picked yet.
+    auto& tree = Child<QTreeWidget>(window, "TreeView");
+    const QTreeWidgetItem* chart = tree.topLevelItem(0);
+    ASSERT_TRUE(chart && chart->childCount() > 1);
+    EXPECT_TRUE(chart->isExpanded());
+    EXPECT_FALSE(chart->child(chart->childCount() - 1)->isExpanded());
+    auto& list = Child<QListWidget>(window, "AttributeList");
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_FALSE(tree.currentItem());
+    EXPECT_TRUE(Chart() == plain) << "nothing is highlighted before the user picks an object";
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(chart->child(0)).center());
+    EXPECT_EQ(list.findItems("Blair Waterway", Qt::MatchContains).size(), 1);
     EXPECT_NE(Chart().pixel(buoy - QPoint(8, 0)), plain.pixel(buoy - QPoint(8, 0)));
     Screenshot(window, "enc_query");
     Screenshot(Window(), "enc_highlight");
@@ -79,6 +94,51 @@ TEST_F(NauticalCharts, ABuoyIsQueriedAndHighlighted) {
     Run("WorldMap");
     Settle();
     EXPECT_FALSE(Window().findChild<QWidget*>("S57QueryForm"));
+}
+
+// A value too long for the list shows in full over the list's right part, beside its name, by day and by night.
+TEST_F(NauticalCharts, ALongValueShowsInFullBesideItsName) {
+    REQUIRE_SAMPLES();
+    const TLatLong area{47.2636538, -122.4313825};
+    const QString name = "Restriction = ";
+    const QString value = "anchoring prohibited, dredging prohibited, drilling prohibited, dragging prohibited";
+    View().OpenMapRecordAt(LoadMapRecord(SamplePath(TacomaCell)).value(), area, 10'000);
+    Chart();
+    Run("QueryMode");
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, View().LatLonToScreen(area)->toPoint());
+    auto& window = Child<QWidget>(Window(), "S57QueryForm");
+    auto& tree = Child<QTreeWidget>(window, "TreeView");
+    auto& list = Child<QListWidget>(window, "AttributeList");
+    QListWidgetItem* line = nullptr;
+    for (QTreeWidgetItemIterator item(&tree); *item && !line; ++item) {
+        tree.setCurrentItem(*item);
+        const QList<QListWidgetItem*> found = list.findItems(name + value, Qt::MatchExactly);
+        if (!found.isEmpty()) line = found.front();
+    }
+    ASSERT_TRUE(line);
+    auto& memo = Child<QPlainTextEdit>(window, "ValueMemo");
+    EXPECT_FALSE(memo.isVisible());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(line).center());
+    ASSERT_TRUE(memo.isVisible());
+    EXPECT_EQ(memo.toPlainText(), value);
+    const int nameWidth = list.fontMetrics().horizontalAdvance(name);
+    const auto expectBesideTheName = [&](const char* when) {
+        const QRect box(list.mapTo(&window, QPoint()), list.size());
+        const QRect over(memo.mapTo(&window, QPoint()), memo.size());
+        EXPECT_EQ(over.top(), box.top()) << when;
+        EXPECT_EQ(over.bottom(), box.bottom()) << when;
+        EXPECT_EQ(over.right(), box.right()) << when;
+        EXPECT_GE(over.left(), box.left() + list.fontMetrics().horizontalAdvance(name.trimmed())) << when;
+        EXPECT_LE(over.left(), box.left() + nameWidth + 8) << when;
+    };
+    expectBesideTheName("as it opens");
+    window.resize(window.size() + QSize(160, 80));
+    Settle();
+    expectBesideTheName("after the window grew");
+    Screenshot(window, "enc_query_long_value");
+    Run("Night");
+    Settle();
+    EXPECT_EQ(BrightPixels(Screenshot(window, "night-enc_query_long_value"), NightCeiling(View().Projection())), "");
 }
 
 TEST_F(NauticalCharts, AQueryOnTheWorldMapTellsWhereTheClickWas) {

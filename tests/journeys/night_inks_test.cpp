@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,11 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
     LLGridInterval.Set(GridSeconds);
     Run("GridLines");
     View().QueryFeaturesAt(Queried);
+    // The area is shaded once the user picks it in the query window.
+    auto& tree = Child<QTreeWidget>(Window(), "TreeView");
+    ASSERT_TRUE(tree.topLevelItem(0));
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                      tree.visualItemRect(tree.topLevelItem(0)->child(0)).center());
     // The rose is the windows' own, with its red north; what is measured here is what lies on the chart.
     Run("CompassRose");
     Settle();

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -10,6 +9,8 @@
 #include <QTreeWidget>
 
 #include "charts/ui/show_file_form.h"
+#include "charts/ui/value_memo.h"
+#include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/button_texts.h"
 #include "core/ui/help_button.h"
@@ -31,20 +32,45 @@ int PlaceBeside(int point, bool nearEdge, int size, int first, int end) {
     return after + size > end ? before : after;
 }
 
+QString ChartQueryCaption() {
+    return Translate("Enc.Query", "Chart Query");
+}
+
+void CollapseRecursively(QTreeWidgetItem& item) {
+    item.setExpanded(false);
+    for (int child = 0; child < item.childCount(); ++child) CollapseRecursively(*item.child(child));
+}
+
+/// The name comes from the chart, and may only be that of a file in the folder of the chart that holds the object.
+QString ChartFilePath(const QString& folder, const QString& name) {
+    const auto found = name == FileNameOf(name) ? FindPath(folder + name) : std::nullopt;
+    const auto path = found ? JoinInside(folder, FileNameOf(*found)) : std::nullopt;
+    if (!path) throw EFileError(Format(Translate("Enc.NoChartFile", "The chart's folder holds no file \"%s\"."), name));
+    return *path;
+}
+
+void ShowChartFile(const QString& folder, const QString& name, bool isText) {
+    TShowFileForm viewer(nullptr);
+    if (isText) {
+        viewer.LoadTextFile(ChartFilePath(folder, name));
+    } else {
+        viewer.LoadPicture(ChartFilePath(folder, name));
+    }
+    viewer.Execute();
+}
+
 }  // namespace
 
 TS57QueryForm::TS57QueryForm(QWidget* parent)
-    : TToolWindow(parent, "S57QueryForm", Translate("Enc.Query", "Chart Query")),
+    : TToolWindow(parent, "S57QueryForm", ChartQueryCaption()),
       location_(Make<QLabel>(this, "LocationInfoLabel")),
       tree_(Make<QTreeWidget>(this, "TreeView")),
       lines_(Make<QListWidget>(this, "AttributeList")),
-      value_(Make<QPlainTextEdit>(this, "ValueMemo")) {
+      value_(Make<TValueMemo>(lines_, "ValueMemo")) {
     tree_->setHeaderHidden(true);
     lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    value_->setReadOnly(true);
     auto* splitter = Make<QSplitter>(this, "Splitter", Qt::Vertical);
-    for (QWidget* part : std::initializer_list<QWidget*>{tree_, lines_, value_}) splitter->addWidget(part);
-    value_->hide();
+    for (QWidget* part : std::initializer_list<QWidget*>{tree_, lines_}) splitter->addWidget(part);
     auto* buttons = Make<QDialogButtonBox>(this, "Buttons", QDialogButtonBox::Help | QDialogButtonBox::Close);
     NameStandardButtons(*buttons);
     auto* layout = new QVBoxLayout(this);
@@ -79,17 +105,30 @@ void TS57QueryForm::SetLocationText(const QString& text) {
     location_->setText(text);
 }
 
+void TS57QueryForm::showEvent(QShowEvent* event) {
+    const QString title = GetAppProfile().GetApplicationTitle();
+    if (!title.isEmpty()) setWindowTitle(title + " - " + ChartQueryCaption());
+    TToolWindow::showEvent(event);
+}
+
 void TS57QueryForm::SetObjects(std::vector<TEncQueryNode> charts) {
     nodes_.clear();
+    // Clearing the tree leaves nothing selected, which empties the list.
     tree_->clear();
     charts_ = std::move(charts);
     for (const TEncQueryNode& chart : charts_) AddNode(tree_->invisibleRootItem(), chart);
+    ExpandFirstNode();
+}
+
+/// Shows the objects of the first chart, with its last node, "Chart Info", closed.
+void TS57QueryForm::ExpandFirstNode() {
     QTreeWidgetItem* first = tree_->topLevelItem(0);
-    if (!first) return SelectObject();
+    if (!first) return;
+    tree_->setUpdatesEnabled(false);
     tree_->expandRecursively(tree_->model()->index(0, 0));
-    first->child(first->childCount() - 1)->setExpanded(false);
-    tree_->setCurrentItem(first->child(0));
-    tree_->scrollToTop();
+    if (first->childCount() > 0) CollapseRecursively(*first->child(first->childCount() - 1));
+    tree_->scrollToItem(first);
+    tree_->setUpdatesEnabled(true);
 }
 
 void TS57QueryForm::AddNode(QTreeWidgetItem* parent, const TEncQueryNode& node) {
@@ -109,37 +148,33 @@ void TS57QueryForm::SelectObject() {
 }
 
 void TS57QueryForm::ShowLine(const QString& line) {
-    constexpr int ListMargin = 8;
-    const QString name = line.section(" = ", 0, 0);
-    const QString value = line.section(" = ", 1);
-    value_->setPlainText(value);
-    value_->setVisible(lines_->fontMetrics().horizontalAdvance(line) > lines_->viewport()->width() - ListMargin);
+    constexpr int ListMargin = 8, MemoGap = 4;
+    // The name part runs to the blank after the first "=", which the value follows.
+    const int equals = line.indexOf('=');
+    const QString namePart = equals < 0 ? QString() : line.left(equals + 2);
+    const QString name = namePart.left(equals).trimmed();
+    const QString value = equals < 0 ? line : line.mid(equals + 2);
+    const QFontMetrics metrics = lines_->fontMetrics();
+    value_->hide();
+    if (metrics.horizontalAdvance(line) > lines_->width() - ListMargin) {
+        value_->ShowFrom(metrics.horizontalAdvance(namePart) + MemoGap, value);
+    }
 
     const bool isText = name.startsWith("Textual description", Qt::CaseInsensitive);
     const bool isPicture = name.compare("Pictorial representation", Qt::CaseInsensitive) == 0;
     if (value.isEmpty() || !(isText || isPicture)) return;
+    // The folder is taken now: by the next turn another query may have refilled or emptied the tree.
+    const auto folder = FolderOfSelectedChart();
+    if (!folder) return;
     // This window goes with its map, which another map may replace while the viewer is open: the viewer waits until
     // the list has finished with the click, and belongs to no window of the map.
-    QTimer::singleShot(0, this, [this, value, isText] { ReportErrors([&] { ShowChartFile(value, isText); }); });
+    QTimer::singleShot(
+        0, this, [folder = *folder, value, isText] { ReportErrors([&] { ShowChartFile(folder, value, isText); }); });
 }
 
-void TS57QueryForm::ShowChartFile(const QString& name, bool isText) const {
-    TShowFileForm viewer(nullptr);
-    if (isText) {
-        viewer.LoadTextFile(ChartFilePath(name));
-    } else {
-        viewer.LoadPicture(ChartFilePath(name));
-    }
-    viewer.Execute();
-}
-
-/// The name comes from the chart, and may only be that of a file beside the selected object's cell.
-QString TS57QueryForm::ChartFilePath(const QString& name) const {
+std::optional<QString> TS57QueryForm::FolderOfSelectedChart() const {
     const QTreeWidgetItem* chart = tree_->currentItem();
+    if (!chart) return std::nullopt;
     while (chart->parent()) chart = chart->parent();
-    const QString folder = FolderOf(nodes_.value(chart)->Caption);
-    const auto found = name == FileNameOf(name) ? FindPath(folder + name) : std::nullopt;
-    const auto path = found ? JoinInside(folder, FileNameOf(*found)) : std::nullopt;
-    if (!path) throw EFileError(Format(Translate("Enc.NoChartFile", "The chart's folder holds no file \"%s\"."), name));
-    return *path;
+    return FolderOf(nodes_.value(chart)->Caption);
 }

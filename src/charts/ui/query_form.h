@@ -5,9 +5,9 @@
 
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TValueMemo;
 
 /// Lists the chart objects at a position, and the attributes of the one that is selected.
 class TS57QueryForm : public TToolWindow {
@@ -20,20 +20,23 @@ public:
     /// Shows the window clear of a point of the screen.
     void ShowBeside(const QPoint& point);
     void SetLocationText(const QString& text);
-    /// Takes a node for each chart, and selects the first object.
+    /// Takes a node for each chart and opens the first chart's; no object is selected until the user picks one.
     void SetObjects(std::vector<TEncQueryNode> charts);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void AddNode(QTreeWidgetItem* parent, const TEncQueryNode& node);
+    void ExpandFirstNode();
     void SelectObject();
     void ShowLine(const QString& line);
-    void ShowChartFile(const QString& name, bool isText) const;
-    QString ChartFilePath(const QString& name) const;
+    std::optional<QString> FolderOfSelectedChart() const;
 
     std::vector<TEncQueryNode> charts_;
     QHash<const QTreeWidgetItem*, const TEncQueryNode*> nodes_;
     QLabel* location_;
     QTreeWidget* tree_;
     QListWidget* lines_;
-    QPlainTextEdit* value_;
+    TValueMemo* value_;
 };

@@ -34,9 +34,7 @@ public:
 
 }  // namespace
 
-TShowFileForm::TShowFileForm(QWidget* parent) : TDialog(parent, "ShowFileForm", {}, QDialogButtonBox::Close) {
-    setWindowFlag(Qt::WindowMaximizeButtonHint);
-}
+TShowFileForm::TShowFileForm(QWidget* parent) : TDialog(parent, "ShowFileForm", {}, QDialogButtonBox::Close) {}
 
 void TShowFileForm::SetFileName(const QString& path) {
     setWindowTitle(Format(Translate("Enc.ChartFile", "Corvane Chart File - %s"), FileNameOf(path)));
@@ -78,6 +76,8 @@ void TShowFileForm::LoadPicture(const QString& path) {
     } else {
         setWindowTitle(title + " - " + FileNameOf(path));
     }
+    // Only a fitted picture has more to show.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, fittedSize_ != fullSize_);
     resize(fittedSize_ + Surround);
 }
 
