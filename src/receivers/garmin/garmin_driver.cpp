@@ -434,15 +434,11 @@ void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
     TGarminWaypoint record = NewRecord();
     DecodeGarminWaypoint(data, formats_.Routes, record);
     if (!IsValidLatLong(record.Position)) return;
-    TCvnWP* waypoint = nullptr;
-    if (const auto hit = libraries_.Waypoints.FindNearestWaypoint(record.Position);
-        hit && hit->Distance <= SameWaypointDistance &&
-        hit->Waypoint->Name().compare(record.Name, Qt::CaseInsensitive) == 0) {
-        waypoint = hit->Waypoint;
-        // A waypoint already in the library shows the receiver's picture of its own symbol.
-        SetSymbolIcon(*waypoint, waypoint->IconIndex);
-    } else {
+    TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, record.Name, record.Position, SameWaypointDistance);
+    if (!waypoint) {
         waypoint = AddToLibrary(record);
+    } else if (GivesReusedRouteWaypointsTheirSymbolIcon()) {
+        SetSymbolIcon(*waypoint, waypoint->IconIndex);
     }
     if (waypoint && routeInProgress_) routeInProgress_->AddWaypoint(*waypoint);
 }
