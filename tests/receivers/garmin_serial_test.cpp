@@ -298,6 +298,17 @@ TEST_F(GarminSerial, RouteDownloadsReuseTheLibrarysWaypointsAsTheyAre) {
     }
 }
 
+TEST_F(GarminSerial, TracksOfAReceiverWithoutTrackNamesGetTheDefaultName) {
+    Device.Protocols = {{'P', 0},   {'L', 1},   {'A', 10},  {'A', 100}, {'D', 108}, {'A', 201}, {'D', 202},
+                        {'D', 108}, {'D', 210}, {'A', 301}, {'D', 311}, {'D', 301}, {'A', 800}, {'D', 800}};
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    ASSERT_TRUE(Driver().Formats().Tracks.Has(TGarminFormat::GF_D311));
+    const std::vector<TCvn3Track*> tracks = Tracks.AllItems();
+    ASSERT_EQ(tracks.size(), 1U);
+    EXPECT_EQ(tracks.front()->Name, "New Track");
+    EXPECT_EQ(tracks.front()->Count(), 3);
+}
+
 TEST_F(GarminSerial, UploadsFromTheLibraries) {
     TCvnWP& near = Waypoints.AddWaypoint(nullptr, "Near", {51, 4});
     near.SetComment("first");

@@ -470,7 +470,7 @@ void TGarminDriver::HandleTrackPoint(const QByteArray& data) {
     if (!DecodeGarminTrackPoint(data, formats_.Tracks, point)) return;
     if (std::abs(point.Location.Latitude) > 90.00001 || std::abs(point.Location.Longitude) > 180.00001) return;
     if (!trackInProgress_) SetTrackInProgress(&libraries_.Tracks.NewTrackInSelectedFolder());
-    if (trackInProgress_->Count() == 0 && formats_.Tracks.Has(GF_D311) && point.HasTime()) {
+    if (NamesTracksByTime() && trackInProgress_->Count() == 0 && formats_.Tracks.Has(GF_D311) && point.HasTime()) {
         libraries_.Tracks.RenameTrack(*trackInProgress_,
                                       ToQDateTime(point.Time).toLocalTime().toString("yyMMdd-HHmmss"));
     }

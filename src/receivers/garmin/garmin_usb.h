@@ -44,6 +44,7 @@ protected:
     bool StartsPvtWithCourseLimits() const override { return true; }
     bool StopsUnwantedPvt() const override { return false; }
     bool GivesReusedRouteWaypointsTheirSymbolIcon() const override { return true; }
+    bool NamesTracksByTime() const override { return true; }
     bool IsLinkUp() override;
     void TransferCompleted() override { emit OnTransferComplete(); }
 
