@@ -253,6 +253,29 @@ TEST_F(ReceiverWindows, LowranceTakesAndGivesWaypointsRoutesAndPlotTrails) {
     EXPECT_EQ(device.Trails[0].Steps.size(), 20U);
 }
 
+TEST_F(ReceiverWindows, LowranceWaypointsAtOneSpotAreListedOnceHoweverOftenTheyAreDownloaded) {
+    TSimulatedLowrance device(6, 2, 1);
+    device.Slots[0] = LowranceSlot("HOME", 51.5, -0.5);
+    device.Slots[1] = LowranceSlot("START", 51.5, -0.5);
+    device.Routes[0] = {"LOOP", {1, 0}};
+    Choose("Lowrance", device);
+
+    auto& waypoints = Waypoints();
+    Transfer(waypoints, "DownloadAction");
+    EXPECT_EQ(WaypointNames(), (QStringList{"HOME", "START"}));
+    const std::vector<TCvnWP*> first = WaypointLibrary().AllItems();
+    Transfer(waypoints, "DownloadAction");
+    EXPECT_EQ(WaypointLibrary().AllItems(), first);
+    Screenshot(waypoints, "lowrance_waypoints_again");
+    Transfer(Routes(), "DownloadButton");
+    EXPECT_EQ(WaypointLibrary().AllItems(), first) << WaypointNames().join(',').toStdString();
+    ASSERT_EQ(RouteLibrary().AllItems().size(), 1U);
+    const TCvnRoute& route = *RouteLibrary().AllItems().front();
+    ASSERT_EQ(route.Count(), 2);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), first[1]);
+    EXPECT_EQ(route.GetPoint(1).Waypoint(), first[0]);
+}
+
 TEST_F(ReceiverWindows, ALowranceOfTwoPlotTrailsAsksWhichTrailInItsOwnWords) {
     TSimulatedLowrance device(6, 2, 2);
     for (TSimulatedLowrance::TTrail& trail : device.Trails) {

@@ -91,6 +91,16 @@ TEST_F(Furuno, TakesWaypointsAndRoutesUntilTheReceiversEnd) {
     EXPECT_EQ(routes[0]->GetPoint(1).DisplayName(), "TWO");
 }
 
+TEST_F(Furuno, WaypointsAtOneSpotAreTakenOnceHoweverOftenTheyAreDownloaded) {
+    const QList<QByteArray> both{"$PFEC,GPwpl,5100.000,N,00100.000,W,HOME,,@q,A,,,,",
+                                 "$PFEC,GPwpl,5100.000,N,00100.000,W,START,,@q,A,,,,", "$PFEC,GPxfr,CTL,E"};
+    ASSERT_EQ(Receive(&TCvnGPS::DownloadWaypoints, both), TransferState::Done);
+    const std::vector<TCvnWP*> first = Bench.AllWaypoints();
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(Receive(&TCvnGPS::DownloadWaypoints, both), TransferState::Done);
+    EXPECT_EQ(Bench.AllWaypoints(), first);
+}
+
 TEST_F(Furuno, CorruptAndRepeatedSentencesLeaveNoWrongOrDoubleWaypoints) {
     const QByteArray one = "$PFEC,GPwpl,5100.000,N,00100.000,W,ONE,,@q,A,,,,";
     ASSERT_EQ(Receive(&TCvnGPS::DownloadWaypoints,

@@ -3,7 +3,9 @@
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "libraries/waypoints/waypoint_look.h"
 #include "support/dialog_script.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/receivers/garmin/garmin_receiver.h"
@@ -267,6 +269,44 @@ TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
     EXPECT_NEAR(tracks.front()->GetPoint(2).Location.Longitude, 5.252, 1e-6);
     EXPECT_EQ(tracks.front()->GetPoint(1).Altitude, 2.F);
     EXPECT_FALSE(tracks.front()->IsUpdating());
+}
+
+TEST_F(GarminSerial, RouteDownloadsReuseTheLibrarysWaypointsAsTheyAre) {
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
+    DeviceIconSubfolder.Set(R"(Garmin\Garmin\)");
+    // The user's own waypoint, with the picture chosen for it, where the receiver has HOME and START.
+    TCvnWP& home = Waypoints.AddWaypoint(nullptr, "Home", {52.5, 5.25});
+    home.IconIndex = 18;
+    home.SetIconFile(R"(Garmin\IIPlus\00004.BMP)");
+    ASSERT_EQ(home.IconFile(), R"(Garmin\IIPlus\00004.BMP)");
+    Device.Routes = {{"OUT", {{"HOME", "", 52.5, 5.25, 18}, {"START", "", 52.5, 5.25, 8}, {"MARK", "", 52.6, 5.3, 8}}}};
+
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    EXPECT_THAT(WaypointNames(), testing::UnorderedElementsAre("Home", "START", "MARK"));
+    const std::vector<TCvnWP*> first = Waypoints.AllItems();
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    EXPECT_EQ(Waypoints.AllItems(), first) << "the second download adds nothing";
+    EXPECT_EQ(home.IconFile(), R"(Garmin\IIPlus\00004.BMP)");
+    const std::vector<TCvnRoute*> routes = Routes.AllItems();
+    ASSERT_EQ(routes.size(), 2U);
+    for (const TCvnRoute* route : routes) {
+        ASSERT_EQ(route->Count(), 3);
+        EXPECT_EQ(route->GetPoint(0).Waypoint(), &home);
+        EXPECT_EQ(route->GetPoint(1).Waypoint(), routes.front()->GetPoint(1).Waypoint());
+        EXPECT_EQ(route->GetPoint(1).DisplayName(), "START");
+    }
+}
+
+TEST_F(GarminSerial, TracksOfAReceiverWithoutTrackNamesGetTheDefaultName) {
+    Device.Protocols = {{'P', 0},   {'L', 1},   {'A', 10},  {'A', 100}, {'D', 108}, {'A', 201}, {'D', 202},
+                        {'D', 108}, {'D', 210}, {'A', 301}, {'D', 311}, {'D', 301}, {'A', 800}, {'D', 800}};
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    ASSERT_TRUE(Driver().Formats().Tracks.Has(TGarminFormat::GF_D311));
+    const std::vector<TCvn3Track*> tracks = Tracks.AllItems();
+    ASSERT_EQ(tracks.size(), 1U);
+    EXPECT_EQ(tracks.front()->Name, "New Track");
+    EXPECT_EQ(tracks.front()->Count(), 3);
 }
 
 TEST_F(GarminSerial, UploadsFromTheLibraries) {

@@ -122,6 +122,13 @@ TEST_F(GarminUsb, ATrackGoesUpInTheUsbLinksOwnRecordsAndTheMonitorListsTheProtoc
     EXPECT_EQ(header.toHex(' '), "01 00 00 00");
     ASSERT_EQ(point.size(), 20);
     EXPECT_EQ(point.right(4).toHex(' '), "48 00 00 00") << "a D303 point ends with 72";
+
+    // A track of D311 headers, which carry no name, is named by the local time of its first point.
+    ASSERT_EQ(Run(&TCvnGPS::DownloadTracks), TransferState::Done);
+    const QDateTime first = QDateTime(QDate(1989, 12, 31), QTime(0, 0), Qt::UTC).addSecs(1086004800);
+    QStringList names;
+    for (const TCvn3Track* each : Tracks.AllItems()) names << each->Name;
+    EXPECT_TRUE(names.contains(first.toLocalTime().toString("yyMMdd-HHmmss"))) << names.join('|').toStdString();
 }
 
 TEST_F(GarminUsb, WithoutTheSettingNoPvtRecordsAreAskedForAndNoneAreStopped) {

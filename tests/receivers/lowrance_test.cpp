@@ -96,6 +96,24 @@ TEST_F(Lowrance, DownloadsTheWaypointTableRoutesAndAPlotTrail) {
     EXPECT_GT(track.Points()[50].LegDistance, 0);
 }
 
+TEST_F(Lowrance, WaypointsAtOneSpotAreTakenOnceHoweverOftenTheTableIsRead) {
+    Device.Slots[0] = DeviceSlot("HOME", 51.5, -0.5);
+    Device.Slots[1] = DeviceSlot("START", 51.5, -0.5);
+    Device.Routes[0] = {"LOOP", {1, 0}};
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    EXPECT_EQ(LibraryNames(), (QStringList{"HOME", "START"}));
+    const std::vector<TCvnWP*> first = Bench.AllWaypoints();
+
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
+    ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
+    EXPECT_EQ(Bench.AllWaypoints(), first);
+    ASSERT_EQ(Bench.AllRoutes().size(), 1u);
+    const TCvnRoute& route = *Bench.AllRoutes().front();
+    ASSERT_EQ(route.Count(), 2);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), first[1]);
+    EXPECT_EQ(route.GetPoint(1).Waypoint(), first[0]);
+}
+
 TEST_F(Lowrance, MergesWithWhatWasMadeOnTheReceiverAndSaysWhatDidNotFit) {
     ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Done);
     Device.Slots[0] = DeviceSlot("MADEONGPS", 10, 10);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "libraries/waypoints/waypoint_library.h"
+
 TEST(RouteNameSentences, SplitTheNamesAndNumberTheSentences) {
     const struct {
         std::vector<QByteArray> Names;
@@ -31,4 +33,24 @@ TEST(LineSplitter, HandsOnTheLinesAfterOneThatCannotBeRead) {
     splitter.FeedEach("xx$GPA,1\r\n$BAD,2\r\n$GP", take);
     splitter.FeedEach("B,3\n", take);
     EXPECT_EQ(taken, (std::vector<QByteArray>{"$GPA,1", "$GPB,3"}));
+}
+
+TEST(NamedWaypointNear, IsTheNamesakeWithinTheDistanceWhateverElseLiesThere) {
+    TWaypointLibrary library;
+    const TLatLong spot{52.5, 5.25};
+    TCvnWP& home = library.AddWaypoint(nullptr, "HOME", spot);
+    TCvnWP& start = library.AddWaypoint(nullptr, "START", spot);
+    TCvnWP& far = library.AddWaypoint(nullptr, "FAR", {52.5, 5.26});
+    const struct {
+        QString Name;
+        double Metres;
+        TCvnWP* Found;
+    } cases[] = {
+        {"HOME", 0.1, &home},    {"START", 0.1, &start}, {"start", 0.1, &start},
+        {"OTHER", 0.1, nullptr}, {"FAR", 0.1, nullptr},  {"FAR", 1000, &far},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(FindNamedWaypointNear(library, each.Name, spot, each.Metres), each.Found)
+            << each.Name.toStdString() << " within " << each.Metres << " m";
+    }
 }

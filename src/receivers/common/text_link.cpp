@@ -187,7 +187,8 @@ TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint
 
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,
                               double metres) {
-    const auto nearest = waypoints.FindNearestWaypoint(position);
+    // Another waypoint at the same spot does not hide the namesake, which would be added again on every transfer.
+    const auto nearest = waypoints.FindNearestWaypoint(position, name);
     if (!nearest || nearest->Distance > metres) return nullptr;
     return nearest->Waypoint->Name().compare(name, Qt::CaseInsensitive) == 0 ? nearest->Waypoint : nullptr;
 }

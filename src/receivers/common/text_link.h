@@ -120,8 +120,8 @@ struct TReceivedWaypoint {
 /// A new library waypoint for a received one: made now, with no proximity, locked, with its altitude and icon.
 TCvnWP& AddReceivedWaypoint(TWaypointLibrary& waypoints, const TReceivedWaypoint& received);
 
-/// The library waypoint for a received one: the nearest within `metres` that bears its name (ignoring case), else
-/// none.
+/// The library waypoint for a received one: the nearest of its name (ignoring case) within `metres`, whatever else
+/// lies there, else none.
 TCvnWP* FindNamedWaypointNear(TWaypointLibrary& waypoints, const QString& name, const TLatLong& position,
                               double metres);
 

@@ -434,15 +434,11 @@ void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
     TGarminWaypoint record = NewRecord();
     DecodeGarminWaypoint(data, formats_.Routes, record);
     if (!IsValidLatLong(record.Position)) return;
-    TCvnWP* waypoint = nullptr;
-    if (const auto hit = libraries_.Waypoints.FindNearestWaypoint(record.Position);
-        hit && hit->Distance <= SameWaypointDistance &&
-        hit->Waypoint->Name().compare(record.Name, Qt::CaseInsensitive) == 0) {
-        waypoint = hit->Waypoint;
-        // A waypoint already in the library shows the receiver's picture of its own symbol.
-        SetSymbolIcon(*waypoint, waypoint->IconIndex);
-    } else {
+    TCvnWP* waypoint = FindNamedWaypointNear(libraries_.Waypoints, record.Name, record.Position, SameWaypointDistance);
+    if (!waypoint) {
         waypoint = AddToLibrary(record);
+    } else if (GivesReusedRouteWaypointsTheirSymbolIcon()) {
+        SetSymbolIcon(*waypoint, waypoint->IconIndex);
     }
     if (waypoint && routeInProgress_) routeInProgress_->AddWaypoint(*waypoint);
 }
@@ -474,7 +470,7 @@ void TGarminDriver::HandleTrackPoint(const QByteArray& data) {
     if (!DecodeGarminTrackPoint(data, formats_.Tracks, point)) return;
     if (std::abs(point.Location.Latitude) > 90.00001 || std::abs(point.Location.Longitude) > 180.00001) return;
     if (!trackInProgress_) SetTrackInProgress(&libraries_.Tracks.NewTrackInSelectedFolder());
-    if (trackInProgress_->Count() == 0 && formats_.Tracks.Has(GF_D311) && point.HasTime()) {
+    if (NamesTracksByTime() && trackInProgress_->Count() == 0 && formats_.Tracks.Has(GF_D311) && point.HasTime()) {
         libraries_.Tracks.RenameTrack(*trackInProgress_,
                                       ToQDateTime(point.Time).toLocalTime().toString("yyMMdd-HHmmss"));
     }

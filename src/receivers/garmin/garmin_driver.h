@@ -69,6 +69,11 @@ protected:
     virtual bool StartsPvtWithCourseLimits() const { return false; }
     /// Whether PVT records are stopped after discovery when the setting does not want them.
     virtual bool StopsUnwantedPvt() const { return true; }
+    /// Whether a route point that is a library waypoint already gets the receiver's picture of that waypoint's own
+    /// symbol, in place of the icon the user chose.
+    virtual bool GivesReusedRouteWaypointsTheirSymbolIcon() const { return false; }
+    /// Whether a track of D311 headers, which carry no name, is named by the local time of its first point.
+    virtual bool NamesTracksByTime() const { return false; }
 
     /// Routes an application packet that the link has checked and acknowledged.
     void HandlePacket(int id, const QByteArray& data);

@@ -43,6 +43,8 @@ protected:
     std::uint32_t D303Tail() const override { return 72; }
     bool StartsPvtWithCourseLimits() const override { return true; }
     bool StopsUnwantedPvt() const override { return false; }
+    bool GivesReusedRouteWaypointsTheirSymbolIcon() const override { return true; }
+    bool NamesTracksByTime() const override { return true; }
     bool IsLinkUp() override;
     void TransferCompleted() override { emit OnTransferComplete(); }
 

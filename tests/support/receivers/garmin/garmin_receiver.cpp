@@ -231,8 +231,14 @@ void TSimulatedGarminUnit::SendTracks() {
     std::size_t count = 0;
     for (const TTrack& track : Tracks) count += (IsLegacy() ? 0 : 1) + track.Points.size();
     Queue(27, U16(static_cast<std::uint16_t>(count)));
-    for (const TTrack& track : Tracks) {
-        if (!IsLegacy()) Queue(99, QByteArray(1, '\1') + static_cast<char>(track.Colour) + track.Name + '\0');
+    for (std::size_t index = 0; index < Tracks.size(); ++index) {
+        const TTrack& track = Tracks[index];
+        // A D311 header is the track's index alone.
+        if (Announces('D', 311)) {
+            Queue(99, U16(static_cast<std::uint16_t>(index)));
+        } else if (!IsLegacy()) {
+            Queue(99, QByteArray(1, '\1') + static_cast<char>(track.Colour) + track.Name + '\0');
+        }
         for (const TPoint& point : track.Points) {
             QByteArray record;
             AppendPosition(record, point.Latitude, point.Longitude);

@@ -6,7 +6,8 @@
 #include "support/pty_peer.h"
 
 /// What a Garmin receiver holds and answers, as its packet layouts describe it: D108 waypoints, D202 routes with
-/// links, D310 track headers and D301 track points, D800 PVT records. Its link frames the packets.
+/// links, D310 track headers (D311 when it announces them) and D301 track points, D800 PVT records. Its link frames the
+/// packets.
 class TSimulatedGarminUnit {
 public:
     virtual ~TSimulatedGarminUnit() = default;
