@@ -141,3 +141,32 @@ TEST_F(KeptFilesJourney, ATrackFileCutShortIsToldAtStartAndKeptAsItIsBesideWhatC
     EXPECT_EQ(next.FindTrackInFolder(&next.RootFolder(), "Lake walk")->Count(), 21);
     EXPECT_EQ(ReadWholeFile(file + ".kept"), cut);
 }
+
+TEST_F(KeptFilesJourney, AFullDiskIsToldOnceWhileItLastsAndAgainAfterTheUsersSaveSucceeded) {
+    using namespace std::chrono_literals;
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnWP& cove = waypoints.AddWaypoint(&waypoints.MainFolder(), "Cove", {45.2, 14.2});
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    ASSERT_TRUE(WaypointsOnDisk().contains("Cove"));
+    // The waypoint icons, which are installed after the start, are all in place before the disk fills.
+    ASSERT_TRUE(WaitUntil([] { return QFile::exists(GetIconsFolder() + "Garmin/Garmin60C/16391.BMP"); }));
+    {
+        const TFullDisk full;
+        User.Message("The waypoints could not be saved.");
+        waypoints.RenameItem(&cove, "Cove 1");
+        Clock.Advance(TPromptSave::Quiet + 1s);
+        ASSERT_TRUE(User.Finished());
+        // The same failure again is not told again.
+        waypoints.RenameItem(&cove, "Cove 2");
+        Clock.Advance(TPromptSave::Quiet + 1s);
+    }
+    // With room again, Ctrl+S saves.
+    Run("SaveLibraries");
+    EXPECT_TRUE(WaypointsOnDisk().contains("Cove 2"));
+
+    const TFullDisk full;
+    User.Message("The waypoints could not be saved.");
+    waypoints.RenameItem(&cove, "Cove 3");
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    EXPECT_TRUE(User.Finished()) << "a failure after a save that succeeded was not told";
+}
