@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "geodesy/datums/grid_datums.h"
@@ -33,33 +34,46 @@ void SelectWaypoints(AppContext& app) {
 
 }  // namespace
 
-TEST_F(FieldChoices, AnEmptyLayoutCanBeConfirmedAndEachDialogNamesItsDatumButton) {
+// A layout without fields would write a file of empty records, read nothing or print empty rows, all looking like
+// success: OK waits for a field in each of the three dialogs.
+TEST_F(FieldChoices, OkWaitsForAFieldInEachDialogAndEachNamesItsDatumButton) {
     Run("Waypoints");
     SelectWaypoints(App());
     User.File(HomePath("out"), "Text Files").Accept("ExportFieldsDialog", [](QDialog& dialog) {
-        EXPECT_EQ(Child<QListWidget>(dialog, "SelectListBox").count(), 0);
-        EXPECT_TRUE(OkOf(dialog).isEnabled());
+        auto& chosen = Child<QListWidget>(dialog, "SelectListBox");
+        EXPECT_EQ(chosen.count(), 0);
+        EXPECT_FALSE(OkOf(dialog).isEnabled());
         EXPECT_EQ(Child<QPushButton>(dialog, "DatumButton").text(), "Change Datum");
         Screenshot(dialog, "export_fields_empty");
+        auto& fields = Child<QListWidget>(dialog, "FieldsListBox");
+        fields.findItems("Name", Qt::MatchExactly).value(0)->setSelected(true);
+        Press(dialog, "CopyButton");
+        EXPECT_TRUE(OkOf(dialog).isEnabled());
+        chosen.selectAll();
+        Press(dialog, "TrashButton");
+        EXPECT_FALSE(OkOf(dialog).isEnabled()) << "the last field removed";
+        // Enter does not confirm it either.
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        ASSERT_TRUE(dialog.isVisible());
+        fields.findItems("Name", Qt::MatchExactly).value(0)->setSelected(true);
+        Press(dialog, "CopyButton");
     });
     Run("ExportWaypoints");
     const QByteArray written = ReadWholeFile(HomePath("out.txt"));
     EXPECT_TRUE(written.startsWith("#")) << written.constData();
-    EXPECT_TRUE(written.endsWith("\r\n\r\n")) << "one record without fields";
+    EXPECT_TRUE(written.contains(App().Get<TWaypointLibrary>().AllItems()[0]->Name().toUtf8())) << written.constData();
 
     User.Files({WriteHomeFile("marks.txt", "Home,45.5,-73.25")})
         .Accept("ImportKindDialog")
-        .Accept("ImportFieldsDialog",
-                [](QDialog& dialog) {
-                    EXPECT_TRUE(OkOf(dialog).isEnabled());
-                    EXPECT_EQ(Child<QPushButton>(dialog, "DatumButton").text(), "Change...");
-                })
-        .Message("holds nothing to import");
+        .Reject("ImportFieldsDialog", [](QDialog& dialog) {
+            EXPECT_FALSE(OkOf(dialog).isEnabled());
+            EXPECT_EQ(Child<QPushButton>(dialog, "DatumButton").text(), "Change...");
+        });
     Run("ImportData");
-    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 1u) << "a record without fields has no position";
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 1u);
 
     User.Reject("PrintFieldsDialog", [](QDialog& dialog) {
-        EXPECT_TRUE(OkOf(dialog).isEnabled());
+        EXPECT_FALSE(OkOf(dialog).isEnabled());
         EXPECT_EQ(Child<QPushButton>(dialog, "DatumButton").text(), "Change Datum");
     });
     Run("PrintWaypoints");

@@ -111,3 +111,62 @@ TEST_F(KeptFilesJourney, AfterADamagedWaypointFileTheNewWaypointsAreOnDiskWithin
     Clock.Advance(TPromptSave::Quiet + 1s);
     EXPECT_TRUE(WaypointsOnDisk().contains("Cove"));
 }
+
+TEST_F(KeptFilesJourney, ATrackFileCutShortIsToldAtStartAndKeptAsItIsBesideWhatCouldBeRead) {
+    constexpr int PointSize = sizeof(TCvnTrackPoint);
+    TCvn3Track& walk = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Lake walk");
+    for (int point = 0; point < 44; ++point) walk.Add(TrackPointAt({45.7 + point * 0.001, 14.3}));
+    Quit();
+    const QString file = GetTracksFolder() + "Lake walk.TRK";
+    QByteArray cut = ReadWholeFile(file);
+    // Cut from outside in the middle of the 21st point.
+    cut.chop(24 * PointSize - PointSize / 2);
+    SaveFile(file, cut);
+
+    User.Message("Lake walk.TRK is damaged (cut short): the 20 points that could be read of it are in the library.");
+    Start();
+    ASSERT_TRUE(User.Finished()) << "the damage was not told";
+    auto& tracks = App().Get<TTrackLibrary>();
+    TCvn3Track* read = tracks.FindTrackInFolder(&tracks.RootFolder(), "Lake walk");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Count(), 20);
+    EXPECT_EQ(ReadWholeFile(file + ".kept"), cut);
+
+    // A change writes the shorter track over its file; the damaged one stays where nothing retires or purges it.
+    read->Add(TrackPointAt({46, 14.3}));
+    Run("SaveLibraries");
+    Restart();
+    auto& next = App().Get<TTrackLibrary>();
+    ASSERT_TRUE(next.FindTrackInFolder(&next.RootFolder(), "Lake walk"));
+    EXPECT_EQ(next.FindTrackInFolder(&next.RootFolder(), "Lake walk")->Count(), 21);
+    EXPECT_EQ(ReadWholeFile(file + ".kept"), cut);
+}
+
+TEST_F(KeptFilesJourney, AFullDiskIsToldOnceWhileItLastsAndAgainAfterTheUsersSaveSucceeded) {
+    using namespace std::chrono_literals;
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnWP& cove = waypoints.AddWaypoint(&waypoints.MainFolder(), "Cove", {45.2, 14.2});
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    ASSERT_TRUE(WaypointsOnDisk().contains("Cove"));
+    // The waypoint icons, which are installed after the start, are all in place before the disk fills.
+    ASSERT_TRUE(WaitUntil([] { return QFile::exists(GetIconsFolder() + "Garmin/Garmin60C/16391.BMP"); }));
+    {
+        const TFullDisk full;
+        User.Message("The waypoints could not be saved.");
+        waypoints.RenameItem(&cove, "Cove 1");
+        Clock.Advance(TPromptSave::Quiet + 1s);
+        ASSERT_TRUE(User.Finished());
+        // The same failure again is not told again.
+        waypoints.RenameItem(&cove, "Cove 2");
+        Clock.Advance(TPromptSave::Quiet + 1s);
+    }
+    // With room again, Ctrl+S saves.
+    Run("SaveLibraries");
+    EXPECT_TRUE(WaypointsOnDisk().contains("Cove 2"));
+
+    const TFullDisk full;
+    User.Message("The waypoints could not be saved.");
+    waypoints.RenameItem(&cove, "Cove 3");
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    EXPECT_TRUE(User.Finished()) << "a failure after a save that succeeded was not told";
+}

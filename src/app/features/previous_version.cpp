@@ -42,7 +42,9 @@ TPreviousVersionImports Imports(AppContext& app) {
         };
     }
     if (auto* tracks = app.Find<TTrackLibrary>()) {
-        imports.Tracks = [tracks](const QString& folder) { ReportUnread(tracks->ImportTrackLibrary(folder)); };
+        imports.Tracks = [tracks](const QString& folder) {
+            ReportUnread(tracks->ImportTrackLibrary(folder) + tracks->CutShortFiles());
+        };
     }
     if (auto* heights = app.Find<TCelLibrary>()) {
         imports.Elevations = [&app, heights] {

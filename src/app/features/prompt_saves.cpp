@@ -52,7 +52,16 @@ void TPromptSave::WatchAfter(const std::function<void()>& load) {
 
 void TPromptSave::SaveNow() {
     if (saving_) return;
-    Save();
+    // The caller tells the user of a failure, so the prompt saves that retry it stay quiet; a success here ends the
+    // failure as one of theirs would, and the next failure is told again.
+    ++attempts_;
+    try {
+        Save();
+    } catch (...) {
+        failing_ = true;
+        throw;
+    }
+    failing_ = false;
 }
 
 void TPromptSave::Save() {

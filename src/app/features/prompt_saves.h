@@ -25,7 +25,8 @@ public:
     /// still leaves the changes that follow watched, and its error goes to the caller.
     void WatchAfter(const std::function<void()>& load);
     /// The save on command, on the ten-minute clock and before closing; none while one of this library runs.
-    /// Its errors go to the caller.
+    /// Its errors go to the caller, and count as told: like a prompt save's, its outcome decides whether the next
+    /// failure of a prompt save is shown.
     void SaveNow();
 
 private:

@@ -23,9 +23,13 @@ void LoadTracks(TTrackLibrary& library) {
     constexpr int MostNamed = 10;
     const QStringList unread = library.LoadTrackLibrary(GetTracksFolder());
     library.RestoreActiveTrack();
-    if (unread.isEmpty()) return;
-    ShowWarningBox(Translate("Tracks.Unread", "These track files could not be read, and are left as they are:") + '\n' +
-                   unread.mid(0, MostNamed).join('\n'));
+    if (!unread.isEmpty()) {
+        ShowWarningBox(Translate("Tracks.Unread", "These track files could not be read, and are left as they are:") +
+                       '\n' + unread.mid(0, MostNamed).join('\n'));
+    }
+    if (const QStringList& cutShort = library.CutShortFiles(); !cutShort.isEmpty()) {
+        ShowWarningBox(cutShort.mid(0, MostNamed).join("\n\n"));
+    }
 }
 
 TLabelGround GroundOf(RouteDefaults::LabelBackground style) {

@@ -19,18 +19,6 @@ constexpr const char* RootPath = "\\Routes";
 constexpr const char* RouteNumbering = "%s (%3.3d)";
 constexpr const char* FolderNumbering = "%s (%2.2d)";
 
-/// A copy of a file under a name that the library neither reads nor purges; one that an earlier load made of the same
-/// bytes serves again.
-QString KeepWhole(const QString& path) {
-    const QByteArray bytes = ReadWholeFile(path);
-    QString kept = path + ".kept";
-    for (int number = 2; QFileInfo::exists(kept) && ReadWholeFile(kept) != bytes; ++number) {
-        kept = path + ".kept" + QString::number(number);
-    }
-    if (!QFileInfo::exists(kept)) SaveFile(kept, bytes);
-    return kept;
-}
-
 /// Every route is compared with its file at each save, as a change to a linked waypoint changes the file too. The
 /// points of a file cut short are taken, and `cutShort` hears of it before the route is added; it throws to refuse
 /// the file.
@@ -117,7 +105,7 @@ void TRouteLibrary::NoteCutShort(const QString& path, const TRouteFileRead& read
     QString notice = Format(cut, path, static_cast<int>(read.Read));
     // The library writes the route back to its own file, shorter; a file imported from elsewhere stays as it is.
     if (!importing_) {
-        notice += ' ' + Format(Translate("Route.KeptWhole", "The whole file is kept as %s."), KeepWhole(path));
+        notice += ' ' + Format(Translate("Route.KeptWhole", "The whole file is kept as %s."), KeepCopyAside(path));
     }
     cutShort_ << notice;
 }

@@ -57,6 +57,16 @@ bool IsSameFile(const QString& first, const QString& second) {
 
 }  // namespace
 
+QString KeepCopyAside(const QString& path) {
+    const QByteArray bytes = ReadWholeFile(path);
+    QString kept = path + ".kept";
+    for (int number = 2; QFileInfo::exists(kept) && ReadWholeFile(kept) != bytes; ++number) {
+        kept = path + ".kept" + QString::number(number);
+    }
+    if (!QFileInfo::exists(kept)) SaveFile(kept, bytes);
+    return kept;
+}
+
 TDirectoryStorage::TDirectoryStorage(TFolderTree& tree, QString rootPath, TItemFiles files)
     : tree_(tree), rootPath_(std::move(rootPath)), files_(std::move(files)) {
     connect(&tree_, &TFolderTree::ItemRemoving, this, [this](TItemId item) {

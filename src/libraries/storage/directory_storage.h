@@ -4,6 +4,11 @@
 
 #include "core/library/folder_tree.h"
 
+/// A copy of a file under a name that the library neither reads nor purges, so that a later save of what could be read
+/// of it does not take the only copy the user might recover from; one that an earlier load made of the same bytes
+/// serves again. Gives the copy's path.
+QString KeepCopyAside(const QString& path);
+
 /// How one kind of item is kept in files.
 struct TItemFiles {
     /// Such as ".TRK".

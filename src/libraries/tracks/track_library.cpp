@@ -1,6 +1,8 @@
 #include "libraries/tracks/track_library.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "core/geo/great_circle.h"
@@ -8,6 +10,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "libraries/line_defaults.h"
+#include "platform/byte_stream.h"
 #include "platform/format.h"
 
 namespace {
@@ -18,14 +21,29 @@ constexpr const char* FolderNumbering = "%s (%2.2d)";
 
 const TSetting<QString> ActiveTrackPath{"Track", "Active", "\\Tracks\\Default"};
 
-std::shared_ptr<TCvn3Track> ReadTrack(const QString& name, const QString& path) {
+/// The number of points that the header of a track file promises: after the magic and the header's length.
+int DeclaredPointCount(const QString& path) {
+    constexpr qint64 CountEnd = 16;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray start = file.read(CountEnd);
+    return start.size() == CountEnd ? ByteReader(start).Skip(CountEnd - 4).I32() : 0;
+}
+
+/// `cutShort` hears of a file that holds fewer points than it promises, before the track is added; it throws to refuse
+/// the file.
+std::shared_ptr<TCvn3Track> ReadTrack(const QString& name, const QString& path,
+                                      const std::function<void(const QString& path, int read)>& cutShort) {
     auto track = std::make_shared<TCvn3Track>();
+    bool legacy = false;
     try {
         track->LoadFromFile(path);
     } catch (const ECorvane&) {
         track->LoadLegacyFile(path);
         if (track->Count() == 0) throw;
+        legacy = true;
     }
+    if (!legacy && track->Count() < DeclaredPointCount(path)) cutShort(path, track->Count());
     track->Name = name;
     return track;
 }
@@ -37,14 +55,14 @@ QByteArray WriteTrack(const TCvn3Track& track) {
     return buffer.data();
 }
 
-TItemFiles TrackFiles(TTrackLibrary& library) {
+TItemFiles TrackFiles(TTrackLibrary& library, std::function<void(const QString& path, int read)> cutShort) {
     return {.Extension = ".TRK",
             .BackupExtension = ".~RK",
             .InterruptedExtension = ".TBK",
             .CannotCreateDirectory = Translate("G05130", "Cannot create track directory"),
             .NotSaved = Translate("Track.NotSaved", "The tracks could not be saved."),
-            .Read = [&library](TFolder& folder, const QString& name, const QString& path) -> TItemId {
-                return &library.Add(folder, ReadTrack(name, path));
+            .Read = [&library, cutShort](TFolder& folder, const QString& name, const QString& path) -> TItemId {
+                return &library.Add(folder, ReadTrack(name, path, cutShort));
             },
             .Write = [](TItemId track) { return WriteTrack(TTrackLibrary::ItemOf(track)); },
             .IsModified = [](TItemId track) { return TTrackLibrary::ItemOf(track).Modified(); }};
@@ -98,7 +116,8 @@ struct TNearestSearch {
 TTrackLibrary::TTrackLibrary()
     : TItemTree([](const TCvn3Track& track) { return track.Name; },
                 [](TCvn3Track& track, const QString& name) { track.Name = name; }),
-      storage_(*this, RootPath, TrackFiles(*this)) {
+      storage_(*this, RootPath,
+               TrackFiles(*this, [this](const QString& path, int read) { NoteCutShort(path, read); })) {
     SelectRootFolder();
     On(&TFolderTree::ItemAdded, this, [this](TCvn3Track& track) { TrackAdded(track); });
     On(&TFolderTree::ItemRemoving, this, [this](TCvn3Track& track) { TrackRemoving(track); });
@@ -136,11 +155,27 @@ void TTrackLibrary::TrackChanged(TCvn3Track& track) {
 }
 
 QStringList TTrackLibrary::LoadTrackLibrary(const QString& directory) {
+    cutShort_.clear();
     return storage_.Load(directory);
 }
 
 QStringList TTrackLibrary::ImportTrackLibrary(const QString& directory) {
+    cutShort_.clear();
+    const bool before = std::exchange(importing_, true);
+    const auto restore = qScopeGuard([&] { importing_ = before; });
     return storage_.Import(directory);
+}
+
+void TTrackLibrary::NoteCutShort(const QString& path, int read) {
+    QString notice =
+        Format(Translate("Track.CutShort",
+                         "The track file %s is damaged (cut short): the %d points that could be read of it "
+                         "are in the library."),
+               path, read);
+    // The library writes a changed track back to its own file, shorter; a file imported from elsewhere stays as it is.
+    if (!importing_)
+        notice += ' ' + Format(Translate("Track.Kept", "A copy of it is kept as %s."), KeepCopyAside(path));
+    cutShort_ << notice;
 }
 
 void TTrackLibrary::SaveTrackLibrary(const QString& directory) {

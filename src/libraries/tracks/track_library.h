@@ -23,6 +23,8 @@ public:
     QStringList LoadTrackLibrary(const QString& directory);
     /// Adds another library's tracks; one whose name a folder has already comes in numbered.
     QStringList ImportTrackLibrary(const QString& directory);
+    /// What the last load or import did with each file that it found cut short, a sentence or two a file for the user.
+    const QStringList& CutShortFiles() const { return cutShort_; }
     void SaveTrackLibrary(const QString& directory);
     /// Empties `\Tracks` for another load; its files stay.
     void ClearLibrary();
@@ -87,10 +89,13 @@ private:
     void TrackRemoving(TCvn3Track& track);
     void TrackChanged(TCvn3Track& track);
     void RememberActiveTrack() const;
+    void NoteCutShort(const QString& path, int read);
     /// Drops the pick at once and picks again at `PickQuery` once the change is complete, so that a track on its way
     /// out is passed over and a run of changes costs one search.
     void PickAgainLater();
 
+    QStringList cutShort_;
+    bool importing_ = false;
     TDirectoryStorage storage_;
     TCvn3Track* active_ = nullptr;
     std::optional<TTrackPick> picked_;

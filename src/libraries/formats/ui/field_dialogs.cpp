@@ -148,6 +148,8 @@ void TFieldsDialog::ShowDatum(const TDatum* datum) {
 
 void TFieldsDialog::UpdateButtons() {
     for (const auto& [action, list] : tools_) action->setEnabled(list->selectionModel()->hasSelection());
+    // A layout without fields would write empty records, read nothing or print empty rows, and look like success.
+    Buttons()->button(QDialogButtonBox::Ok)->setEnabled(chosen_->count() > 0);
 }
 
 void TFieldsDialog::Apply() {
