@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -375,6 +376,36 @@ TEST_F(TerrainJourney, ATracksOwnHeightsDropALineFromEachPointToTheFootOfItsProf
     EXPECT_EQ(byNight.Columns, byDay.Columns);
     EXPECT_LT(byNight.Colour.lightness(), byDay.Colour.lightness()) << "the lines take the night's ink";
     Run("Day");
+}
+
+TEST_F(TerrainJourney, TheWaypointNamesOfARouteProfileGoWhenItIsBuiltAnew) {
+    REQUIRE_SAMPLES();
+    SharedSourceList().Clear();
+    ASSERT_TRUE(SharedSourceList().AddSource(ElevationSample("N43E007.hgt.zip"), SourceKind::Bil));
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Over Monaco");
+    for (std::size_t i = 0; i < OverMonaco.size(); ++i)
+        route.AddWaypoint(waypoints.AddWaypoint(nullptr, QString("Mark %1").arg(i + 1), OverMonaco[i]));
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("RouteProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    Settle();
+    const QImage plain = PlotOf(*profile, "route_profile_plain");
+    auto& names = Child<QCheckBox>(*profile, "chxNames");
+    names.click();
+    Settle();
+    ASSERT_TRUE(PlotOf(*profile, "route_profile_names") != plain) << "the names are shown over the chart";
+
+    Run("ElevationLibrary");
+    emit App().Get<TElevLibForm>().OnLibraryChanged();
+    Settle();
+    EXPECT_FALSE(names.isChecked());
+    const QImage rebuilt = PlotOf(*profile, "route_profile_rebuilt");
+    names.setChecked(false);
+    Settle();
+    EXPECT_TRUE(rebuilt == PlotOf(*profile, "route_profile_rebuilt_plain")) << "no names are left on the chart";
 }
 
 TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {

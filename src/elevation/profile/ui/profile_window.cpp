@@ -324,6 +324,8 @@ void TCvnProfiler::Rebuild(const std::function<bool(TCrvTrailList&)>& load, std:
     } catch (const std::exception&) {
         points_.reset();
     }
+    // Each build starts without names, whether the one before showed them or not.
+    names_->setChecked(false);
     ShowListState();
 }
 
