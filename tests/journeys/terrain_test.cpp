@@ -408,6 +408,31 @@ TEST_F(TerrainJourney, TheWaypointNamesOfARouteProfileGoWhenItIsBuiltAnew) {
     EXPECT_TRUE(rebuilt == PlotOf(*profile, "route_profile_rebuilt_plain")) << "no names are left on the chart";
 }
 
+TEST_F(TerrainJourney, AProfileMadeSmallKeepsRoomForItsChartAndItsPanels) {
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Down to Cap-d'Ail");
+    for (const TLatLong& position : OverMonaco) {
+        TCvnTrackPoint point = TrackPointAt(position);
+        point.Altitude = static_cast<float>(100 * position.Latitude - 4300);
+        track.Add(point);
+    }
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().SelectTrack(track);
+    Run("TrackProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    profile->resize(10, 10);
+    Settle();
+    Screenshot(*profile, "profile_smallest");
+    EXPECT_GE(Child<QWidget>(*profile, "ChartScrollBox").height(), 150) << "the chart keeps its least height";
+    for (const char* panel : {"ProfileToolBar", "UnitsPanel", "Rg_DataSource", "StatisticsPanel"}) {
+        auto& widget = Child<QWidget>(*profile, panel);
+        EXPECT_TRUE(profile->rect().contains(QRect(widget.mapTo(profile, QPoint()), widget.size()))) << panel;
+        EXPECT_GE(widget.height(), widget.minimumSizeHint().height()) << panel;
+    }
+    const QImage plot = PlotOf(*profile, "profile_smallest_plot");
+    EXPECT_GE(plot.height(), 20) << "the profile itself is still drawn";
+}
+
 TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {
     const TOutsideAllocations openGl;
     REQUIRE_SAMPLES();

@@ -40,6 +40,7 @@ constexpr QColor SeriesColour{0, 113, 0};
 constexpr double LeastExaggeration = 0.1;
 constexpr double MostExaggeration = 10000;
 constexpr int ProfileHelpTopic = 2740;
+constexpr int LeastChartHeight = 150;
 
 QString FormatValue(double value, const QString& unit) {
     return QString::number(value, 'f', 2) + ' ' + unit;
@@ -163,6 +164,8 @@ void TCvnProfiler::BuildWindow() {
     scroll_->setObjectName("ChartScrollBox");
     scroll_->setWidget(chartView_);
     scroll_->setWidgetResizable(true);
+    // However low the window is made, the chart keeps this much room between the tool bar and the panels below.
+    scroll_->setMinimumHeight(LeastChartHeight);
     layout->addWidget(scroll_, 1);
     connect(chart_, &QChart::plotAreaChanged, this, [this] {
         areaLines_->FollowPlotArea();
