@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTabWidget>
@@ -106,6 +108,43 @@ T* TopLevel(const QString& name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == name && widget->isVisible()) return qobject_cast<T*>(widget);
     return nullptr;
+}
+
+/// The plot area of a profile's chart as the user sees it.
+QImage PlotOf(TCvnProfiler& profile, const QString& name) {
+    auto& view = Child<QChartView>(profile, "chrTrail");
+    const QImage chart = Screenshot(view, name);
+    const QRect plot = view.mapFromScene(view.chart()->mapToScene(view.chart()->plotArea())).boundingRect();
+    return chart.copy(plot & chart.rect());
+}
+
+/// What the vertical lines from the points of a profile down to the foot of its area look like over the fill.
+struct TAreaLines {
+    /// Pixel columns in which a line runs up from the foot of the area with the fill on either side.
+    int Columns = 0;
+    QColor Colour;
+};
+
+TAreaLines AreaLinesOf(const QImage& plot) {
+    // A few rows above the foot, where only the fill and the lines lie: the fill is the most common shade of that row,
+    // and a line column is darker than it all the way up.
+    constexpr int Rise = 4;
+    const int foot = plot.height() - 4;
+    std::vector<int> shades;
+    for (int x = 0; x < plot.width(); ++x) shades.push_back(plot.pixelColor(x, foot).lightness());
+    std::ranges::nth_element(shades, shades.begin() + shades.size() / 2);
+    const int fill = shades[shades.size() / 2];
+    const auto isLine = [&](int x, int y) { return plot.pixelColor(x, y).lightness() < fill - std::max(4, fill / 4); };
+    const auto isFill = [&](int x, int y) { return std::abs(plot.pixelColor(x, y).lightness() - fill) <= 2; };
+    TAreaLines lines;
+    for (int x = 1; x + 1 < plot.width(); ++x) {
+        bool line = true;
+        for (int y = foot; y > foot - Rise && line; --y) line = isLine(x, y) && isFill(x - 1, y) && isFill(x + 1, y);
+        if (!line) continue;
+        ++lines.Columns;
+        lines.Colour = plot.pixelColor(x, foot);
+    }
+    return lines;
 }
 
 /// A drape of four coloured quarters with a cyan square on a hill in its middle, and a magenta track across its
@@ -306,6 +345,92 @@ TEST_F(TerrainJourney, AnOpenProfileTakesTheHeightsThatTheElevationLibraryGains)
     Settle();
     EXPECT_NE(Child<QLabel>(*profile, "lblMaxAlt").text(), none);
     EXPECT_GT(profile->PointList()->TotalAscent, 350);
+}
+
+TEST_F(TerrainJourney, ATracksOwnHeightsDropALineFromEachPointToTheFootOfItsProfile) {
+    // Points 20 m apart, closer than the densification step, so that Mixed shows the same points as Track.
+    constexpr int PointCount = 30;
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Up the ridge");
+    for (int i = 0; i < PointCount; ++i) {
+        TCvnTrackPoint point = TrackPointAt({43.74 + i * 0.00018, 7.42});
+        point.Altitude = static_cast<float>(100 + 30 * std::sin(i * 0.5));
+        track.Add(point);
+    }
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().SelectTrack(track);
+    Run("TrackProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    Settle();
+    const TAreaLines byDay = AreaLinesOf(PlotOf(*profile, "profile_area_lines"));
+    Child<QRadioButton>(*profile, "DataSource2").click();
+    Settle();
+    EXPECT_EQ(AreaLinesOf(PlotOf(*profile, "profile_mixed")).Columns, 0) << "the same points without lines, as Mixed";
+    // At both ends the area has an edge of its own.
+    EXPECT_EQ(byDay.Columns, PointCount - 2) << "a line below each point between the two ends";
+
+    Child<QRadioButton>(*profile, "DataSource0").click();
+    Run("Night");
+    Settle();
+    const TAreaLines byNight = AreaLinesOf(PlotOf(*profile, "profile_area_lines_night"));
+    EXPECT_EQ(byNight.Columns, byDay.Columns);
+    EXPECT_LT(byNight.Colour.lightness(), byDay.Colour.lightness()) << "the lines take the night's ink";
+    Run("Day");
+}
+
+TEST_F(TerrainJourney, TheWaypointNamesOfARouteProfileGoWhenItIsBuiltAnew) {
+    REQUIRE_SAMPLES();
+    SharedSourceList().Clear();
+    ASSERT_TRUE(SharedSourceList().AddSource(ElevationSample("N43E007.hgt.zip"), SourceKind::Bil));
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Over Monaco");
+    for (std::size_t i = 0; i < OverMonaco.size(); ++i)
+        route.AddWaypoint(waypoints.AddWaypoint(nullptr, QString("Mark %1").arg(i + 1), OverMonaco[i]));
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("RouteProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    Settle();
+    const QImage plain = PlotOf(*profile, "route_profile_plain");
+    auto& names = Child<QCheckBox>(*profile, "chxNames");
+    names.click();
+    Settle();
+    ASSERT_TRUE(PlotOf(*profile, "route_profile_names") != plain) << "the names are shown over the chart";
+
+    Run("ElevationLibrary");
+    emit App().Get<TElevLibForm>().OnLibraryChanged();
+    Settle();
+    EXPECT_FALSE(names.isChecked());
+    const QImage rebuilt = PlotOf(*profile, "route_profile_rebuilt");
+    names.setChecked(false);
+    Settle();
+    EXPECT_TRUE(rebuilt == PlotOf(*profile, "route_profile_rebuilt_plain")) << "no names are left on the chart";
+}
+
+TEST_F(TerrainJourney, AProfileMadeSmallKeepsRoomForItsChartAndItsPanels) {
+    TCvn3Track& track = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Down to Cap-d'Ail");
+    for (const TLatLong& position : OverMonaco) {
+        TCvnTrackPoint point = TrackPointAt(position);
+        point.Altitude = static_cast<float>(100 * position.Latitude - 4300);
+        track.Add(point);
+    }
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().SelectTrack(track);
+    Run("TrackProfile");
+    auto* profile = TopLevel<TCvnProfiler>("CvnProfiler");
+    ASSERT_TRUE(profile);
+    profile->resize(10, 10);
+    Settle();
+    Screenshot(*profile, "profile_smallest");
+    EXPECT_GE(Child<QWidget>(*profile, "ChartScrollBox").height(), 150) << "the chart keeps its least height";
+    for (const char* panel : {"ProfileToolBar", "UnitsPanel", "Rg_DataSource", "StatisticsPanel"}) {
+        auto& widget = Child<QWidget>(*profile, panel);
+        EXPECT_TRUE(profile->rect().contains(QRect(widget.mapTo(profile, QPoint()), widget.size()))) << panel;
+        EXPECT_GE(widget.height(), widget.minimumSizeHint().height()) << panel;
+    }
+    const QImage plot = PlotOf(*profile, "profile_smallest_plot");
+    EXPECT_GE(plot.height(), 20) << "the profile itself is still drawn";
 }
 
 TEST_F(TerrainJourney, TheMapIsDrapedOverMonacoAndTheCameraFollowsKeysMouseAndGps) {

@@ -30,6 +30,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/theme.h"
 #include "elevation/data/elevation_units.h"
+#include "elevation/profile/ui/profile_area_lines.h"
 #include "geodesy/text/location_text.h"
 #include "platform/settings.h"
 
@@ -39,6 +40,7 @@ constexpr QColor SeriesColour{0, 113, 0};
 constexpr double LeastExaggeration = 0.1;
 constexpr double MostExaggeration = 10000;
 constexpr int ProfileHelpTopic = 2740;
+constexpr int LeastChartHeight = 150;
 
 QString FormatValue(double value, const QString& unit) {
     return QString::number(value, 'f', 2) + ' ' + unit;
@@ -152,6 +154,9 @@ void TCvnProfiler::BuildWindow() {
     chart_->addAxis(distanceAxis_, Qt::AlignBottom);
     chart_->addAxis(altitudeAxis_, Qt::AlignLeft);
     chart_->addAxis(rightAxis_, Qt::AlignRight);
+    areaLines_ = new TProfileAreaLines(chart_, *distanceAxis_, *altitudeAxis_);
+    for (QValueAxis* axis : {distanceAxis_, altitudeAxis_})
+        connect(axis, &QValueAxis::rangeChanged, this, [this] { areaLines_->update(); });
     chartView_ = new QChartView(chart_);
     chartView_->setObjectName("chrTrail");
     chartView_->setRenderHint(QPainter::Antialiasing);
@@ -159,8 +164,11 @@ void TCvnProfiler::BuildWindow() {
     scroll_->setObjectName("ChartScrollBox");
     scroll_->setWidget(chartView_);
     scroll_->setWidgetResizable(true);
+    // However low the window is made, the chart keeps this much room between the tool bar and the panels below.
+    scroll_->setMinimumHeight(LeastChartHeight);
     layout->addWidget(scroll_, 1);
     connect(chart_, &QChart::plotAreaChanged, this, [this] {
+        areaLines_->FollowPlotArea();
         PlaceNames();
         UpdateVerticalExaggeration();
     });
@@ -319,6 +327,8 @@ void TCvnProfiler::Rebuild(const std::function<bool(TCrvTrailList&)>& load, std:
     } catch (const std::exception&) {
         points_.reset();
     }
+    // Each build starts without names, whether the one before showed them or not.
+    names_->setChecked(false);
     ShowListState();
 }
 
@@ -403,6 +413,7 @@ void TCvnProfiler::ApplyColours(DisplayMode mode) {
             area->setPen(QPen(fill.darker(), area->pen().widthF()));
         }
     }
+    areaLines_->SetColour(fill.darker());
     for (QGraphicsItem* item : nameItems_) static_cast<QGraphicsSimpleTextItem*>(item)->setBrush(ink);
 }
 
@@ -410,6 +421,7 @@ void TCvnProfiler::FillChart() {
     chart_->removeAllSeries();
     setWindowTitle(Translate("F0302000", "Trail Profile") + (points_ ? " - " + points_->Title : QString()));
     lock_->setChecked(false);
+    std::vector<QPointF> areaLines;
     if (points_) {
         // A point without an altitude, or the start of a segment, breaks the filled area.
         QLineSeries* upper = nullptr;
@@ -418,7 +430,8 @@ void TCvnProfiler::FillChart() {
             auto* area = new QAreaSeries(upper);
             // The area does not own its line.
             upper->setParent(area);
-            area->setPen(QPen(SeriesColour.darker(), points_->DataSource() == TrailDataSource::Track ? 1.5 : 1));
+            // One pixel wide: a wider outline costs several times as much to draw along a long track.
+            area->setPen(QPen(SeriesColour.darker(), 1));
             chart_->addSeries(area);
             area->attachAxis(distanceAxis_);
             area->attachAxis(altitudeAxis_);
@@ -433,9 +446,11 @@ void TCvnProfiler::FillChart() {
             if (point.Altitude < -31999) continue;
             if (!upper) upper = new QLineSeries;
             upper->append(point.Distance, point.Altitude);
+            if (points_->DataSource() == TrailDataSource::Track) areaLines.emplace_back(point.Distance, point.Altitude);
         }
         finish();
     }
+    areaLines_->SetPoints(std::move(areaLines));
     ApplyColours(GetDisplayMode());
     SetupAxes();
 }

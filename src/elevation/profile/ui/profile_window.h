@@ -9,6 +9,7 @@
 #include "elevation/profile/trail_profile.h"
 
 class QAreaSeries;
+class TProfileAreaLines;
 class QGraphicsItem;
 class QButtonGroup;
 class QChart;
@@ -107,6 +108,7 @@ private:
     QValueAxis* distanceAxis_ = nullptr;
     QValueAxis* altitudeAxis_ = nullptr;
     QValueAxis* rightAxis_ = nullptr;
+    TProfileAreaLines* areaLines_ = nullptr;
     QComboBox* altUnitsBox_ = nullptr;
     QComboBox* distUnitsBox_ = nullptr;
     QSlider* vertScale_ = nullptr;
