@@ -59,12 +59,13 @@ void ExchangeKml(const TExchangeRequest& request) {
 
 void AddExchangeFormats(TDataFormats& formats) {
     TDataFormat gpx{Translate("Formats.Gpx", "GPS Exchange Format (GPX)"), {".GPX"}, AllDataKinds, ReadGpx, WriteGpx};
-    // The waypoints window opens a GPX file in the GPX exchange, where the user picks what to take; the other import
-    // commands take the whole file.
+    // The waypoints and routes windows open a GPX file in the GPX exchange, where the user picks what to take; the
+    // tracks window takes the whole file.
     gpx.ImportExchange = [](const TExchangeRequest& request) {
-        ExchangeGpxFile(request.Owner, request.Libraries, request.Path, false);
+        ExchangeGpxFile(request.Owner, request.Libraries, request.Path, false,
+                        request.Page == DataKind::Routes ? ExchangePage::Routes : ExchangePage::Waypoints);
     };
-    gpx.ImportExchangeFor = DataKind::Waypoints;
+    gpx.ImportExchangeFor = DataKinds(DataKind::Waypoints) | DataKind::Routes;
     formats.Add(std::move(gpx));
     using TNamed = std::pair<const char*, const char*>;
     for (const auto& [title, extension] :

@@ -404,7 +404,7 @@ TEST_F(FileExchange, ANewGpxFileIsNamedInOpenAndMadeBySave) {
     EXPECT_EQ(second.Data.Waypoints.size(), 2U);
 }
 
-TEST_F(FileExchange, AGpxFileChosenInTheWaypointsWindowOpensInTheExchangeAndTheTracksWindowTakesItWhole) {
+TEST_F(FileExchange, AGpxFileChosenInTheWaypointsOrRoutesWindowOpensInTheExchangeAndTheTracksWindowTakesItWhole) {
     const QString file = WriteHomeFile("walk.gpx", R"(<?xml version="1.0"?>
 <gpx version="1.1" creator="other" xmlns="http://www.topografix.com/GPX/1/1">
 <wpt lat="46.5" lon="7.5"><name>Hut</name></wpt>
@@ -423,6 +423,18 @@ TEST_F(FileExchange, AGpxFileChosenInTheWaypointsWindowOpensInTheExchangeAndTheT
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(listed, 2);
     EXPECT_EQ(waypoints.ItemCount(), 0u) << "the user picks what comes over";
+
+    // The routes window hands it to the exchange as well, at its routes.
+    int page = -1;
+    Run("Routes");
+    User.Files({file}).Handle("ExchangeDialog", [&](QDialog& dialog) {
+        page = Child<QTabWidget>(dialog, "PageControl").currentIndex();
+        dialog.reject();
+    });
+    Run("ImportRoutes");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(page, static_cast<int>(ExchangePage::Routes));
+    EXPECT_EQ(waypoints.ItemCount(), 0u);
 
     Run("Tracks");
     const std::size_t tracks = App().Get<TTrackLibrary>().ItemCount();

@@ -192,7 +192,8 @@ bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normaliz
     return true;
 }
 
-void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString& path, bool normalizeNames) {
+void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString& path, bool normalizeNames,
+                     ExchangePage start) {
     TCvn4ExchangeDlg dialog(libraries, parent);
     // Every file that the dialog goes on to write, by Save or Save As, is named the same way.
     dialog.DeviceForFile = [normalizeNames, readFiles = std::make_shared<TReadFiles>()](const QString& other) {
@@ -201,5 +202,6 @@ void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString
         return device;
     };
     OpenOnFile(dialog, path);
+    dialog.StartPage(start);
     dialog.Execute();
 }

@@ -78,4 +78,5 @@ void ExchangeKmlFile(QWidget* parent, const TLibraries& libraries, const QString
 /// are named by `NormalizeGpxFileName`. Gives whether the dialog was shown.
 bool OpenGpxExchange(QWidget* parent, const TLibraries& libraries, bool normalizeNames, const QString& start = {});
 /// Opens the exchange of the libraries with this GPX file, without asking.
-void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString& path, bool normalizeNames);
+void ExchangeGpxFile(QWidget* parent, const TLibraries& libraries, const QString& path, bool normalizeNames,
+                     ExchangePage start = ExchangePage::Waypoints);
