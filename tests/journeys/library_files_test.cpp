@@ -514,6 +514,18 @@ TEST_F(LibraryFiles, AnExportOfATopFolderInTheLibraryFormatTakesTheTopFoldersAft
     names.sort();
     EXPECT_EQ(names, (QStringList{"Quay", "Wreck"}));
 
+    // Every row of the list chosen is not all that the export would take: the user is asked, and may take the rows.
+    waypoints.SetCurrentFolder(waypoints.MainFolder());
+    App().Get<TCvnWPForm>().SelectWaypoint(*waypoints.FindWaypointInFolder(&waypoints.MainFolder(), "Quay"));
+    User.File(out, "Corvane Waypoint Files")
+        .Message("already exists", QMessageBox::Yes)
+        .Handle("WPFldrSelDlg", [](QDialog& dialog) { Press(dialog, "SelectedButton"); });
+    Run("ExportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    TWaypointLibrary rows;
+    OpenWaypointFile(rows, out);
+    EXPECT_EQ(rows.ItemCount(), 1u);
+
     // Whichever folder is exported, the file is offered under the same name.
     waypoints.SetCurrentFolder(later);
     User.Reject("FileDialog", [](QDialog& dialog) {

@@ -270,7 +270,15 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
     };
     TDataSelection selection = whole();
     const std::size_t chosen = remaining(selected).size();
-    if (chosen > 0 && chosen < selection.Waypoints.size()) {
+    // The whole takes the top folders after a top folder as well: every row of the list is not all of it then.
+    const std::function<std::size_t(const TFolder&)> count = [&count](const TFolder& folder) {
+        std::size_t items = folder.ItemIds().size();
+        for (const auto& child : folder.Children()) items += count(*child);
+        return items;
+    };
+    std::size_t all = selection.Waypoints.size();
+    for (const TFolder* later : selection.LaterTopFolders) all += count(*later);
+    if (chosen > 0 && chosen < all) {
         if (AskOnlySelected(owner, target.Format.CurrentFolderOnly)) {
             selection = {.Waypoints = remaining(selected)};
             for (const TCvnWP* waypoint : selection.Waypoints) {
