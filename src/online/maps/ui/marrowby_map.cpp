@@ -416,7 +416,7 @@ void TMarrowbyMap::ShowMapSettings() {
     reader_->Settings() = settings;
     const bool offlineOff = (changes & SetupChangedOffline) && !settings.Offline && wasOffline;
     ApplySettings((changes & SetupChangedRubberSheet) || offlineOff);
-    if (offlineOff) emit OnWentOnline();
+    if (offlineOff) emit OnOnlineChosen();
 }
 
 void TMarrowbyMap::Redraw() {
