@@ -170,6 +170,38 @@ TEST_F(OnlineMaps, APastedCacheSizeBeyondTheRangeIsBroughtIntoIt) {
     EXPECT_EQ(stored, qint64{99} * 10 * 1'048'576) << "within the dialog's 200 to 2000 MB";
 }
 
+TEST_F(OnlineMaps, TheCacheSizeOfTheSettingsReachesTheOpenCacheAtOnceAndWithTheNextProduct) {
+    constexpr qint64 Megabyte = 1'048'576;
+    ASSERT_NE(OpenUsMap(), nullptr);
+    ASSERT_NE(SharedTileCache(), nullptr);
+    ASSERT_NE(SharedTileCache()->SizeLimit(), 300 * Megabyte);
+    User.Accept("MarrowbySetupDialog", [](QDialog& dialog) {
+        Child<QSlider>(dialog, "CacheTrackBar").setValue(30);
+        EXPECT_EQ(Child<QLineEdit>(dialog, "CacheSizeEdit").text(), "300");
+    });
+    Run("OnlineMapSettings");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(LoadMarrowbySettings().CacheSize, 300 * Megabyte);
+    ASSERT_NE(SharedTileCache(), nullptr);
+    EXPECT_EQ(SharedTileCache()->SizeLimit(), 300 * Megabyte) << "lowered with the map open";
+
+    // Stored while the US map stays open; the Canadian map that takes its place brings it to the cache.
+    AppSettings("Marrowby").WriteString("Cache_Size", QString::number(250 * Megabyte));
+    User.Accept("OnlineProductDialog",
+                [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(1); });
+    // The stand-in service gives links for the US map only.
+    User.Handle("MessageBox", [](QDialog& box) {
+        EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(), testing::HasSubstr("No address"));
+        box.accept();
+    });
+    Run("OnlineMaps");
+    auto* map = View().HostAs<TMarrowbyMap>();
+    ASSERT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
+    EXPECT_EQ(map->Product(), 2);
+    ASSERT_NE(SharedTileCache(), nullptr);
+    EXPECT_EQ(SharedTileCache()->SizeLimit(), 250 * Megabyte) << "with the next product";
+}
+
 TEST_F(OnlineMaps, ACacheOfAnotherVersionThatCannotBeDeletedIsLeftAsItIs) {
     SetCacheFileRemoval([](const QString&) { return false; });
     const auto plainRemoval = qScopeGuard([] { SetCacheFileRemoval({}); });

@@ -18,6 +18,7 @@
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
+#include "online/maps/marrowby_reader.h"
 #include "online/maps/online_products.h"
 #include "online/maps/ui/marrowby_map.h"
 #include "online/service/map_products.h"
@@ -229,6 +230,74 @@ TEST_F(OnlineService, AnOnlineMapOpenedWithoutLinksTakesThemFromTheAccount) {
     Run("OnlineOffline");
     ASSERT_TRUE(WaitUntil([] { return TMarrowbyLink::Instance().HasLinks("US"); }));
     EXPECT_TRUE(User.Finished());
+    TMarrowbyLink::Instance().Clear();
+}
+
+TEST_F(OnlineService, TurningWorkOfflineOffInTheMapSettingsShowsTheServicesDialogWhereItWouldNotComeUpByItself) {
+    service.Server.Route("/us/", [](const THttpRequest& request) {
+        return THttpReply{200, "image/png", THttpsServer::TilePicture(request.Target)};
+    });
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document><![CDATA["
+        "<marrowby><map code=\"US\" name=\"USA Topo Map\"><links><source pattern=\"" +
+        service.BaseUrl().toUtf8() +
+        "us/%S2/%Z1/%X1/%Y1.png\" encrypted=\"0\" expires=\"2099-06-30\"/></links></map>"
+        "</marrowby>]]></link_document></product>";
+    const auto tilesAsked = [this] {
+        return std::ranges::count_if(service.Server.Requests(),
+                                     [](const THttpRequest& request) { return request.Target.startsWith("/us/"); });
+    };
+    struct TCase {
+        const char* Why;
+        std::function<void()> Arrange;
+    };
+    const TCase cases[] = {
+        {"\"Display Dialog\" is off", [] { AppSettings("Quen-Link").WriteBool("Display Dialog", false); }},
+        {"the product was offered already", [] { WasShownForProduct("USA Topo Map"); }},
+    };
+    for (const TCase& c : cases) {
+        // The online map that goes stores its settings as it goes, before they are set for the next.
+        App().Get<TCvnMap>().OpenFile("WORLDMAP:");
+        Settle();
+        // So that the tiles come from the service, not from what the case before stored.
+        QFile::remove(MarrowbyCacheFolder() + "/Marrowby.cache");
+        TMarrowbyLink::Instance().Clear();
+        TMarrowbyLink::Instance().SetOfflineConfirmed(true);
+        ClearMarrowbyMapInfos();
+        SetRememberLogin(false, false);
+        AppSettings("Marrowby").WriteBool("Cache_Only", true);
+        c.Arrange();
+        User.Accept("OnlineProductDialog",
+                    [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(0); });
+        Run("OnlineMaps");
+        auto* map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+        ASSERT_NE(map, nullptr) << c.Why;
+        ASSERT_TRUE(map->IsOffline()) << c.Why;
+        Settle();
+        ASSERT_TRUE(User.Finished()) << c.Why;
+        const auto asked = tilesAsked();
+
+        bool shown = false;
+        User.Accept("MarrowbySetupDialog",
+                    [](QDialog& dialog) { Child<QCheckBox>(dialog, "CacheOnlyCheckBox").setChecked(false); });
+        User.Handle("MarrowbyInfoDialog", [&](QDialog& dialog) {
+            shown = true;
+            Screenshot(dialog, "online_services_after_going_online");
+            auto& frame = Child<QWidget>(dialog, "QuenlinkLoginFrame");
+            Child<QLineEdit>(frame, "EmailEdit").setText(service.Email);
+            Child<QLineEdit>(frame, "PasswordEdit").setText(service.Password);
+            Press(frame, "OKButton");
+        });
+        Run("OnlineMapSettings");
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished(); })) << c.Why;
+        EXPECT_TRUE(shown) << c.Why;
+        EXPECT_FALSE(map->IsOffline()) << c.Why;
+        EXPECT_TRUE(TMarrowbyLink::Instance().HasLinks("US")) << c.Why;
+        EXPECT_TRUE(WaitUntil([&] { return tilesAsked() > asked && !map->IsLoading(); })) << c.Why;
+        Settle();
+        if (shown) Screenshot(Window(), "online_map_after_going_online");
+        AppSettings("Quen-Link").WriteBool("Display Dialog", true);
+    }
     TMarrowbyLink::Instance().Clear();
 }
 

@@ -119,6 +119,23 @@ void TakeLinksFromAccount(AppContext& app, TMarrowbyMap& opened) {
     if (map && links.HasLinks(code)) map->ApplySettings(true);
 }
 
+/// The user's own switch to the online mode asks for the product's links: unless the run has them, the services dialog
+/// comes up in its map mode, even where it would not come up by itself; once the user confirms it, the map loads its
+/// view from the links.
+void AskAccountForLinks(AppContext& app, TMarrowbyMap& switched) {
+    const QPointer<TMarrowbyMap> map = &switched;
+    const QString code = ProductCode(map->Product());
+    const TMarrowbyLink& links = TMarrowbyLink::Instance();
+    if (links.HasLinks(code) || links.IsFetching()) return;
+    TMarrowbyInfoDialog dialog(&app.Window);
+    dialog.Mode = ServicesMode::MapAboutToOpen;
+    dialog.MapSetName = ProductName(map->Product());
+    ShowLibraryFolders(app, dialog);
+    if (!dialog.Execute()) return;
+    if (dialog.Mode == ServicesMode::OpenMap) return OpenOnlineMap(app, dialog.MapEntryName);
+    if (PrepareOnlineMapLink(dialog.MapSetName) && map) map->ApplySettings(true);
+}
+
 /// Each library window has the exchange in its tool bar, and its list's menu sends and shares: what is selected, and
 /// where a window sends without a selection, what `all` gives.
 void AddLibraryWindowCommands(AppContext& app) {
@@ -380,6 +397,9 @@ void AddOnlineService(AppContext& app) {
             QTimer::singleShot(0, map, takeLinks);
             QObject::connect(map, &TMarrowbyMap::OnWentOnline, map,
                              [map, takeLinks] { QTimer::singleShot(0, map, takeLinks); });
+            QObject::connect(map, &TMarrowbyMap::OnOnlineChosen, map, [&app, map] {
+                QTimer::singleShot(0, map, [&app, map] { ReportErrors([&] { AskAccountForLinks(app, *map); }); });
+            });
         });
     }
 }

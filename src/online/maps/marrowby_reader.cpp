@@ -26,6 +26,7 @@ TMarrowbyReader::TMarrowbyReader(int width, int height, const QString& cacheFold
     } else {
         // Held open while this reader lives, unless somebody else put it there.
         cache_ = HeldTileCache();
+        SharedTileCache()->SetSizeLimit(settings_.CacheSize);
     }
     requests_.SetOffline(settings_.Offline);
     connect(&requests_, &TReqTileArray::TileReady, this, &TMarrowbyReader::DrawTile);
@@ -112,6 +113,11 @@ bool TMarrowbyReader::CenterAndLoad(const TLatLong& position) {
 void TMarrowbyReader::SetOffline(bool offline) {
     settings_.Offline = offline;
     requests_.SetOffline(offline);
+}
+
+void TMarrowbyReader::SetCacheSize(qint64 size) {
+    settings_.CacheSize = size;
+    if (TMarrowbyCache* cache = SharedTileCache()) cache->SetSizeLimit(size);
 }
 
 void TMarrowbyReader::DrawTile(int index) {

@@ -52,6 +52,8 @@ public:
     bool IsOffline() const { return requests_.IsOffline(); }
     void SetOffline(bool offline);
     void SetRubberSheet(bool on) { settings_.RubberSheet = on; }
+    /// Bytes. The open tile cache takes it at once.
+    void SetCacheSize(qint64 size);
 
 signals:
     /// A view of `cells` cells starts loading; it comes before the first of its tiles, cached ones included.

@@ -432,6 +432,19 @@ void TMarrowbyCache::Trim() {
     std::erase_if(index_, [this](const auto& item) { return entries_[item.second].Deleted; });
 }
 
+void TMarrowbyCache::SetSizeLimit(qint64 sizeLimit) {
+    sizeLimit = std::max<qint64>(sizeLimit, 0);
+    const bool lowered = sizeLimit < sizeLimit_;
+    sizeLimit_ = sizeLimit;
+    if (!lowered) return;
+    // A trim marks again what an earlier one marked, the oldest first, and counts it again: the file keeps the bytes
+    // of deleted entries until the next opening compacts it.
+    trimmed_ = false;
+    Trim();
+    // Tiles added from here on are trimmed when the cache closes.
+    trimmed_ = false;
+}
+
 TMarrowbyCache* SharedTileCache() {
     return sharedCache;
 }

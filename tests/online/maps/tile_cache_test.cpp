@@ -95,6 +95,27 @@ TEST(TileCacheTest, TrimsTheLeastRecentlyUsedAndCompactsAtTheNextOpening) {
     EXPECT_EQ(cache.FindTile(Address(98)), Tile(98)) << "moved entries keep their data";
 }
 
+TEST(TileCacheTest, ALoweredLimitTrimsTheCacheAtOnceAndARaisedOneTrimsNothing) {
+    // 100 tiles of 1040 bytes each with their headers, behind the 56 bytes of the file's header.
+    TMarrowbyCache cache(100'000'000);
+    cache.Open(Folder());
+    for (int x = 0; x < 100; ++x) cache.AddTile(Address(x), FarFuture, Tile(x));
+    ASSERT_TRUE(cache.FindTile(Address(3)));
+    struct TCase {
+        qint64 Limit;
+        int Kept;
+    };
+    // 90 % of each limit, less the file's header, in whole tiles: a raised limit gives nothing back, and trims nothing.
+    for (const TCase& c : {TCase{60'000, 51}, TCase{30'000, 25}, TCase{100'000'000, 25}}) {
+        cache.SetSizeLimit(c.Limit);
+        EXPECT_EQ(cache.SizeLimit(), c.Limit);
+        EXPECT_EQ(cache.Count(), c.Kept) << c.Limit;
+    }
+    EXPECT_EQ(cache.FindTile(Address(3)), Tile(3)) << "a tile read during the run outlives older ones";
+    EXPECT_FALSE(cache.FindTile(Address(75)));
+    EXPECT_EQ(cache.FindTile(Address(76)), Tile(76));
+}
+
 TEST(TileCacheTest, ExpiredEntriesAreForgottenButTrimmedFirst) {
     const int yesterday = int(NowLocal()) - 1;
     {

@@ -397,7 +397,7 @@ void TMarrowbyMap::SetOffline(bool offline) {
 
 void TMarrowbyMap::ApplySettings(bool recentre) {
     const TMarrowbySettings stored = LoadMarrowbySettings();
-    reader_->Settings().CacheSize = stored.CacheSize;
+    reader_->SetCacheSize(stored.CacheSize);
     reader_->SetRubberSheet(stored.RubberSheet);
     reader_->SetOffline(stored.Offline);
     if (recentre) Load(reader_->Center());
@@ -416,7 +416,7 @@ void TMarrowbyMap::ShowMapSettings() {
     reader_->Settings() = settings;
     const bool offlineOff = (changes & SetupChangedOffline) && !settings.Offline && wasOffline;
     ApplySettings((changes & SetupChangedRubberSheet) || offlineOff);
-    if (offlineOff) emit OnWentOnline();
+    if (offlineOff) emit OnOnlineChosen();
 }
 
 void TMarrowbyMap::Redraw() {

@@ -72,6 +72,9 @@ signals:
     void OnShowWorldMap(const TLatLong& centre);
     /// The user turned the offline mode off: the product's links may now be wanted from the user's account.
     void OnWentOnline();
+    /// The user turned the offline setting off in the map's settings: a request for the product's links, which the
+    /// services dialog asks of the account whatever its automatic showing would say.
+    void OnOnlineChosen();
 
 protected:
     /// The picture lies on the window's button colour.
