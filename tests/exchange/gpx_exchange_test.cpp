@@ -838,3 +838,30 @@ TEST_F(GpxExchange, AFileWithPointsThatCannotBePlacedIsKeptAsItIsAndSavedElsewhe
     ASSERT_TRUE(Dialog.Save());
     EXPECT_EQ(ReadGpx(elsewhere).Waypoints.at(0).Name, "Mole");
 }
+
+TEST_F(GpxExchange, CopiesOfManyWaypointsTakeSecondsBothWays) {
+    // Each direction once took minutes for this many, since every copied waypoint looked at all those before it.
+    constexpr int Count = 60'000;
+    constexpr auto Limit = std::chrono::seconds(15);
+    const auto nameOf = [](int index) { return QString("WP%1").arg(index, 5, 10, QChar('0')); };
+    TGpx written;
+    for (int index = 0; index < Count; ++index) {
+        written.Data.Waypoints.push_back({.Name = nameOf(index), .Location = North(Harbour, 10.0 * index)});
+    }
+    const QString path = HomePath("many.gpx");
+    written.SaveToFile(path);
+    Load(path);
+
+    auto started = std::chrono::steady_clock::now();
+    Dialog.CopyToLibrary(Waypoints, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Limit);
+    ASSERT_EQ(WaypointLibrary.ItemCount(), std::size_t(Count));
+    EXPECT_EQ(WaypointLibrary.AllItems().back()->Name(), nameOf(Count - 1));
+
+    Load(HomePath("new.gpx"));
+    Dialog.LibrarySide(Waypoints).List().CatchUp();
+    started = std::chrono::steady_clock::now();
+    Dialog.CopyToDevice(Waypoints, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Limit);
+    EXPECT_EQ(DeviceNames(Waypoints).size(), std::size_t(Count));
+}

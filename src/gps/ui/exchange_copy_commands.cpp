@@ -73,23 +73,26 @@ void TCvn4ExchangeDlg::CopyToDevice(ExchangePage page, bool all) {
         if (const auto full = device_->CheckWaypointRoom(waypoints_.ItemCount() + rows.size())) throw ECvn4Dev(*full);
     }
     const TTreeUpdate update(DeviceTree(page));
+    // A waypoint copy changes no route, so the names of their points are gathered once.
+    const QSet<QString> routePointNames = page == ExchangePage::Waypoints ? DeviceRoutePointNames() : QSet<QString>();
     // The questions below let the library change between items: each stays in memory until the copy ends, and one
     // that has left the library meanwhile is passed over.
     const TFolderTree& library = LibraryTree(page);
     for (const std::shared_ptr<void>& held : library.Hold(rows)) {
         if (!library.FolderOf(held.get())) continue;
         const TItemId row = held.get();
-        const bool goOn = page == ExchangePage::Waypoints ? CopyWaypointToDevice(TWaypointLibrary::ItemOf(row))
-                          : page == ExchangePage::Routes  ? CopyRouteToDevice(TRouteLibrary::ItemOf(row))
-                                                          : CopyTrackToDevice(TTrackLibrary::ItemOf(row));
+        const bool goOn = page == ExchangePage::Waypoints
+                              ? CopyWaypointToDevice(TWaypointLibrary::ItemOf(row), routePointNames)
+                          : page == ExchangePage::Routes ? CopyRouteToDevice(TRouteLibrary::ItemOf(row))
+                                                         : CopyTrackToDevice(TTrackLibrary::ItemOf(row));
         if (!goOn) break;
     }
     UpdateButtons();
 }
 
-bool TCvn4ExchangeDlg::CopyWaypointToDevice(const TCvnBaseWaypoint& waypoint) {
+bool TCvn4ExchangeDlg::CopyWaypointToDevice(const TCvnBaseWaypoint& waypoint, const QSet<QString>& routePointNames) {
     const QString& name = waypoint.Name();
-    if (IsNameUsedByDeviceRoute(name)) {
+    if (routePointNames.contains(name.toCaseFolded())) {
         return SayNotCopied(name + Translate("Exchange.WaypointInRoute",
                                              ": A waypoint with this name already exists in a route.\r\n\r\n"
                                              "The waypoint will not be copied."));
@@ -137,11 +140,16 @@ void TCvn4ExchangeDlg::CopyToLibrary(ExchangePage page, bool all) {
     if (!LibraryTree(page).CurrentFolder()) return;
     const THourglass wait;
     std::vector<TCvnExchangeWaypoint> copied;
-    for (TItemId row : all ? AllItemsOf(DeviceTree(page)) : RowsOf(DeviceSide(page), false)) {
-        const bool goOn = page == ExchangePage::Waypoints ? CopyWaypointToLibrary(TDeviceWaypoints::ItemOf(row), copied)
-                          : page == ExchangePage::Routes  ? CopyRouteToLibrary(TDeviceRoutes::ItemOf(row))
-                                                          : CopyTrackToLibrary(TDeviceTracks::ItemOf(row));
-        if (!goOn) break;
+    {
+        // The lists of the library are filled again once at the end, not once for each item that comes in.
+        const TTreeUpdate update(LibraryTree(page));
+        for (TItemId row : all ? AllItemsOf(DeviceTree(page)) : RowsOf(DeviceSide(page), false)) {
+            const bool goOn = page == ExchangePage::Waypoints
+                                  ? CopyWaypointToLibrary(TDeviceWaypoints::ItemOf(row), copied)
+                              : page == ExchangePage::Routes ? CopyRouteToLibrary(TDeviceRoutes::ItemOf(row))
+                                                             : CopyTrackToLibrary(TDeviceTracks::ItemOf(row));
+            if (!goOn) break;
+        }
     }
     // Whether one or all were copied, their photos come along.
     if (!copied.empty()) device_->ExtractMedia(copied);

@@ -187,8 +187,9 @@ TCvnExchangeRoute TCvn4ExchangeDlg::NamePointsAfterWaypoints(TCvnExchangeRoute r
 }
 
 TCvnExchangeWaypoint* TCvn4ExchangeDlg::FindDeviceWaypointByName(const QString& name) const {
-    for (TCvnExchangeWaypoint* waypoint : AllRecords(waypoints_)) {
-        if (SameName(waypoint->Name, name)) return waypoint;
+    // Each folder's index of names finds its first one without a look at every record.
+    for (const TFolder* folder : waypoints_.Folders()) {
+        if (TCvnExchangeWaypoint* found = waypoints_.FindItem(*folder, name)) return found;
     }
     return nullptr;
 }
@@ -207,11 +208,10 @@ TCvnExchangeWaypoint* TCvn4ExchangeDlg::FindDeviceWaypointNear(const TLatLong& l
     return nearest;
 }
 
-bool TCvn4ExchangeDlg::IsNameUsedByDeviceRoute(const QString& name) const {
+QSet<QString> TCvn4ExchangeDlg::DeviceRoutePointNames() const {
+    QSet<QString> names;
     for (const TCvnExchangeRoute* route : AllRecords(routes_)) {
-        for (const TCvnExchangeRoutePoint& point : route->Points) {
-            if (SameName(point.Name, name)) return true;
-        }
+        for (const TCvnExchangeRoutePoint& point : route->Points) names.insert(point.Name.toCaseFolded());
     }
-    return false;
+    return names;
 }

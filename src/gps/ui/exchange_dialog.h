@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include <memory>
 
 #include "core/library/folder_tree.h"
@@ -114,7 +116,7 @@ private:
     void FillDeviceSide();
     void Clear();
     /// Gives whether to go on.
-    bool CopyWaypointToDevice(const TCvnBaseWaypoint& waypoint);
+    bool CopyWaypointToDevice(const TCvnBaseWaypoint& waypoint, const QSet<QString>& routePointNames);
     bool CopyRouteToDevice(const TCvnBaseRoute& route);
     bool CopyTrackToDevice(const TCvnBaseTrack& track);
     bool CopyWaypointToLibrary(const TCvnExchangeWaypoint& record, std::vector<TCvnExchangeWaypoint>& copied);
@@ -123,7 +125,8 @@ private:
     TCvnExchangeRoute NamePointsAfterWaypoints(TCvnExchangeRoute route) const;
     TCvnExchangeWaypoint* FindDeviceWaypointByName(const QString& name) const;
     TCvnExchangeWaypoint* FindDeviceWaypointNear(const TLatLong& location) const;
-    bool IsNameUsedByDeviceRoute(const QString& name) const;
+    /// The names that the points of the device's routes carry, case-folded.
+    QSet<QString> DeviceRoutePointNames() const;
     /// Gives whether it was written. The path is a copy, since the device that holds it may be replaced.
     bool WriteTo(QString path, bool becomeFile);
     void DeleteLibraryItems(ExchangePage page);
