@@ -298,6 +298,22 @@ TEST_F(OnlineService, TurningWorkOfflineOffInTheMapSettingsShowsTheServicesDialo
         if (shown) Screenshot(Window(), "online_map_after_going_online");
         AppSettings("Quen-Link").WriteBool("Display Dialog", true);
     }
+    // With the product's links known, the user's own switch still brings the dialog up, as the settings ask.
+    auto* map = App().Get<TCvnMap>().HostAs<TMarrowbyMap>();
+    ASSERT_NE(map, nullptr);
+    User.Accept("MarrowbySetupDialog",
+                [](QDialog& dialog) { Child<QCheckBox>(dialog, "CacheOnlyCheckBox").setChecked(true); });
+    Run("OnlineMapSettings");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    ASSERT_TRUE(map->IsOffline());
+    bool shownAgain = false;
+    User.Accept("MarrowbySetupDialog",
+                [](QDialog& dialog) { Child<QCheckBox>(dialog, "CacheOnlyCheckBox").setChecked(false); });
+    User.Reject("MarrowbyInfoDialog", [&](QDialog&) { shownAgain = true; });
+    Run("OnlineMapSettings");
+    ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+    EXPECT_TRUE(shownAgain);
+    EXPECT_FALSE(map->IsOffline());
     TMarrowbyLink::Instance().Clear();
 }
 

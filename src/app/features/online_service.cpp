@@ -119,14 +119,11 @@ void TakeLinksFromAccount(AppContext& app, TMarrowbyMap& opened) {
     if (map && links.HasLinks(code)) map->ApplySettings(true);
 }
 
-/// The user's own switch to the online mode asks for the product's links: unless the run has them, the services dialog
-/// comes up in its map mode, even where it would not come up by itself; once the user confirms it, the map loads its
-/// view from the links.
+/// The user's own switch to the online mode brings up the services dialog in its map mode, even where it would not come
+/// up by itself; once the user confirms it, the map loads its view from the product's links.
 void AskAccountForLinks(AppContext& app, TMarrowbyMap& switched) {
     const QPointer<TMarrowbyMap> map = &switched;
-    const QString code = ProductCode(map->Product());
-    const TMarrowbyLink& links = TMarrowbyLink::Instance();
-    if (links.HasLinks(code) || links.IsFetching()) return;
+    if (TMarrowbyLink::Instance().IsFetching()) return;
     TMarrowbyInfoDialog dialog(&app.Window);
     dialog.Mode = ServicesMode::MapAboutToOpen;
     dialog.MapSetName = ProductName(map->Product());
