@@ -205,6 +205,9 @@ void TMapLibrary::LoadLibraryIfChanged(const QString& path) {
 
 void TMapLibrary::ReloadLibrary() {
     if (file_.isEmpty()) return;
+    // A file out of reach is not read: what the library holds stays, unsaved changes included, and nothing is put
+    // aside.
+    if (!QFile::exists(file_) && !QFile::exists(LeftOverFile())) return LoadLibrary(file_);
     const QString kept = KeepHeldChanges();
     const QString current = CurrentFolder() ? CurrentFolder()->Path() : QString();
     QString damage;

@@ -135,6 +135,23 @@ TEST_F(TrackLibrary, UnreadFilesSurviveAndBackupsLast31DaysFromRetirement) {
     EXPECT_THAT(Files(), ElementsAre("note.TRK", "note.TRK.kept", "old.TRK", "short.TRK"));
 }
 
+TEST_F(TrackLibrary, ATrackCutShortInAFolderThatCannotBeWrittenKeepsWhatCouldBeReadAndSaysSo) {
+    Add("walk", 10);
+    Save();
+    Library.ClearLibrary();
+    QByteArray cut = ReadWholeFile(Folder + "walk.TRK");
+    cut.chop(3 * sizeof(TCvnTrackPoint));
+    SaveFile(Folder + "walk.TRK", cut);
+    {
+        const TReadOnlyFolder locked(Folder);
+        EXPECT_TRUE(Library.LoadTrackLibrary(Folder).isEmpty());
+    }
+    ASSERT_EQ(Library.ItemCount(), 1);
+    EXPECT_EQ(Library.AllItems().front()->Count(), 7);
+    ASSERT_EQ(Library.CutShortFiles().size(), 1);
+    EXPECT_THAT(Library.CutShortFiles().front().toStdString(), testing::HasSubstr("No copy of it could be kept aside"));
+}
+
 TEST_F(TrackLibrary, AFullDiskLosesNothingThatWasSaved) {
     TCvn3Track& grown = Add("grown", 2);
     TCvn3Track& renamed = Add("renamed", 100);

@@ -112,6 +112,17 @@ TEST_F(MapLibrary, AFileOutOfReachForAWhileLeavesTheLibraryAsItWasAndTheNextSave
     other.LoadLibrary(File);
     EXPECT_TRUE(other.FindMapByPath("\\Maps\\Coast\\Bay"));
     EXPECT_TRUE(other.FindMapByPath("\\Maps\\Later"));
+
+    // A change that could not be saved stays in the library, and no copy of it is put aside for a file not read.
+    Library.AddMapToFolder("\\Maps\\Held", SquareMap("Unsaved", {50, 8}, 1));
+    {
+        const TFullDisk full;
+        EXPECT_THROW(Library.SaveLibrary(), EFileError);
+    }
+    ASSERT_TRUE(QFile::remove(File));
+    EXPECT_NO_THROW(Library.ReloadLibrary());
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Held\\Unsaved"));
+    EXPECT_TRUE(QDir(FolderOf(File)).entryList({"*unsaved*"}, QDir::Files).isEmpty());
 }
 
 TEST_F(MapLibrary, AReloadLosesNoChangeThatCouldNotBeSaved) {

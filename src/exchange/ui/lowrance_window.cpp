@@ -37,9 +37,9 @@ bool SameName(const QString& a, const QString& b) {
 
 /// Makes room in the file's list for an item named `name`: one of that name goes when the user would replace it. The
 /// question lets the library change: when the library's item is no longer there once it is answered (`isThere`), the
-/// file keeps its own and the item is passed over.
+/// file keeps its own and the item is passed over. The name is a copy: the item may be renamed meanwhile.
 template <class Record>
-TCopyStep MakeRoomFor(std::vector<Record>& list, const QString& name, const QString& exists, const QString& replace,
+TCopyStep MakeRoomFor(std::vector<Record>& list, const QString name, const QString& exists, const QString& replace,
                       const std::function<bool()>& isThere) {
     const auto namesake = [&] {
         return std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, name); });

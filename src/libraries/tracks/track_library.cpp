@@ -173,8 +173,16 @@ void TTrackLibrary::NoteCutShort(const QString& path, int read) {
                          "are in the library."),
                path, read);
     // The library writes a changed track back to its own file, shorter; a file imported from elsewhere stays as it is.
-    if (!importing_)
-        notice += ' ' + Format(Translate("Track.Kept", "A copy of it is kept as %s."), KeepCopyAside(path));
+    if (!importing_) {
+        // Where no copy can be made (a folder that cannot be written, a full disk), the points read stay all the
+        // same, and the user is told that the file is the only whole copy.
+        try {
+            notice += ' ' + Format(Translate("Track.Kept", "A copy of it is kept as %s."), KeepCopyAside(path));
+        } catch (const ECorvane& error) {
+            notice +=
+                ' ' + Format(Translate("Track.NotKept", "No copy of it could be kept aside: %s"), error.Message());
+        }
+    }
     cutShort_ << notice;
 }
 
