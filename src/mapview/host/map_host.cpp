@@ -1,5 +1,7 @@
 #include "mapview/host/map_host.h"
 
+#include <QPaintEvent>
+
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -159,13 +161,15 @@ void TMapHost::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void TMapHost::paintEvent(QPaintEvent*) {
+void TMapHost::paintEvent(QPaintEvent* event) {
     const TMapProjection view = Projection();
     QPainter painter(this);
     for (const QRect& outside : QRegion(rect()) - view.Viewport().toRect())
         painter.fillRect(outside, palette().window());
     if (view.Viewport().isEmpty()) return;
     painter.setClipRect(view.Viewport());
+    // A closed menu or a moved window exposes a part of the map: the layers draw only what reaches into it.
+    painter.setClipRect(event->rect(), Qt::IntersectClip);
     PaintFrame(painter, view);
     {
         const TPainterState state(painter);

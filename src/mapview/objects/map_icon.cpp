@@ -90,16 +90,10 @@ bool IsOnPaper(const QPainter& painter) {
     return dynamic_cast<const QPagedPaintDevice*>(painter.device()) != nullptr;
 }
 
-double DensityOf(const QPainter& painter, double scale) {
-    // A page counts in screen pixels but is printed much finer.
-    constexpr double PaperDensity = 4;
-    if (IsOnPaper(painter)) return PaperDensity * std::min(scale, PaperDensity);
-    return painter.device()->devicePixelRatioF() * scale;
-}
-
 /// `rect` is in screen pixels about the anchor. Whole pixels keep the picture sharp.
-void DrawPicture(QPainter& painter, const QImage& picture, const QPointF& anchor, const QRect& rect, double scale) {
-    const QPointF origin = IsOnPaper(painter) ? anchor : QPointF(Round(anchor.x()), Round(anchor.y()));
+void DrawPicture(QPainter& painter, const QImage& picture, const QPointF& anchor, const QRect& rect, double scale,
+                 bool onPaper) {
+    const QPointF origin = onPaper ? anchor : QPointF(Round(anchor.x()), Round(anchor.y()));
     const QPointF corner = origin + QPointF(rect.topLeft()) * scale;
     if (scale == 1) {
         painter.drawImage(corner, picture);
@@ -231,10 +225,22 @@ void TCvnObject::DrawScaled(QPainter& painter, const QPointF& anchor, double sca
     DrawCaption(painter, anchor, scale, mode);
 }
 
+TCvnObject::TTarget TCvnObject::TTarget::Of(const QPainter& painter, double scale) {
+    // A page counts in screen pixels but is printed much finer.
+    constexpr double PaperDensity = 4;
+    if (IsOnPaper(painter)) return {true, PaperDensity * std::min(scale, PaperDensity)};
+    return {false, painter.device()->devicePixelRatioF() * scale};
+}
+
 void TCvnObject::DrawIcon(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const {
+    DrawIcon(painter, anchor, scale, mode, TTarget::Of(painter, scale));
+}
+
+void TCvnObject::DrawIcon(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode,
+                          const TTarget& target) const {
     if (icon_.isNull()) return;
-    const QImage& picture = PreparedIcon(icon_, DensityOf(painter, scale), mode, iconInk_);
-    if (rotation_ == 0) return DrawPicture(painter, picture, anchor, IconRect(), scale);
+    const QImage& picture = PreparedIcon(icon_, target.Density, mode, iconInk_);
+    if (rotation_ == 0) return DrawPicture(painter, picture, anchor, IconRect(), scale, target.OnPaper);
     const TPainterState state(painter);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(anchor);
@@ -244,12 +250,17 @@ void TCvnObject::DrawIcon(QPainter& painter, const QPointF& anchor, double scale
 }
 
 void TCvnObject::DrawCaption(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const {
+    DrawCaption(painter, anchor, scale, mode, TTarget::Of(painter, scale));
+}
+
+void TCvnObject::DrawCaption(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode,
+                             const TTarget& target) const {
     const QRect rect = CaptionRect();
     if (rect.isEmpty()) return;
-    const double density = DensityOf(painter, scale);
+    const double density = target.Density;
     if (captionImage_.isNull() || captionImage_.devicePixelRatio() != density || captionMode_ != mode) {
         captionImage_ = ComposeCaption(density, mode);
         captionMode_ = mode;
     }
-    DrawPicture(painter, captionImage_, anchor, rect, scale);
+    DrawPicture(painter, captionImage_, anchor, rect, scale, target.OnPaper);
 }

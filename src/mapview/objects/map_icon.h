@@ -62,6 +62,19 @@ public:
     void DrawIcon(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const;
     void DrawCaption(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode) const;
 
+    /// What the painter's device asks of the pictures: asking it costs more than drawing a small picture, so a layer
+    /// of many objects asks once.
+    struct TTarget {
+        static TTarget Of(const QPainter& painter, double scale);
+        bool OnPaper;
+        /// Pixels of the pictures to a screen pixel.
+        double Density;
+    };
+    void DrawIcon(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode,
+                  const TTarget& target) const;
+    void DrawCaption(QPainter& painter, const QPointF& anchor, double scale, DisplayMode mode,
+                     const TTarget& target) const;
+
 protected:
     virtual void LookChanged() {}
 

@@ -225,10 +225,9 @@ void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     // No icon covers a caption, except one that is always shown.
     const auto always = std::ranges::find_if(placements, [](auto& each) { return each.Object->alwaysShown_; });
     const std::span below(placements.begin(), always);
-    for (const TPlacement& each : below) each.Object->DrawIcon(painter, each.Anchor, scale, mode);
-    for (const TPlacement& each : below) {
-        each.Object->DrawCaption(painter, each.Anchor, scale, mode);
-    }
+    const TCvnObject::TTarget target = TCvnObject::TTarget::Of(painter, scale);
+    for (const TPlacement& each : below) each.Object->DrawIcon(painter, each.Anchor, scale, mode, target);
+    for (const TPlacement& each : below) each.Object->DrawCaption(painter, each.Anchor, scale, mode, target);
     for (const TPlacement& each : std::span(always, placements.end())) {
         each.Object->DrawScaled(painter, each.Anchor, scale, mode);
     }

@@ -157,9 +157,13 @@ void TTrackLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     }
 
     if (vertexCount_ > MostStroked && projection.Medium() == TMapMedium::Screen) {
-        TStampSheet sheet(sheet_, projection.Viewport(), painter.device()->devicePixelRatioF());
+        // A painter clipped to a part of the view, which a closed menu exposed, gets a sheet of that part.
+        const QRectF area = painter.hasClipping() ? projection.Viewport() & painter.clipBoundingRect().toAlignedRect()
+                                                  : projection.Viewport();
+        if (area.isEmpty()) return;
+        TStampSheet sheet(sheet_, area, painter.device()->devicePixelRatioF());
         for (const TOutline& outline : outlines) Stamp(sheet, projection, outline);
-        painter.drawImage(projection.Viewport().topLeft(), sheet_);
+        painter.drawImage(area.topLeft(), sheet_);
     } else {
         for (const TOutline& outline : outlines) Stroke(painter, projection, outline);
     }

@@ -1,0 +1,94 @@
+#include <QPainter>
+
+#include <random>
+
+#include "bench/bench.h"
+#include "support/mapview/test_maps.h"
+
+namespace {
+
+constexpr int Waypoints = 60'000;
+constexpr int Tracks = 300;
+constexpr int PointsPerTrack = 5'000;
+
+/// A whole frame of a view far out over a library of this size: a mat of named waypoints and long tracks.
+struct TCrowd {
+    TCrowd() {
+        AddTestKinds(Kinds);
+        View.resize(FrameSize);
+        View.OpenFile(TTestMap::Path);
+        AddWaypoints();
+        AddTracks();
+    }
+
+    void AddWaypoints() {
+        QImage icon = SolidIcon(Qt::transparent, 16);
+        {
+            QPainter painter(&icon);
+            painter.setBrush(Qt::red);
+            painter.drawEllipse(1, 1, 14, 14);
+        }
+        std::uniform_real_distribution<double> x(0, FrameSize.width());
+        std::uniform_real_distribution<double> y(0, FrameSize.height());
+        for (int i = 0; i < Waypoints; ++i) {
+            TCvnMapObject& object = View.AddMapObject(2);
+            object.SetIcon(icon);
+            object.SetCaption(QString("WP%1 Reef").arg(i, 5, 10, QChar('0')));
+            object.SetCaptionStyle(TCaptionStyle::Box);
+            object.SetCaptionColor(Qt::white);
+            object.SetCaptionPosition(TCaptionPosition::Right);
+            object.SetPosition(View.ScreenToLatLon({x(Random), y(Random)}));
+            object.SetHidden(false);
+        }
+    }
+
+    void AddTracks() {
+        const TMapProjection projection = View.Projection();
+        const QRectF waters = projection.Viewport();
+        std::uniform_real_distribution<double> x(waters.left(), waters.right());
+        std::uniform_real_distribution<double> y(waters.top(), waters.bottom());
+        std::normal_distribution<double> turn(0, 0.14);
+        for (auto& line : Lines) {
+            line.SetLineWidth(2);
+            QPointF point(x(Random), y(Random));
+            double heading = 0;
+            while (line.Count() < PointsPerTrack) {
+                heading += turn(Random);
+                const QPointF next = point + QPointF(std::cos(heading), std::sin(heading)) * 0.4;
+                if (!waters.contains(next)) {
+                    heading += 1;
+                    continue;
+                }
+                point = next;
+                line.AddPoint({*projection.ToLatLon(point)});
+            }
+            View.AddTrack(line);
+        }
+    }
+
+    TMapKinds Kinds;
+    TCvnMap View{Kinds};
+    std::array<TMapTrack, Tracks> Lines;
+    std::mt19937 Random{1};
+};
+
+/// Each iteration paints the whole frame again, as a fix of the receiver or a closed menu has it painted.
+const TBenchmark crowd("MapView/Crowd60kFrame", Kernels(400), [](benchmark::State& state) {
+    TCrowd scene;
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    for (auto _ : state) scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    state.counters["digest"] = FrameDigest(frame);
+});
+
+/// Each iteration paints the part of the frame that a closed menu had covered.
+const TBenchmark menu("MapView/Crowd60kMenuClosed", Kernels(75), [](benchmark::State& state) {
+    TCrowd scene;
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    const QRegion menu(QRect(40, 0, 240, 420));
+    for (auto _ : state) scene.View.render(&frame, menu.boundingRect().topLeft(), menu, QWidget::DrawChildren);
+    state.counters["digest"] = FrameDigest(frame);
+});
+
+}  // namespace
