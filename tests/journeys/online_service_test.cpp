@@ -24,6 +24,7 @@
 #include "online/service/map_products.h"
 #include "online/service/products/chart_products.h"
 #include "online/service/products/product_info.h"
+#include "online/service/quenlink_protocol.h"
 #include "online/service/remembered_login.h"
 #include "platform/archive.h"
 #include "platform/files.h"
@@ -314,6 +315,20 @@ TEST_F(OnlineService, TurningWorkOfflineOffInTheMapSettingsShowsTheServicesDialo
     ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
     EXPECT_TRUE(shownAgain);
     EXPECT_FALSE(map->IsOffline());
+
+    // Without an address of the service there is no account to ask: the map goes on with the links it has.
+    const QString address = QuenlinkServerSetting.Get();
+    QuenlinkServerSetting.Set({});
+    for (const bool offline : {true, false}) {
+        User.Accept("MarrowbySetupDialog",
+                    [offline](QDialog& dialog) { Child<QCheckBox>(dialog, "CacheOnlyCheckBox").setChecked(offline); });
+        Run("OnlineMapSettings");
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished()) << "no services dialog";
+    }
+    EXPECT_FALSE(map->IsOffline());
+    QuenlinkServerSetting.Set(address);
     TMarrowbyLink::Instance().Clear();
 }
 

@@ -120,10 +120,11 @@ void TakeLinksFromAccount(AppContext& app, TMarrowbyMap& opened) {
 }
 
 /// The user's own switch to the online mode brings up the services dialog in its map mode, even where it would not come
-/// up by itself; once the user confirms it, the map loads its view from the product's links.
+/// up by itself; once the user confirms it, the map loads its view from the product's links. Without an address of the
+/// exchange service there is no account to ask, and the map goes on with the links it has.
 void AskAccountForLinks(AppContext& app, TMarrowbyMap& switched) {
     const QPointer<TMarrowbyMap> map = &switched;
-    if (TMarrowbyLink::Instance().IsFetching()) return;
+    if (TMarrowbyLink::Instance().IsFetching() || GetQuenlinkBaseUrl().isEmpty()) return;
     TMarrowbyInfoDialog dialog(&app.Window);
     dialog.Mode = ServicesMode::MapAboutToOpen;
     dialog.MapSetName = ProductName(map->Product());
