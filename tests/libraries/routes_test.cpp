@@ -213,6 +213,31 @@ TEST_F(Routes, SearchesFollowMovedAndHiddenRoutes) {
     EXPECT_EQ(route.GetPoint(0).DisplayName(), "Pier");
 }
 
+/// A route's point finds its waypoint by position while the library changes around it: moved, deleted, added,
+/// renamed, and of two at the same place the one that comes first in the library.
+TEST_F(Routes, APointFindsTheWaypointWhereItIsNow) {
+    const TLatLong harbour{47.2, 8.2};
+    EXPECT_EQ(FindWaypointAt(Waypoints, {47, 8}), &Pier);
+    Pier.SetLocation(harbour);
+    EXPECT_EQ(FindWaypointAt(Waypoints, {47, 8}), nullptr);
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour, "pier"), &Pier);
+
+    TCvnWP& later = Waypoints.AddWaypoint(&Waypoints.FolderOfPath(R"(\Waypoints\B)"), "Pier", harbour);
+    TCvnWP& earlier = Waypoints.AddWaypoint(&Waypoints.FolderOfPath(R"(\Waypoints\A)"), "Pier", harbour);
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour), &Pier);
+    Waypoints.DeleteWaypoint(Pier);
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour), &earlier);
+    Waypoints.MoveWaypoint(later, Waypoints.MainFolder());
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour), &later);
+    later.SetName("Quay");
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour, "Pier"), &earlier);
+    EXPECT_EQ(FindWaypointAt(Waypoints, {47.2000005, 8.2}), &later);
+    later.SetLocation({std::nan(""), 8.2});
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour), &earlier);
+    later.SetLocation(harbour);
+    EXPECT_EQ(FindWaypointAt(Waypoints, harbour), &later);
+}
+
 /// Dragging a point on the map asks whether its waypoint goes along. While the question stands, the organiser's
 /// synchronisation may rebuild the route, which frees its points, or delete it: the answer then moves nothing.
 TEST_F(Routes, APickedPointThatGoesWhileTheWaypointQuestionStandsIsNotMoved) {

@@ -262,6 +262,38 @@ TEST(WaypointStore, ACopyThatAnEarlierRunLeftIsNeverWrittenOver) {
     EXPECT_EQ(ReadWholeFile(file), cut);
 }
 
+TEST(WaypointStore, ASaveOfWhatTheFileHoldsAlreadyLeavesTheFileAlone) {
+    const QString file = HomePath("CURRENT.WPT");
+    TWaypointLibrary source;
+    source.AddWaypoint(&source.FolderOfPath(R"(\Waypoints\Trip)"), "A", {1, 1});
+    SaveFile(file, EncodeWaypointFile(source));
+    const QDateTime lastWeek = QDateTime::currentDateTimeUtc().addDays(-7);
+    const auto setAge = [&] {
+        QFile opened(file);
+        return opened.open(QIODevice::ReadWrite) && opened.setFileTime(lastWeek, QFileDevice::FileModificationTime);
+    };
+    ASSERT_TRUE(setAge());
+
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    store.Load();
+    store.Save();
+    EXPECT_EQ(QFileInfo(file).lastModified(), lastWeek);
+
+    // A change is written, and so are other bytes that another program left in the file.
+    for (const auto& change :
+         std::initializer_list<std::function<void()>>{[&] {
+                                                          library.AllItems().front()->SetLocation({2, 2});
+                                                      },
+                                                      [&] { SaveFile(file, "other bytes"); }}) {
+        change();
+        ASSERT_TRUE(setAge());
+        store.Save();
+        EXPECT_NE(QFileInfo(file).lastModified(), lastWeek);
+        EXPECT_EQ(ReadWholeFile(file), EncodeWaypointFile(library));
+    }
+}
+
 TEST(WaypointStore, AKillDuringASaveLosesNothing) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;

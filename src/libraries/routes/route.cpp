@@ -9,10 +9,12 @@ TCvnWP* FindWaypointAt(const TWaypointLibrary& waypoints, const TLatLong& positi
     constexpr double BandDegrees = 1e-5;
     TCvnWP* nearest = nullptr;
     double least = RouteLinkDistance;
-    for (TCvnWP* waypoint : waypoints.AllItems()) {
+    for (TCvnWP* waypoint : waypoints.WaypointsNearLatitude(position.Latitude, BandDegrees)) {
         if (!(std::abs(waypoint->Location().Latitude - position.Latitude) < BandDegrees)) continue;
         if (!name.isEmpty() && waypoint->Name().compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (const double distance = SolveGeodesic(position, waypoint->Location()).Distance; distance < least) {
+        const double distance = SolveGeodesic(position, waypoint->Location()).Distance;
+        // Of two at the same distance, the one that comes first in the library.
+        if (distance < least || (distance == least && nearest && waypoints.ComesBefore(*waypoint, *nearest))) {
             least = distance;
             nearest = waypoint;
         }

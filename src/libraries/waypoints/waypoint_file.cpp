@@ -48,6 +48,16 @@ QString AbsolutePath(const QString& path, const QString& base) {
     return path.startsWith('.') ? base : path;
 }
 
+/// Whether the file holds these very bytes.
+bool HoldsAlready(const QString& path, const QByteArray& contents) {
+    if (const QFileInfo file(path); !file.isFile() || file.size() != contents.size()) return false;
+    try {
+        return ReadWholeFile(path, contents.size()) == contents;
+    } catch (const EFileError&) {
+        return false;
+    }
+}
+
 void RemoveEmptyHandheldFolder(TWaypointLibrary& library) {
     TFolder* folder = library.FindFolder("Palm");
     if (folder && folder->Children().empty() && folder->ItemIds().empty()) library.RemoveFolder(*folder);
@@ -132,6 +142,9 @@ QString TWaypointStore::SetAside() {
 void TWaypointStore::Save() {
     if (!loaded_) return;
     const QByteArray contents = EncodeWaypointFile(library_);
+    // On closing and on the ten-minute clock the library has mostly not changed since it was read or saved: a file
+    // that holds these bytes already is left alone, which spares writing it and waiting for the disk.
+    if (!mustKeepFile_ && copy_.isEmpty() && HoldsAlready(fileName_, contents)) return;
     QString reason =
         Format(Translate("Waypoint.NotOverwritten", "%s could not be read and was left as it is."), fileName_);
     try {

@@ -1,5 +1,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ranges>
 
 #include "core/geo/great_circle.h"
@@ -32,6 +34,14 @@ TWaypointLibrary::TWaypointLibrary() : TItemTree(&TCvnWP::Name, &TCvnWP::SetName
         waypoint.OnChange = {};
         waypoint.OnProximityChange = {};
         ForgetNumbers();
+        ForgetLatitude(waypoint);
+    });
+    On(&TFolderTree::ItemChanged, this, [this](TCvnWP& waypoint) {
+        const auto entry = latitudeEntries_.find(&waypoint);
+        const bool indexed = entry != latitudeEntries_.end();
+        if (!byLatitude_ || (indexed && entry->second->first == waypoint.Location().Latitude)) return;
+        ForgetLatitude(waypoint);
+        IndexLatitude(waypoint);
     });
     connect(this, &TFolderTree::ItemMoved, this, &TWaypointLibrary::ForgetNumbers);
     connect(this, &TFolderTree::FoldersChanged, this, &TWaypointLibrary::ForgetNumbers);
@@ -261,7 +271,47 @@ QString TWaypointLibrary::FreeName(const TFolder& folder, const QString& name) {
     }
 }
 
+std::vector<TCvnWP*> TWaypointLibrary::WaypointsNearLatitude(double latitude, double degrees) const {
+    if (!byLatitude_) {
+        byLatitude_.emplace();
+        for (TCvnWP* waypoint : AllItems()) IndexLatitude(*waypoint);
+    }
+    std::vector<TCvnWP*> near;
+    const auto end = byLatitude_->upper_bound(latitude + degrees);
+    for (auto entry = byLatitude_->lower_bound(latitude - degrees); entry != end; ++entry)
+        near.push_back(entry->second);
+    return near;
+}
+
+bool TWaypointLibrary::ComesBefore(const TCvnWP& a, const TCvnWP& b) const {
+    const TFolder* folderOfA = FolderOf(&a);
+    const TFolder* folderOfB = FolderOf(&b);
+    if (!folderOfA || !folderOfB) return false;
+    if (folderOfA != folderOfB) {
+        for (const TFolder* folder : Folders()) {
+            if (folder == folderOfA || folder == folderOfB) return folder == folderOfA;
+        }
+        return false;
+    }
+    const auto& ids = folderOfA->ItemIds();
+    return std::ranges::find(ids, &a) < std::ranges::find(ids, &b);
+}
+
+void TWaypointLibrary::IndexLatitude(TCvnWP& waypoint) const {
+    const double latitude = waypoint.Location().Latitude;
+    if (!byLatitude_ || std::isnan(latitude)) return;
+    latitudeEntries_[&waypoint] = byLatitude_->emplace(latitude, &waypoint);
+}
+
+void TWaypointLibrary::ForgetLatitude(const TCvnWP& waypoint) const {
+    const auto entry = latitudeEntries_.find(&waypoint);
+    if (entry == latitudeEntries_.end()) return;
+    byLatitude_->erase(entry->second);
+    latitudeEntries_.erase(entry);
+}
+
 void TWaypointLibrary::Adopt(TCvnWP& waypoint) {
+    IndexLatitude(waypoint);
     waypoint.OnProximityChange = waypoint.OnChange = [this, &waypoint] {
         if (waypoint.Name() != NameOf(&waypoint)) ForgetNumbers();
         NotifyItemChanged(&waypoint);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "core/geo/lat_long_box.h"
 #include "core/library/folder_tree.h"
@@ -67,6 +69,10 @@ public:
     TCvnWP* FindMatchingWaypoint(const TCvnBaseWaypoint& waypoint, TFolder* folder = nullptr) const;
     /// The library's own waypoint behind a route point's link; null when it is not here.
     TCvnWP* Find(const TCvnBaseWaypoint* waypoint) const;
+    /// Those whose latitude lies within `degrees` of `latitude`, bounds included, in no particular order.
+    std::vector<TCvnWP*> WaypointsNearLatitude(double latitude, double degrees) const;
+    /// Whether `a` comes before `b` in the order of `AllItems`.
+    bool ComesBefore(const TCvnWP& a, const TCvnWP& b) const;
 
     void DeleteWaypoint(TCvnWP& waypoint) { RemoveItem(&waypoint); }
     /// Deletes the folder with all in it; a top-level folder stays, emptied.
@@ -101,6 +107,10 @@ private:
     QString FreeName(const TFolder& folder, const QString& name);
     void Adopt(TCvnWP& waypoint);
     void ForgetNumbers();
+    void IndexLatitude(TCvnWP& waypoint) const;
+    void ForgetLatitude(const TCvnWP& waypoint) const;
+
+    using TLatitudeIndex = std::multimap<double, TCvnWP*>;
 
     /// Read once for all the waypoints that are added before control returns to the event loop.
     std::optional<TWaypointLook> defaultLook_;
@@ -108,4 +118,8 @@ private:
     // So that naming need not search. Both hold only while no waypoint leaves a folder or is renamed.
     std::unordered_map<const TFolder*, std::int64_t> largestNumbers_;
     QHash<std::pair<const TFolder*, QString>, int> lastSuffixes_;
+    /// Built at the first search by position, so that a route's points find their waypoints without a walk through
+    /// the whole library; kept up to date from then on. A latitude that is not a number is left out.
+    mutable std::optional<TLatitudeIndex> byLatitude_;
+    mutable std::unordered_map<const TCvnWP*, TLatitudeIndex::iterator> latitudeEntries_;
 };

@@ -6,6 +6,11 @@
 
 #include "app/instance.h"
 #include "bench/bench.h"
+#include "core/profile/program_folders.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/waypoints/waypoint_file.h"
+#include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
 #include "platform/user_folders.h"
 #include "support/test_support.h"
 
@@ -23,6 +28,27 @@ double PeakMegabytesOf(const QProcess& program) {
     QFile status(QString("/proc/%1/status").arg(program.processId()));
     status.open(QIODevice::ReadOnly);
     return QRegularExpression(R"(VmHWM:\s*(\d+))").match(status.readAll()).captured(1).toDouble() / 1024;
+}
+
+/// A busy user's libraries: waypoints over a chart's area, and routes through them, each point of which the start
+/// links to its waypoint by position and name.
+void WriteLargeLibraries() {
+    constexpr int WaypointCount = 60'000;
+    constexpr int RouteCount = 300;
+    constexpr int PointsPerRoute = 35;
+    ForgetProgramFolders();
+    TWaypointLibrary waypoints;
+    for (int i = 0; i < WaypointCount; ++i) {
+        waypoints.AddWaypointAt({36.4 + i % 250 * 0.0025, -76.1 + i / 250 * 0.002}, 0);
+    }
+    SaveFile(GetWaypointsFolder() + "CURRENT.WPT", EncodeWaypointFile(waypoints));
+    const std::vector<TCvnWP*> all = waypoints.AllItems();
+    TRouteLibrary routes(waypoints);
+    for (int r = 0; r < RouteCount; ++r) {
+        TCvnRoute& route = routes.NewRouteInSelectedFolder();
+        for (int p = 0; p < PointsPerRoute; ++p) route.AddWaypoint(*all[(r * 197 + p * 1'009) % all.size()]);
+    }
+    routes.SaveRouteLibrary(GetRoutesFolder());
 }
 
 void Start(benchmark::State& state) {
@@ -44,5 +70,13 @@ void Start(benchmark::State& state) {
 }
 
 const TBenchmark start("App/Start", Kernels(290), Start, 150);
+
+const TBenchmark startLarge(
+    "App/StartLargeLibraries", Kernels(2'500),
+    [](benchmark::State& state) {
+        WriteLargeLibraries();
+        Start(state);
+    },
+    400);
 
 }  // namespace
