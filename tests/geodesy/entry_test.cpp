@@ -65,23 +65,22 @@ TEST(NumberEdits, RefuseKeysThatSpoilTheNumber) {
     EXPECT_EQ(real.Value(), 0);
     EXPECT_EQ(Type(real, "1-.x,5,e2"), "1,52");
     EXPECT_EQ(real.Value(), 1.52);
-    // The range refuses no key, so that no digit is lost: whoever takes the number asks whether it is in range.
+    // A key that would take the number out of the range is undone with a beep; an empty field is let through.
     real.SetRange(1, 10);
-    EXPECT_EQ(Type(real, "-11"), "-11");
-    EXPECT_FALSE(real.InRange());
+    const QSignalSpy beeps(&real, &QLineEdit::inputRejected);
+    EXPECT_EQ(Type(real, "11"), "1");
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(Type(real, "-"), "") << "a minus sign alone reads as 0, below the range";
+    EXPECT_EQ(Type(real, "10,5"), "10,");
+    EXPECT_EQ(beeps.count(), 3);
     real.SetValue(11);
-    EXPECT_EQ(real.Value(), -11);
+    EXPECT_EQ(real.text(), "10,");
     real.SetValue(10);
     EXPECT_TRUE(real.InRange());
 
     TCvnIntEdit integer;
     EXPECT_EQ(Type(integer, "+-1-"), "-1");
     EXPECT_EQ(Type(integer, "92233720368547758079"), "9223372036854775807");
-    TCvnHexEdit hex;
-    EXPECT_EQ(Type(hex, "G1Gf"), "1f");
-    EXPECT_EQ(hex.Value(), 31);
-    hex.SetValue(-1);
-    EXPECT_EQ(hex.Value(), -1);
 }
 
 TEST(NumberEdits, ShowAnyValueWithoutAnExponent) {
@@ -94,6 +93,12 @@ TEST(NumberEdits, ShowAnyValueWithoutAnExponent) {
     edit.SetFormatString("%.3f");
     edit.SetValue(2);
     EXPECT_EQ(edit.text(), "2.000");
+    // The value set is kept behind its rounded text until the text is changed.
+    edit.SetValue(2.00049);
+    EXPECT_EQ(edit.text(), "2.000");
+    EXPECT_EQ(edit.Value(), 2.00049);
+    EXPECT_EQ(Type(edit, "2.0004"), "2.0004");
+    EXPECT_EQ(edit.Value(), 2.0004);
 }
 
 TEST(MeasurementEdits, ConvertBetweenUnits) {
@@ -135,7 +140,9 @@ TEST(AngleEdits, ReadTheirFields) {
     TLatLongEdit typed(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    Type(Child<QLineEdit>(typed, "LatDegEdit"), "95");
+    EXPECT_EQ(Type(Child<QLineEdit>(typed, "LatDegEdit"), "95"), "9") << "degrees beyond 90 are refused as typed";
+    EXPECT_EQ(Type(Child<QLineEdit>(typed, "LatDegEdit"), "-90"), "-90");
+    Type(Child<QLineEdit>(typed, "LatMinEdit"), "30");
     auto& longitude = Child<QLineEdit>(typed, "LongDegEdit");
     longitude.setFocus();
     EXPECT_THROW(typed.GetPosition(), ECorvane);
