@@ -225,11 +225,13 @@ TEST(LocationEdit, OffersTheDefaultOutsideTheGridAndAsksAboutUnreadableInput) {
     user.Message("Invalid location for the current grid", QMessageBox::Cancel);
     TurnTo(edit, 1);
     EXPECT_EQ(TextOf(edit, "ZoneEdit"), "4");
-    // East of Greenwich, short of the first zone's own strip, is in the grid: it is given in that zone.
+    // East of Greenwich, short of the first zone's own strip, lies in zone 0 on the meridian of Greenwich.
     TLocationEdit east;
     east.SetPosition({50, 1});
     TurnTo(east, 1);
-    EXPECT_EQ(TextOf(east, "ZoneEdit"), "1");
+    EXPECT_EQ(TextOf(east, "ZoneEdit"), "0");
+    EXPECT_EQ(TextOf(east, "EastEdit").left(3), "571");
+    Retype(east);
     EXPECT_LT(MetresApart(east.GetPosition(), {50, 1}), 1.3);
 
     ChooseGrid(DisplayGrid::Mgrs);
@@ -245,9 +247,14 @@ TEST(LocationEdit, OffersTheDefaultOutsideTheGridAndAsksAboutUnreadableInput) {
 TEST(LocationEdit, NamesAndUsesTheUsersGrid) {
     LocationGrid.Set(DisplayGrid::User);
     TLocationEdit edit;
-    edit.SetPosition({1, 10});
+    edit.SetPosition({2, 20});
     TurnTo(edit, 1);
-    EXPECT_EQ(TextOf(edit, "EastEdit"), "");
+    // Without a user grid the fields keep what they showed, and the position given is held.
+    EXPECT_EQ(TextOf(edit, "EastEdit"), "0");
+    Type(Child<QLineEdit>(edit, "EastEdit"), "7");
+    edit.SetPosition({1, 10});
+    EXPECT_EQ(TextOf(edit, "EastEdit"), "7");
+    EXPECT_EQ(edit.GetPosition(), (TLatLong{1, 10}));
     UserGridList().Add({"Harbour", {.CentralMeridian = 10, .ScaleFactor = 1, .FalseEasting = 500}, Wgs84Datum()});
     UserGridList().SetDefault("Harbour");
     SettingsObservers().Notify();
@@ -283,11 +290,20 @@ TEST(LocationEdit, TakesOnlyWaypointsThatAreDropped) {
     EXPECT_THAT(dropped, testing::ElementsAre(&waypoint));
 }
 
+TEST(GridEdits, PassOnAPositionThatTheGridCannotShow) {
+    const std::unique_ptr<TGridEdit> edit(MakeGridEdit(DisplayGrid::LambertNc, nullptr));
+    edit->SetPosition({-21.5, 166});
+    const QString east = TextOf(*edit, "EastEdit"), north = TextOf(*edit, "NorthEdit");
+    EXPECT_THROW(edit->SetPosition({90, 0}), ECorvane);
+    EXPECT_EQ(TextOf(*edit, "EastEdit"), east);
+    EXPECT_EQ(TextOf(*edit, "NorthEdit"), north);
+}
+
 TEST(GridEdits, ShowTheZone) {
     using enum DisplayGrid;
     const std::tuple<DisplayGrid, TLatLong, const char*> cases[] = {
         {UtmWgs84, {85, 10}, "0 North Z"}, {UtmWgs84, {-81, 0}, "0 South A"}, {UtmWgs84, {80.5, 10}, "33 North X"},
-        {Canadian, {45, -84.8}, "16"},     {Canadian, {47, -84.8}, "13"},     {Argentine, {-45, -74}, "1"},
+        {Canadian, {45, -84.8}, "16"},     {Canadian, {47, -84.8}, "13"},     {Argentine, {-45, -74}, "0"},
         {French, {48.9, 2}, "I"},          {FinnishKkj, {60, 19}, "0"}};
     for (const auto& [grid, place, expected] : cases) {
         const std::unique_ptr<TGridEdit> edit(MakeGridEdit(grid, nullptr));
@@ -296,5 +312,8 @@ TEST(GridEdits, ShowTheZone) {
         if (auto* zone = edit->findChild<QLineEdit*>("ZoneEdit")) shown << zone->text();
         for (const QComboBox* list : edit->findChildren<QComboBox*>()) shown << list->currentText();
         EXPECT_EQ(shown.join(' '), expected);
+        // The numbers are those of the zone shown.
+        Retype(*edit);
+        EXPECT_LT(MetresApart(edit->GetPosition(), place), 1) << expected;
     }
 }
