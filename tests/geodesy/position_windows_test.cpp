@@ -82,3 +82,24 @@ TEST(SunCalculator, FollowsTheReceiverTheDateAndTheZone) {
     receive({0, 0});
     EXPECT_EQ(shown("SunsetTimeEdit"), "N/A");
 }
+
+TEST(PositionWindows, StayOnTopCentredOnTheMainWindow) {
+    QWidget owner;
+    owner.setGeometry(150, 120, 1100, 760);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    TPlotPtForm plot(&owner);
+    TfrmSRCalc sun(false, &owner);
+    for (TToolWindow* window : std::initializer_list<TToolWindow*>{&plot, &sun}) {
+        window->Present();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+        const QPoint apart = window->geometry().center() - owner.geometry().center();
+        EXPECT_LE(apart.manhattanLength(), 8) << window->objectName().toStdString();
+    }
+    // The zone is the system's, named as the program names it.
+    const auto& zone = Child<QCheckBox>(sun, "UseSystemZoneCheckBox");
+    EXPECT_TRUE(zone.text().startsWith("Use &Windows Time Zone")) << zone.text().toStdString();
+    const auto& hours = Child<QSpinBox>(sun, "BiasHourEdit");
+    EXPECT_EQ(std::pair(hours.minimum(), hours.maximum()), std::pair(-12, 13));
+}

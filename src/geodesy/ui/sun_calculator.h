@@ -47,6 +47,7 @@ private:
     void Recompute();
 
     bool liveGps_;
+    bool shown_ = false;
     std::optional<TLatLong> fixPosition_;
     /// Stands in for the fix until one comes.
     std::optional<TLatLong> mapCentre_;
