@@ -8,6 +8,7 @@
 
 #include "core/objects/observers.h"
 #include "geodesy/entry/location_edit.h"
+#include "geodesy/text/display_grid.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "geodesy/ui/sun_calculator.h"
 #include "geodesy/ui/utm_zone_dialog.h"
@@ -102,4 +103,13 @@ TEST(PositionWindows, StayOnTopCentredOnTheMainWindow) {
     EXPECT_TRUE(zone.text().startsWith("Use &Windows Time Zone")) << zone.text().toStdString();
     const auto& hours = Child<QSpinBox>(sun, "BiasHourEdit");
     EXPECT_EQ(std::pair(hours.minimum(), hours.maximum()), std::pair(-12, 13));
+}
+
+TEST(SunCalculator, ReckonsAFixThatTheGridOnShowCannotGive) {
+    LocationGrid.Set(DisplayGrid::LambertNc);
+    TfrmSRCalc window(true, nullptr);
+    window.Present();
+    Child<QTabWidget>(window, "PageControl").setCurrentIndex(1);
+    GpsObservers().Notify(nullptr, GpsEvent::Position, {.Status = GpsFixStatus::Fix, .Location = {90, 0}});
+    EXPECT_EQ(Child<QLineEdit>(window, "SpecialConditionsEdit").text(), "Sun down all day");
 }

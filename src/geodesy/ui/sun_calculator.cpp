@@ -157,7 +157,15 @@ void TfrmSRCalc::SetLocation(const TLatLong& location) {
     if (!IsValidLatLong(location)) return;
     // Until the receiver has a fix, the place that the user looks at stands in for it.
     mapCentre_ = location;
-    if (!liveGps_ || WaitsForFix()) locationEdit_->SetPosition(location);
+    if (!liveGps_ || WaitsForFix()) ShowPlace(location);
+}
+
+void TfrmSRCalc::ShowPlace(const TLatLong& place) {
+    try {
+        locationEdit_->SetPosition(place);
+    } catch (const ECorvane&) {
+        // A place that the grid on show has no numbers for is held by the frame all the same, and reckoned.
+    }
 }
 
 bool TfrmSRCalc::WaitsForFix() const {
@@ -180,7 +188,7 @@ void TfrmSRCalc::TakeFix(const TGpsFix& fix) {
 void TfrmSRCalc::ApplyGpsChoice() {
     locationEdit_->setEnabled(!useGps_->isChecked());
     const auto& place = fixPosition_ ? fixPosition_ : mapCentre_;
-    if (useGps_->isChecked() && place) locationEdit_->SetPosition(*place);
+    if (useGps_->isChecked() && place) ShowPlace(*place);
     // The note on the missing fix comes and goes with the choice.
     Recompute();
 }

@@ -35,6 +35,8 @@ private:
         void Show(const std::optional<TSunEvent>& event) const;
     };
 
+    /// In the location frame, whether or not its grid can show it.
+    void ShowPlace(const TLatLong& place);
     QGroupBox* MakeLocationGroup();
     QGroupBox* MakeDateGroup();
     QGroupBox* MakeResultGroup();
