@@ -47,4 +47,42 @@ const TBenchmark importWaypoints("Gpx/Import20kWaypoints", Kernels(960), [](benc
     }
 });
 
+/// 300 routes of 35 points onto a library of 20,000 waypoints: each point looks for its waypoint, and none is there,
+/// so that each adds one that the points after it search as well.
+const TBenchmark importRoutes("Gpx/Import300Routes", Kernels(1000), [](benchmark::State& state) {
+    constexpr int Routes = 300, Points = 35;
+    TExchangeData read;
+    for (int route = 0; route < Routes; ++route) {
+        TCvnExchangeRoute& line = read.Routes.emplace_back(TCvnExchangeRoute{.Name = QString("Route %1").arg(route)});
+        for (int point = 0; point < Points; ++point) {
+            const QString name = QString("R%1P%2").arg(route, 3, 10, QChar('0')).arg(point, 2, 10, QChar('0'));
+            const TLatLong at{36.5 + route * 0.001, -76 + point * 0.001};
+            line.Points.push_back(
+                {.Name = name, .Location = at, .Waypoint = TCvnExchangeWaypoint{.Name = name, .Location = at}});
+        }
+    }
+    const QTemporaryDir folder;
+    const QString path = folder.filePath("waypoints.gpx");
+    WriteWaypoints(path);
+    TGpx gpx;
+    gpx.LoadFromFile(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto waypoints = std::make_unique<TWaypointLibrary>();
+        auto routes = std::make_unique<TRouteLibrary>(*waypoints);
+        auto tracks = std::make_unique<TTrackLibrary>();
+        ImportRecords({*waypoints, *routes, *tracks}, gpx.Data);
+        TExchangeData data = read;
+        state.ResumeTiming();
+        ImportRecords({*waypoints, *routes, *tracks}, std::move(data));
+        if (std::ssize(waypoints->AllItems()) != Waypoints + Routes * Points)
+            state.SkipWithError("Waypoints are missing");
+        state.PauseTiming();
+        tracks.reset();
+        routes.reset();
+        waypoints.reset();
+        state.ResumeTiming();
+    }
+});
+
 }  // namespace
