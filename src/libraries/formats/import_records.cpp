@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/geo/great_circle.h"
+#include "core/profile/icon_files.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_file.h"
@@ -31,7 +32,21 @@ std::shared_ptr<TCvnWP> StoredWaypointOf(const TCvnExchangeWaypoint& record) {
     return waypoint;
 }
 
-TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+/// Whether each icon that the records name is in the icons folder. The folder is looked through in full for a name
+/// that it lacks, and files name the same few symbols for many thousands of waypoints.
+class TKnownIcons {
+public:
+    bool Has(const QString& icon) {
+        const auto [at, fresh] = answers_.try_emplace(icon, false);
+        if (fresh) at->second = FindIconFile(icon).has_value();
+        return at->second;
+    }
+
+private:
+    std::map<QString, bool> answers_;
+};
+
+TCvnWP& AddWaypoint(TWaypointLibrary& library, TKnownIcons& icons, const TCvnExchangeWaypoint& record) {
     TFolder& folder = library.FolderOfPath(ImportFolderPath(library, record.Folder));
     if (!record.Record.isEmpty()) return library.InsertWaypoint(StoredWaypointOf(record), folder);
 
@@ -39,7 +54,7 @@ TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
     waypoint.Description = record.Description;
     waypoint.Time = record.Time;
     if (record.IconIndex >= 0) waypoint.IconIndex = record.IconIndex;
-    if (!record.IconFile.isEmpty()) waypoint.SetIconFile(record.IconFile);
+    if (!record.IconFile.isEmpty() && icons.Has(record.IconFile)) waypoint.SetIconFile(record.IconFile);
     if (record.Locked) waypoint.SetLocked(true);
     waypoint.SetComment(record.Comment);
     waypoint.SetProximity(record.Proximity);
@@ -48,7 +63,8 @@ TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
     return waypoint;
 }
 
-void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record, NameClash onClash) {
+void ImportWaypoint(TWaypointLibrary& library, TKnownIcons& icons, const TCvnExchangeWaypoint& record,
+                    NameClash onClash) {
     if (onClash == NameClash::NumberUnlessSame && !record.Record.isEmpty()) {
         return AddUnlessKnown(library, library.FolderOfPath(ImportFolderPath(library, record.Folder)),
                               StoredWaypointOf(record));
@@ -58,7 +74,7 @@ void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
         namesake->AddLinks(record.ExtraLines);
         return;
     }
-    AddWaypoint(library, record);
+    AddWaypoint(library, icons, record);
 }
 
 /// Degrees, and metres of height.
@@ -135,16 +151,18 @@ private:
     std::multimap<double, TCvnWP*> byLatitude_;
 };
 
-TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, TWaypointsByLatitude& known, const TCvnExchangeRoutePoint& point) {
+TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, TKnownIcons& icons, TWaypointsByLatitude& known,
+                       const TCvnExchangeRoutePoint& point) {
     TCvnWP* found = known.Find(point.Location, point.Name);
     if (!found && !point.Name.isEmpty()) found = known.Find(point.Location);
     if (found || !point.Waypoint) return found;
-    TCvnWP& added = AddWaypoint(waypoints, *point.Waypoint);
+    TCvnWP& added = AddWaypoint(waypoints, icons, *point.Waypoint);
     known.Add(added);
     return &added;
 }
 
-void ImportRoute(const TLibraries& libraries, TWaypointsByLatitude& known, const TCvnExchangeRoute& record) {
+void ImportRoute(const TLibraries& libraries, TKnownIcons& icons, TWaypointsByLatitude& known,
+                 const TCvnExchangeRoute& record) {
     auto route = std::make_shared<TCvnRoute>();
     route->Name = record.Name;
     if (record.Style) route->SetStyle(*record.Style);
@@ -153,7 +171,7 @@ void ImportRoute(const TLibraries& libraries, TWaypointsByLatitude& known, const
         for (const TCvnExchangeRoutePoint& source : record.Points) {
             TCvnRoutePoint& point = route->AddPoint(source.Location, source.Name);
             point.Speed = source.Speed;
-            point.SetWaypoint(WaypointToLink(libraries.Waypoints, known, source));
+            point.SetWaypoint(WaypointToLink(libraries.Waypoints, icons, known, source));
         }
         route->PointsEdited();
     }
@@ -246,9 +264,10 @@ std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchange
     };
     step(0);
     const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
+    TKnownIcons icons;
     for (const auto& waypoint : data.Waypoints) {
         Count(counts, DataKind::Waypoints, ImportFolderPath(libraries.Waypoints, waypoint.Folder));
-        ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
+        ImportWaypoint(libraries.Waypoints, icons, waypoint, data.OnClash);
         step(1);
     }
     // Made only now: the waypoints above are among those that the route points link to.
@@ -256,7 +275,7 @@ std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchange
     if (!data.Routes.empty()) known.emplace(libraries.Waypoints);
     for (const auto& route : data.Routes) {
         Count(counts, DataKind::Routes, ImportFolderPath(libraries.Routes, route.Folder));
-        ImportRoute(libraries, *known, route);
+        ImportRoute(libraries, icons, *known, route);
         step(WorkOf(route));
     }
     for (auto& track : data.Tracks) {

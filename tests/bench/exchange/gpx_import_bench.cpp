@@ -1,12 +1,15 @@
 #include "exchange/gpx/gpx.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include "bench/bench.h"
+#include "core/profile/program_folders.h"
 #include "libraries/formats/import_records.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -77,6 +80,34 @@ const TBenchmark importRoutes("Gpx/Import300Routes", Kernels(1000), [](benchmark
         ImportRecords({*waypoints, *routes, *tracks}, std::move(data));
         if (std::ssize(waypoints->AllItems()) != Waypoints + Routes * Points)
             state.SkipWithError("Waypoints are missing");
+        state.PauseTiming();
+        tracks.reset();
+        routes.reset();
+        waypoints.reset();
+        state.ResumeTiming();
+    }
+});
+
+/// 20,000 waypoints whose symbols the icons folder of a hundred pictures lacks, as a file from another program names
+/// them.
+const TBenchmark importSymbols("Gpx/Import20kWaypointsWithSymbols", Kernels(500), [](benchmark::State& state) {
+    QDir().mkpath(GetIconsFolder());
+    for (int icon = 0; icon < 100; ++icon) SaveFile(GetIconsFolder() + QString("Icon %1.BMP").arg(icon), "BM");
+    TExchangeData read;
+    for (int index = 0; index < Waypoints; ++index) {
+        read.Waypoints.push_back({.Name = QString("WP%1").arg(index),
+                                  .Location = {46 + index % 200 * 0.01, 7 + index / 200 * 0.02},
+                                  .IconFile = index % 2 ? "Buoy" : "Anchorage"});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto waypoints = std::make_unique<TWaypointLibrary>();
+        auto routes = std::make_unique<TRouteLibrary>(*waypoints);
+        auto tracks = std::make_unique<TTrackLibrary>();
+        TExchangeData data = read;
+        state.ResumeTiming();
+        ImportRecords({*waypoints, *routes, *tracks}, std::move(data));
+        if (std::ssize(waypoints->AllItems()) != Waypoints) state.SkipWithError("Waypoints are missing");
         state.PauseTiming();
         tracks.reset();
         routes.reset();
