@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <optional>
 
-#include "core/geo/great_circle.h"
 #include "core/profile/icon_files.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
@@ -111,58 +109,13 @@ void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypo
     }
 }
 
-/// The library's waypoints by latitude, so that each of many route points finds its waypoint among the few beside it
-/// rather than among all. It answers as `FindWaypointAt`, which settles the rare tie in the library's order.
-class TWaypointsByLatitude {
-public:
-    explicit TWaypointsByLatitude(const TWaypointLibrary& library) : library_(library) {
-        for (TCvnWP* waypoint : library.AllItems()) Add(*waypoint);
-    }
-
-    void Add(TCvnWP& waypoint) {
-        const double latitude = waypoint.Location().Latitude;
-        if (std::isfinite(latitude)) byLatitude_.emplace(latitude, &waypoint);
-    }
-
-    TCvnWP* Find(const TLatLong& position, const QString& name = {}) const {
-        // Well over `RouteLinkDistance` in degrees of latitude.
-        constexpr double Band = 1e-5;
-        if (!std::isfinite(position.Latitude)) return nullptr;
-        TCvnWP* nearest = nullptr;
-        double least = RouteLinkDistance;
-        bool tie = false;
-        const auto last = byLatitude_.upper_bound(position.Latitude + Band);
-        for (auto at = byLatitude_.lower_bound(position.Latitude - Band); at != last; ++at) {
-            TCvnWP* waypoint = at->second;
-            if (!name.isEmpty() && waypoint->Name().compare(name, Qt::CaseInsensitive) != 0) continue;
-            const double distance = SolveGeodesic(position, waypoint->Location()).Distance;
-            tie = tie || (nearest && distance == least);
-            if (distance < least) {
-                least = distance;
-                nearest = waypoint;
-                tie = false;
-            }
-        }
-        return tie ? FindWaypointAt(library_, position, name) : nearest;
-    }
-
-private:
-    const TWaypointLibrary& library_;
-    std::multimap<double, TCvnWP*> byLatitude_;
-};
-
-TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, TKnownIcons& icons, TWaypointsByLatitude& known,
-                       const TCvnExchangeRoutePoint& point) {
-    TCvnWP* found = known.Find(point.Location, point.Name);
-    if (!found && !point.Name.isEmpty()) found = known.Find(point.Location);
-    if (found || !point.Waypoint) return found;
-    TCvnWP& added = AddWaypoint(waypoints, icons, *point.Waypoint);
-    known.Add(added);
-    return &added;
+TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, TKnownIcons& icons, const TCvnExchangeRoutePoint& point) {
+    TCvnWP* known = FindWaypointAt(waypoints, point.Location, point.Name);
+    if (!known && !point.Name.isEmpty()) known = FindWaypointAt(waypoints, point.Location);
+    return known || !point.Waypoint ? known : &AddWaypoint(waypoints, icons, *point.Waypoint);
 }
 
-void ImportRoute(const TLibraries& libraries, TKnownIcons& icons, TWaypointsByLatitude& known,
-                 const TCvnExchangeRoute& record) {
+void ImportRoute(const TLibraries& libraries, TKnownIcons& icons, const TCvnExchangeRoute& record) {
     auto route = std::make_shared<TCvnRoute>();
     route->Name = record.Name;
     if (record.Style) route->SetStyle(*record.Style);
@@ -171,7 +124,7 @@ void ImportRoute(const TLibraries& libraries, TKnownIcons& icons, TWaypointsByLa
         for (const TCvnExchangeRoutePoint& source : record.Points) {
             TCvnRoutePoint& point = route->AddPoint(source.Location, source.Name);
             point.Speed = source.Speed;
-            point.SetWaypoint(WaypointToLink(libraries.Waypoints, icons, known, source));
+            point.SetWaypoint(WaypointToLink(libraries.Waypoints, icons, source));
         }
         route->PointsEdited();
     }
@@ -270,12 +223,9 @@ std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchange
         ImportWaypoint(libraries.Waypoints, icons, waypoint, data.OnClash);
         step(1);
     }
-    // Made only now: the waypoints above are among those that the route points link to.
-    std::optional<TWaypointsByLatitude> known;
-    if (!data.Routes.empty()) known.emplace(libraries.Waypoints);
     for (const auto& route : data.Routes) {
         Count(counts, DataKind::Routes, ImportFolderPath(libraries.Routes, route.Folder));
-        ImportRoute(libraries, icons, *known, route);
+        ImportRoute(libraries, icons, route);
         step(WorkOf(route));
     }
     for (auto& track : data.Tracks) {
