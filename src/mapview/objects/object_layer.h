@@ -106,5 +106,5 @@ private:
     bool keepsPicture_ = false;
     /// As of the last drawing.
     bool crowded_ = false;
-    TDragCache dragCache_{true};
+    TDragCache dragCache_{true, true};
 };

@@ -12,8 +12,9 @@ constexpr int Margin = 192;
 }  // namespace
 
 void TDragCache::Paint(QPainter& painter, const TMapProjection& view, bool heavy, const TDraw& draw) {
-    // Paper and exports are drawn once each, at their own resolution.
-    if (!heavy || view.Medium() != TMapMedium::Screen) {
+    // Paper and exports are drawn once each, at their own resolution; a layer that keeps no still picture draws a
+    // still view directly.
+    if (!heavy || view.Medium() != TMapMedium::Screen || !(keepsStill_ || view.IsDragged())) {
         Discard();
         return draw(painter, view);
     }

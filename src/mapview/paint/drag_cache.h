@@ -13,16 +13,18 @@ public:
     /// A layer whose every pixel depends only on what lies near it, and whose pictures of one view moved by whole
     /// pixels are the same moved, is `local`: when the view runs out of its picture, what the picture holds is moved
     /// along and only the strips that come into it are drawn, with the painter clipped to each of them in turn.
-    explicit TDragCache(bool local = false) : local_(local) {}
+    /// A layer that `keepsStill` calls `Discard` whenever it changes, so that a still view can be served from its
+    /// picture too, and a frame that changes only other layers costs a copy of it.
+    explicit TDragCache(bool local = false, bool keepsStill = false) : local_(local), keepsStill_(keepsStill) {}
 
-    /// Draws directly unless the layer is `heavy` and on a screen: then from a picture kept for the view, until the
-    /// layer calls `Discard`.
+    /// Draws directly unless the layer is `heavy` and on a screen, and the map is dragged or the layer `keepsStill`.
     void Paint(QPainter& painter, const TMapProjection& view, bool heavy, const TDraw& draw);
     /// The layer's contents changed.
     void Discard() { picture_.Discard(); }
 
 private:
     bool local_;
+    bool keepsStill_;
     /// The picture was made for a dragged view.
     bool dragged_ = false;
     DisplayMode mode_ = DisplayMode::Day;
