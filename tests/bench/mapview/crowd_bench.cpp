@@ -90,6 +90,25 @@ const TBenchmark crowd("MapView/Crowd60kFrame", Kernels(400), [](benchmark::Stat
     state.counters["digest"] = FrameDigest(frame);
 });
 
+/// Each iteration changes one waypoint and one track, so that the whole crowd is drawn again, as after a zoom or an
+/// edit.
+const TBenchmark redraw("MapView/Crowd60kRedraw", Kernels(400), [](benchmark::State& state) {
+    TCrowd scene;
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    TCvnMapObject& edited = scene.View.AddMapObject(2);
+    edited.SetIcon(SolidIcon(Qt::blue, 16));
+    edited.SetPosition(scene.View.ScreenToLatLon({100, 100}));
+    edited.SetHidden(false);
+    int step = 0;
+    for (auto _ : state) {
+        edited.SetCaption(QString("Edited %1").arg(++step % 2));
+        scene.Lines.front().SetLineWidth(2 + step % 2);
+        scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    }
+    state.counters["digest"] = FrameDigest(frame);
+});
+
 /// Each iteration paints the part of the frame that a closed menu had covered.
 const TBenchmark menu("MapView/Crowd60kMenuClosed", Kernels(75), [](benchmark::State& state) {
     TCrowd scene;
