@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "core/graphics/display_mode.h"
 #include "mapview/paint/map_projection.h"
 #include "platform/compression.h"
 #include "platform/files.h"
@@ -266,6 +267,37 @@ TEST(ShapePainter, AHiddenFeatureIsNeitherDrawnNorLabelled) {
             EXPECT_EQ(view == blank, hidden) << "hidden " << hidden << ", pass " << static_cast<int>(pass);
         }
     }
+}
+
+TEST(ShapePainter, ByNightAnAreaNameTakesItsAttachedColourAsItStandsAndAPointNameDimmed) {
+    // Large bold red letters, whose strokes are wider than a pixel.
+    ByteWriter font;
+    font.Text32("").F32(30).U32(0xFFFF0000).I32(1).U8(0).U8(1).U8(1).U8(1);
+    ByteWriter item;
+    item.U32(1).Text32("big").Text32("").U32(font.Size()).Bytes(font.Data());
+    const QString file = WriteHomeFile("fonts", ByteWriter().U32(item.Size()).Bytes(item.Data()).Data());
+    const std::vector<TFeatureAttachment> rules = {{"big", TAttachmentType::Font, 0, "NAME", "%IN RANGE% A -- Z"}};
+    const TShapeStyle style{.Brush = {Qt::white}, .Attachments = std::make_shared<TFeatureAttachments>(file, 0, rules)};
+    const auto hasRed = [](const QImage& view) {
+        for (int y = 0; y < view.height(); ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                if (view.pixel(x, y) == qRgb(255, 0, 0)) return true;
+            }
+        }
+        return false;
+    };
+    SetDisplayMode(DisplayMode::Night);
+    for (const bool isArea : {true, false}) {
+        TCvnShape layer = LabelledLayer();
+        if (isArea) {
+            layer.AddFeature({TShapeType::Polygon, Square(4).Bounds, {"HM"}, {Square(4)}});
+        } else {
+            layer.AddFeature(PointAt(-4, "HM"));
+        }
+        const QImage view = Painted([&](QPainter& painter) { DrawShape(painter, Around({}, 10), layer, style); });
+        EXPECT_EQ(hasRed(view), isArea) << (isArea ? "area" : "point");
+    }
+    SetDisplayMode(DisplayMode::Day);
 }
 
 /// Notes whether the wait cursor shows while something is drawn.

@@ -366,17 +366,20 @@ private:
         if (text.isEmpty() || feature.Type == TShapeType::MultiPoint) return;
         const auto own = Find(attached, TAttachmentType::Font);
         const TCvnVectorFont font = own ? own->Font.Over(style_.Font) : style_.Font;
-        if (font != font_) {
-            TCvnVectorFont drawn = font_.emplace(font);
+        const bool isPoint = feature.Type == TShapeType::SinglePoint;
+        const bool isLine = feature.Type == TShapeType::Line;
+        // The names of areas, and of lines labelled at their middle, take an attached text colour as it stands.
+        const bool colourAsItStands = own && own->Font.UseColor && !isPoint && !(isLine && style_.LabelsAlongLines);
+        if (const std::pair wanted{font, colourAsItStands}; wanted != font_) {
+            font_ = wanted;
+            TCvnVectorFont drawn = font;
             if (!drawn.Name.isEmpty() && !QFontDatabase::hasFamily(drawn.Name)) drawn.Name = LabelFontFallback;
-            drawn.Select(painter_, projection_);
+            drawn.Select(painter_, colourAsItStands ? projection_.OnMedium(TMapMedium::Export, unit_) : projection_);
         }
 
         const TLatLongBox& box = feature.Bounds;
         const QTransform toDevice = OnTurn(box);
         const QRectF bounds = toDevice.mapRect(QRectF(QPointF(box.West, box.South), QPointF(box.East, box.North)));
-        const bool isPoint = feature.Type == TShapeType::SinglePoint;
-        const bool isLine = feature.Type == TShapeType::Line;
         // Spares measuring most of the texts that cannot fit.
         if (!isPoint && bounds.width() + bounds.height() < text.size() * font.Size * unit_ / 4) return;
         const QSizeF size = TextSize(painter_, text);
@@ -451,8 +454,8 @@ private:
     qsizetype labelColumn_;
     QPen pen_;
     QBrush brush_;
-    /// The one that the painter has.
-    std::optional<TCvnVectorFont> font_;
+    /// The one that the painter has, and whether its colour is as it stands.
+    std::optional<std::pair<TCvnVectorFont, bool>> font_;
     std::shared_ptr<const TShapeViewGeometry> kept_;
     std::shared_ptr<TShapeViewGeometry> making_;
 };
