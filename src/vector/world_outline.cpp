@@ -68,9 +68,9 @@ void DrawWorld(QPainter& painter, const TMapProjection& projection) {
     painter.fillRect(projection.Viewport(), colours.Sea);
     // A line of at most one device pixel takes Qt's fast path.
     const TCvnPen coast{colours.Coast, static_cast<float>(1 / painter.device()->devicePixelRatioF())};
-    // The names keep the labels' own style.
+    // The names keep the labels' own style, dimmed by dusk and night as every name on the map is.
     const TShapeStyle style{.Pen = coast, .Brush = {colours.Land}};
     DrawShape(painter, undimmed, WorldOutline(), style, ShapePass::Geometry);
     DrawShape(painter, undimmed, WorldLakes(), {.Pen = coast, .Brush = {colours.Sea}});
-    DrawShape(painter, undimmed, WorldOutline(), style, ShapePass::Labels);
+    DrawShape(painter, projection, WorldOutline(), style, ShapePass::Labels);
 }
