@@ -9,27 +9,7 @@
 #include "support/dialog_script.h"
 #include "support/test_support.h"
 
-namespace {
-
-/// What the program's installation leaves for its user.
-void InstallForTheUser() {
-    Settings(R"(Software\Corvane\Corvane45)").WriteString("InstallDir", HomePath("install"));
-}
-
-}  // namespace
-
-TEST(Geocaching, LocFilesAreClaimedOnlyWhenTheProgramIsInstalledForTheUser) {
-    // Other settings of the program do not count.
-    Geocaching::AssociateLoc.Set(true);
-    RegisterLocAssociation();
-    EXPECT_EQ(AssociatedProgram(Geocaching::LocFiles), "");
-    InstallForTheUser();
-    RegisterLocAssociation();
-    EXPECT_EQ(AssociatedProgram(Geocaching::LocFiles), "corvane45-loc.desktop");
-}
-
 TEST(Geocaching, TheDialogStoresTheFolderAndClaimsLocFiles) {
-    InstallForTheUser();
     TDialogScript script;
     script.Accept("GeocachingDialog", [&script](QDialog& dialog) {
         Child<QRadioButton>(dialog, "OtherFolderRadioButton").setChecked(true);

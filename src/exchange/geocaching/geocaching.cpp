@@ -2,16 +2,7 @@
 
 #include "platform/format.h"
 
-namespace {
-
-/// The key that the program's installation leaves for its user, with the program's folder in "InstallDir".
-constexpr char ProgramKey[] = R"(Software\Corvane\Corvane45)";
-
-}  // namespace
-
 void RegisterLocAssociation() {
-    // A copy that is merely run, and not installed for this user, leaves the user's files to the program they chose.
-    if (!Settings(ProgramKey).Find("InstallDir")) return;
     AssociateFileKind(Geocaching::LocFiles);
 }
 

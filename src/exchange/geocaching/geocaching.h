@@ -16,7 +16,7 @@ inline const TFileKind LocFiles{".LOC", "application/xml-loc", "Geocaching Waypo
 
 }  // namespace Geocaching
 
-/// Makes the program the user's handler of .LOC files, when it is installed for the user. Throws EFileError.
+/// Makes the program the user's handler of .LOC files. Throws EFileError.
 void RegisterLocAssociation();
 /// Gives up the program's claim, leaving another program's alone. Never throws.
 void UnregisterLocAssociation();
