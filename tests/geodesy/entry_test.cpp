@@ -65,23 +65,22 @@ TEST(NumberEdits, RefuseKeysThatSpoilTheNumber) {
     EXPECT_EQ(real.Value(), 0);
     EXPECT_EQ(Type(real, "1-.x,5,e2"), "1,52");
     EXPECT_EQ(real.Value(), 1.52);
-    // The range refuses no key, so that no digit is lost: whoever takes the number asks whether it is in range.
+    // A key that would take the number out of the range is undone with a beep; an empty field is let through.
     real.SetRange(1, 10);
-    EXPECT_EQ(Type(real, "-11"), "-11");
-    EXPECT_FALSE(real.InRange());
+    const QSignalSpy beeps(&real, &QLineEdit::inputRejected);
+    EXPECT_EQ(Type(real, "11"), "1");
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(Type(real, "-"), "") << "a minus sign alone reads as 0, below the range";
+    EXPECT_EQ(Type(real, "10,5"), "10,");
+    EXPECT_EQ(beeps.count(), 3);
     real.SetValue(11);
-    EXPECT_EQ(real.Value(), -11);
+    EXPECT_EQ(real.text(), "10,");
     real.SetValue(10);
     EXPECT_TRUE(real.InRange());
 
     TCvnIntEdit integer;
     EXPECT_EQ(Type(integer, "+-1-"), "-1");
     EXPECT_EQ(Type(integer, "92233720368547758079"), "9223372036854775807");
-    TCvnHexEdit hex;
-    EXPECT_EQ(Type(hex, "G1Gf"), "1f");
-    EXPECT_EQ(hex.Value(), 31);
-    hex.SetValue(-1);
-    EXPECT_EQ(hex.Value(), -1);
 }
 
 TEST(NumberEdits, ShowAnyValueWithoutAnExponent) {
@@ -94,6 +93,12 @@ TEST(NumberEdits, ShowAnyValueWithoutAnExponent) {
     edit.SetFormatString("%.3f");
     edit.SetValue(2);
     EXPECT_EQ(edit.text(), "2.000");
+    // The value set is kept behind its rounded text until the text is changed.
+    edit.SetValue(2.00049);
+    EXPECT_EQ(edit.text(), "2.000");
+    EXPECT_EQ(edit.Value(), 2.00049);
+    EXPECT_EQ(Type(edit, "2.0004"), "2.0004");
+    EXPECT_EQ(edit.Value(), 2.0004);
 }
 
 TEST(MeasurementEdits, ConvertBetweenUnits) {
@@ -135,7 +140,9 @@ TEST(AngleEdits, ReadTheirFields) {
     TLatLongEdit typed(&window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    Type(Child<QLineEdit>(typed, "LatDegEdit"), "95");
+    EXPECT_EQ(Type(Child<QLineEdit>(typed, "LatDegEdit"), "95"), "9") << "degrees beyond 90 are refused as typed";
+    EXPECT_EQ(Type(Child<QLineEdit>(typed, "LatDegEdit"), "-90"), "-90");
+    Type(Child<QLineEdit>(typed, "LatMinEdit"), "30");
     auto& longitude = Child<QLineEdit>(typed, "LongDegEdit");
     longitude.setFocus();
     EXPECT_THROW(typed.GetPosition(), ECorvane);
@@ -218,11 +225,13 @@ TEST(LocationEdit, OffersTheDefaultOutsideTheGridAndAsksAboutUnreadableInput) {
     user.Message("Invalid location for the current grid", QMessageBox::Cancel);
     TurnTo(edit, 1);
     EXPECT_EQ(TextOf(edit, "ZoneEdit"), "4");
-    // East of Greenwich, short of the first zone's own strip, is in the grid: it is given in that zone.
+    // East of Greenwich, short of the first zone's own strip, lies in zone 0 on the meridian of Greenwich.
     TLocationEdit east;
     east.SetPosition({50, 1});
     TurnTo(east, 1);
-    EXPECT_EQ(TextOf(east, "ZoneEdit"), "1");
+    EXPECT_EQ(TextOf(east, "ZoneEdit"), "0");
+    EXPECT_EQ(TextOf(east, "EastEdit").left(3), "571");
+    Retype(east);
     EXPECT_LT(MetresApart(east.GetPosition(), {50, 1}), 1.3);
 
     ChooseGrid(DisplayGrid::Mgrs);
@@ -238,9 +247,14 @@ TEST(LocationEdit, OffersTheDefaultOutsideTheGridAndAsksAboutUnreadableInput) {
 TEST(LocationEdit, NamesAndUsesTheUsersGrid) {
     LocationGrid.Set(DisplayGrid::User);
     TLocationEdit edit;
-    edit.SetPosition({1, 10});
+    edit.SetPosition({2, 20});
     TurnTo(edit, 1);
-    EXPECT_EQ(TextOf(edit, "EastEdit"), "");
+    // Without a user grid the fields keep what they showed, and the position given is held.
+    EXPECT_EQ(TextOf(edit, "EastEdit"), "0");
+    Type(Child<QLineEdit>(edit, "EastEdit"), "7");
+    edit.SetPosition({1, 10});
+    EXPECT_EQ(TextOf(edit, "EastEdit"), "7");
+    EXPECT_EQ(edit.GetPosition(), (TLatLong{1, 10}));
     UserGridList().Add({"Harbour", {.CentralMeridian = 10, .ScaleFactor = 1, .FalseEasting = 500}, Wgs84Datum()});
     UserGridList().SetDefault("Harbour");
     SettingsObservers().Notify();
@@ -276,11 +290,20 @@ TEST(LocationEdit, TakesOnlyWaypointsThatAreDropped) {
     EXPECT_THAT(dropped, testing::ElementsAre(&waypoint));
 }
 
+TEST(GridEdits, PassOnAPositionThatTheGridCannotShow) {
+    const std::unique_ptr<TGridEdit> edit(MakeGridEdit(DisplayGrid::LambertNc, nullptr));
+    edit->SetPosition({-21.5, 166});
+    const QString east = TextOf(*edit, "EastEdit"), north = TextOf(*edit, "NorthEdit");
+    EXPECT_THROW(edit->SetPosition({90, 0}), ECorvane);
+    EXPECT_EQ(TextOf(*edit, "EastEdit"), east);
+    EXPECT_EQ(TextOf(*edit, "NorthEdit"), north);
+}
+
 TEST(GridEdits, ShowTheZone) {
     using enum DisplayGrid;
     const std::tuple<DisplayGrid, TLatLong, const char*> cases[] = {
         {UtmWgs84, {85, 10}, "0 North Z"}, {UtmWgs84, {-81, 0}, "0 South A"}, {UtmWgs84, {80.5, 10}, "33 North X"},
-        {Canadian, {45, -84.8}, "16"},     {Canadian, {47, -84.8}, "13"},     {Argentine, {-45, -74}, "1"},
+        {Canadian, {45, -84.8}, "16"},     {Canadian, {47, -84.8}, "13"},     {Argentine, {-45, -74}, "0"},
         {French, {48.9, 2}, "I"},          {FinnishKkj, {60, 19}, "0"}};
     for (const auto& [grid, place, expected] : cases) {
         const std::unique_ptr<TGridEdit> edit(MakeGridEdit(grid, nullptr));
@@ -289,5 +312,8 @@ TEST(GridEdits, ShowTheZone) {
         if (auto* zone = edit->findChild<QLineEdit*>("ZoneEdit")) shown << zone->text();
         for (const QComboBox* list : edit->findChildren<QComboBox*>()) shown << list->currentText();
         EXPECT_EQ(shown.join(' '), expected);
+        // The numbers are those of the zone shown.
+        Retype(*edit);
+        EXPECT_LT(MetresApart(edit->GetPosition(), place), 1) << expected;
     }
 }

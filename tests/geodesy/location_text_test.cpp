@@ -132,7 +132,8 @@ TEST(LocationText, ShowsTheChosenGrid) {
         {Austrian, {47, 12}, R"(.*\[31\])"},
         {Austrian, {47, 15}, R"(.*\[34\])"},
         {Argentine, {-45, -75}, R"(.*\[1\])"},
-        {GaussKruger, {50, 1}, R"(\*{8} \*{8})"},
+        {GaussKruger, {50, 1}, R"(571\d{3}  5540\d{3} \[0\])"},
+        {GaussKruger, {50, -5}, R"(\*{8} \*{8})"},
     };
     for (const auto& [grid, place, pattern] : cases) {
         LocationGrid.Set(grid);
@@ -166,7 +167,8 @@ TEST(NationalGrids, RecordsReadBack) {
         EXPECT_LT(MetresApart(read, place), 0.5) << static_cast<int>(grid);
     }
     EXPECT_FALSE(FormatGridCsv(DisplayGrid::GaussKruger, {50, 9}, 5).contains('.'));
-    EXPECT_EQ(FormatGridCsv(DisplayGrid::GaussKruger, {50, 1}), "n/a,n/a,n/a");
+    EXPECT_EQ(FormatGridCsv(DisplayGrid::GaussKruger, {50, 1}).right(2), ",0");
+    EXPECT_EQ(FormatGridCsv(DisplayGrid::GaussKruger, {50, -5}), "n/a,n/a,n/a");
     EXPECT_EQ(FormatGridCsv(DisplayGrid::Irish, EiffelTower), "n/a,n/a");
     EXPECT_THROW(FrenchGridToLatLong("V", 0, 0), ECorvane);
 }

@@ -8,6 +8,7 @@
 
 #include "core/objects/observers.h"
 #include "geodesy/entry/location_edit.h"
+#include "geodesy/text/display_grid.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "geodesy/ui/sun_calculator.h"
 #include "geodesy/ui/utm_zone_dialog.h"
@@ -81,4 +82,34 @@ TEST(SunCalculator, FollowsTheReceiverTheDateAndTheZone) {
     Child<QCheckBox>(window, "UseGpsCheckBox").setChecked(false);
     receive({0, 0});
     EXPECT_EQ(shown("SunsetTimeEdit"), "N/A");
+}
+
+TEST(PositionWindows, StayOnTopCentredOnTheMainWindow) {
+    QWidget owner;
+    owner.setGeometry(150, 120, 1100, 760);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    TPlotPtForm plot(&owner);
+    TfrmSRCalc sun(false, &owner);
+    for (TToolWindow* window : std::initializer_list<TToolWindow*>{&plot, &sun}) {
+        window->Present();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+        const QPoint apart = window->geometry().center() - owner.geometry().center();
+        EXPECT_LE(apart.manhattanLength(), 8) << window->objectName().toStdString();
+    }
+    // The zone is the system's, named as the program names it.
+    const auto& zone = Child<QCheckBox>(sun, "UseSystemZoneCheckBox");
+    EXPECT_TRUE(zone.text().startsWith("Use &Windows Time Zone")) << zone.text().toStdString();
+    const auto& hours = Child<QSpinBox>(sun, "BiasHourEdit");
+    EXPECT_EQ(std::pair(hours.minimum(), hours.maximum()), std::pair(-12, 13));
+}
+
+TEST(SunCalculator, ReckonsAFixThatTheGridOnShowCannotGive) {
+    LocationGrid.Set(DisplayGrid::LambertNc);
+    TfrmSRCalc window(true, nullptr);
+    window.Present();
+    Child<QTabWidget>(window, "PageControl").setCurrentIndex(1);
+    GpsObservers().Notify(nullptr, GpsEvent::Position, {.Status = GpsFixStatus::Fix, .Location = {90, 0}});
+    EXPECT_EQ(Child<QLineEdit>(window, "SpecialConditionsEdit").text(), "Sun down all day");
 }

@@ -54,7 +54,15 @@ TEST(Projection, StoredLayouts) {
     EXPECT_FALSE(ProjectionFromString(utm.SaveToString())->HasDatum());
     EXPECT_EQ(TProjAlbers({1, 2, 3, 4}).GetParams(), ByteWriter().F64(3).F64(4).F64(1).F64(2).Data());
     EXPECT_EQ(ByteReader(TProjFrenchNTF({.Zone = 4}).SaveToRecord()).Seek(60).I32(), -2);
-    EXPECT_EQ(TProjFrenchNTF({.Zone = 4}).With({.Zone = 9}).GetParams(), "\4");
+    // A code outside the zones is kept, changes nothing and has no name.
+    const TProjFrenchNTF french({.Zone = 4});
+    const TProjection stray = french.With({.Zone = 9});
+    EXPECT_EQ(stray.GetParams(), "\x09");
+    EXPECT_EQ(stray.LatLonToXY({46, 2}), french.LatLonToXY({46, 2}));
+    EXPECT_EQ(stray.LatLonToXY({46, 2}), TProjFrenchNTF({.Zone = 1}).LatLonToXY({46, 2}));
+    EXPECT_FALSE(XmlOf(stray).contains("zone="));
+    EXPECT_TRUE(XmlOf(french).contains(R"(zone="II ETENDU")"));
+    EXPECT_EQ(ByteReader(stray.SaveToRecord()).Seek(60).I32(), 9);
     EXPECT_EQ(TProjMichelin().SaveToString(), "\x1A");
     EXPECT_EQ(TProjMichelin().With({}).Params().LatitudeOfOrigin, 48.86);
     EXPECT_TRUE(TProjCan().GetParams().isEmpty());
@@ -81,27 +89,87 @@ TEST(Projection, DateLineAndOffsetSurviveCloning) {
     EXPECT_EQ(TProjArcSeconds().XYToLatLon({190 * 3600, 0}, false).Longitude, -170);
 }
 
-TEST(Projection, AutomaticZonesFollowThePositionAndKeepNoState) {
+TEST(Projection, AutomaticZonesFollowThePositionAndStayForTheInverse) {
     struct TCase {
         TProjection Automatic;
         TLatLong At;
-        TProjectionParams Fixed;
+        TProjection Fixed;
     };
+    // Zone 0 of the Gauss-Krüger and Argentine grids lies on 0° and 75° west.
+    const TProjTM argentineZero(
+        {.CentralMeridian = -75, .ScaleFactor = 1, .FalseEasting = 500'000, .FalseNorthing = 10'002'288.299});
+    const TProjTM gaussKrugerZero({.ScaleFactor = 1, .FalseEasting = 500'000});
     for (TCase test :
-         {TCase{TProjUTM(), {-1, 9}, {.Zone = 32, .South = true}}, TCase{TProjUTM(), {60, 5}, {.Zone = 32}},
-          TCase{TProjCan(), {45, -75.5}, {.Zone = 9}}, TCase{TProjCan(), {48, -80.2}, {.Zone = 12}},
-          TCase{TProjCan(), {46, -80.2}, {.Zone = 10}}, TCase{TProjCan(), {46.5, -81.8}, {.Zone = 12}},
-          TCase{TProjCan(), {45.8, -81.8}, {.Zone = 11}}, TCase{TProjArgentine(), {-40, -74}, {.Zone = 1}},
-          TCase{TProjArgentine(), {-27, -52}, {.Zone = 7}}, TCase{TProjGaussKruger(), {50, 5.9}, {.Zone = 2}},
-          TCase{TProjGaussKruger(), {50, 10.2}, {.Zone = 3}}, TCase{TProjGaussKruger(), {50, 9.1}, {.Zone = 3}},
-          TCase{TProjGaussKruger(), {50, 10.6}, {.Zone = 4}}}) {
+         {TCase{TProjUTM(), {-1, 9}, TProjUTM({.Zone = 32, .South = true})},
+          TCase{TProjUTM(), {60, 5}, TProjUTM({.Zone = 32})}, TCase{TProjCan(), {45, -75.5}, TProjCan({.Zone = 9})},
+          TCase{TProjCan(), {48, -80.2}, TProjCan({.Zone = 12})},
+          TCase{TProjCan(), {46, -80.2}, TProjCan({.Zone = 10})},
+          TCase{TProjCan(), {46.5, -80.5}, TProjCan({.Zone = 12})},
+          TCase{TProjCan(), {46.5, -81.8}, TProjCan({.Zone = 12})},
+          TCase{TProjCan(), {45.8, -81.8}, TProjCan({.Zone = 11})}, TCase{TProjArgentine(), {-40, -74}, argentineZero},
+          TCase{TProjArgentine(), {-40, -72}, TProjArgentine({.Zone = 1})},
+          TCase{TProjArgentine(), {-27, -52}, TProjArgentine({.Zone = 7})},
+          TCase{TProjGaussKruger(), {50, 1}, gaussKrugerZero},
+          TCase{TProjGaussKruger(), {50, 5.9}, TProjGaussKruger({.Zone = 2})},
+          TCase{TProjGaussKruger(), {50, 10.2}, TProjGaussKruger({.Zone = 3})},
+          TCase{TProjGaussKruger(), {50, 9.1}, TProjGaussKruger({.Zone = 3})},
+          TCase{TProjGaussKruger(), {50, 10.6}, TProjGaussKruger({.Zone = 4})}}) {
         const TDoublePoint point = test.Automatic.LatLonToXY(test.At);
-        EXPECT_EQ(point, test.Automatic.With(test.Fixed).LatLonToXY(test.At));
+        EXPECT_EQ(point, test.Fixed.LatLonToXY(test.At));
+        // The zone chosen stays for the inverse conversions that follow, in this projection alone.
+        TProjection copy = test.Automatic;
+        copy.LatLonToXY({10, -120});
+        EXPECT_NEAR(test.Automatic.XYToLatLon(point).Longitude, test.At.Longitude, 1e-7);
+        EXPECT_NEAR(test.Automatic.XYToLatLon(point).Latitude, test.At.Latitude, 1e-7);
+        // A zone reference names the zone whatever is projected.
         test.Automatic.SetZoneReference(test.At);
         test.Automatic.LatLonToXY({10, -120});
         EXPECT_NEAR(test.Automatic.XYToLatLon(point).Latitude, test.At.Latitude, 1e-7);
         EXPECT_NEAR(test.Automatic.XYToLatLon(point).Longitude, test.At.Longitude, 1e-7);
     }
+    // The zone that the grid's text names is the one the position is computed in.
+    EXPECT_EQ(MtmZoneFromLatLon({46.5, -80.5}), 12);
+    EXPECT_EQ(MtmZoneFromLatLon({48, -80.2}), 12);
+    EXPECT_EQ(MtmZoneFromLatLon({46.5, -80.2}), 10);
+}
+
+TEST(Projection, ACanadianPositionOutsideTheZonesKeepsTheMeridianBefore) {
+    const TProjTM greenwich({.ScaleFactor = 0.9999, .FalseEasting = 304'800});
+    TProjCan fresh;
+    EXPECT_EQ(fresh.LatLonToXY({10, -40}), greenwich.LatLonToXY({10, -40}));
+    EXPECT_EQ(fresh.XYToLatLon({304'800, 0}).Longitude, 0);
+
+    TProjCan canada({.Zone = 0});
+    EXPECT_NEAR(canada.XYToLatLon({304'800, 0}).Longitude, -45, 1e-9) << "zone 0 until a zone is chosen";
+    const TDoublePoint ottawa = canada.LatLonToXY({45.4, -75.7});
+    EXPECT_EQ(canada.LatLonToXY({10, -40}), TProjCan({.Zone = 9}).LatLonToXY({10, -40}));
+    EXPECT_NEAR(canada.XYToLatLon(ottawa).Longitude, -75.7, 1e-7);
+}
+
+TEST(Projection, NewGridsBeforeTheirZoneIsGiven) {
+    const TLatLong at{60, 2};
+    const TProjTM greenwich({.ScaleFactor = 1, .FalseEasting = 500'000});
+    const TDoublePoint inner = greenwich.LatLonToXY(at);
+    const TDoublePoint kkj = TProjFinnKKJ().LatLonToXY(at);
+    EXPECT_NEAR(kkj.X, 4.3933e-06 * inner.Y + 1.0000007515 * (inner.X) + 95.6691, 1e-6);
+    EXPECT_EQ(TProjSoviet().LatLonToXY(at), greenwich.LatLonToXY(at));
+    EXPECT_NEAR(TProjFinnKKJ().XYToLatLon(kkj).Longitude, 2, 1e-7);
+    // Once given, zone 0 is the formula's.
+    EXPECT_EQ(TProjSoviet({.Zone = 0}).LatLonToXY(at),
+              TProjTM({.CentralMeridian = -3, .ScaleFactor = 1, .FalseEasting = 500'000}).LatLonToXY(at));
+    EXPECT_EQ(TProjFinnKKJ({.Zone = 3}).LatLonToXY({60, 27}), TProjFinnYKJ().LatLonToXY({60, 27}));
+    // A new Argentine grid reads in zone 1, one given zone 0 on 75° west.
+    EXPECT_NEAR(TProjArgentine().XYToLatLon({1'500'000, 5'000'000}).Longitude, -72, 1e-9);
+    EXPECT_NEAR(TProjArgentine({.Zone = 0}).XYToLatLon({500'000, 5'000'000}).Longitude, -75, 1e-9);
+}
+
+TEST(Projection, NationalLambertGridsWrapTheLongitude) {
+    const TProjLambertNC caledonia;
+    const TDoublePoint past = caledonia.LatLonToXY({-21.5, 179});
+    const TDoublePoint beyond{past.X + 2 * (past.X - caledonia.LatLonToXY({-21.5, 178}).X), past.Y};
+    const double longitude = caledonia.XYToLatLon(beyond, false).Longitude;
+    EXPECT_GE(longitude, -180);
+    EXPECT_LT(longitude, -178);
 }
 
 TEST(Projection, PolesCentresAndHorizons) {

@@ -67,6 +67,8 @@ TEST(ProjectionYardstick, NationalGridsAgreeWithCs2csBothWays) {
         {3021, SwedishGridProjection(), {62, 16.5}, 5},
         {3006, Sweref99GridProjection(), {62, 16.5}, 5},
         {22195, ArgentineGridProjection().With({.Zone = 5}), {-35, -60}, 1.4},
+        // The automatic zone is the published one: 10.2° east lies in zone 3, on 9° east, with easting 3 500 000.
+        {31467, GaussKrugerGridProjection().With({.Zone = 0}), {50, 9}, 1.4},
         {20355, AustralianGridProjection(), {-35, 147}, 2.9},
         {31258, AustrianGridProjection().With({.Zone = 31}), {47.5, 13.3}, 1.2},
         {31370, BelgianGridProjection(), {50.6, 4.5}, 1},

@@ -17,6 +17,13 @@ TEST_F(Positions, TheWindowsOpenAndFollowTheChosenGrid) {
     Run("SunriseSunset");
     EXPECT_TRUE(App().Get<TPlotPtForm>().isVisible());
     EXPECT_TRUE(App().Get<TfrmSRCalc>().isVisible());
+    // Both stay over other programs and open over the middle of the main window.
+    for (const QWidget* window :
+         std::initializer_list<const QWidget*>{&App().Get<TPlotPtForm>(), &App().Get<TfrmSRCalc>()}) {
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << window->objectName().toStdString();
+        const QPoint apart = window->geometry().center() - Window().geometry().center();
+        EXPECT_LE(apart.manhattanLength(), 8) << window->objectName().toStdString();
+    }
 
     LocationGrid.Set(DisplayGrid::Swiss);
     emit App().SettingsChanged();

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -345,35 +346,50 @@ TEST_F(WaypointsJourney, AWaypointWithoutADateSaysSoWhenEditedAndKeepsNoneUntilO
 }
 
 // A number typed beyond its field's range is kept as typed and refused by name; no waypoint is made of it.
-TEST_F(WaypointsJourney, AnOutOfRangePositionIsRefusedByNameAndMakesNoWaypoint) {
+TEST_F(WaypointsJourney, AKeyOutOfRangeIsRefusedAndAnOutOfRangePositionMakesNoWaypoint) {
     struct TCase {
         const char* Field;
         const char* Typed;
-        const char* Said;
+        const char* Kept;
     };
     const TCase cases[] = {
-        {"LatDegEdit", "95", "Latitude degrees must be from 0 to 90"},
-        {"LatMinEdit", "75", "Latitude minutes must be from 0 to 60"},
-        {"LongDegEdit", "190", "Longitude degrees must be from 0 to 180"},
-        {"LongSecEdit", "61", "Longitude seconds must be from 0 to 60"},
+        {"LatDegEdit", "95", "9"},
+        {"LatMinEdit", "75", "7"},
+        {"LongDegEdit", "190", "19"},
+        {"LongSecEdit", "61", "6"},
     };
     for (const TCase& entry : cases) {
         SCOPED_TRACE(entry.Field);
         User.Handle("SelectIconDlg", [&](QDialog& dialog) {
             auto& field = Child<QLineEdit>(dialog, entry.Field);
+            const QSignalSpy beeps(&field, &QLineEdit::inputRejected);
             field.setFocus();
             field.selectAll();
             QTest::keyClicks(&field, entry.Typed);
-            EXPECT_EQ(field.text(), entry.Typed);
-            User.Message(entry.Said);
-            QTest::keyClick(&field, Qt::Key_Return);
-            EXPECT_TRUE(dialog.isVisible());
-            EXPECT_EQ(field.text(), entry.Typed);
+            EXPECT_EQ(field.text(), entry.Kept);
+            EXPECT_EQ(beeps.count(), 1);
             dialog.reject();
         });
         Run("NewWaypoint");
         EXPECT_TRUE(User.Finished());
     }
+    // Fields each in range may still make no position; it is refused and the dialog stays.
+    User.Handle("SelectIconDlg", [&](QDialog& dialog) {
+        auto& degrees = Child<QLineEdit>(dialog, "LatDegEdit");
+        auto& minutes = Child<QLineEdit>(dialog, "LatMinEdit");
+        degrees.selectAll();
+        QTest::keyClicks(&degrees, "90");
+        minutes.setFocus();
+        minutes.selectAll();
+        QTest::keyClicks(&minutes, "30");
+        User.Message("A latitude ends at 90");
+        QTest::keyClick(&minutes, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(degrees.text() + ' ' + minutes.text(), "90 30");
+        dialog.reject();
+    });
+    Run("NewWaypoint");
+    EXPECT_TRUE(User.Finished());
     EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0);
 }
 

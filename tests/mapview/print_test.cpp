@@ -587,7 +587,9 @@ TEST(PrintDialogs, GridSpacingConvertsItsUnits) {
     Press(dialog, "SpacingRadioButton");
     Child<QComboBox>(dialog, "SpacingComboBox").setCurrentIndex(0);
     auto& spacing = Child<TCvnFloatEdit>(dialog, "SpacingEdit");
-    EXPECT_EQ(spacing.Value(), 0.787);
+    // Shown in three decimals; the spacing itself is kept whole while the text stands.
+    EXPECT_EQ(spacing.text(), "0.787");
+    EXPECT_NEAR(spacing.Value(), 0.02 / 0.0254, 1e-12);
     spacing.SetValue(1);
     dialog.accept();
     EXPECT_EQ(dialog.Options().Interval, 0);

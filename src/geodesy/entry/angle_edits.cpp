@@ -93,7 +93,7 @@ void RequireInRange(const TCvnFloatEdit& field, const QString& rowName, Part par
     const double value = field.Value();
     if (part == Degrees ? std::abs(value) <= field.MaxValue() : field.InRange()) return;
     throw ECorvane(Translate("Location.FieldOutOfRange", "%1 %2 must be from %3 to %4; %5 cannot be taken.")
-                       .arg(rowName, PartName(part), QLocale().toString(field.MinValue()),
+                       .arg(rowName, PartName(part), QLocale().toString(part == Degrees ? 0 : field.MinValue()),
                             QLocale().toString(field.MaxValue()), field.text().trimmed()));
 }
 
@@ -185,7 +185,9 @@ TLatLongEdit::TRow TLatLongEdit::AddRow(QGridLayout& grid, TDMS_NSEW hemispheres
         field->setContextMenuPolicy(Qt::NoContextMenu);
         connect(field, &TNumberEdit::OnChange, this, &TLatLongEdit::FieldChanged);
     }
-    row.Fields[Degrees]->SetRange(0, isLatitude ? 90 : 180);
+    // The minus sign of the degrees stands for the other hemisphere.
+    const double degreeLimit = isLatitude ? 90 : 180;
+    row.Fields[Degrees]->SetRange(-degreeLimit, degreeLimit);
     row.Hemisphere->addItems(HemisphereNames(hemispheres));
     grid.addWidget(row.Hemisphere, line, 1 + std::ssize(row.Fields));
     connect(row.Hemisphere, &QComboBox::currentIndexChanged, this, &TLatLongEdit::FieldChanged);

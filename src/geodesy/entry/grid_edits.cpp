@@ -1,6 +1,7 @@
 #include "geodesy/entry/grid_edits.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 
 #include "core/ui/dialog.h"
 #include "core/units/measurement_text.h"
@@ -56,6 +57,8 @@ protected:
         }
     }
 
+    /// Without a grid to show a position in, the fields stay as they are.
+    virtual bool CanShow() const { return true; }
     /// Shows the zone, and gives the point to show.
     virtual TDoublePoint Project(const TLatLong& position) = 0;
     virtual TLatLong Unproject(const TDoublePoint& point) const = 0;
@@ -80,7 +83,11 @@ protected:
 
 private:
     void Show(const TLatLong& position) final {
+        if (!CanShow()) return;
         const TDoublePoint point = Project(position);
+        if (!std::isfinite(point.X) || !std::isfinite(point.Y)) {
+            throw ECorvaneConvert(Translate("G00750", "Location not covered by grid"));
+        }
         east_->SetValue(point.X);
         north_->SetValue(point.Y);
     }
@@ -189,6 +196,7 @@ public:
     }
 
 private:
+    bool CanShow() const override { return grid_.has_value(); }
     TDoublePoint Project(const TLatLong& position) override { return Grid().LatLonToXY(position); }
     TLatLong Unproject(const TDoublePoint& point) const override { return Grid().XYToLatLon(point); }
 
@@ -222,17 +230,13 @@ TLatLong TGridEdit::GetPosition() const {
 }
 
 void TGridEdit::SetPosition(const TLatLong& position) {
-    {
-        const QSignalBlocker quiet(this);
-        for (QLineEdit* field : findChildren<QLineEdit*>()) field->clear();
-        try {
-            Show(position);
-        } catch (const ECorvane&) {
-            // The empty fields say so, and the position is held all the same.
-        }
-    }
     held_ = position;
-    edited_ = false;
+    {
+        // What is shown is not typed, even when the grid fails half-way.
+        const QSignalBlocker quiet(this);
+        const auto shown = qScopeGuard([this] { edited_ = false; });
+        Show(position);
+    }
     emit OnChange();
 }
 

@@ -14,7 +14,8 @@ public:
     /// Exactly what was set, unless the user changed a field. Numbers that give no position, or a zone out of range,
     /// throw ECorvane; a reference that cannot be read throws MGRSError or UKError.
     TLatLong GetPosition() const;
-    /// Leaves the fields empty when the grid has no numbers for it.
+    /// Holds the position, then shows it. Throws ECorvane when the grid has no numbers for it: the fields not yet
+    /// written keep what they showed. Without a user grid the fields stay as they are.
     void SetPosition(const TLatLong& position);
 
 signals:
@@ -23,7 +24,7 @@ signals:
 protected:
     explicit TGridEdit(QWidget* parent);
 
-    /// May throw ECorvane.
+    /// Throws ECorvane where the grid has no numbers for the position.
     virtual void Show(const TLatLong& position) = 0;
     /// Nothing when the numbers give no position.
     virtual std::optional<TLatLong> Read() const = 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QValidator>
 
 #include "platform/format.h"
@@ -58,14 +59,22 @@ void TNumberEdit::SetWidthInDigits(int digits) {
     updateGeometry();
 }
 
+TCvnFloatEdit::TCvnFloatEdit(QWidget* parent) : TNumberEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { changed_ = changed_ || !showingValue_; });
+}
+
 double TCvnFloatEdit::Value() const {
-    return ParseReal(text());
+    return changed_ ? ParseReal(text()) : value_;
 }
 
 void TCvnFloatEdit::SetValue(double value) {
     if (!std::isfinite(value)) return;
     const QString shown = formatString_.isEmpty() ? FixedText(value) : Format(formatString_, value).trimmed();
-    if (shown == text() || !Accepts(shown) || !InRange(value)) return;
+    if (!Accepts(shown) || !InRange(value)) return;
+    value_ = value;
+    changed_ = false;
+    if (shown == text()) return;
+    const QScopedValueRollback showing(showingValue_, true);
     setText(shown);
     setCursorPosition(0);
 }
@@ -86,7 +95,8 @@ bool TCvnFloatEdit::InRange(double value) const {
 bool TCvnFloatEdit::Accepts(const QString& text) const {
     static const QRegularExpression signedDigits("^-?[0-9]*$");
     const QString separator = QLocale().decimalPoint();
-    return text.count(separator) <= 1 && Matches(QString(text).replace(separator, "0"), signedDigits);
+    return text.count(separator) <= 1 && Matches(QString(text).replace(separator, "0"), signedDigits) &&
+           InRange(ParseReal(text));
 }
 
 qint64 TCvnIntEdit::Value() const {
@@ -103,18 +113,4 @@ bool TCvnIntEdit::Accepts(const QString& text) const {
     bool fits = false;
     text.toLongLong(&fits);
     return text == "-" || (fits && Matches(text, pattern));
-}
-
-qint64 TCvnHexEdit::Value() const {
-    return static_cast<qint64>(text().toULongLong(nullptr, 16));
-}
-
-void TCvnHexEdit::SetValue(qint64 value) {
-    setText(QString::number(static_cast<quint64>(value), 16).toUpper());
-    selectAll();
-}
-
-bool TCvnHexEdit::Accepts(const QString& text) const {
-    static const QRegularExpression pattern("^-?[0-9A-Fa-f]*$");
-    return Matches(text, pattern);
 }

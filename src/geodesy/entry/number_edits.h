@@ -31,13 +31,15 @@ private:
 class TCvnFloatEdit : public TNumberEdit {
     Q_OBJECT
 public:
-    explicit TCvnFloatEdit(QWidget* parent = nullptr) : TNumberEdit(parent) {}
+    explicit TCvnFloatEdit(QWidget* parent = nullptr);
 
+    /// The value last set while the text is as it showed it, so that a value shown rounded reads back whole; else the
+    /// number typed.
     double Value() const;
     /// A value that is out of range or not finite leaves the field as it is.
     void SetValue(double value);
-    /// Both ends included. There is no range unless `maxValue` is the greater. Keys are not refused for the range, so
-    /// that a digit typed is never lost: whoever takes the number asks `InRange` and says what is wrong.
+    /// Both ends included. There is no range unless `maxValue` is the greater. A key that would take the number out
+    /// of the range is refused with a beep; an empty field is let through, and reads as 0.
     void SetRange(double minValue, double maxValue);
     bool InRange() const;
     double MinValue() const { return minValue_; }
@@ -54,24 +56,16 @@ private:
     QString formatString_;
     double minValue_ = 0;
     double maxValue_ = 0;
+    double value_ = 0;
+    /// The text changed since `SetValue` last showed `value_`.
+    bool changed_ = true;
+    bool showingValue_ = false;
 };
 
 class TCvnIntEdit : public TNumberEdit {
     Q_OBJECT
 public:
     explicit TCvnIntEdit(QWidget* parent = nullptr) : TNumberEdit(parent) {}
-
-    qint64 Value() const;
-    void SetValue(qint64 value);
-
-protected:
-    bool Accepts(const QString& text) const override;
-};
-
-class TCvnHexEdit : public TNumberEdit {
-    Q_OBJECT
-public:
-    explicit TCvnHexEdit(QWidget* parent = nullptr) : TNumberEdit(parent) {}
 
     qint64 Value() const;
     void SetValue(qint64 value);

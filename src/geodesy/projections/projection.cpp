@@ -1,5 +1,6 @@
 #include "geodesy/projections/projection.h"
 
+#include "geodesy/projections/formulas/formulas.h"
 #include "geodesy/projections/projection_types.h"
 #include "geodesy/projections/zones.h"
 
@@ -84,5 +85,23 @@ void TProjection::TakeDatum(const TDatum* datum) {
 }
 
 void TProjection::Derive() {
-    formulas_ = InfoOf(type_).MakeFormulas({ellipsoid_, params_, zoneReference_});
+    TProjectionParams params = params_;
+    if (type_ == ProjectionType::FrenchNTF) params.Zone = frenchZone_;
+    formulas_ = InfoOf(type_).MakeFormulas({ellipsoid_, params, zoneReference_, paramsGiven_});
+}
+
+TProjection::TFormulasOf::TFormulasOf(const TFormulasOf& other) {
+    *this = other;
+}
+
+TProjection::TFormulasOf& TProjection::TFormulasOf::operator=(const TFormulasOf& other) {
+    if (this == &other) return *this;
+    auto copy = other.formulas_ ? other.formulas_->CopyOfState() : nullptr;
+    formulas_ = copy ? std::move(copy) : other.formulas_;
+    return *this;
+}
+
+TProjection::TFormulasOf& TProjection::TFormulasOf::operator=(std::shared_ptr<const TProjectionFormulas> formulas) {
+    formulas_ = std::move(formulas);
+    return *this;
 }

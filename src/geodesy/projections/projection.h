@@ -81,8 +81,9 @@ struct TProjectionParams {
 
 inline constexpr std::size_t ProjectionRecordSize = 65;
 
-/// A map projection or national grid with its parameters and datum: a value that is cheap to copy. Conversions change
-/// nothing, so threads may share one. Datum and parameters may be set in either order.
+/// A map projection or national grid with its parameters and datum: a value that is cheap to copy. Datum and
+/// parameters may be set in either order. A grid whose zone is automatic keeps the zone that its last forward
+/// conversion chose for the inverse ones that follow, so such a conversion changes it; a copy keeps its own.
 class TProjection {
 public:
     /// Degrees added to each longitude before projecting, and taken off after unprojecting.
@@ -154,14 +155,31 @@ private:
     void TakeParams(const TProjectionParams& params);
     void Derive();
 
+    /// Shared between copies, unless they remember a zone.
+    class TFormulasOf {
+    public:
+        TFormulasOf() = default;
+        TFormulasOf(const TFormulasOf& other);
+        TFormulasOf& operator=(const TFormulasOf& other);
+        TFormulasOf& operator=(std::shared_ptr<const TProjectionFormulas> formulas);
+        const TProjectionFormulas* operator->() const { return formulas_.get(); }
+
+    private:
+        std::shared_ptr<const TProjectionFormulas> formulas_;
+    };
+
     ProjectionType type_;
     bool honoursDateLine_ = false;
     bool paramsSet_ = false;
+    /// Set by `SetParams` and `LoadFromRecord`, not by the type's defaults.
+    bool paramsGiven_ = false;
     TProjectionParams params_;
+    /// The French zone code in force: a code outside the zones is kept in `params_` but changes nothing.
+    int frenchZone_ = 0;
     std::optional<TLatLong> zoneReference_;
     TEllipsoid ellipsoid_;
     std::shared_ptr<const TDatum> datum_;
-    std::shared_ptr<const TProjectionFormulas> formulas_;
+    TFormulasOf formulas_;
 };
 
 /// Reads what `SaveToString` wrote. Throws ECorvane.

@@ -66,7 +66,7 @@ TProjectionParams ReadBlock(ProjectionType type, ByteReader in) {
 QString XmlText(ParamField field, const TProjectionParams& params) {
     switch (field) {
         case ParamField::Zone: return QString::number(params.Zone);
-        case ParamField::FrenchZone: return FrenchZones[params.Zone].InXml;
+        case ParamField::FrenchZone: return IsFrenchZone(params.Zone) ? FrenchZones[params.Zone].InXml : "";
         // XML cannot hold the zero of a band that was never given.
         case ParamField::Row: return params.Row >= ' ' ? QString(QChar::fromLatin1(params.Row)) : QString();
         case ParamField::South: return params.South ? "True" : "False";
@@ -80,13 +80,18 @@ void TProjection::TakeParams(const TProjectionParams& params) {
     for (const TStoredParam& param : ParamsOf(type_)) {
         switch (param.Field) {
             case ParamField::Zone: params_.Zone = params.Zone; break;
-            case ParamField::FrenchZone: params_.Zone = IsFrenchZone(params.Zone) ? params.Zone : params_.Zone; break;
+            case ParamField::FrenchZone:
+                // The top bit of the code is no part of the zone.
+                params_.Zone = params.Zone;
+                if (IsFrenchZone(params.Zone & 0x7F)) frenchZone_ = params.Zone & 0x7F;
+                break;
             case ParamField::Row: params_.Row = params.Row; break;
             case ParamField::South: params_.South = params.South; break;
             default: params_.*NumberMember(param.Field) = params.*NumberMember(param.Field);
         }
     }
     paramsSet_ = true;
+    paramsGiven_ = true;
 }
 
 std::size_t TProjection::ParamSize() const {
@@ -105,7 +110,8 @@ QByteArray TProjection::SaveToRecord() const {
     ByteWriter out;
     for (const auto member : NumberMembers) out.F64(params_.*member);
     out.I32(params_.South ? -1 : 0);
-    out.I32(type_ == ProjectionType::FrenchNTF ? FrenchZones[params_.Zone].InRecord : params_.Zone);
+    const bool frenchZone = type_ == ProjectionType::FrenchNTF && IsFrenchZone(params_.Zone);
+    out.I32(frenchZone ? FrenchZones[params_.Zone].InRecord : params_.Zone);
     return out.I8(params_.Row).Data();
 }
 
@@ -117,7 +123,9 @@ void TProjection::LoadFromRecord(const QByteArray& record) {
     params.Zone = in.I32();
     params.Row = in.I8();
     if (type_ == ProjectionType::FrenchNTF) {
-        params.Zone = std::ranges::find(FrenchZones, params.Zone, &TFrenchZoneForms::InRecord) - FrenchZones;
+        // Any other value keeps the zone.
+        const auto* zone = std::ranges::find(FrenchZones, params.Zone, &TFrenchZoneForms::InRecord);
+        params.Zone = zone != std::end(FrenchZones) ? zone - FrenchZones : params_.Zone;
     }
     TakeParams(params);
     Derive();
@@ -132,7 +140,11 @@ QByteArray TProjection::SaveToString() const {
 
 void TProjection::WriteXml(QXmlStreamWriter& xml) const {
     xml.writeAttribute("name", GetProjectionName(type_));
-    for (const TStoredParam& param : ParamsOf(type_)) xml.writeAttribute(param.XmlName, XmlText(param.Field, params_));
+    for (const TStoredParam& param : ParamsOf(type_)) {
+        const QString text = XmlText(param.Field, params_);
+        // A French code outside the zones has no name.
+        if (param.Field != ParamField::FrenchZone || !text.isEmpty()) xml.writeAttribute(param.XmlName, text);
+    }
     xml.writeStartElement("datum");
     GetDatum().WriteXml(xml);
     xml.writeEndElement();

@@ -64,17 +64,23 @@ std::optional<int> FinnishEntryZone(const TPlace& place) {
     return ThreeDegreeZone(place.Wgs84.Longitude, 16.5);
 }
 
+/// Zone 0 lies on the meridian of Greenwich; west of it the grid has no zones.
 std::optional<int> GaussKrugerZone(const TPlace& place) {
     const int zone = ThreeDegreeZone(place.Wgs84.Longitude, -1.5);
-    return zone >= 1 ? std::optional(zone) : std::nullopt;
+    return zone >= 0 ? std::optional(zone) : std::nullopt;
 }
 
 std::optional<int> GaussKrugerEntryZone(const TPlace& place) {
-    return std::max(ThreeDegreeZone(place.Local.Longitude, -1.5), 1);
+    return ThreeDegreeZone(place.Local.Longitude, -1.5);
 }
 
 std::optional<int> ArgentineZone(const TPlace& place) {
     return std::max(ThreeDegreeZone(place.Local.Longitude, -76.5), 1);
+}
+
+/// West of 73°30' west the entry gives zone 0, on the meridian of 75° west.
+std::optional<int> ArgentineEntryZone(const TPlace& place) {
+    return ThreeDegreeZone(place.Local.Longitude, -76.5);
 }
 
 std::optional<int> FrenchZone(const TPlace& place) {
@@ -124,7 +130,7 @@ constexpr TNationalGrid Grids[] = {
     {DisplayGrid::FinnishKkj, FinnishKkjGridProjection, Wide, {}, FinnishZone, FinnishEntryZone},
     {DisplayGrid::FinnishYkj, FinnishYkjGridProjection, Wide},
     {DisplayGrid::GaussKruger, GaussKrugerGridProjection, Wide, {}, GaussKrugerZone, GaussKrugerEntryZone},
-    {DisplayGrid::Argentine, ArgentineGridProjection, Narrow, {}, ArgentineZone},
+    {DisplayGrid::Argentine, ArgentineGridProjection, Narrow, {}, ArgentineZone, ArgentineEntryZone},
     {DisplayGrid::Dutch, DutchGridProjection, Wide},
 };
 
@@ -180,7 +186,7 @@ TGridPoint ProjectToGrid(DisplayGrid grid, const TLatLong& location) {
 }
 
 TLatLong GridToLatLong(DisplayGrid grid, double easting, double northing, int zone) {
-    if (grid == DisplayGrid::GaussKruger && zone < 1) throw InvalidZone();
+    if (grid == DisplayGrid::GaussKruger && zone < 0) throw InvalidZone();
     const TNationalGrid& row = RowOf(grid);
     const TLatLong location = RequireLocation(InZone(row, zone).XYToWgs84({easting, northing}));
     // A zone that the grid does not have puts the position where no zone of that number lies: it is refused, not

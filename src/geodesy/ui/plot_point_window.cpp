@@ -5,6 +5,7 @@
 
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
+#include "core/ui/windows.h"
 #include "geodesy/entry/grid_edits.h"
 #include "geodesy/entry/location_edit.h"
 
@@ -36,6 +37,14 @@ TPlotPtForm::TPlotPtForm(QWidget* parent)
     buttons->addWidget(
         MakeButton(this, "HelpButton", Translate("G00140", "&Help..."), [] { ShowHelp(PlotPointHelp); }));
     SetHelpContext(*this, PlotPointHelp);
+    // Kept over other programs too, so that a position read from one of them can be typed while it is in view.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TPlotPtForm::showEvent(QShowEvent* event) {
+    // A place stored from an earlier run wins.
+    if (!std::exchange(shown_, true)) CentreOnOwner(*this);
+    TToolWindow::showEvent(event);
 }
 
 TLatLong TPlotPtForm::GetLocation() const {

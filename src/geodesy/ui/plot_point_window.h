@@ -24,6 +24,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Plot();
@@ -31,4 +32,5 @@ private:
     TLocationEdit* locationEdit_;
     /// Hidden until the background is clicked with Ctrl and Alt.
     TCvnMgrsEdit* mgrsEdit_;
+    bool shown_ = false;
 };

@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimeZone>
 
 #include "core/objects/observers.h"
 #include "core/ui/help_button.h"
 #include "core/ui/message_box.h"
+#include "core/ui/windows.h"
 #include "geodesy/almanac/sun_times.h"
 #include "geodesy/entry/location_edit.h"
 #include "platform/clock.h"
@@ -77,6 +79,7 @@ TfrmSRCalc::TfrmSRCalc(bool liveGps, QWidget* parent)
     buttons->addWidget(
         MakeButton(this, "HelpButton", Translate("Sun.Help", "&Help"), [] { ShowHelp(SunCalculatorHelp); }));
     SetHelpContext(*this, SunCalculatorHelp);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
 
     ApplyZoneChoice();
     ApplyGpsChoice();
@@ -105,7 +108,7 @@ QGroupBox* TfrmSRCalc::MakeDateGroup() {
     dateEdit_ = Make<TSteppingDateEdit>(group, "DateEdit", ToQDateTime(NowLocal()).date());
     dateEdit_->setCalendarPopup(true);
     biasHours_ = Make<QSpinBox>(group, "BiasHourEdit");
-    biasHours_->setRange(-12, 14);
+    biasHours_->setRange(-12, 13);
     biasMinutes_ = Make<QSpinBox>(group, "BiasMinuteEdit");
     biasMinutes_->setRange(0, 45);
     biasMinutes_->setSingleStep(15);
@@ -154,7 +157,15 @@ void TfrmSRCalc::SetLocation(const TLatLong& location) {
     if (!IsValidLatLong(location)) return;
     // Until the receiver has a fix, the place that the user looks at stands in for it.
     mapCentre_ = location;
-    if (!liveGps_ || WaitsForFix()) locationEdit_->SetPosition(location);
+    if (!liveGps_ || WaitsForFix()) ShowPlace(location);
+}
+
+void TfrmSRCalc::ShowPlace(const TLatLong& place) {
+    try {
+        locationEdit_->SetPosition(place);
+    } catch (const ECorvane&) {
+        // A place that the grid on show has no numbers for is held by the frame all the same, and reckoned.
+    }
 }
 
 bool TfrmSRCalc::WaitsForFix() const {
@@ -162,6 +173,8 @@ bool TfrmSRCalc::WaitsForFix() const {
 }
 
 void TfrmSRCalc::showEvent(QShowEvent* event) {
+    // A place stored from an earlier run wins.
+    if (!std::exchange(shown_, true)) CentreOnOwner(*this);
     TToolWindow::showEvent(event);
     Recompute();
 }
@@ -175,7 +188,7 @@ void TfrmSRCalc::TakeFix(const TGpsFix& fix) {
 void TfrmSRCalc::ApplyGpsChoice() {
     locationEdit_->setEnabled(!useGps_->isChecked());
     const auto& place = fixPosition_ ? fixPosition_ : mapCentre_;
-    if (useGps_->isChecked() && place) locationEdit_->SetPosition(*place);
+    if (useGps_->isChecked() && place) ShowPlace(*place);
     // The note on the missing fix comes and goes with the choice.
     Recompute();
 }
@@ -190,8 +203,9 @@ void TfrmSRCalc::ApplyZoneChoice() {
     const int minutes = now.offsetFromUtc() / 60;
     biasHours_->setValue(minutes / 60);
     biasMinutes_->setValue(std::abs(minutes) % 60);
-    const QString name = now.timeZoneAbbreviation();
-    useSystemZone_->setText(Translate("Sun.UseSystemZone", "Use &System Time Zone") +
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QString name = zone.isValid() ? zone.displayName(now, QTimeZone::LongName) : QString();
+    useSystemZone_->setText(Translate("@UseWindowsTimeZone", "Use &Windows Time Zone") +
                             (name.isEmpty() ? QString() : " (" + name + ')'));
 }
 

@@ -35,6 +35,8 @@ private:
         void Show(const std::optional<TSunEvent>& event) const;
     };
 
+    /// In the location frame, whether or not its grid can show it.
+    void ShowPlace(const TLatLong& place);
     QGroupBox* MakeLocationGroup();
     QGroupBox* MakeDateGroup();
     QGroupBox* MakeResultGroup();
@@ -47,6 +49,7 @@ private:
     void Recompute();
 
     bool liveGps_;
+    bool shown_ = false;
     std::optional<TLatLong> fixPosition_;
     /// Stands in for the fix until one comes.
     std::optional<TLatLong> mapCentre_;

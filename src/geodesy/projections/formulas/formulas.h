@@ -5,13 +5,16 @@
 
 // The mathematics behind `TProjection`. Symbols follow Snyder, "Map Projections: A Working Manual".
 
-/// One projection with its constants derived. Never changes once it is made.
+/// One projection with its constants derived. Its constants never change once it is made; a grid whose zone is
+/// automatic remembers the zone that its last forward conversion chose.
 class TProjectionFormulas {
 public:
     virtual ~TProjectionFormulas() = default;
 
     virtual TDoublePoint Project(const TLatLong& position) const = 0;
     virtual TLatLong Unproject(const TDoublePoint& point) const = 0;
+    /// A copy for a copied projection, where the formulas remember something; else null, and they may be shared.
+    virtual std::shared_ptr<const TProjectionFormulas> CopyOfState() const { return nullptr; }
 };
 
 using TFormulas = std::shared_ptr<const TProjectionFormulas>;
@@ -20,6 +23,8 @@ struct TFormulaInputs {
     TEllipsoid Ellipsoid;
     TProjectionParams Params;
     std::optional<TLatLong> ZoneReference;
+    /// The parameters were given, not only the type's defaults taken.
+    bool ParamsGiven = false;
 };
 
 inline constexpr double Pi = std::numbers::pi;

@@ -64,8 +64,19 @@ constexpr TConeDefinition FrenchZones[] = {
     FrenchZoneII,
 };
 
+/// A grid always gives longitudes within 180° of Greenwich.
+class TLambertGrid : public TLambertConic {
+public:
+    using TLambertConic::TLambertConic;
+
+    TLatLong Unproject(const TDoublePoint& point) const override {
+        const TLatLong position = TLambertConic::Unproject(point);
+        return {position.Latitude, NearMeridian(position.Longitude, 0)};
+    }
+};
+
 TFormulas Grid(const TFormulaInputs& inputs, GridDatumId home, const TConeDefinition& definition) {
-    return std::make_shared<TLambertConic>(inputs.Ellipsoid, GridDatum(home).Ellipsoid(), definition);
+    return std::make_shared<TLambertGrid>(inputs.Ellipsoid, GridDatum(home).Ellipsoid(), definition);
 }
 
 }  // namespace
@@ -96,5 +107,5 @@ TFormulas MakeIcelandGrid(const TFormulaInputs& inputs) {
 }
 
 TFormulas MakeFrenchGrid(const TFormulaInputs& inputs) {
-    return std::make_shared<TLambertConic>(inputs.Ellipsoid, inputs.Ellipsoid, FrenchZones[inputs.Params.Zone]);
+    return std::make_shared<TLambertGrid>(inputs.Ellipsoid, inputs.Ellipsoid, FrenchZones[inputs.Params.Zone]);
 }

@@ -29,12 +29,15 @@ public:
           scale_(definition.Scale),
           originArc_(earth_.MeridianArc(DegToRad(definition.LatitudeOfOrigin))),
           strip_(definition.Strip),
-          choose_(definition.Choose) {
+          choose_(definition.Choose),
+          remembers_(choose_ && !inputs.ZoneReference) {
         if (inputs.ZoneReference) strip_ = StripOf(*inputs.ZoneReference);
     }
 
     TDoublePoint Project(const TLatLong& position) const override {
         const TStrip strip = StripOf(position);
+        // Later inverse conversions follow; a position outside every zone keeps the one before.
+        if (remembers_) strip_ = strip;
         const double phi = DegToRad(position.Latitude), sinPhi = std::sin(phi), cosPhi = std::cos(phi);
         double x = 0, y = earth_.MeridianArc(phi, sinPhi, cosPhi) - originArc_;
         if (std::abs(position.Latitude) != 90) {
@@ -70,8 +73,14 @@ private:
     TEllipsoidSeries earth_;
     double scale_;
     double originArc_;
-    TStrip strip_;
+    /// The zone's, that of the zone reference, or the one last chosen.
+    mutable TStrip strip_;
     TStripChooser choose_;
+    /// The zone is automatic and no reference names it.
+    bool remembers_;
+
+protected:
+    bool Remembers() const { return remembers_; }
 };
 
 /// A grid always gives longitudes within 180° of Greenwich.
@@ -82,6 +91,10 @@ public:
     TLatLong Unproject(const TDoublePoint& point) const override {
         const TLatLong position = TTransverseMercator::Unproject(point);
         return {position.Latitude, NearMeridian(position.Longitude, 0)};
+    }
+
+    std::shared_ptr<const TProjectionFormulas> CopyOfState() const override {
+        return Remembers() ? std::make_shared<TTmGrid>(*this) : nullptr;
     }
 };
 
@@ -97,17 +110,18 @@ constexpr double ZonePrefix(int zone) {
 /// A transverse Mercator zone, then the plane similarity that leads from the European datum to KKJ.
 class TFinnishGrid : public TTmGrid {
 public:
-    TFinnishGrid(const TFormulaInputs& inputs, int zone)
-        : TTmGrid(inputs, {.Strip = {3.0 * zone + 18, MidZoneEasting}}), prefix_(ZonePrefix(zone)) {}
+    TFinnishGrid(const TFormulaInputs& inputs, int zone, double meridian)
+        : TTmGrid(inputs, {.Strip = {meridian, ZonePrefix(zone) + MidZoneEasting}}), prefix_(ZonePrefix(zone)) {}
 
     TDoublePoint Project(const TLatLong& position) const override {
         const auto [e, n] = TTmGrid::Project(position);
-        return {B * n + A * e + Shift.X + prefix_, A * n - B * e + Shift.Y};
+        const double fromZone = e - prefix_;
+        return {B * n + A * fromZone + Shift.X + prefix_, A * n - B * fromZone + Shift.Y};
     }
 
     TLatLong Unproject(const TDoublePoint& point) const override {
         const double x = point.X - Shift.X - prefix_, y = point.Y - Shift.Y, d = A * A + B * B;
-        return TTmGrid::Unproject({(A * x - B * y) / d, (B * x + A * y) / d});
+        return TTmGrid::Unproject({(A * x - B * y) / d + prefix_, (B * x + A * y) / d});
     }
 
 private:
@@ -132,32 +146,6 @@ TStrip UtmStrip(int zone, bool south) {
 }
 
 constexpr double CanadianEasting = 304'800;
-
-double CanadianMeridianOfZone(int zone) {
-    if (zone == 1) return -53;
-    if (zone == 2) return -56;
-    if (zone >= 3 && zone <= 11) return -(3 * zone + 49.5);
-    return -(45 + 3.0 * zone);
-}
-
-std::optional<double> CanadianMeridianAt(const TLatLong& position) {
-    const double west = std::abs(position.Longitude), latitude = position.Latitude;
-    const auto within = [&](double from, double to) { return west > from && west <= to; };
-    const auto stepsFrom = [&](double edge) { return 3 * std::trunc((west - edge) / 3); };
-    if (west > 85.5 || (west > 82.5 && latitude > 45.26)) return -(84 + stepsFrom(82.5));
-    if (within(66, 78)) return -(67.5 + stepsFrom(66));
-    if (within(78, 79.5) || (within(79.5, 81) && latitude < 47)) return -79.5;
-    if (within(81, 84) && latitude <= 45.26) return -82.5;
-    if (within(79.5, 82.5) && latitude >= 47) return -81;
-    // Between 81° and 82.5° west the two bands above leave 45.26° to 47° north uncovered; the 3° zones of Ontario
-    // part there at 46°.
-    if (within(81, 82.5)) return latitude > 46 ? -81 : -82.5;
-    if (within(51.5, 57.5)) return -(53 + stepsFrom(51.5));
-    if (within(57.5, 60)) return -58.5;
-    if (within(60, 63)) return -61.5;
-    if (within(63, 66)) return -64.5;
-    return std::nullopt;
-}
 
 /// Northings count from the South Pole.
 TStrip ArgentineStrip(int zone) {
@@ -207,20 +195,24 @@ TFormulas MakeDutchGrid(const TFormulaInputs& inputs) {
     return Grid(inputs, {52.156160556, 0.9999079, {5.387638889, 155'000, 463'000}});
 }
 
+/// A new grid lies on the meridian of Greenwich until its zone is given.
 TFormulas MakeKkjGrid(const TFormulaInputs& inputs) {
-    return std::make_shared<TFinnishGrid>(inputs, inputs.Params.Zone);
+    const int zone = inputs.Params.Zone;
+    return std::make_shared<TFinnishGrid>(inputs, zone, inputs.ParamsGiven ? 3.0 * zone + 18 : 0);
 }
 
 TFormulas MakeYkjGrid(const TFormulaInputs& inputs) {
-    return std::make_shared<TFinnishGrid>(inputs, 3);
+    return std::make_shared<TFinnishGrid>(inputs, 3, 27);
 }
 
+/// An automatic zone is the one that the grid's text names for the position; outside every zone the one before
+/// stays, on a new grid the meridian of Greenwich.
 TFormulas MakeCanadianGrid(const TFormulaInputs& inputs) {
-    return ZonedGrid(inputs, 0.9999, {CanadianMeridianOfZone(inputs.Params.Zone), CanadianEasting},
-                     [](const TLatLong& at) {
-                         const auto meridian = CanadianMeridianAt(at);
-                         return meridian ? std::optional(TStrip{*meridian, CanadianEasting}) : std::nullopt;
-                     });
+    const double meridian = inputs.ParamsGiven ? MtmCentralMeridian(inputs.Params.Zone) : 0;
+    return ZonedGrid(inputs, 0.9999, {meridian, CanadianEasting}, [](const TLatLong& at) {
+        const std::optional<int> zone = MtmZoneAt(at);
+        return zone ? std::optional(TStrip{MtmCentralMeridian(*zone), CanadianEasting}) : std::nullopt;
+    });
 }
 
 TStrip GaussKrugerStrip(int zone) {
@@ -228,19 +220,20 @@ TStrip GaussKrugerStrip(int zone) {
 }
 
 TFormulas MakeGaussKrugerGrid(const TFormulaInputs& inputs) {
-    static constexpr double AutomaticEasting = ZonePrefix(2) + MidZoneEasting;
-    const int zone = inputs.Params.Zone;
-    const TStrip strip = zone > 0 ? GaussKrugerStrip(zone) : TStrip{0, AutomaticEasting};
     // Zone n spans 1.5° either side of its meridian 3n° east and puts n in front of the easting, so an automatic
-    // zone gives the same coordinates as the zone set by hand. Zone 1 is the westernmost.
-    return ZonedGrid(inputs, 1, strip, [](const TLatLong& at) {
-        return std::optional(GaussKrugerStrip(std::max(Trunc(at.Longitude + 1.5) / 3, 1)));
+    // zone gives the same coordinates as the zone set by hand. Zone 0, on the meridian of Greenwich, is the
+    // westernmost.
+    return ZonedGrid(inputs, 1, GaussKrugerStrip(std::max(inputs.Params.Zone, 0)), [](const TLatLong& at) {
+        return std::optional(GaussKrugerStrip(std::max(Trunc(at.Longitude + 1.5) / 3, 0)));
     });
 }
 
+/// A new grid starts in zone 1.
 TFormulas MakeArgentineGrid(const TFormulaInputs& inputs) {
-    return ZonedGrid(inputs, 1, ArgentineStrip(std::max(inputs.Params.Zone, 0)), [](const TLatLong& at) {
-        return std::optional(ArgentineStrip(std::clamp(Trunc(at.Longitude + 76.5) / 3, 1, 7)));
+    const int zone = inputs.ParamsGiven ? std::max(inputs.Params.Zone, 0) : 1;
+    return ZonedGrid(inputs, 1, ArgentineStrip(zone), [](const TLatLong& at) {
+        // Zone 0, on 75° west, so that the zone that the entry names is the one that the numbers are in.
+        return std::optional(ArgentineStrip(std::clamp(Trunc(at.Longitude + 76.5) / 3, 0, 7)));
     });
 }
 
@@ -254,7 +247,9 @@ TFormulas MakeAustrianGrid(const TFormulaInputs& inputs) {
     return Grid(inputs, {0, 1, {zone - 18 + 1.0 / 3, (zone - 28) * 100'000 + 150'000, -5'000'000}});
 }
 
+/// A new grid lies on the meridian of Greenwich until its zone is given.
 TFormulas MakeSovietGrid(const TFormulaInputs& inputs) {
     const double zone = inputs.Params.Zone;
-    return Grid(inputs, {0, 1, {6 * zone - (zone <= 30 ? 3 : 363), MidZoneEasting, 0}});
+    const double meridian = inputs.ParamsGiven ? 6 * zone - (zone <= 30 ? 3 : 363) : 0;
+    return Grid(inputs, {0, 1, {meridian, MidZoneEasting, 0}});
 }
