@@ -15,14 +15,13 @@ struct TWorldColours {
     QColor Sea;
     QColor Land;
     QColor Coast;
-    QColor Names;
 };
 
 TWorldColours ColoursOf(DisplayMode mode) {
     switch (mode) {
-        case DisplayMode::Night: return {{3, 9, 27}, {24, 21, 7}, {43, 52, 49}, {70, 76, 70}};
-        case DisplayMode::Dusk: return {{36, 51, 55}, {58, 56, 36}, {69, 69, 69}, {125, 125, 110}};
-        default: return {{132, 195, 231}, {206, 199, 123}, {90, 105, 99}, {66, 68, 48}};
+        case DisplayMode::Night: return {{3, 9, 27}, {24, 21, 7}, {43, 52, 49}};
+        case DisplayMode::Dusk: return {{36, 51, 55}, {58, 56, 36}, {69, 69, 69}};
+        default: return {{132, 195, 231}, {206, 199, 123}, {90, 105, 99}};
     }
 }
 
@@ -69,8 +68,9 @@ void DrawWorld(QPainter& painter, const TMapProjection& projection) {
     painter.fillRect(projection.Viewport(), colours.Sea);
     // A line of at most one device pixel takes Qt's fast path.
     const TCvnPen coast{colours.Coast, static_cast<float>(1 / painter.device()->devicePixelRatioF())};
-    TShapeStyle style{.Pen = coast, .Brush = {colours.Land}, .Font = {.Color = colours.Names, .Size = 12}};
+    // The names keep the labels' own style, dimmed by dusk and night as every name on the map is.
+    const TShapeStyle style{.Pen = coast, .Brush = {colours.Land}};
     DrawShape(painter, undimmed, WorldOutline(), style, ShapePass::Geometry);
     DrawShape(painter, undimmed, WorldLakes(), {.Pen = coast, .Brush = {colours.Sea}});
-    DrawShape(painter, undimmed, WorldOutline(), style, ShapePass::Labels);
+    DrawShape(painter, projection, WorldOutline(), style, ShapePass::Labels);
 }

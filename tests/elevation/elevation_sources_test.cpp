@@ -11,6 +11,7 @@
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "support/elevation/elevation_samples.h"
+#include "support/elevation/single_source.h"
 #include "support/environment.h"
 #include "support/test_support.h"
 

@@ -160,18 +160,14 @@ TEST(EarthLayers, DamagedFilesAreSetAsideAndTheBackupKept) {
     const QByteArray whole = ReadWholeFile(file);
     QFile::remove(file);
 
-    // Another version, another seed's file, one cut short in a layer, and one cut short before any: each is
-    // reported, set aside, and never takes the backup's place.
-    TCvnFileStream other(file, 7, true);
-    other.WriteString("V2.0");
-    other.WriteInt(1);
+    // Another seed's file, one cut short in a layer, and one cut short before any: each is reported, set aside, and
+    // never takes the backup's place.
     const struct {
         const char* Case;
         QByteArray Content;
         int Unreadable;
         int Read;
-    } cases[] = {{"another version", other.Content(), 1, 0},
-                 {"another seed", QByteArray(whole).replace(0, 8, "garbage!"), 1, 0},
+    } cases[] = {{"another seed", QByteArray(whole).replace(0, 8, "garbage!"), 1, 0},
                  {"cut short in the second layer", whole.left(whole.size() - 3), 1, 1},
                  {"cut short", QByteArray("\xff\xff\xff\x7f", 4), 1, 0}};
     for (const auto& each : cases) {
@@ -192,6 +188,45 @@ TEST(EarthLayers, DamagedFilesAreSetAsideAndTheBackupKept) {
     SaveFile(backup, whole);
     EXPECT_EQ(layers.LoadFromFolder(folder), 0);
     ASSERT_EQ(layers.Count(), 2);
+}
+
+TEST(EarthLayers, AFileOfAnotherVersionIsLeftInPlaceAndSetAsideBeforeNewLayersAreSaved) {
+    const QString folder = HomePath("GE/");
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    const QString file = layers.LayerFileName(folder);
+    const auto setAside = [&] { return QDir(folder).entryList({"CORVANE-OB_ge?*.dsk"}, QDir::Files); };
+    QByteArray other;
+    {
+        TCvnFileStream stream(file, 7, true);
+        stream.WriteString("V2.0");
+        stream.WriteInt(1);
+        stream.WriteString("Harbours");
+        stream.SaveFile();
+    }
+    other = ReadWholeFile(file);
+    SaveFile(layers.BackupFileName(folder), "good copy");
+
+    // Nothing is read and nothing is wrong: a later program may have written it.
+    EXPECT_EQ(layers.LoadFromFolder(folder), 0);
+    EXPECT_EQ(layers.Count(), 0);
+    EXPECT_EQ(ReadWholeFile(file), other);
+    EXPECT_TRUE(setAside().isEmpty());
+    // Without layers of its own the program leaves it alone.
+    layers.SaveToFolder(folder);
+    EXPECT_EQ(ReadWholeFile(file), other);
+    EXPECT_TRUE(setAside().isEmpty());
+
+    // The user's first layer goes into a new file; the other one is kept beside it, and the backup stays as it was.
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, "", "<kml/>", LayerKind::Waypoints, "", "Harbours"));
+    layers.SaveToFolder(folder);
+    const QStringList aside = setAside();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(ReadWholeFile(folder + aside[0]), other);
+    EXPECT_EQ(ReadWholeFile(layers.BackupFileName(folder)), "good copy");
+    TCvnFeatureList again(nullptr, "CORVANE-OB", 7);
+    EXPECT_EQ(again.LoadFromFolder(folder), 0);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again.GetLayer(0)->Title, "Harbours");
 }
 
 TEST(EarthLayers, ASaveThatFailsLeavesTheLayersAsTheyWere) {

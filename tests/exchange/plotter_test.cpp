@@ -111,6 +111,33 @@ TEST(Plotter, PointsAtTheLeastStoredValueAreLeftOut) {
     EXPECT_NEAR(back.Points[0].Location.Latitude, 54.002, 1e-4);
 }
 
+TEST(Plotter, APlaceAtTheEdgeOfTheChartsIsReadBackOrRefusedWhenWritten) {
+    // The stored values next to the western and the southern limit, one Mercator metre apart.
+    double edgeLatitude = 0;
+    double edgeLongitude = 0;
+    ASSERT_TRUE(Trennik::TrennikMercatorToLatLon(-20038300, -15433199, edgeLatitude, edgeLongitude));
+    const struct {
+        const char* Edge;
+        TLatLong First;
+        TLatLong Step;
+    } edges[] = {{"west", {0, edgeLongitude - 2e-5}, {0, 1e-6}}, {"south", {edgeLatitude - 2e-5, 0}, {1e-6, 0}}};
+    for (const auto& [edge, first, step] : edges) {
+        int written = 0;
+        for (int index = 0; index < 40; ++index) {
+            const TLatLong place{first.Latitude + index * step.Latitude, first.Longitude + index * step.Longitude};
+            QByteArray bytes;
+            try {
+                bytes = TBrontalExchange::RouteFile({.Name = "EDGE", .Points = {{"A", place}}});
+            } catch (const EPlotter&) {
+                continue;
+            }
+            ++written;
+            EXPECT_EQ(TBrontalExchange::ReadRoute(bytes).Points.size(), 1u) << edge << " " << index;
+        }
+        EXPECT_GT(written, 0) << edge;
+    }
+}
+
 TEST(Plotter, EmptyAndOverlongTracksAreRefusedBeforeTheFileIsTouched) {
     TCvnExchangeTrack tooLong{.Name = "LONG"};
     tooLong.Points.assign(65536, TrackPointAt({54, 10}));

@@ -234,6 +234,49 @@ TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {
     }
 }
 
+// The map turned while the globe did not follow it: the globe takes the map's heading when it starts, and again when
+// it follows once more.
+TEST_F(Journey, TheGlobeTakesTheMapsHeadingWhenItStartsAndWhenItFollowsAgain) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    const QString log = HomePath("earth.log");
+    qputenv("CVN_EARTH_LOG", log.toUtf8());
+    const auto lastHeading = [&log] {
+        QString heading;
+        if (!QFile::exists(log)) return heading;
+        for (const QString& line : QString::fromUtf8(ReadWholeFile(log)).split('\n')) {
+            if (line.startsWith("SynchronizeView ")) heading = line.section(' ', -1);
+        }
+        QFile::remove(log);
+        return heading;
+    };
+    TCvnMap& view = App().Get<TCvnMap>();
+    view.OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    view.SetOrientation(CVN_OTHER_UP, 30);
+    Settle();
+    ASSERT_NEAR(view.GetRotation(), 330, 0.5);
+    Run("GoogleEarth");
+    auto* sync = App().Commands.findChild<TCommand*>("GoogleEarthSync");
+    ASSERT_TRUE(sync);
+    ASSERT_TRUE(WaitUntil([&] {
+        sync->Refresh();
+        return sync->isEnabled();
+    }));
+    EXPECT_EQ(lastHeading(), "-330.0");
+
+    Run("GoogleEarthSync");
+    sync->Refresh();
+    ASSERT_FALSE(sync->isChecked());
+    view.SetOrientation(CVN_OTHER_UP, 60);
+    Settle();
+    ASSERT_NEAR(view.GetRotation(), 300, 0.5);
+    lastHeading();
+    Run("GoogleEarthSync");
+    EXPECT_EQ(lastHeading(), "-300.0");
+    qunsetenv("CVN_EARTH_LOG");
+}
+
 TEST_F(Journey, TheProbeReadsLowranceAndPlotterFiles) {
     REQUIRE_SAMPLES();
     const QJsonArray lines = Probe({"data", SamplePath("usr/cerknica_v2.usr")});

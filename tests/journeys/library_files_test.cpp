@@ -22,6 +22,7 @@
 #include "app/features/data_formats.h"
 #include "core/text/nmea_fields.h"
 #include "core/ui/library_browser.h"
+#include "core/ui/progress_form.h"
 #include "exchange/plotter/plotter_files.h"
 #include "exchange/usr/usr_file.h"
 #include "geodesy/datums/datum_registry.h"
@@ -103,6 +104,34 @@ TEST_F(LibraryFiles, AnImportSaysWhatCameInAndWhereItWent) {
                            "From route.gpx:", "    55 waypoints into \\Waypoints", "    1 route into \\Routes"}));
     Screenshot(*report, "import_report");
     report->close();
+}
+
+TEST_F(LibraryFiles, ALongImportShowsHowFarItHasComeUnderTheHourglass) {
+    QByteArray gpx = R"(<?xml version="1.0"?><gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1">)";
+    for (int point = 0; point < 2000; ++point)
+        gpx += QString(R"(<wpt lat="45.%1" lon="7.5"><name>W%1</name></wpt>)").arg(point, 4, 10, QChar('0')).toUtf8();
+    gpx += "<rte><name>Along</name>";
+    for (int point = 0; point < 100; ++point)
+        gpx +=
+            QString(R"(<rtept lat="46.%1" lon="7.5"><name>R%1</name></rtept>)").arg(point, 4, 10, QChar('0')).toUtf8();
+    User.Files({WriteHomeFile("many.gpx", gpx + "</rte></gpx>")});
+    // What the user sees as each waypoint comes in: the count of the window, and the cursor.
+    QStringList counts;
+    bool hourglass = true;
+    QObject::connect(&App().Get<TWaypointLibrary>(), &TWaypointLibrary::ItemAdded, &App(), [&] {
+        auto* window = Window().findChild<TProgressForm*>("ProgressForm");
+        counts << (window && window->isVisible() ? Child<QLabel>(*window, "InfoLabel").text() : "none");
+        hourglass =
+            hourglass && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    Run("ImportData");
+    // The route's points are read as waypoints too, and each point of the route is a step of its own.
+    ASSERT_EQ(counts.size(), 2100);
+    EXPECT_EQ(counts.front(), "0 of 2200");
+    EXPECT_EQ(counts.back(), "2099 of 2200");
+    EXPECT_TRUE(hourglass);
+    EXPECT_FALSE(Window().findChild<TProgressForm*>("ProgressForm")) << "it goes with the import";
+    EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().at(0)->Count(), 100);
 }
 
 TEST_F(LibraryFiles, AnNmeaLogWithoutAFixIsRefusedByNameAndWhyAndAddsNoTrack) {

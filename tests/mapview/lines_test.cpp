@@ -215,3 +215,33 @@ TEST_F(LinesTest, TrackAndRouteLinesStayLightEnoughToSeeAtDuskAndByNight) {
     Track.SetLineColor(Qt::black);
     EXPECT_EQ(Pixel({150, 50}), qRgb(0, 0, 0));
 }
+
+// The boat's log grows by a point a fix: where the new stretch lies far from the view, nothing shown changes and no
+// frame is asked for; where it reaches the view, the frame shows it.
+TEST_F(LinesTest, ALogThatGrowsFarOffTheViewAsksForNoFrame) {
+    View.OpenFile(TTestSheet::Path);
+    const auto sheet = [](double x, double y) { return TMapTrackPoint{TTestSheet::PositionOf({x, y})}; };
+    for (int i = 0; i < 3000; ++i)
+        Track.AddPoint(sheet(500 + 100 * std::cos(i / 50.0), 500 + 100 * std::sin(i / 50.0)));
+    int frames = 0;
+    QObject::connect(&View.Layers(), &TLayerStack::OnChange, &View,
+                     [&](TLayerOrder order) { frames += order == TLayerOrder::Tracks; });
+    View.grab();
+    View.grab();
+    Track.AddPoint(sheet(950, 950));
+    EXPECT_EQ(frames, 1);
+    const QImage crossing = View.grab().toImage();
+    for (const QPointF far : {QPointF(960, 960), QPointF(980, 900), QPointF(900, 980)}) {
+        Track.AddPoint(sheet(far.x(), far.y()));
+        EXPECT_EQ(frames, 1) << far.x();
+    }
+    EXPECT_EQ(View.grab().toImage(), crossing);
+    Track.SetHidden(true);
+    Track.SetHidden(false);
+    EXPECT_EQ(View.grab().toImage(), crossing);
+
+    Track.AddPoint(sheet(500, 500));
+    EXPECT_EQ(frames, 4);
+    // On the stretch from (900, 980).
+    EXPECT_EQ(Pixel(PointOf(TTestSheet::PositionOf({600, 620}))), Red);
+}

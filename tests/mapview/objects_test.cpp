@@ -333,3 +333,35 @@ TEST(MapIcon, TheCaptionLiesBesideTheIcon) {
     icon.SetCaptionPosition(TCaptionPosition::Below);
     EXPECT_EQ(icon.CaptionRect().top(), 16);
 }
+
+// Each fix moves the boat over a crowd of waypoints: the frame shows the crowd as it was, drawn once, and the boat
+// where the fix put it, and a part of the view painted again shows the same.
+TEST_F(ObjectsTest, TheBoatMovesOverACrowdThatIsNotDrawnAgain) {
+    for (int i = 0; i < 300; ++i) {
+        TCvnMapObject& waypoint = AddMarker(At(20 + i % 20 * 18, 20 + i / 20 * 17));
+        waypoint.SetCaption(QString("WP%1").arg(i));
+    }
+    TCvnMapObject& boat = AddMarker(At(100, 100), Qt::blue);
+    boat.SetAlwaysShown(true);
+    int asked = 0;
+    View.MapObjects().ShowsObjectAt = [&](const TLatLong&) { return ++asked > 0; };
+    // The first frame finds the crowd.
+    View.grab();
+    View.grab();
+    for (const QPointF fix : {QPointF(150, 120), QPointF(230, 160), QPointF(300, 200)}) {
+        boat.SetPosition(At(fix.x(), fix.y()));
+        asked = 0;
+        const QImage frame = View.grab().toImage();
+        EXPECT_EQ(asked, 1) << fix.x();
+        EXPECT_EQ(frame.pixel((fix * frame.devicePixelRatio()).toPoint()), Blue);
+        // The crowd drawn anew, whole.
+        View.MapObjects().SetLayerMask(View.MapObjects().LayerMask());
+        const QImage whole = View.grab().toImage();
+        EXPECT_GT(asked, 300);
+        EXPECT_EQ(frame, whole) << fix.x();
+        const QRect menu(40, 0, 160, 220);
+        QImage part = whole;
+        View.render(&part, menu.topLeft(), QRegion(menu));
+        EXPECT_EQ(part, whole) << fix.x();
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "probe/probe.h"
+#include "support/elevation/single_source.h"
 
 namespace {
 

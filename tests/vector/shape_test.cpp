@@ -1,11 +1,16 @@
 #include "vector/shapes/shape.h"
 
+#include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "core/graphics/display_mode.h"
 #include "mapview/paint/map_projection.h"
 #include "platform/compression.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "support/test_support.h"
 #include "vector/shapes/polygon_clipping.h"
 #include "vector/shapes/shape_painter.h"
@@ -103,6 +108,20 @@ TEST(WorldOutline, LandAndWaterLieWhereTheyShould) {
     }
 }
 
+TEST(WorldOutline, CountryNamesTakeTheLabelColourOfLayers) {
+    // Australia and its name fill most of the view.
+    const QImage view = Painted([&](QPainter& painter) { DrawWorld(painter, Around({-25, 134}, 3)); });
+    int bluish = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        for (int x = 0; x < view.width(); ++x) {
+            const QRgb pixel = view.pixel(x, y);
+            // Neither the sea nor the land is as blue as the label colour over the land.
+            bluish += qBlue(pixel) > qGreen(pixel) + 40 && qBlue(pixel) > qRed(pixel) + 40;
+        }
+    }
+    EXPECT_GT(bluish, 10);
+}
+
 TEST(WorldOutline, AnUnreadableLayerGivesNoLandInsteadOfFailing) {
     EXPECT_FALSE(LoadWorldLayer(":/world/WORLD_CSH").Features().empty());
     QTemporaryDir folder;
@@ -112,12 +131,20 @@ TEST(WorldOutline, AnUnreadableLayerGivesNoLandInsteadOfFailing) {
         EXPECT_TRUE(LoadWorldLayer(path).Features().empty()) << path.toStdString();
 }
 
+/// A square about (0, 0), clockwise north up.
+TShapePart Square(double half) {
+    return {QPolygonF({{half, half}, {half, -half}, {-half, -half}, {-half, half}, {half, half}}),
+            {half, -half, -half, half}};
+}
+
+/// A diamond about (east, 0) that turns counter-clockwise north up, from its north point.
+TShapePart Diamond(double half, double east = 0) {
+    const QPolygonF ring({{east, half}, {east - half, 0}, {east, -half}, {east + half, 0}, {east, half}});
+    return {ring, {half, east - half, -half, east + half}};
+}
+
 TEST(ShapePainter, AHoleShowsWhatLiesBelowAndAttachmentsRestyle) {
-    const auto square = [](double half, bool hole) {
-        QPolygonF ring({{half, half}, {half, -half}, {-half, -half}, {-half, half}, {half, half}});
-        if (hole) std::ranges::reverse(ring);
-        return TShapePart{ring, {half, -half, -half, half}};
-    };
+    const auto square = [](double half, bool hole) { return hole ? Diamond(half) : Square(half); };
     TCvnShape layer;
     layer.AttributeNames = {"NAME"};
     layer.AddFeature({TShapeType::Polygon, square(1, false).Bounds, {"enclave"}, {square(1, false)}});
@@ -132,6 +159,190 @@ TEST(ShapePainter, AHoleShowsWhatLiesBelowAndAttachmentsRestyle) {
     EXPECT_EQ(view.pixel(50, 50), qRgb(255, 0, 0));
     EXPECT_EQ(view.pixel(65, 50), qRgb(255, 255, 255));
     EXPECT_EQ(view.pixel(80, 50), qRgb(0, 0, 255));
+}
+
+TEST(ShapePainter, ALaterRingIsAHoleOnlyWhereItTurnsCounterClockwiseEast) {
+    const auto reversed = [](TShapePart part) {
+        std::ranges::reverse(part.Points);
+        return part;
+    };
+    const auto fromEast = [](TShapePart part) {
+        // The same diamond, begun at its east point.
+        part.Points = QPolygonF({{2, 0}, {0, 2}, {-2, 0}, {0, -2}, {2, 0}});
+        return part;
+    };
+    struct TCase {
+        const char* What;
+        TShapePart Outer;
+        TShapePart Second;
+        QPoint Pixel;
+        QRgb Colour;
+    };
+    const QRgb blue = qRgb(0, 0, 255), white = qRgb(255, 255, 255);
+    const TCase cases[] = {
+        {"a counter-clockwise ring is a hole", Square(4), Diamond(2), {60, 50}, white},
+        {"a clockwise ring fills like the first", Square(4), reversed(Diamond(2)), {60, 50}, blue},
+        {"a ring whose east point is its first is no hole", Square(4), fromEast(Diamond(2)), {60, 50}, blue},
+        {"a hole beside the first ring leaves what lies below", Square(1), Diamond(1, 3), {80, 50}, white},
+        {"the first ring stays beside such a hole", Square(1), Diamond(1, 3), {50, 50}, blue},
+    };
+    for (const TCase& test : cases) {
+        TCvnShape layer;
+        const TLatLongBox bounds{4, -4, -4, 4};
+        layer.AddFeature({TShapeType::Polygon, bounds, {}, {test.Outer, test.Second}});
+        const QImage view = Painted([&](QPainter& painter) {
+            DrawShape(painter, Around({}, 10), layer, {.Pen = {Qt::transparent}, .Brush = {Qt::blue}});
+        });
+        EXPECT_EQ(view.pixel(test.Pixel), test.Colour) << test.What;
+    }
+}
+
+/// A layer of labelled features in one column, "NAME".
+TCvnShape LabelledLayer() {
+    TCvnShape layer;
+    layer.AttributeNames = {"NAME"};
+    layer.LabelsInFile = true;
+    layer.LabelField = "NAME";
+    return layer;
+}
+
+TShapeFeature PointAt(double longitude, const QString& name) {
+    return {TShapeType::SinglePoint,
+            {0, longitude, 0, longitude},
+            {name},
+            {{QPolygonF({{longitude, 0}}), {0, longitude, 0, longitude}}}};
+}
+
+TEST(ShapePainter, PointLabelsSitBesideThePointAndOverlappingOnesAreAllDrawn) {
+    // Without a pen the circle is not drawn, but it still keeps its room.
+    TShapeStyle style{.Pen = {Qt::transparent}, .Font = {.Color = Qt::black, .Name = LabelFontFallback}};
+    const TMapProjection projection = Around({}, 10);
+    const QFont font = style.Font.For(projection);
+    const QFontMetricsF metrics(font);
+    const double r = style.SymbolRadius;
+    struct TCase {
+        TLabelPosition Position;
+        /// The top-left corner of the label of a point at (50, 50), from its size.
+        std::function<QPointF(double w, double h)> Corner;
+    };
+    const TCase cases[] = {
+        {TLabelPosition::Above, [](double w, double h) { return QPointF(50 - Round(w / 2), 50 - h - 1); }},
+        {TLabelPosition::Right, [&](double, double h) { return QPointF(50 + r + 1, 50 - Round(h / 2)); }},
+        {TLabelPosition::Below, [&](double w, double) { return QPointF(50 - Round(w / 2), 50 + r + 1); }},
+        {TLabelPosition::Left, [](double w, double h) { return QPointF(50 - 1 - w, 50 - Round(h / 2)); }},
+        {TLabelPosition::Centred, [](double w, double h) { return QPointF(50 - Round(w / 2), 50 - Round(h / 2)); }},
+    };
+    for (const TCase& test : cases) {
+        style.LabelPosition = test.Position;
+        // The second label lies over the first.
+        TCvnShape layer = LabelledLayer();
+        layer.AddFeature(PointAt(0, "Wq"));
+        layer.AddFeature(PointAt(0.1, "Hg"));
+        const QImage view = Painted([&](QPainter& painter) { DrawShape(painter, projection, layer, style); });
+        const QImage expected = Painted([&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            for (const auto& [text, shift] : {std::pair{"Wq", 0}, {"Hg", 1}}) {
+                const QSizeF size = metrics.size(0, text);
+                painter.drawText(test.Corner(size.width(), size.height()) + QPointF(shift, metrics.ascent()), text);
+            }
+        });
+        EXPECT_TRUE(view == expected) << static_cast<int>(test.Position);
+    }
+}
+
+TEST(ShapePainter, AHiddenFeatureIsNeitherDrawnNorLabelled) {
+    const QImage blank = Painted([](QPainter&) {});
+    for (const bool hidden : {false, true}) {
+        TCvnShape layer = LabelledLayer();
+        layer.AddFeature({TShapeType::Polygon, Square(4).Bounds, {"Land"}, {Square(4)}, hidden});
+        TShapeFeature point = PointAt(4.5, "Spot");
+        point.Hidden = hidden;
+        layer.AddFeature(point);
+        // The labels by themselves too, as the world map draws them.
+        for (const ShapePass pass : {ShapePass::All, ShapePass::Labels}) {
+            const QImage view = Painted(
+                [&](QPainter& painter) { DrawShape(painter, Around({}, 10), layer, {.Brush = {Qt::blue}}, pass); });
+            EXPECT_EQ(view == blank, hidden) << "hidden " << hidden << ", pass " << static_cast<int>(pass);
+        }
+    }
+}
+
+TEST(ShapePainter, ByNightAnAreaNameTakesItsAttachedColourAsItStandsAndAPointNameDimmed) {
+    // Large bold red letters, whose strokes are wider than a pixel.
+    ByteWriter font;
+    font.Text32("").F32(30).U32(0xFFFF0000).I32(1).U8(0).U8(1).U8(1).U8(1);
+    ByteWriter item;
+    item.U32(1).Text32("big").Text32("").U32(font.Size()).Bytes(font.Data());
+    const QString file = WriteHomeFile("fonts", ByteWriter().U32(item.Size()).Bytes(item.Data()).Data());
+    const std::vector<TFeatureAttachment> rules = {{"big", TAttachmentType::Font, 0, "NAME", "%IN RANGE% A -- Z"}};
+    const TShapeStyle style{.Brush = {Qt::white}, .Attachments = std::make_shared<TFeatureAttachments>(file, 0, rules)};
+    const auto hasRed = [](const QImage& view) {
+        for (int y = 0; y < view.height(); ++y) {
+            for (int x = 0; x < view.width(); ++x) {
+                if (view.pixel(x, y) == qRgb(255, 0, 0)) return true;
+            }
+        }
+        return false;
+    };
+    SetDisplayMode(DisplayMode::Night);
+    for (const bool isArea : {true, false}) {
+        TCvnShape layer = LabelledLayer();
+        if (isArea) {
+            layer.AddFeature({TShapeType::Polygon, Square(4).Bounds, {"HM"}, {Square(4)}});
+        } else {
+            layer.AddFeature(PointAt(-4, "HM"));
+        }
+        const QImage view = Painted([&](QPainter& painter) { DrawShape(painter, Around({}, 10), layer, style); });
+        EXPECT_EQ(hasRed(view), isArea) << (isArea ? "area" : "point");
+    }
+    SetDisplayMode(DisplayMode::Day);
+}
+
+/// Notes whether the wait cursor shows while something is drawn.
+class TCursorWatch : public QPaintEngine, public QPaintDevice {
+public:
+    int Drawn = 0;
+    int DrawnWaiting = 0;
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { Note(); }
+    void drawPath(const QPainterPath&) override { Note(); }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { Note(); }
+    Type type() const override { return User; }
+    QPaintEngine* paintEngine() const override { return const_cast<TCursorWatch*>(this); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+            case PdmHeight: return 100;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+            default: return 96;
+        }
+    }
+
+private:
+    void Note() {
+        ++Drawn;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::WaitCursor) ++DrawnWaiting;
+    }
+};
+
+TEST(ShapePainter, TheWaitCursorShowsWhileALayerIsDrawn) {
+    TCursorWatch device;
+    {
+        QPainter painter(&device);
+        DrawWorld(painter, Around({48, 10}, 2));
+    }
+    EXPECT_GT(device.DrawnWaiting, 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(ShapePainter, AnIslandCutAt180DegreesShowsNoShoreAlongTheCut) {

@@ -51,19 +51,30 @@ auto Records(const std::vector<Item*>& items) {
     return records;
 }
 
+/// The globe looks where the map view looks, with its heading, which may have changed while the globe did not follow.
+void FollowTheMap(TEarthPanel& panel, TCvnMap& view) {
+    panel.Link->SetRotation(view.GetRotation());
+    panel.Link->SyncWithMap(view);
+}
+
 void OpenPanel(AppContext& app, TEarthPanel& panel) {
+    auto& view = app.Get<TCvnMap>();
     if (!panel.Link) {
         auto link = std::make_unique<TCvnGE>();
         if (!link->LoadPackage(false)) return;
         link->IconFolder = GetIconsFolder() + "GE/";
-        link->OnLoaded = [&panel](bool loaded) {
-            if (!loaded) panel.Dock->hide();
+        link->OnLoaded = [&panel, &view](bool loaded) {
+            if (!loaded) {
+                panel.Dock->hide();
+            } else if (panel.Link && panel.Link->Sync) {
+                FollowTheMap(panel, view);
+            }
         };
         panel.Link = std::move(link);
     }
     panel.Dock->show();
     if (!panel.Link->IsLoaded()) panel.Link->LoadGE(panel.Host);
-    panel.Link->SyncWithMap(app.Get<TCvnMap>());
+    FollowTheMap(panel, view);
 }
 
 void AddImportedView(AppContext& app, const TEarthViewImage& view) {
@@ -115,8 +126,7 @@ void FollowTheProgram(AppContext& app, TEarthPanel& panel) {
     auto& view = app.Get<TCvnMap>();
     QObject::connect(&view, &TCvnMap::OnViewChanged, panel.Dock, [&] {
         if (!panel.Ready() || !panel.Link->Sync || !panel.Dock->isVisible()) return;
-        panel.Link->SetRotation(view.GetRotation());
-        panel.Link->SyncWithMap(view);
+        FollowTheMap(panel, view);
     });
     if (auto* receiver = app.Find<TGpsReceiver>()) {
         QObject::connect(receiver, &TGpsReceiver::OnLocationChanged, panel.Dock, [&panel, receiver] {
@@ -162,7 +172,7 @@ void AddGoogleEarth(AppContext& app) {
         .Add(Menu::View, "GoogleEarthSync", Translate("Earth.Sync", "Follow the Map in Google Earth"),
              [&] {
                  panel.Link->Sync = !panel.Link->Sync;
-                 panel.Link->SyncWithMap(view);
+                 FollowTheMap(panel, view);
              })
         .EnabledWhen([&] { return panel.Ready(); })
         .CheckedWhen([&] { return panel.Link && panel.Link->Sync; });

@@ -2,22 +2,19 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/translate.h"
 #include "core/units/measurement_text.h"
 #include "core/units/units.h"
+#include "platform/date_time.h"
 #include "platform/format.h"
 
 namespace {
 
 constexpr int MinutesPerDay = 1440;
 constexpr double KilometresPerNauticalMile = 1.852;
-
-QString ClockText(double timeOfDay) {
-    const int minutes = static_cast<int>(std::lround(timeOfDay * MinutesPerDay)) % MinutesPerDay;
-    return QTime(minutes / 60, minutes % 60).toString("hh:mm");
-}
 
 QString DirectionText(double degrees) {
     return QString::number(degrees, 'f', 0) + QChar(0x00B0);
@@ -50,7 +47,7 @@ void AddTideEvents(const TCvnSlvTideObject& station, int base, ChartCardDepthUni
     for (const auto* event : InTimeOrder(station.Events, 0, 2)) {
         if (event->Kind == static_cast<std::uint8_t>(TideKind::None)) continue;
         rows.push_back({TideKindText(event->Kind),
-                        {ClockText(event->TimeOfDay), FormatTideHeight(event->Height, units)},
+                        {TideClockText(event->TimeOfDay), FormatTideHeight(event->Height, units)},
                         MinutesOf(event->TimeOfDay, base)});
     }
 }
@@ -59,8 +56,8 @@ void AddCurrentEvents(const TCvnSlvCurrentObject& station, int base, std::vector
     for (const auto* event : InTimeOrder(station.Events, 0, 1)) {
         if (event->Kind == static_cast<std::uint8_t>(CurrentKind::None)) continue;
         rows.push_back({CurrentKindText(event->Kind),
-                        {ClockText(event->TimeOfDay), FormatSpeed(event->Speed), DirectionText(event->Direction),
-                         event->SecondTimeOfDay != 0 ? ClockText(event->SecondTimeOfDay) : "--:--"},
+                        {TideClockText(event->TimeOfDay), FormatSpeed(event->Speed), DirectionText(event->Direction),
+                         event->SecondTimeOfDay != 0 ? TideClockText(event->SecondTimeOfDay) : "--:--"},
                         MinutesOf(event->TimeOfDay, base)});
     }
 }
@@ -104,6 +101,13 @@ QString CurrentKindText(std::uint8_t kind) {
         TText{"SEL02330", "SLACK BEFORE EBB"}, TText{"SEL02340", "FLOOD"},   TText{"SEL02350", "EBB"},
         TText{"SEL02360", "UNDIRECT"},         TText{"SEL02370", "SLACK"}};
     return kind < std::size(texts) ? Translate(texts[kind]) : QString();
+}
+
+QString TideClockText(double timeOfDay) {
+    // To the millisecond first, so that 10:30 stored a hair below it stays 10:30.
+    constexpr long LastMillisecond = 24L * 3600 * 1000 - 1;
+    const long milliseconds = std::clamp(std::lround(timeOfDay * SecondsPerDay * 1000), 0L, LastMillisecond);
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(milliseconds)).toString("hh:mm");
 }
 
 QString NextDayText(const QDate& day) {

@@ -32,6 +32,8 @@ struct TTideTables {
 
 QString TideKindText(std::uint8_t kind);
 QString CurrentKindText(std::uint8_t kind);
+/// "hh:mm" of a fraction of a day, the seconds dropped, so that an event keeps the hour and the day it falls in.
+QString TideClockText(double timeOfDay);
 /// "Next Day (%s)" with the day after `day`.
 QString NextDayText(const QDate& day);
 

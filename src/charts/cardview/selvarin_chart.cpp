@@ -227,28 +227,27 @@ void TCvnSelvarinChart::ConnectDashboard() {
         Redraw();
         emit OnSoundingsUnitsChange();
     });
-    connect(&d, &TSelvarinDashFrame::OnBoundariesChanged, this, [this, redraw] {
-        reader_->SetChartBoundaries(dashboard_->Boundaries());
-        redraw();
-    });
-    connect(&d, &TSelvarinDashFrame::OnLightSectorsChanged, this, [this, redraw] {
-        reader_->SetLightSectors(dashboard_->LightSectors());
-        redraw();
-    });
+    // Settings that the chart takes as the dashboard gives them.
+    const auto passOn = [&](auto changed, auto setting, auto take) {
+        connect(&d, changed, this, [this, setting, take] {
+            ((*reader_).*take)((dashboard_->*setting)());
+            Redraw();
+        });
+    };
+    passOn(&TSelvarinDashFrame::OnBoundariesChanged, &TSelvarinDashFrame::Boundaries,
+           &TCvnSelvarinMap::SetChartBoundaries);
+    passOn(&TSelvarinDashFrame::OnLightSectorsChanged, &TSelvarinDashFrame::LightSectors,
+           &TCvnSelvarinMap::SetLightSectors);
+    passOn(&TSelvarinDashFrame::OnAerialModeChanged, &TSelvarinDashFrame::AerialMode,
+           &TCvnSelvarinMap::SetAerialPhotoMode);
+    passOn(&TSelvarinDashFrame::OnAerialBlendChanged, &TSelvarinDashFrame::AerialBlend,
+           &TCvnSelvarinMap::SetAerialPhotoBlend);
     connect(&d, &TSelvarinDashFrame::OnSafetyDepthChanged, this, [this, redraw] {
         if (dashboard_->SafetyDepthOn()) {
             reader_->SetSafetyDepth(dashboard_->SafetyDepthMetres());
         } else {
             reader_->SetDepthTints(7, {});
         }
-        redraw();
-    });
-    connect(&d, &TSelvarinDashFrame::OnAerialModeChanged, this, [this, redraw] {
-        reader_->SetAerialPhotoMode(dashboard_->AerialMode());
-        redraw();
-    });
-    connect(&d, &TSelvarinDashFrame::OnAerialBlendChanged, this, [this, redraw] {
-        reader_->SetAerialPhotoBlend(dashboard_->AerialBlend());
         redraw();
     });
     connect(&d, &TSelvarinDashFrame::OnShowQueryMarker, this, [this](const TLatLong& position) {

@@ -11,15 +11,19 @@
 
 namespace {
 
-class TPaletteIconEngine : public QIconEngine {
+/// Paints the picture that `pixmap` gives for the device's pixels.
+class TPixmapIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
+    }
+};
+
+class TPaletteIconEngine : public TPixmapIconEngine {
 public:
     explicit TPaletteIconEngine(QString name) : name_(std::move(name)) {}
 
     QIconEngine* clone() const override { return new TPaletteIconEngine(name_); }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
-    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const QColor ink = Ink(mode, state);
@@ -56,15 +60,11 @@ private:
 };
 
 /// Draws another icon through the colour transform of the display mode in force when it is drawn.
-class TDisplayModeIconEngine : public QIconEngine {
+class TDisplayModeIconEngine : public TPixmapIconEngine {
 public:
     explicit TDisplayModeIconEngine(QIcon icon) : icon_(std::move(icon)) {}
 
     QIconEngine* clone() const override { return new TDisplayModeIconEngine(icon_); }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatio(), mode, state));
-    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         const DisplayMode displayMode = GetDisplayMode();

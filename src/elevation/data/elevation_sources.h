@@ -153,8 +153,6 @@ private:
 std::unique_ptr<TElevHeader> CreateElevHeader(SourceKind kind);
 /// ".tar.gz" and "_tar.gz" become ".ced", and so does the ".DDF" of an unpacked transfer's catalogue file.
 QString LibraryNameOf(const QString& archiveName);
-/// The kind that reads a file by its name; `None` for a file that no reader takes.
-SourceKind SourceKindOf(const QString& path);
 
 /// The header of a DEM, DTED or grid file as the library would register it; none when its reader does not take the
 /// file, and never for SDTS transfers, which are converted first. Throws ECorvane where the reader says what is wrong.
@@ -275,5 +273,3 @@ void ReleaseSourceList();
 TElevHeadersList& SharedSourceList();
 /// Whether a list file holds sources, or bytes that could not be read: what a copy must not replace.
 bool ListFileHoldsSources(const QString& path);
-/// Opens a single data set for a quick look, as the program's readers take it. Null when no reader takes it.
-std::unique_ptr<TElevHeader> OpenElevationSource(const QString& path);

@@ -255,10 +255,30 @@ QString TCvnFeatureList::NextOverlayFileName(const QString& folder) {
     return InFolder(folder) + "ImageCvn" + NextUniqueSuffix() + ".png";
 }
 
+bool TCvnFeatureList::IsOfAnotherVersion(const QString& file) const {
+    if (!QFile::exists(file)) return false;
+    TCvnFileStream stream(file, seed_, true);
+    QString version;
+    return stream.ReadString(version) == 0 && version != Version;
+}
+
+QString TCvnFeatureList::SetAsideFileName(const QString& folder) {
+    return folder + baseName_ + NextUniqueSuffix() + ".dsk";
+}
+
 void TCvnFeatureList::SaveToFolder(const QString& folder) {
     const QString inFolder = InFolder(folder);
     ForceFolders(inFolder);
     const QString file = LayerFileName(inFolder);
+    // A file of another version was read as none. It stays where it is until there are layers to save, and is then
+    // kept beside the new file, so that the program that wrote it still finds its layers there.
+    if (IsOfAnotherVersion(file)) {
+        if (std::ranges::all_of(entries_, [](const TEntry& entry) { return entry.Layer->Removed; })) {
+            DeleteRemovedImages();
+            return;
+        }
+        ReplaceFile(file, SetAsideFileName(inFolder));
+    }
     // The file is replaced only once the new one is whole, so that a failed save leaves the layers as they were. A
     // backup that cannot be made keeps the one before.
     if (QFile::exists(file)) {
@@ -277,6 +297,10 @@ void TCvnFeatureList::SaveToFolder(const QString& folder) {
         entry.Layer->SaveToStream(stream);
     }
     stream.SaveFile();
+    DeleteRemovedImages();
+}
+
+void TCvnFeatureList::DeleteRemovedImages() const {
     for (const TEntry& entry : entries_) {
         if (entry.Layer->Removed) RemoveFile(entry.Layer->ImageFile);
     }
@@ -304,8 +328,14 @@ int TCvnFeatureList::LoadFromFolder(const QString& folder) {
         TCvnFileStream stream(read, seed_, true);
         QString version;
         std::int32_t count = 0;
-        // Another version, or another seed's garbage, is as damaged as a file cut short: none of it is trusted.
-        if (stream.ReadString(version) != 0 || version != Version || stream.ReadInt(count) != 0 || count < 0) {
+        // Another seed's garbage is as damaged as a file cut short: none of it is trusted. A file of another version is
+        // whole, only not ours to read: it gives no layers, and stays.
+        if (stream.ReadString(version) != 0) {
+            damaged = true;
+            unreadable = 1;
+        } else if (version != Version) {
+            return 0;
+        } else if (stream.ReadInt(count) != 0 || count < 0) {
             damaged = true;
             unreadable = 1;
         }
@@ -323,7 +353,7 @@ int TCvnFeatureList::LoadFromFolder(const QString& folder) {
     }
     if (damaged) {
         // The damaged file is set aside; a backup beside it may be the only good copy, and stays.
-        QFile::rename(read, inFolder + baseName_ + NextUniqueSuffix() + ".dsk");
+        QFile::rename(read, SetAsideFileName(inFolder));
     }
     return unreadable;
 }

@@ -121,12 +121,18 @@ public:
     QString LayerFileName(const QString& folder) const { return folder + baseName_ + ".dsk"; }
     QString BackupFileName(const QString& folder) const { return folder + baseName_ + ".~dsk"; }
 
+    /// A file of another version is kept aside once there are layers to save in its place. Throws EFileError.
     void SaveToFolder(const QString& folder);
-    /// Gives the number of layers that could not be read, at least 1 for a file that is damaged or of another version
-    /// or seed. Such a file is moved aside and the backup kept; without a file, the backup is read.
+    /// Gives the number of layers that could not be read, at least 1 for a file that is damaged or of another seed.
+    /// Such a file is moved aside and the backup kept; without a file, the backup is read. A file of another version
+    /// gives no layers and stays where it is.
     int LoadFromFolder(const QString& folder);
 
 private:
+    bool IsOfAnotherVersion(const QString& file) const;
+    QString SetAsideFileName(const QString& folder);
+    void DeleteRemovedImages() const;
+
     TEarthComponent* component_;
     QString baseName_;
     std::uint32_t seed_;

@@ -41,35 +41,38 @@ QString ReadName8(ByteReader& in) {
     return FromAnsi(bytes.left(bytes.indexOf('\0') < 0 ? PlotterNameLength : bytes.indexOf('\0')));
 }
 
+/// The place of the values that a file stores, which are round(metres) - 1: they are read less one.
+std::optional<TLatLong> PlaceOfStored(std::int64_t storedX, std::int64_t storedY) {
+    constexpr std::int64_t Least = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t Most = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t x = storedX - 1;
+    const std::int64_t y = storedY - 1;
+    TLatLong location;
+    if (x < Least || y < Least || x > Most || y > Most ||
+        !Trennik::TrennikMercatorToLatLon(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), location.Latitude,
+                                          location.Longitude)) {
+        return std::nullopt;
+    }
+    return location;
+}
+
 void WritePosition(ByteWriter& out, const TLatLong& location) {
-    constexpr std::int64_t Widest = 20038300;
     double x = 0;
     double y = 0;
     const bool converted = Trennik::LatLonToTrennikMercator(x, y, location.Latitude, location.Longitude);
-    const std::int64_t storedX = Round64(x) - 1;
-    const std::int64_t storedY = Round64(y) - 1;
+    const std::int64_t storedX = converted ? Round64(x) - 1 : 0;
+    const std::int64_t storedY = converted ? Round64(y) - 1 : 0;
     // A place that the reader could not take back is refused here.
-    double latitude = 0;
-    double longitude = 0;
-    if (!converted || std::abs(storedX) > Widest || std::abs(storedY) > Widest ||
-        !Trennik::TrennikMercatorToLatLon(static_cast<std::int32_t>(storedX), static_cast<std::int32_t>(storedY),
-                                          latitude, longitude)) {
+    if (!converted || !PlaceOfStored(storedX, storedY)) {
         throw EPlotter(Translate("Plotter.OutOfRange", "A position lies outside the range of the plotter's charts."));
     }
     out.I32(static_cast<std::int32_t>(storedX)).I32(static_cast<std::int32_t>(storedY));
 }
 
 std::optional<TLatLong> ReadPosition(ByteReader& in) {
-    // Wider than the stored values, whose least has no predecessor.
-    const std::int64_t x = std::int64_t{in.I32()} - 1;
-    const std::int64_t y = std::int64_t{in.I32()} - 1;
-    TLatLong location;
-    if (x < std::numeric_limits<std::int32_t>::min() || y < std::numeric_limits<std::int32_t>::min() ||
-        !Trennik::TrennikMercatorToLatLon(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), location.Latitude,
-                                          location.Longitude)) {
-        return std::nullopt;
-    }
-    return location;
+    const std::int32_t x = in.I32();
+    const std::int32_t y = in.I32();
+    return PlaceOfStored(x, y);
 }
 
 std::int32_t PackedDate(TDateTime time) {

@@ -3,6 +3,17 @@
 #include "handheld/link/handheld_text.h"
 #include "platform/byte_stream.h"
 
+namespace {
+
+/// The record's first `size` bytes; throws when fewer came.
+ByteReader RecordReader(QByteArrayView bytes, qsizetype size) {
+    ByteReader in(bytes.first(std::min(bytes.size(), size)).toByteArray());
+    in.CheckCount(1, size);
+    return in;
+}
+
+}  // namespace
+
 QByteArray EncodeWaypointRecord(const WayPointType& waypoint) {
     ByteWriter out;
     out.I16(0).I16(waypoint.UseCount);
@@ -17,8 +28,7 @@ QByteArray EncodeWaypointRecord(const WayPointType& waypoint) {
 }
 
 WayPointType DecodeWaypointRecord(QByteArrayView bytes) {
-    ByteReader in(bytes.first(std::min<qsizetype>(bytes.size(), DeviceWaypointRecordSize)).toByteArray());
-    in.CheckCount(1, DeviceWaypointRecordSize);
+    ByteReader in = RecordReader(bytes, DeviceWaypointRecordSize);
     WayPointType waypoint;
     waypoint.Reserved = in.I16();
     waypoint.UseCount = in.I16();
@@ -48,8 +58,7 @@ QByteArray EncodeRouteRecord(const RtePointType& record) {
 }
 
 RtePointType DecodeRouteRecord(QByteArrayView bytes) {
-    ByteReader in(bytes.first(std::min<qsizetype>(bytes.size(), DeviceRouteRecordSize)).toByteArray());
-    in.CheckCount(1, DeviceRouteRecordSize);
+    ByteReader in = RecordReader(bytes, DeviceRouteRecordSize);
     RtePointType record;
     record.Index = in.I32();
     record.Status = in.U8();

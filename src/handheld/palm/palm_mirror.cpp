@@ -174,6 +174,12 @@ TFolder* FindTopFolder(const TFolderTree& tree, const char* name) {
     return nullptr;
 }
 
+/// The organiser's folder, made when the library has none.
+TFolder& TopFolderMade(TFolderTree& tree, const char* name) {
+    TFolder* folder = FindTopFolder(tree, name);
+    return folder ? *folder : tree.FolderOfPath(name);
+}
+
 /// Stores again, as in step with the library, an entry that the library has just taken from the organiser.
 template <class Entry>
 void Settle(TPalmLib& palm, const Entry& entry, void (TPalmLib::*store)(Entry&)) {
@@ -212,14 +218,11 @@ TPalmWaypointMirror::~TPalmWaypointMirror() {
 }
 
 TFolder* TPalmWaypointMirror::HandheldFolder() const {
-    for (const auto& folder : library_.TopFolders()) {
-        if (IsHandheldFolder(folder.get())) return folder.get();
-    }
-    return nullptr;
+    return FindTopFolder(library_, FolderName);
 }
 
 bool TPalmWaypointMirror::IsHandheldFolder(const TFolder* folder) const {
-    return folder && !folder->Parent() && folder->Name().compare(FolderName, Qt::CaseInsensitive) == 0;
+    return IsTopFolderNamed(folder, FolderName);
 }
 
 TCvnWP* TPalmWaypointMirror::FindHandheldWaypoint(const QString& name) const {
@@ -236,11 +239,10 @@ void TPalmWaypointMirror::SyncPalmWaypoints() {
 }
 
 void TPalmWaypointMirror::SyncFolder() {
-    TFolder* folder = HandheldFolder();
-    if (!folder) folder = &library_.FolderOfPath(FolderName);
+    TFolder& folder = TopFolderMade(library_, FolderName);
     const TTreeUpdate update(library_);
     SyncFromOrganiser<TCvnWP, TPalmWaypoint>(
-        palm_, library_, *folder, sent_,
+        palm_, library_, folder, sent_,
         {.Kind = "Waypoints",
          .Count = palm_.GetWaypointCount(),
          .EntryAt = [this](int index) -> const TPalmWaypoint& { return palm_.GetWaypoint(index); },
@@ -418,12 +420,11 @@ void TPalmRouteMirror::SyncPalmRoutes() {
 }
 
 void TPalmRouteMirror::SyncInUpdate(QStringList& refused) {
-    TFolder* folder = HandheldFolder();
-    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
+    TFolder& folder = TopFolderMade(library_, TPalmWaypointMirror::FolderName);
     const TPalmUpdate palmUpdate(palm_);
     const TTreeUpdate update(library_);
     SyncFromOrganiser<TCvnRoute, TPalmRoute>(
-        palm_, library_, *folder, sent_,
+        palm_, library_, folder, sent_,
         {.Kind = "Routes",
          .Count = palm_.GetRouteCount(),
          .EntryAt = [this](int index) -> const TPalmRoute& { return palm_.GetRoute(index); },
@@ -532,12 +533,11 @@ bool TPalmTrackMirror::IsInHandheldFolder(const TCvn3Track& track) const {
 void TPalmTrackMirror::SyncPalmTracks() {
     if (syncing_) return;
     const TFlag flag(syncing_);
-    TFolder* folder = HandheldFolder();
-    if (!folder) folder = &library_.FolderOfPath(TPalmWaypointMirror::FolderName);
+    TFolder& folder = TopFolderMade(library_, TPalmWaypointMirror::FolderName);
     const TPalmUpdate palmUpdate(palm_);
     const TTreeUpdate update(library_);
     SyncFromOrganiser<TCvn3Track, TPalmTrack>(
-        palm_, library_, *folder, sent_,
+        palm_, library_, folder, sent_,
         {.Kind = "Tracks",
          .Count = palm_.GetTrackCount(),
          .EntryAt = [this](int index) -> const TPalmTrack& { return palm_.GetTrack(index); },

@@ -46,6 +46,12 @@ void Grow(auto& list) {
     if (list.size() == list.capacity()) list.reserve(list.size() + ListGrowth);
 }
 
+/// Takes the other's contents as its stored record gives them back. The copy is saved, as saving fills the full name.
+template <class Record>
+void AssignByRecord(Record& record, Record other) {
+    record.LoadFromString(other.SaveToString());
+}
+
 std::int32_t ToInt32(double value) {
     constexpr double low = std::numeric_limits<std::int32_t>::min();
     constexpr double high = std::numeric_limits<std::int32_t>::max();
@@ -141,8 +147,7 @@ void TPalmWaypoint::LoadFromString(const QByteArray& record) {
 }
 
 void TPalmWaypoint::Assign(const TPalmWaypoint& other) {
-    TPalmWaypoint copy = other;
-    LoadFromString(copy.SaveToString());
+    AssignByRecord(*this, other);
 }
 
 TLatLong TPalmWaypoint::GetLatLon() const {
@@ -188,8 +193,7 @@ void TPalmRoute::LoadFromString(const QByteArray& record) {
 }
 
 void TPalmRoute::Assign(const TPalmRoute& other) {
-    TPalmRoute copy = other;
-    LoadFromString(copy.SaveToString());
+    AssignByRecord(*this, other);
 }
 
 void TPalmRoute::SetCapacity(int capacity) {
@@ -258,8 +262,7 @@ void TPalmTrack::LoadFromString(const QByteArray& record) {
 }
 
 void TPalmTrack::Assign(const TPalmTrack& other) {
-    TPalmTrack copy = other;
-    LoadFromString(copy.SaveToString());
+    AssignByRecord(*this, other);
 }
 
 void TPalmTrack::SetCapacity(int capacity) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
+#include "core/profile/icon_files.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint_file.h"
@@ -28,7 +30,21 @@ std::shared_ptr<TCvnWP> StoredWaypointOf(const TCvnExchangeWaypoint& record) {
     return waypoint;
 }
 
-TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record) {
+/// Whether each icon that the records name is in the icons folder. The folder is looked through in full for a name
+/// that it lacks, and files name the same few symbols for many thousands of waypoints.
+class TKnownIcons {
+public:
+    bool Has(const QString& icon) {
+        const auto [at, fresh] = answers_.try_emplace(icon, false);
+        if (fresh) at->second = FindIconFile(icon).has_value();
+        return at->second;
+    }
+
+private:
+    std::map<QString, bool> answers_;
+};
+
+TCvnWP& AddWaypoint(TWaypointLibrary& library, TKnownIcons& icons, const TCvnExchangeWaypoint& record) {
     TFolder& folder = library.FolderOfPath(ImportFolderPath(library, record.Folder));
     if (!record.Record.isEmpty()) return library.InsertWaypoint(StoredWaypointOf(record), folder);
 
@@ -36,7 +52,7 @@ TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
     waypoint.Description = record.Description;
     waypoint.Time = record.Time;
     if (record.IconIndex >= 0) waypoint.IconIndex = record.IconIndex;
-    if (!record.IconFile.isEmpty()) waypoint.SetIconFile(record.IconFile);
+    if (!record.IconFile.isEmpty() && icons.Has(record.IconFile)) waypoint.SetIconFile(record.IconFile);
     if (record.Locked) waypoint.SetLocked(true);
     waypoint.SetComment(record.Comment);
     waypoint.SetProximity(record.Proximity);
@@ -45,7 +61,8 @@ TCvnWP& AddWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
     return waypoint;
 }
 
-void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& record, NameClash onClash) {
+void ImportWaypoint(TWaypointLibrary& library, TKnownIcons& icons, const TCvnExchangeWaypoint& record,
+                    NameClash onClash) {
     if (onClash == NameClash::NumberUnlessSame && !record.Record.isEmpty()) {
         return AddUnlessKnown(library, library.FolderOfPath(ImportFolderPath(library, record.Folder)),
                               StoredWaypointOf(record));
@@ -55,7 +72,7 @@ void ImportWaypoint(TWaypointLibrary& library, const TCvnExchangeWaypoint& recor
         namesake->AddLinks(record.ExtraLines);
         return;
     }
-    AddWaypoint(library, record);
+    AddWaypoint(library, icons, record);
 }
 
 /// Degrees, and metres of height.
@@ -92,13 +109,13 @@ void SettleReplacements(TWaypointLibrary& library, std::vector<TCvnExchangeWaypo
     }
 }
 
-TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, const TCvnExchangeRoutePoint& point) {
+TCvnWP* WaypointToLink(TWaypointLibrary& waypoints, TKnownIcons& icons, const TCvnExchangeRoutePoint& point) {
     TCvnWP* known = FindWaypointAt(waypoints, point.Location, point.Name);
     if (!known && !point.Name.isEmpty()) known = FindWaypointAt(waypoints, point.Location);
-    return known || !point.Waypoint ? known : &AddWaypoint(waypoints, *point.Waypoint);
+    return known || !point.Waypoint ? known : &AddWaypoint(waypoints, icons, *point.Waypoint);
 }
 
-void ImportRoute(const TLibraries& libraries, const TCvnExchangeRoute& record) {
+void ImportRoute(const TLibraries& libraries, TKnownIcons& icons, const TCvnExchangeRoute& record) {
     auto route = std::make_shared<TCvnRoute>();
     route->Name = record.Name;
     if (record.Style) route->SetStyle(*record.Style);
@@ -107,7 +124,7 @@ void ImportRoute(const TLibraries& libraries, const TCvnExchangeRoute& record) {
         for (const TCvnExchangeRoutePoint& source : record.Points) {
             TCvnRoutePoint& point = route->AddPoint(source.Location, source.Name);
             point.Speed = source.Speed;
-            point.SetWaypoint(WaypointToLink(libraries.Waypoints, source));
+            point.SetWaypoint(WaypointToLink(libraries.Waypoints, icons, source));
         }
         route->PointsEdited();
     }
@@ -165,6 +182,17 @@ bool SettleSameLines(const TLibraries& libraries, const TExchangeData& data, con
     return true;
 }
 
+/// A route costs a step for each point, as each looks for its waypoint; a waypoint or a track costs one.
+std::size_t WorkOf(const TCvnExchangeRoute& route) {
+    return std::max<std::size_t>(route.Points.size(), 1);
+}
+
+std::size_t WorkOf(const TExchangeData& data) {
+    std::size_t work = data.Waypoints.size() + data.Tracks.size();
+    for (const TCvnExchangeRoute& route : data.Routes) work += WorkOf(route);
+    return work;
+}
+
 void Count(std::vector<TImportedItems>& counts, DataKind kind, const QString& folder) {
     const auto same = [&](const TImportedItems& items) { return items.Kind == kind && items.Folder == folder; };
     if (const auto found = std::ranges::find_if(counts, same); found != counts.end()) {
@@ -177,23 +205,33 @@ void Count(std::vector<TImportedItems>& counts, DataKind kind, const QString& fo
 }  // namespace
 
 std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchangeData data,
-                                          const TReplaceQuestion& replace) {
+                                          const TReplaceQuestion& replace, const TImportProgress& progress) {
     if (data.AskAboutSameLines && replace && !SettleSameLines(libraries, data, replace)) return {};
     if (data.OnClash == NameClash::AskToReplace || data.OnClash == NameClash::AskUnlessSame)
         SettleReplacements(libraries.Waypoints, data.Waypoints, replace, data.OnClash);
     std::vector<TImportedItems> counts;
+    const std::size_t work = WorkOf(data);
+    std::size_t done = 0;
+    const auto step = [&](std::size_t size) {
+        if (progress) progress(done += size, work);
+    };
+    step(0);
     const TTreeUpdate waypoints(libraries.Waypoints), routes(libraries.Routes), tracks(libraries.Tracks);
+    TKnownIcons icons;
     for (const auto& waypoint : data.Waypoints) {
         Count(counts, DataKind::Waypoints, ImportFolderPath(libraries.Waypoints, waypoint.Folder));
-        ImportWaypoint(libraries.Waypoints, waypoint, data.OnClash);
+        ImportWaypoint(libraries.Waypoints, icons, waypoint, data.OnClash);
+        step(1);
     }
     for (const auto& route : data.Routes) {
         Count(counts, DataKind::Routes, ImportFolderPath(libraries.Routes, route.Folder));
-        ImportRoute(libraries, route);
+        ImportRoute(libraries, icons, route);
+        step(WorkOf(route));
     }
     for (auto& track : data.Tracks) {
         Count(counts, DataKind::Tracks, ImportFolderPath(libraries.Tracks, track.Folder));
         ImportTrack(libraries.Tracks, track);
+        step(1);
     }
     return counts;
 }

@@ -16,10 +16,13 @@ struct TImportedItems {
     int Count = 0;
 };
 
+/// Steps done of all, first (0, all) once every question is answered and before anything changes.
+using TImportProgress = std::function<void(std::size_t done, std::size_t all)>;
+
 /// Adds it all to the current folders of the libraries. Every question is asked before anything changes; with nobody
 /// to ask, nothing is replaced. A Cancel at a waypoint's question ends the import after the waypoints before it. A
 /// route or track of `TExchangeData::AskAboutSameLines` that the user does not let it replace leaves the libraries as
 /// they were. Gives what went where, by kind and then in the order of the folders' first items; nothing when nothing
 /// changed.
 std::vector<TImportedItems> ImportRecords(const TLibraries& libraries, TExchangeData data,
-                                          const TReplaceQuestion& replace = {});
+                                          const TReplaceQuestion& replace = {}, const TImportProgress& progress = {});

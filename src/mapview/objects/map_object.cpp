@@ -25,7 +25,8 @@ void TCvnMapObject::BringToFront() {
 
 void TCvnMapObject::SetAlwaysShown(bool always) {
     alwaysShown_ = always;
-    BringToFront();
+    z_ = ++layer_.top_;
+    layer_.SetAlwaysShown(*this);
 }
 
 void TCvnMapObject::SetShownBesideMap(bool shown) {
@@ -35,5 +36,5 @@ void TCvnMapObject::SetShownBesideMap(bool shown) {
 }
 
 void TCvnMapObject::LookChanged() {
-    if (!hidden_) emit layer_.OnChange();
+    if (!hidden_) layer_.Changed(*this);
 }

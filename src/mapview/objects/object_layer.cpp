@@ -78,7 +78,9 @@ private:
 }  // namespace
 
 TObjectLayer::TObjectLayer() : TMapLayer(TLayerOrder::Objects) {
-    connect(this, &TMapLayer::OnChange, this, [this] { dragCache_.Discard(); });
+    connect(this, &TMapLayer::OnChange, this, [this] {
+        if (!keepsPicture_) dragCache_.Discard();
+    });
 }
 
 TCvnMapObject& TObjectLayer::Add(std::uint32_t layerBits) {
@@ -92,6 +94,7 @@ void TObjectLayer::Delete(const TCvnMapObject* object) {
     if (!object || &object->layer_ != this) return;
     const auto found = objects_.find(object->serial_);
     if (drag_ && drag_->Object == object) drag_.reset();
+    onTop_.erase(object->serial_);
     Unindex(found->second);
     objects_.erase(found);
     emit OnChange();
@@ -142,6 +145,22 @@ void TObjectLayer::Unindex(TCvnMapObject& object) {
 void TObjectLayer::Reindex(TCvnMapObject& object, bool placed) {
     Unindex(object);
     Index(object, placed);
+    Changed(object);
+}
+
+void TObjectLayer::Changed(const TCvnMapObject& object) {
+    // One that is always shown is drawn over the picture of the others, which it leaves as it was.
+    keepsPicture_ = object.alwaysShown_;
+    emit OnChange();
+    keepsPicture_ = false;
+}
+
+void TObjectLayer::SetAlwaysShown(const TCvnMapObject& object) {
+    if (object.alwaysShown_) {
+        onTop_.insert(object.serial_);
+    } else {
+        onTop_.erase(object.serial_);
+    }
     emit OnChange();
 }
 
@@ -185,13 +204,15 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Layout(const TMapProjection&
     TOccupancy icons = TOccupancy::OfMapPixels(projection, IconCell);
     std::erase_if(placements, [&](const TPlacement& placement) {
         TCvnMapObject& object = *placement.Object;
+        // Drawn over all, one that is always shown takes no cell, so that the boat leaves the others as they are.
+        if (object.alwaysShown_) return false;
         const QRectF cell(placement.Anchor, QSizeF(0, 0));
         // One that holds its icon is not tested, but later ones give way to it.
         if (keeps && object.holdsIcon_) {
             icons.Mark(cell);
             return false;
         }
-        const bool shown = icons.Take(cell) || object.alwaysShown_ || IsDragged(object);
+        const bool shown = icons.Take(cell) || IsDragged(object);
         if (shown && keeps && onScreen) object.holdsIcon_ = true;
         return !shown;
     });
@@ -205,14 +226,39 @@ std::vector<TObjectLayer::TPlacement> TObjectLayer::Ordered(std::vector<TPlaceme
     return placements;
 }
 
+std::vector<TObjectLayer::TPlacement> TObjectLayer::OnTop(const TMapProjection& projection) {
+    UsePlane(projection.Plane());
+    const double reach = Reach * projection.SymbolScale();
+    const QRectF near = projection.Viewport().adjusted(-reach, -reach, reach, reach);
+    std::vector<TPlacement> placements;
+    for (const std::uint64_t serial : onTop_) {
+        TCvnMapObject& object = objects_.at(serial);
+        std::optional<QPointF> anchor;
+        if (IsDragged(object)) {
+            anchor = projection.ToDevice(*drag_->Position);
+        } else if (object.indexedX_) {
+            const QPointF onPlane(*object.indexedX_, index_.at({*object.indexedX_, serial}).Y);
+            anchor = projection.PlaneToDevice().map(onPlane);
+            if (ShowsObjectAt && !ShowsObjectAt(object.position_)) anchor.reset();
+        }
+        if (anchor && near.contains(*anchor)) placements.push_back({&object, *anchor});
+    }
+    return Ordered(std::move(placements));
+}
+
 void TObjectLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     dragCache_.Paint(painter, projection, crowded_, std::bind_front(&TObjectLayer::Draw, this));
+    const DisplayMode mode = projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day;
+    const double scale = projection.SymbolScale();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const TPlacement& each : OnTop(projection)) each.Object->DrawScaled(painter, each.Anchor, scale, mode);
 }
 
 void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
     const DisplayMode mode = projection.Medium() == TMapMedium::Screen ? GetDisplayMode() : DisplayMode::Day;
     const double scale = projection.SymbolScale();
     std::vector<TPlacement> placements = Layout(projection);
+    std::erase_if(placements, [](const TPlacement& each) { return each.Object->alwaysShown_; });
     crowded_ = placements.size() > Crowd;
     // A painter clipped to a strip of the picture draws only what reaches into it.
     if (painter.hasClipping()) {
@@ -222,15 +268,10 @@ void TObjectLayer::Draw(QPainter& painter, const TMapProjection& projection) {
         });
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
-    // No icon covers a caption, except one that is always shown.
-    const auto always = std::ranges::find_if(placements, [](auto& each) { return each.Object->alwaysShown_; });
-    const std::span below(placements.begin(), always);
+    // No icon covers a caption, except one that is always shown, which `Paint` draws over these.
     const TCvnObject::TTarget target = TCvnObject::TTarget::Of(painter, scale);
-    for (const TPlacement& each : below) each.Object->DrawIcon(painter, each.Anchor, scale, mode, target);
-    for (const TPlacement& each : below) each.Object->DrawCaption(painter, each.Anchor, scale, mode, target);
-    for (const TPlacement& each : std::span(always, placements.end())) {
-        each.Object->DrawScaled(painter, each.Anchor, scale, mode);
-    }
+    for (const TPlacement& each : placements) each.Object->DrawIcon(painter, each.Anchor, scale, mode, target);
+    for (const TPlacement& each : placements) each.Object->DrawCaption(painter, each.Anchor, scale, mode, target);
 }
 
 TCvnMapObject* TObjectLayer::ObjectAt(const QPoint& point, const TMapProjection& projection,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "mapview/objects/map_object.h"
 #include "mapview/paint/drag_cache.h"
@@ -74,7 +75,13 @@ private:
         std::optional<TLatLong> Position = {};
     };
 
+    /// Those that give way to each other: all but those always shown.
     void Draw(QPainter& painter, const TMapProjection& projection);
+    /// Those always shown, in the drawing order.
+    std::vector<TPlacement> OnTop(const TMapProjection& projection);
+    /// Tells the view that an object changed.
+    void Changed(const TCvnMapObject& object);
+    void SetAlwaysShown(const TCvnMapObject& object);
     void UsePlane(const std::shared_ptr<const TMapPlane>& plane);
     /// An object that is `placed` on a scanned map gets an icon there, as one that leaves the map loses it.
     void Index(TCvnMapObject& object, bool placed = false);
@@ -93,7 +100,11 @@ private:
     /// The shown objects that lie on `plane_`, by x and serial.
     std::map<std::pair<double, std::uint64_t>, TIndexed> index_;
     std::optional<TDrag> drag_;
+    /// The serials of those always shown.
+    std::set<std::uint64_t> onTop_;
+    /// While an object always shown changes, which the picture of the others does not hold.
+    bool keepsPicture_ = false;
     /// As of the last drawing.
     bool crowded_ = false;
-    TDragCache dragCache_{true};
+    TDragCache dragCache_{true, true};
 };

@@ -111,7 +111,7 @@ void TTrackLayer::Add(TMapTrack& track, bool first) {
     connect(&track, &TMapTrack::OnPointsReplaced, this,
             [this, &track, cache = entry->Cache.get()](int start, int removed, int added) {
                 cache->Replace(start, removed, added);
-                if (!track.Hidden()) emit OnChange();
+                if (!track.Hidden() && !OutOfSight(track, start, removed, added)) emit OnChange();
             });
     connect(&track, &TMapTrack::OnChange, this, &TMapLayer::OnChange);
     connect(&track, &QObject::destroyed, this, [this, gone = &track] { Forget(gone); });
@@ -142,7 +142,32 @@ void TTrackLayer::Paint(QPainter& painter, const TMapProjection& projection) {
     dragCache_.Paint(painter, projection, vertexCount_ > ManyVertices, std::bind_front(&TTrackLayer::Draw, this));
 }
 
+bool TTrackLayer::OutOfSight(const TMapTrack& track, int first, int removed, int added) const {
+    // Across the date line a line is cut at the edges of the map, wherever its ends lie.
+    if (!shown_ || removed != 0 || first + added != track.Count() || shown_->Plane()->IsGeographic()) return false;
+    const TMapProjection& view = *shown_;
+    const double margin = (LabelReach + std::max(track.LineWidth(), track.MarkerSize())) * view.SymbolScale();
+    const QRectF near = view.Viewport().adjusted(-margin, -margin, margin, margin);
+    // The new points and the one that their line starts from.
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (int i = std::max(first - 1, 0); i < track.Count(); ++i) {
+        const TLatLong& location = track.Points()[i].Location;
+        const auto onPlane = IsValidLatLong(location) ? view.Plane()->ToPlane(location) : std::nullopt;
+        if (!onPlane) continue;
+        const QPointF point = view.PlaneToDevice().map(*onPlane);
+        left = std::min(left, point.x());
+        top = std::min(top, point.y());
+        right = std::max(right, point.x());
+        bottom = std::max(bottom, point.y());
+    }
+    return right < near.left() || left > near.right() || bottom < near.top() || top > near.bottom();
+}
+
 void TTrackLayer::Draw(QPainter& painter, const TMapProjection& projection) {
+    if (projection.Medium() == TMapMedium::Screen) shown_ = projection;
     std::vector<TOutline> outlines;
     vertexCount_ = 0;
     for (const auto& [track, cache] : entries_) {

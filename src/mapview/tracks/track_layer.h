@@ -46,6 +46,9 @@ private:
 
     void Draw(QPainter& painter, const TMapProjection& projection);
     void Forget(const TMapTrack* track);
+    /// Whether points just added at the end of a track reach nowhere near the screen's view of the last drawing, as
+    /// those of the boat's log do while it sails off the chart shown.
+    bool OutOfSight(const TMapTrack& track, int first, int removed, int added) const;
 
     std::vector<TEntry> entries_;
     TRouteLabels labels_;
@@ -53,5 +56,6 @@ private:
     QImage sheet_;
     /// In the last drawing.
     std::size_t vertexCount_ = 0;
-    TDragCache dragCache_;
+    std::optional<TMapProjection> shown_;
+    TDragCache dragCache_{false, true};
 };

@@ -260,15 +260,19 @@ QString TLowrance::ProductName(int number) {
 
 // The waypoint table
 
-void TLowrance::ReadTable(TStep then) {
-    afterTable_ = std::move(then);
-    if (table_.empty()) {
-        std::exchange(afterTable_, {})();
-        return;
+bool TLowrance::BeginSteps(TStep& after, TStep then, std::size_t count) {
+    after = std::move(then);
+    if (count == 0) {
+        std::exchange(after, {})();
+        return false;
     }
-    Transfer().SetMaximum(static_cast<int>(table_.size()));
+    Transfer().SetMaximum(static_cast<int>(count));
     Transfer().SetProgress(0);
-    RequestSlot(0);
+    return true;
+}
+
+void TLowrance::ReadTable(TStep then) {
+    if (BeginSteps(afterTable_, std::move(then), table_.size())) RequestSlot(0);
 }
 
 void TLowrance::RequestSlot(int slot) {
@@ -330,13 +334,7 @@ void TLowrance::FillSlot(int slot, const TCvnBaseWaypoint& waypoint) {
 void TLowrance::WriteSlots(std::vector<int> slotNumbers, TStep then) {
     slotsToWrite_ = std::move(slotNumbers);
     nextSlot_ = 0;
-    afterSlots_ = std::move(then);
-    if (slotsToWrite_.empty()) {
-        std::exchange(afterSlots_, {})();
-        return;
-    }
-    Transfer().SetMaximum(static_cast<int>(slotsToWrite_.size()));
-    Transfer().SetProgress(0);
+    if (!BeginSteps(afterSlots_, std::move(then), slotsToWrite_.size())) return;
     awaitedKey_.clear();
     Request(Command::WriteWaypoint, SlotRecord(slotsToWrite_.front()));
 }

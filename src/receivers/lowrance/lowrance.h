@@ -74,6 +74,9 @@ private:
     void HandlePacket(const QByteArray& packet);
     void HandleReply(std::uint16_t command, ByteReader reply);
     void Fail(const QString& reason);
+    /// Keeps `then` in `after` for the end of `count` steps and shows their progress. With none, runs `then` at once
+    /// and gives false.
+    bool BeginSteps(TStep& after, TStep then, std::size_t count);
 
     void TakeProduct(ByteReader& reply);
     void ReadTable(TStep then);

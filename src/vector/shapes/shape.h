@@ -30,6 +30,8 @@ struct TShapeFeature {
     /// In the order of the layer's attribute names.
     QStringList Values;
     std::vector<TShapePart> Parts;
+    /// Set by the layer's users: the feature is then neither drawn nor labelled.
+    bool Hidden = false;
 
     /// The bounds make sense and every ring is closed.
     bool IsValid() const;

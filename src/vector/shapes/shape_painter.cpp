@@ -1,10 +1,14 @@
 #include "vector/shapes/shape_painter.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <unordered_map>
 
+#include "core/ui/cursor_stack.h"
 #include "mapview/paint/map_painting.h"
 #include "mapview/paint/map_projection.h"
 #include "platform/numbers.h"
@@ -51,6 +55,28 @@ constexpr double ClipMargin = 10;
 constexpr double DecimationDistance = 1;
 
 using TAttached = std::vector<int>;
+
+/// A ring after a feature's first is a hole when it turns counter-clockwise, north up, at its first point of greatest
+/// longitude, unless that point is the ring's first or last or lies level in longitude with a neighbour.
+bool IsHole(const QPolygonF& ring) {
+    if (ring.size() < 3) return false;
+    const auto east = std::ranges::max_element(ring, std::ranges::less{}, &QPointF::x) - ring.begin();
+    if (east == 0 || east == ring.size() - 1) return false;
+    const QPointF& p = ring[east];
+    const QPointF& a = ring[east - 1];
+    const QPointF& b = ring[east + 1];
+    if (p.x() == a.x() || p.x() == b.x()) return false;
+    return (p.y() - a.y()) / (p.x() - a.x()) > (p.y() - b.y()) / (p.x() - b.x());
+}
+
+/// Twice the area that the ring encloses, positive when it turns clockwise on the screen.
+double TurnOf(const QPolygonF& ring) {
+    double twice = 0;
+    for (qsizetype i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        twice += ring[j].x() * ring[i].y() - ring[i].x() * ring[j].y();
+    }
+    return twice;
+}
 
 /// Laying out a label's text to measure it costs more than drawing its feature, and labels come back in every frame.
 QSizeF TextSize(const QPainter& painter, const QString& text) {
@@ -99,7 +125,7 @@ public:
             if (style_.Attachments) {
                 attached = style_.Attachments->Matching(layer_.LayerIndex, layer_.AttributeNames, feature->Values);
             }
-            if (!IsHiddenByAttachment(attached)) shown.emplace_back(feature, std::move(attached));
+            if (!feature->Hidden && !IsHiddenByAttachment(attached)) shown.emplace_back(feature, std::move(attached));
         }
         if (pass != ShapePass::Labels) {
             for (const auto& [feature, attached] : shown) DrawGeometry(*feature, attached);
@@ -169,6 +195,14 @@ private:
         if (const auto own = Find(attached, TAttachmentType::Pen); own && !color) return own->Pen.For(projection_);
         TCvnPen pen = style_.Pen;
         pen.Color = color.value_or(pen.Color);
+        if (HasCasing()) pen.Width -= 2 * style_.CasingWidth;
+        return pen.For(projection_);
+    }
+
+    /// The circle of a point takes a "Color" attachment or the line colour; a "Pen" attachment styles lines alone.
+    QPen CirclePenOf(const TAttached& attached) const {
+        TCvnPen pen = style_.Pen;
+        pen.Color = OwnColor(attached).value_or(pen.Color);
         if (HasCasing()) pen.Width -= 2 * style_.CasingWidth;
         return pen.For(projection_);
     }
@@ -264,13 +298,27 @@ private:
         std::vector<QPolygonF>& shores = made.Shores;
         QPainterPath& area = made.Area;
         area.setFillRule(Qt::WindingFill);
+        // Rings run the same way, so that those that overlap fill alike. A hole takes away what the rings before it
+        // filled, and a later ring fills over it; the features below show through.
+        bool afterHole = false;
         for (const TShapePart& part : feature.Parts) {
+            const bool hole = &part != &feature.Parts.front() && IsHole(part.Points);
             for (const bool nextTurn : {false, true}) {
                 if (nextTurn && !IsOnBothTurns(part.Bounds)) break;
                 QPolygonF ring = ClipPolygon(Project(part, nextTurn), clip_);
                 if (ring.isEmpty()) continue;
                 ring << QPointF(ring.front());
-                if (ring.size() > 3) area.addPolygon(ring);
+                if (ring.size() > 3) {
+                    if (TurnOf(ring) < 0) std::ranges::reverse(ring);
+                    if (hole || afterHole) {
+                        QPainterPath piece;
+                        piece.addPolygon(ring);
+                        area = hole ? area.subtracted(piece) : area.united(piece);
+                        afterHole = true;
+                    } else {
+                        area.addPolygon(ring);
+                    }
+                }
                 std::vector<QPolygonF> cut = ShoresOfCutPart(part, nextTurn);
                 if (cut.empty()) {
                     rings.push_back(std::move(ring));
@@ -307,7 +355,7 @@ private:
             target.moveCenter(point);
             painter_.drawImage(target, InkedImage(WithColorKey(symbol), projection_));
         } else if (style_.LabelPosition != TLabelPosition::Centred) {
-            painter_.setPen(PenOf(attached));
+            painter_.setPen(CirclePenOf(attached));
             painter_.setBrush(Qt::NoBrush);
             painter_.drawEllipse(point, style_.SymbolRadius * unit_, style_.SymbolRadius * unit_);
         }
@@ -318,37 +366,51 @@ private:
         if (text.isEmpty() || feature.Type == TShapeType::MultiPoint) return;
         const auto own = Find(attached, TAttachmentType::Font);
         const TCvnVectorFont font = own ? own->Font.Over(style_.Font) : style_.Font;
-        if (font != font_) font_.emplace(font).Select(painter_, projection_);
+        const bool isPoint = feature.Type == TShapeType::SinglePoint;
+        const bool isLine = feature.Type == TShapeType::Line;
+        // The names of areas, and of lines labelled at their middle, take an attached text colour as it stands.
+        const bool colourAsItStands = own && own->Font.UseColor && !isPoint && !(isLine && style_.LabelsAlongLines);
+        if (const std::pair wanted{font, colourAsItStands}; wanted != font_) {
+            font_ = wanted;
+            TCvnVectorFont drawn = font;
+            if (!drawn.Name.isEmpty() && !QFontDatabase::hasFamily(drawn.Name)) drawn.Name = LabelFontFallback;
+            drawn.Select(painter_, colourAsItStands ? projection_.OnMedium(TMapMedium::Export, unit_) : projection_);
+        }
 
         const TLatLongBox& box = feature.Bounds;
         const QTransform toDevice = OnTurn(box);
         const QRectF bounds = toDevice.mapRect(QRectF(QPointF(box.West, box.South), QPointF(box.East, box.North)));
-        const bool isPoint = feature.Type == TShapeType::SinglePoint;
-        const bool isLine = feature.Type == TShapeType::Line;
         // Spares measuring most of the texts that cannot fit.
         if (!isPoint && bounds.width() + bounds.height() < text.size() * font.Size * unit_ / 4) return;
         const QSizeF size = TextSize(painter_, text);
         if (isPoint) {
-            DrawText(text, size, bounds.center() + PointLabelOffset(size, attached), 0, false);
+            const QPointF corner = bounds.center() + PointLabelCorner(size, attached);
+            DrawText(text, size, corner + QPointF(size.width(), size.height()) / 2, 0, false);
         } else if (isLine && style_.LabelsAlongLines) {
             for (const TShapePart& part : feature.Parts) DrawLabelAlongLine(text, size, Project(part));
         } else if (size.width() <= bounds.width()) {
-            DrawText(text, size, bounds.center(), 0, isLine);
+            // A polygon's label sits one pixel down and right of the middle.
+            const QPointF nudge = isLine ? QPointF() : QPointF(unit_, unit_);
+            DrawText(text, size, bounds.center() + nudge, 0, isLine);
         }
     }
 
-    /// From a point to the middle of its label.
-    QPointF PointLabelOffset(const QSizeF& text, const TAttached& attached) const {
+    /// From a point to the top-left corner of its label. Half sizes are whole pixels; a symbol keeps a gap of 2
+    /// pixels, a circle its radius and 1 below and to the right, but 1 alone above and to the left.
+    QPointF PointLabelCorner(const QSizeF& text, const TAttached& attached) const {
         const QImage symbol = SymbolOf(attached);
-        const double radius = style_.SymbolRadius + 1;
-        const QSizeF gap = symbol.isNull() ? QSizeF(radius, radius) : QSizeF(symbol.size()) / 2 + QSizeF(2, 2);
-        const QSizeF reach = gap * unit_ + text / 2;
+        const double w = text.width(), h = text.height();
+        const double halfW = Round(w / 2), halfH = Round(h / 2);
+        const double r = style_.SymbolRadius * unit_;
+        const bool bare = symbol.isNull();
+        const double gapX = bare ? 0 : (symbol.width() / 2 + 2) * unit_;
+        const double gapY = bare ? 0 : (symbol.height() / 2 + 2) * unit_;
         switch (style_.LabelPosition) {
-            case TLabelPosition::Above: return {0, -reach.height()};
-            case TLabelPosition::Right: return {reach.width(), 0};
-            case TLabelPosition::Below: return {0, reach.height()};
-            case TLabelPosition::Left: return {-reach.width(), 0};
-            default: return {};
+            case TLabelPosition::Above: return {-halfW, -h - (bare ? unit_ : gapY)};
+            case TLabelPosition::Right: return {bare ? r + unit_ : gapX, -halfH};
+            case TLabelPosition::Below: return {-halfW, bare ? r + unit_ : gapY};
+            case TLabelPosition::Left: return {-w - (bare ? unit_ : gapX), -halfH};
+            default: return {-halfW, -halfH};
         }
     }
 
@@ -366,14 +428,12 @@ private:
         }
     }
 
-    /// A label that would run into an earlier one is left out.
+    /// Every label is drawn, over those before it; one wholly outside the clip box could not be seen.
     void DrawText(const QString& text, const QSizeF& size, const QPointF& centre, double degrees, bool boxed) {
         const QRectF box(-size.width() / 2, -size.height() / 2, size.width(), size.height());
         const QTransform placing = QTransform::fromTranslate(centre.x(), centre.y()).rotate(degrees);
         const QRectF room = placing.mapRect(box);
-        if (!room.intersects(clip_) || std::ranges::any_of(taken_, [&](const QRectF& r) { return r.intersects(room); }))
-            return;
-        taken_.push_back(room);
+        if (!room.intersects(clip_)) return;
         const TPainterState state(painter_);
         painter_.setTransform(placing, true);
         if (boxed && style_.LabelBoxFill) painter_.fillRect(box, projection_.Ink(Qt::white));
@@ -394,9 +454,8 @@ private:
     qsizetype labelColumn_;
     QPen pen_;
     QBrush brush_;
-    /// The one that the painter has.
-    std::optional<TCvnVectorFont> font_;
-    std::vector<QRectF> taken_;
+    /// The one that the painter has, and whether its colour is as it stands.
+    std::optional<std::pair<TCvnVectorFont, bool>> font_;
     std::shared_ptr<const TShapeViewGeometry> kept_;
     std::shared_ptr<TShapeViewGeometry> making_;
 };
@@ -405,6 +464,10 @@ private:
 
 void DrawShape(QPainter& painter, const TMapProjection& projection, const TCvnShape& layer, const TShapeStyle& style,
                ShapePass pass) {
+    // Frames of several threads draw at once; the cursor belongs to the interface thread.
+    std::optional<THourglass> hourglass;
+    if (const auto* app = QGuiApplication::instance(); app && app->thread() == QThread::currentThread())
+        hourglass.emplace();
     const TPainterState state(painter);
     TShapePainter(painter, projection, layer, style).Draw(pass);
 }

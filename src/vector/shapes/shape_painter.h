@@ -7,6 +7,9 @@ enum class TLabelPosition { Above, Right, Below, Left, Centred };
 /// Which segments of a line get its label.
 enum class TLabelRepetition { None, Longest, Every, EverySecond, EveryThird };
 
+/// The family of labels whose own is not installed.
+inline const QString LabelFontFallback = QStringLiteral("Times New Roman");
+
 /// How a layer is drawn, where its attachments say nothing else. Sizes are screen pixels.
 struct TShapeStyle {
     TCvnPen Pen{QColor(0, 0, 0, 125)};
@@ -20,7 +23,7 @@ struct TShapeStyle {
     bool UseFeatureImages = false;
 
     bool LabelsVisible = true;
-    TCvnVectorFont Font{QColor(0, 0, 255, 125)};
+    TCvnVectorFont Font{.Color = QColor(0, 0, 255, 125), .Name = LabelFontFallback};
     TLabelPosition LabelPosition = TLabelPosition::Right;
     bool LabelsAlongLines = false;
     TLabelRepetition Repetition = TLabelRepetition::EverySecond;

@@ -3,7 +3,9 @@
 #include <random>
 
 #include "bench/bench.h"
+#include "mapview/raster/map_scroll_box.h"
 #include "support/mapview/test_maps.h"
+#include "support/raster/synthetic_map.h"
 
 namespace {
 
@@ -13,10 +15,16 @@ constexpr int PointsPerTrack = 5'000;
 
 /// A whole frame of a view far out over a library of this size: a mat of named waypoints and long tracks.
 struct TCrowd {
-    TCrowd() {
+    /// Over the test map, or with `chart` over a scanned chart at this zoom.
+    explicit TCrowd(double chartZoom = 0) {
         AddTestKinds(Kinds);
+        Kinds.SetFallback(MakeHost<TMapScrollBox>);
         View.resize(FrameSize);
-        View.OpenFile(TTestMap::Path);
+        View.OpenFile(chartZoom > 0 ? "chart.syn" : TTestMap::Path);
+        if (chartZoom > 0) {
+            View.SetZoom(chartZoom);
+            View.CenterOn({49, -123.5});
+        }
         AddWaypoints();
         AddTracks();
     }
@@ -66,6 +74,7 @@ struct TCrowd {
         }
     }
 
+    const TSyntheticFormat Charts{{.Size = {200'000, 200'000}, .NorthWest = {50, -125}, .SouthEast = {48, -121.96}}};
     TMapKinds Kinds;
     TCvnMap View{Kinds};
     std::array<TMapTrack, Tracks> Lines;
@@ -81,6 +90,25 @@ const TBenchmark crowd("MapView/Crowd60kFrame", Kernels(400), [](benchmark::Stat
     state.counters["digest"] = FrameDigest(frame);
 });
 
+/// Each iteration changes one waypoint and one track, so that the whole crowd is drawn again, as after a zoom or an
+/// edit.
+const TBenchmark redraw("MapView/Crowd60kRedraw", Kernels(400), [](benchmark::State& state) {
+    TCrowd scene;
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    TCvnMapObject& edited = scene.View.AddMapObject(2);
+    edited.SetIcon(SolidIcon(Qt::blue, 16));
+    edited.SetPosition(scene.View.ScreenToLatLon({100, 100}));
+    edited.SetHidden(false);
+    int step = 0;
+    for (auto _ : state) {
+        edited.SetCaption(QString("Edited %1").arg(++step % 2));
+        scene.Lines.front().SetLineWidth(2 + step % 2);
+        scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    }
+    state.counters["digest"] = FrameDigest(frame);
+});
+
 /// Each iteration paints the part of the frame that a closed menu had covered.
 const TBenchmark menu("MapView/Crowd60kMenuClosed", Kernels(75), [](benchmark::State& state) {
     TCrowd scene;
@@ -88,6 +116,26 @@ const TBenchmark menu("MapView/Crowd60kMenuClosed", Kernels(75), [](benchmark::S
     scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
     const QRegion menu(QRect(40, 0, 240, 420));
     for (auto _ : state) scene.View.render(&frame, menu.boundingRect().topLeft(), menu, QWidget::DrawChildren);
+    state.counters["digest"] = FrameDigest(frame);
+});
+
+/// Each iteration moves the boat, as each fix of the receiver does, over a scanned chart at 12 % crowded with the
+/// library, and paints what the fix asked for.
+const TBenchmark fix("MapView/Crowd60kChartFix", Blits(30), [](benchmark::State& state) {
+    TCrowd scene(0.12);
+    TCvnMapObject& boat = scene.View.AddMapObject(1);
+    boat.SetIcon(SolidIcon(Qt::red, 32));
+    boat.SetAlwaysShown(true);
+    boat.SetHidden(false);
+    QImage frame(FrameSize, QImage::Format_RGB32);
+    const QPointF start(FrameSize.width() / 2.0, FrameSize.height() / 2.0);
+    boat.SetPosition(scene.View.ScreenToLatLon(start));
+    scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    int step = 0;
+    for (auto _ : state) {
+        boat.SetPosition(scene.View.ScreenToLatLon(start + QPointF(++step % 200, 0)));
+        scene.View.render(&frame, {}, {}, QWidget::DrawChildren);
+    }
     state.counters["digest"] = FrameDigest(frame);
 });
 

@@ -67,6 +67,17 @@ TEST(TideTables, ChoosesTheNearestEventAcrossBothDays) {
     EXPECT_EQ(NearestEvent({}, {}, 100), (TEventChoice{false, -1}));
 }
 
+TEST(TideTables, EventTimesDropTheirSecondsAndStayInTheirDay) {
+    const auto at = [](int hours, int minutes, double seconds) {
+        return (hours * 3600 + minutes * 60 + seconds) / SecondsPerDay;
+    };
+    const std::pair<double, const char*> cases[] = {{at(10, 29, 40), "10:29"},      {at(23, 59, 30), "23:59"},
+                                                    {at(23, 59, 59.9999), "23:59"}, {10.5 / 24, "10:30"},
+                                                    {630.0 / 1440, "10:30"},        {at(0, 0, 0), "00:00"},
+                                                    {at(0, 0, 59), "00:00"},        {at(13, 7, 0) - 1e-12, "13:07"}};
+    for (const auto& [time, text] : cases) EXPECT_EQ(TideClockText(time), text) << time;
+}
+
 TEST_F(StationTables, ListsEachDaysEventsInTimeOrder) {
     TCvnSlvTideObject& tide = *reader_->GetTideStation(0);
     TCvnSlvCurrentObject& current = *reader_->GetCurrentStation(0);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
@@ -29,6 +30,13 @@ const TSetting<ShapeElement> LastShapeElement{"Shape", "Element", ShapeElement::
                                                   return Settings(R"(Software\Corvane\Generic)").Sub(section);
                                               }};
 
+/// The arrow, over the hourglass of the reading that asks.
+bool ExecuteWithArrow(TDialog& dialog) {
+    PushCursor(Qt::ArrowCursor);
+    const auto restore = qScopeGuard(PopCursor);
+    return dialog.Execute();
+}
+
 /// Has the user pick one of a few choices, each an object name and a caption, and gives its index.
 int AskChoice(TDialog& dialog, const QString& heading, const std::vector<std::pair<QString, QString>>& choices,
               int preset) {
@@ -40,7 +48,7 @@ int AskChoice(TDialog& dialog, const QString& heading, const std::vector<std::pa
         form->addRow(button);
     }
     group.button(preset)->setChecked(true);
-    if (!dialog.Execute()) throw ECancelled();
+    if (!ExecuteWithArrow(dialog)) throw ECancelled();
     return group.checkedId();
 }
 
@@ -62,7 +70,7 @@ TExchangeData ImportTextFile(const TReadRequest& request) {
     const QString text = DecodeTextFile(ReadWholeFile(request.Path));
     const DataKind kind = KindToRead(request);
     TImportFieldsDialog dialog(request.Owner, kind);
-    if (!dialog.Execute()) throw ECancelled();
+    if (!ExecuteWithArrow(dialog)) throw ECancelled();
     const THourglass hourglass;
     return ReadTextRecords(text, dialog.Layout(), kind);
 }

@@ -1,15 +1,21 @@
 #include "libraries/formats/ui/library_files.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
 #include "core/ui/sound.h"
 #include "libraries/formats/import_records.h"
 #include "libraries/formats/ui/field_dialogs.h"
@@ -171,6 +177,50 @@ QString ItemsText(const TImportedItems& items) {
                             : Format(Translate("Formats.TracksInto", "%d tracks into %s"), items.Count, items.Folder);
 }
 
+/// A closed dialog leaves its picture on the screen until the windows under it paint again, which they cannot while
+/// long work holds the event loop. The window system tells them a moment after the dialog has gone.
+void PaintUncoveredWindows() {
+    constexpr auto OnlyWindowEvents =
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    const QDeadlineTimer moment(std::chrono::milliseconds(50));
+    do {
+        QCoreApplication::processEvents(OnlyWindowEvents);
+        QThread::msleep(1);
+    } while (!moment.hasExpired());
+}
+
+/// Shows how far an import has come, once its questions are answered, when it is long enough to be watched.
+class TImportProgressWindow {
+public:
+    TImportProgressWindow(QWidget* owner, const QString& path) : owner_(owner), path_(path) {}
+    TImportProgressWindow(const TImportProgressWindow&) = delete;
+    TImportProgressWindow& operator=(const TImportProgressWindow&) = delete;
+    /// A window that went with its owner meanwhile is not deleted again.
+    ~TImportProgressWindow() {
+        if (!watched_) std::ignore = form_.release();
+    }
+
+    void Show(std::size_t done, std::size_t all) {
+        // Fewer are in before the window could be read.
+        constexpr std::size_t WatchedSteps = 2000;
+        if (!form_) {
+            if (all < WatchedSteps) return;
+            form_ = std::make_unique<TProgressForm>(owner_ ? owner_->window() : nullptr);
+            watched_ = form_.get();
+            form_->SetHeading(QFileInfo(path_).fileName());
+            form_->SetMax(static_cast<int>(all));
+            form_->show();
+        }
+        if (watched_) form_->SetPosition(static_cast<int>(done));
+    }
+
+private:
+    QPointer<QWidget> owner_;
+    QString path_;
+    std::unique_ptr<TProgressForm> form_;
+    QPointer<TProgressForm> watched_;
+};
+
 }  // namespace
 
 void ShowImportReport(QWidget* owner, const QStringList& lines) {
@@ -193,7 +243,9 @@ void TLibraryFiles::ChooseAndImport(QWidget* owner, DataKinds kinds) {
                                                                   : Translate("F0300050", "Import");
     const QStringList paths =
         ChooseFilesToOpen(owner, {title, ImportFilters(formats_.For(Use::Reading, kinds)), lastFolder_});
-    if (!paths.isEmpty()) lastFolder_ = FolderOf(paths[0]);
+    if (paths.isEmpty()) return;
+    lastFolder_ = FolderOf(paths[0]);
+    PaintUncoveredWindows();
     Import(owner, paths, kinds, Via::Exchange);
 }
 
@@ -219,14 +271,20 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
         RunExchange(format->ImportExchange, {libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
         return {};
     }
-    TExchangeData data = formats_.Read(request);
+    // A large file takes a while to read. A reader that asks the user shows the arrow while it does.
+    TExchangeData data = [&] {
+        const THourglass reading;
+        return formats_.Read(request);
+    }();
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
     std::optional<THourglass> hourglass;
     if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
     const bool markers = data.OnClash == NameClash::AskUnlessSame;
     const QString readError = data.ReadError;
+    TImportProgressWindow progress(request.Owner, request.Path);
     std::vector<TImportedItems> imported =
-        ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace);
+        ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace,
+                      [&progress](std::size_t done, std::size_t all) { progress.Show(done, all); });
     if (!readError.isEmpty()) ShowErrorBox(request.Path + ": " + readError);
     return imported;
 }
