@@ -132,19 +132,22 @@ TEST_F(GarminJourney, TakesAndGivesWaypointsRoutesAndTracksThroughTheLibraryWind
     ASSERT_EQ(Device.Tracks.size(), 2U);
     EXPECT_EQ(Device.Tracks.back().Name, "MORNING");
 
-    // A receiver that stops answering ends the transfer with a message.
+    // A receiver that does not answer the product request, as one in another mode, has the transfer window close as
+    // cancelled after two seconds, with no message.
     const std::size_t before = trackLibrary.AllItems().size();
     Device.Deaf = true;
-    User.Handle("XferStatDlg",
-                [this](QDialog& dialog) {
-                    EXPECT_TRUE(WaitUntil([&] {
-                        Clock.Advance(25ms);
-                        return !dialog.isVisible();
-                    }));
-                })
-        .Message("GARMIN protocol");
+    std::chrono::milliseconds waited{0};
+    User.Handle("XferStatDlg", [&](QDialog& dialog) {
+        EXPECT_TRUE(WaitUntil([&] {
+            Clock.Advance(25ms);
+            waited += 25ms;
+            return !dialog.isVisible();
+        }));
+    });
     Press(tracks, "DownloadButton");
     Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_LE(waited, 2500ms);
     EXPECT_EQ(trackLibrary.AllItems().size(), before);
 }
 

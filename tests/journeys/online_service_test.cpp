@@ -512,9 +512,13 @@ TEST_F(OnlineService, CancelPressedWhileTheChosenFileBeginsToDownloadOpensNoExch
     EXPECT_FALSE(cancelTaken && exchangeShown) << "Cancel closed the file window, yet the exchange opened";
 }
 
-TEST_F(OnlineService, AShareCancelledAtItsCommentLeavesSaveAsAPrivateSave) {
-    WriteForeignKmz(HomePath("korita.kmz"));
-    service.AddFile("Korita.kmz", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
+TEST_F(OnlineService, TheFilesDescriptionShowsInTheExchangeAndSaveSendsTheUsersChange) {
+    service.AddFile("Harbours.gpx",
+                    "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"x\" "
+                    "xmlns=\"http://www.topografix.com/GPX/1/1\"><wpt lat=\"57.7\" lon=\"11.9\"><name>Harbour</name>"
+                    "</wpt></gpx>",
+                    "application/gpx+xml", "Two harbours");
+    QString offered = "not asked";
     User.Handle("QuenlinkDialog",
                 [](QDialog& dialog) {
                     auto& list = Child<QTreeWidget>(dialog, "ListView");
@@ -523,25 +527,75 @@ TEST_F(OnlineService, AShareCancelledAtItsCommentLeavesSaveAsAPrivateSave) {
                     dialog.accept();
                 })
         .Handle("ExchangeDialog", [&](QDialog& dialog) {
-            User.Reject("EditStringDlg");
-            Press(dialog, "ShareButton");
+            auto& memo = Child<QPlainTextEdit>(dialog, "DescriptionMemo");
+            EXPECT_TRUE(memo.isVisible());
+            const QString host = Child<QLabel>(dialog, "WaypointStatusLabel").text();
+            EXPECT_TRUE(!host.isEmpty() && service.BaseUrl().contains(host)) << host.toStdString();
+            EXPECT_EQ(Child<QLabel>(dialog, "WaypointStatusFileLabel").text(), "Harbours.gpx");
+            EXPECT_EQ(memo.toPlainText(), "Two harbours");
+            EXPECT_FALSE(Child<QPushButton>(dialog, "SaveButton").isEnabled());
+            memo.setFocus();
+            memo.moveCursor(QTextCursor::End);
+            QTest::keyClicks(&memo, " and a light");
+            Screenshot(dialog, "online_exchange_description");
+            User.Message("Successfully sent to Quen-Link!");
+            Press(dialog, "SaveButton");
+            const auto saved = TExchangeService::Fields(service.Server.Requests().back().Body);
+            EXPECT_EQ(saved.value("description"), "Two harbours and a light");
+            EXPECT_EQ(saved.value("mimetype"), "application/gpx+xml");
+            EXPECT_NE(saved.value("facebook"), "1");
+            EXPECT_FALSE(Child<QPushButton>(dialog, "SaveButton").isEnabled()) << "all is saved";
+
             User.Accept("QuenlinkNewDialog",
-                        [](QDialog& name) { Child<QLineEdit>(name, "FileNameEdit").setText("Korita copy.kmz"); })
+                        [&](QDialog& name) {
+                            auto& description = Child<QPlainTextEdit>(name, "DescriptionMemo");
+                            offered = description.toPlainText();
+                            Child<QLineEdit>(name, "FileNameEdit").setText("Harbours 2.gpx");
+                            description.setPlainText("The copy");
+                        })
                 .Message("Successfully sent to Quen-Link!");
             Press(dialog, "SaveAsButton");
+            EXPECT_EQ(memo.toPlainText(), "The copy");
+            EXPECT_EQ(Child<QLabel>(dialog, "WaypointStatusFileLabel").text(), "Harbours 2.gpx");
             dialog.reject();
         });
     Run("QuenlinkExchange");
     EXPECT_TRUE(User.Finished());
-    ASSERT_TRUE(service.Files().contains("Korita copy.kmz"));
-    const auto upload = TExchangeService::Fields(service.Server.Requests().back().Body);
-    EXPECT_NE(upload.value("facebook"), "1") << "the copy went out as a share";
+    EXPECT_EQ(offered, "Two harbours and a light") << "Save As offers the description that was saved";
+    const auto copy = TExchangeService::Fields(service.Server.Requests().back().Body);
+    EXPECT_EQ(copy.value("description"), "The copy");
+    EXPECT_TRUE(service.Files().contains("Harbours 2.gpx"));
+}
+
+TEST_F(OnlineService, AShareCancelledAtItsCommentStillLeavesTheWindowSharing) {
+    WriteForeignKmz(HomePath("korita.kmz"));
+    service.AddFile("Korita.kmz", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
+    int requests = 0;
+    User.Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    auto& list = Child<QTreeWidget>(dialog, "ListView");
+                    ASSERT_EQ(list.topLevelItemCount(), 1);
+                    list.setCurrentItem(list.topLevelItem(0));
+                    dialog.accept();
+                })
+        .Handle("ExchangeDialog", [&](QDialog& dialog) {
+            requests = service.Server.RequestCount();
+            User.Reject("EditStringDlg");
+            Press(dialog, "ShareButton");
+            for (const char* name : {"OpenButton", "SaveAsButton", "SaveButton"})
+                EXPECT_FALSE(Child<QPushButton>(dialog, name).isEnabled()) << name << " while sharing";
+            EXPECT_TRUE(Child<QPushButton>(dialog, "ShareButton").isEnabled());
+            dialog.reject();
+        });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(service.Server.RequestCount(), requests) << "nothing was sent";
 }
 
 TEST_F(OnlineService, AShareCommentGoesWithTheShareAndLeavesTheFilesOwnDescription) {
     WriteForeignKmz(HomePath("korita.kmz"));
-    service.AddFile("Korita.kmz", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz");
-    QString offered = "not asked";
+    service.AddFile("Korita.kmz", ReadWholeFile(HomePath("korita.kmz")), "application/vnd.google-earth.kmz",
+                    "Photos of Korita");
     User.Handle("QuenlinkDialog",
                 [](QDialog& dialog) {
                     auto& list = Child<QTreeWidget>(dialog, "ListView");
@@ -556,20 +610,17 @@ TEST_F(OnlineService, AShareCommentGoesWithTheShareAndLeavesTheFilesOwnDescripti
             Press(dialog, "ShareButton");
             const auto shared = TExchangeService::Fields(service.Server.Requests().back().Body);
             EXPECT_EQ(shared.value("description"), "Great day");
-            User.Accept("QuenlinkNewDialog",
-                        [&](QDialog& name) {
-                            offered = Child<QPlainTextEdit>(name, "DescriptionMemo").toPlainText();
-                            Child<QLineEdit>(name, "FileNameEdit").setText("Korita copy.kmz");
-                        })
-                .Message("Successfully sent to Quen-Link!");
-            Press(dialog, "SaveAsButton");
+            EXPECT_EQ(shared.value("facebook"), "1");
+            EXPECT_EQ(shared.value("mimetype"), "application/vnd.google-earth.kmz");
+            EXPECT_EQ(Child<QPlainTextEdit>(dialog, "DescriptionMemo").toPlainText(), "Photos of Korita");
+            // The window stays sharing: no other file, and no plain save.
+            for (const char* name : {"OpenButton", "SaveAsButton"})
+                EXPECT_FALSE(Child<QPushButton>(dialog, name).isEnabled()) << name << " after a share";
+            Screenshot(dialog, "online_exchange_sharing");
             dialog.reject();
         });
     Run("QuenlinkExchange");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(offered, "") << "the comment of the share is not the file's description";
-    const auto saved = TExchangeService::Fields(service.Server.Requests().back().Body);
-    EXPECT_EQ(saved.value("description"), "");
 }
 
 TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {

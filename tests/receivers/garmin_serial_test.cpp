@@ -157,6 +157,84 @@ TEST(GarminLink, CancelAtTheTimeoutEndsTheTransferAndTheReceiverIsStillAskedFor)
     EXPECT_EQ(sent.back().mid(0, 2).toHex(' '), "10 fe") << "a product request";
 }
 
+/// A driver whose packets go nowhere, with the tick at which each packet but an acknowledgement was written.
+struct TTimedLink {
+    TManualClock Clock;
+    TWaypointLibrary Waypoints;
+    TRouteLibrary Routes{Waypoints};
+    TTrackLibrary Tracks;
+    TGarmin Driver{{Waypoints, Routes, Tracks}};
+    int Tick = 0;
+    std::vector<std::pair<int, int>> Writes;
+
+    TTimedLink() {
+        Driver.OnTx = [this](const QByteArray& bytes) {
+            if (bytes.size() > 1 && bytes[1] != 6) Writes.emplace_back(Tick, static_cast<std::uint8_t>(bytes[1]));
+        };
+    }
+    void Pass(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            ++Tick;
+            Clock.Advance(1s);
+        }
+    }
+    std::vector<int> TicksOf(int id) const {
+        std::vector<int> ticks;
+        for (const auto& [tick, written] : Writes)
+            if (written == id) ticks.push_back(tick);
+        return ticks;
+    }
+};
+
+TEST(GarminLink, AnUnansweredPacketGoesAgainEveryFiveTicksUntilTheUserCancels) {
+    {
+        SCOPED_TRACE("a product request outside a transfer");
+        TTimedLink link;
+        link.Driver.RequestProductInfo();
+        link.Pass(17);
+        EXPECT_EQ(link.TicksOf(254), (std::vector<int>{0, 2, 7, 12, 17}));
+    }
+    {
+        SCOPED_TRACE("a product request during a transfer");
+        TTimedLink link;
+        link.Driver.DownloadWaypoints();
+        link.Pass(2);
+        EXPECT_EQ(link.Driver.Transfer().State(), TransferState::Cancelled);
+        link.Pass(10);
+        EXPECT_EQ(link.TicksOf(254), (std::vector<int>{0, 2, 7, 12})) << "the receiver is still asked for";
+        // Half a frame is forgotten when the request goes again, so that the answer after it is heard.
+        link.Driver.Receive(QByteArray::fromHex("10ff05"));
+        link.Pass(5);
+        link.Driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+        link.Pass(10);
+        EXPECT_EQ(link.TicksOf(254), (std::vector<int>{0, 2, 7, 12, 17}));
+    }
+    {
+        SCOPED_TRACE("a command that the receiver never acknowledges, and its refusals");
+        TTimedLink link;
+        link.Driver.DownloadWaypoints();
+        link.Driver.Receive(TGarmin::FramePacket(6, QByteArray::fromHex("fe00")));
+        link.Driver.Receive(TGarmin::FramePacket(255, QByteArray::fromHex("0d00c800") + "Old one"));
+        ASSERT_EQ(link.TicksOf(10), std::vector<int>{0});
+        link.Pass(60);
+        std::vector<int> expected;
+        for (int tick = 0; tick <= 60; tick += 5) expected.push_back(tick);
+        EXPECT_EQ(link.TicksOf(10), expected);
+        EXPECT_TRUE(link.Driver.Transfer().IsRunning()) << "no limit on the repeats";
+        for (int nak = 0; nak < 10; ++nak) {
+            link.Driver.Receive(TGarmin::FramePacket(21, QByteArray::fromHex("0a00")));
+            expected.push_back(60);
+        }
+        link.Pass(5);
+        expected.push_back(65);
+        EXPECT_EQ(link.TicksOf(10), expected) << "each refusal has the packet sent again at once";
+        EXPECT_TRUE(link.Driver.Transfer().IsRunning());
+        link.Driver.Transfer().Cancel();
+        link.Pass(20);
+        EXPECT_EQ(link.TicksOf(10), expected) << "nothing goes after a cancel";
+    }
+}
+
 TEST(GarminLink, RecordsOfAnEndedDownloadThatArriveLateGoToNoOtherTransfer) {
     // A receiver goes on sending what a cancelled download asked for; those packets reach the next transfer before
     // it has asked for anything.
@@ -378,22 +456,43 @@ TEST_F(GarminSerial, LostCorruptAndRepeatedPacketsAreTakenOnce) {
     }
 }
 
-TEST_F(GarminSerial, AReceiverThatCannotTakeMoreEndsTheUploadWithAnError) {
+TEST_F(GarminSerial, AReceiverThatCannotTakeMoreIsAskedAgainUntilTheUserCancels) {
     Device.Capacity = 3;
     std::vector<TCvnWP*> added;
     for (int index = 0; index < 3; ++index) added.push_back(&Waypoints.AddWaypoint(nullptr, {}, {50, index * 0.1}));
     const TWaypointSelection chosen(added.begin(), added.end());
-    ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadWaypoints(chosen); }), TransferState::Failed);
-    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("full"));
+    const auto offered = [&] { return std::ranges::count(Device.Heard, 35, &std::pair<int, QByteArray>::first); };
+    Gps.Driver().Transfer().Reset();
+    Gps.Driver().UploadWaypoints(chosen);
+    // The receiver refuses the second waypoint, which goes again at each refusal.
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(25ms);
+        return offered() > 20;
+    }));
+    EXPECT_TRUE(Gps.Driver().Transfer().IsRunning());
+    Gps.Driver().Transfer().Cancel();
+    Settle();
+    const auto before = offered();
+    Clock.Advance(10s);
+    Settle();
+    EXPECT_EQ(offered(), before) << "nothing goes after a cancel";
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Cancelled);
     EXPECT_EQ(Device.Waypoints.size(), 3U);
     EXPECT_EQ(Waypoints.AllItems().size(), 3U);
 }
 
-TEST_F(GarminSerial, AReceiverInNmeaModeTimesOut) {
+TEST_F(GarminSerial, AReceiverInNmeaModeEndsTheTransferAsCancelledAndIsFoundOnceItSpeaksGarmin) {
     Device.Deaf = true;
-    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);
-    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("GARMIN protocol"));
+    ASSERT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Cancelled);
     EXPECT_TRUE(Waypoints.AllItems().empty());
+    Clock.Advance(30s);
+    Settle();
+    Device.Heard.clear();
+    Device.Deaf = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        Clock.Advance(100ms);
+        return std::ranges::count(Device.Heard, 254, &std::pair<int, QByteArray>::first) > 0;
+    }));
 }
 
 TEST_F(GarminSerial, CancelPulledCableAndSilenceEndTheTransferAndKeepWhatHadArrived) {

@@ -103,9 +103,12 @@ TEST_F(Magellan, DownloadsWaypointsRoutesAndTracksIntoTheLibraries) {
     Device.Waypoints = {TSimulatedMagellan::Waypoint("5130.000,N", "00010.000,W", "328", "HOME", "DOOR", "ba"),
                         TSimulatedMagellan::Waypoint("5140.000,N", "00020.000,W", "5", "FAR", "", "")};
     Device.Commands.clear();
-    Device.Routes = {"$PMGNRTE,2,1,c,1,HOME,FAR", "$PMGNRTE,2,2,c,1,UNKNOWN,a"};
+    // The second route names only a waypoint that did not come: it is made all the same, empty.
+    Device.Routes = {"$PMGNRTE,2,1,c,1,HOME,FAR", "$PMGNRTE,2,2,c,1,UNKNOWN,a", "$PMGNRTE,1,1,c,2,GONE,a"};
     ASSERT_EQ(Run(&TCvnGPS::DownloadRoutes), TransferState::Done);
-    ASSERT_EQ(Bench.AllRoutes().size(), 1u);
+    ASSERT_EQ(Bench.AllRoutes().size(), 2u);
+    EXPECT_EQ(Bench.AllRoutes()[1]->Name, "2");
+    EXPECT_EQ(Bench.AllRoutes()[1]->Count(), 0);
     const TCvnRoute& route = *Bench.AllRoutes().front();
     ASSERT_EQ(route.Count(), 2);
     EXPECT_EQ(route.GetPoint(0).Waypoint(), waypoints[0]) << "the library's HOME at the same place is reused";
@@ -126,10 +129,15 @@ TEST_F(Magellan, DownloadsWaypointsRoutesAndTracksIntoTheLibraries) {
 }
 
 TEST_F(Magellan, LostCorruptAndRepeatedSentencesAreRepairedWithoutDoubles) {
-    Device.LoseNext = 3;
     TCvnWP& one = Bench.AddWaypoint("ONE", {1, 1});
     TCvnWP& two = Bench.AddWaypoint("TWO", {2, 2});
-    ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadWaypoints({&one, &two}); }), TransferState::Done);
+    // Sentences lost after the handshake.
+    ASSERT_EQ(Run([&](TCvnGPS& gps) {
+                  gps.UploadWaypoints({&one, &two});
+                  (void)WaitUntil([&] { return Device.Commands.contains("HANDON"); }, 2s);
+                  Device.LoseNext = 3;
+              }),
+              TransferState::Done);
     EXPECT_EQ(TakenOf("$PMGNWPL").size(), 2);
 
     Bench.Waypoints.ClearLibrary();
@@ -150,10 +158,15 @@ TEST_F(Magellan, LostCorruptAndRepeatedSentencesAreRepairedWithoutDoubles) {
 
 TEST_F(Magellan, CancelAndPulledCableEndTheTransferAndLeaveTheLibrariesWhole) {
     Device.LoseNext = 1000;
+    QStringList log;
+    QObject::connect(&Driver, &TCvnGPS::OnRecLog, [&](const QString& line) { log << line; });
     Bench.Transfer().Reset();
     Driver.DownloadRoutes();
-    Bench.Pass(TMagellan::Tick, 12);
-    EXPECT_TRUE(Bench.Transfer().IsRunning()) << "a silent receiver is asked again, not given up on";
+    Bench.Pass(TMagellan::Tick, 30);
+    EXPECT_TRUE(Bench.Transfer().IsRunning()) << "the window waits for the user";
+    // The receiver lost what it heard: the handshake's two sentences, and nothing after them.
+    EXPECT_EQ(1000 - Device.LoseNext, 2);
+    EXPECT_EQ(log.filter("++ Timeout").join('|'), "++ Timeout - 4|++ Timeout - 3|++ Timeout - 2|++ Timeout - 1");
     Bench.Transfer().Cancel();
     EXPECT_EQ(Bench.Transfer().State(), TransferState::Cancelled);
     Device.TakeReceived();

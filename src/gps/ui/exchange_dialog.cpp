@@ -1,7 +1,10 @@
 #include "gps/ui/exchange_dialog.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -172,6 +175,19 @@ TCvn4ExchangeDlg::TCvn4ExchangeDlg(const TLibraries& libraries, QWidget* parent)
     share_->hide();
     auto* help = MakeButton(this, "HelpButton", Translate("Exchange.Help", "&Help"), [] { ShowHelp(ExchangeHelp); });
     SetHelpContext(*this, ExchangeHelp);
+    descriptionLabel_ = MakePlainLabel(this, "DescriptionLabel");
+    descriptionLabel_->setText(Translate("Exchange.Description", "Description:"));
+    descriptionMemo_ = Make<QPlainTextEdit>(this, "DescriptionMemo");
+    descriptionMemo_->setTabChangesFocus(true);
+    descriptionMemo_->setMaximumHeight(descriptionMemo_->fontMetrics().lineSpacing() * 4);
+    descriptionLabel_->setBuddy(descriptionMemo_);
+    connect(descriptionMemo_, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
+    auto* description = new QHBoxLayout;
+    description->addWidget(descriptionLabel_, 0, Qt::AlignTop);
+    description->addWidget(descriptionMemo_, 1);
+    Body()->addLayout(description);
+    descriptionLabel_->hide();
+    descriptionMemo_->hide();
     auto* fileButtons = new QHBoxLayout;
     for (QPushButton* button : {open_, save_, saveAs_, share_}) fileButtons->addWidget(button);
     fileButtons->addStretch(1);
@@ -211,6 +227,11 @@ TCvn4ExchangeDlg::TPage TCvn4ExchangeDlg::BuildPage(ExchangePage page, TFolderTr
     built.Library = Make<TLibraryBrowser>(built.Tab, name + "LibraryBrowser", library, std::move(libraryColumns));
     built.Device = Make<TLibraryBrowser>(built.Tab, name + "DeviceBrowser", device, std::move(deviceColumns));
     built.Status = MakePlainLabel(built.Tab, name + "StatusLabel");
+    built.StatusFile = MakePlainLabel(built.Tab, name + "StatusFileLabel");
+    built.StatusFile->hide();
+    auto* status = new QHBoxLayout;
+    status->addWidget(built.Status);
+    status->addWidget(built.StatusFile, 1);
     SetUpLibraryBrowser(page, *built.Library);
     SetUpDeviceBrowser(page, *built.Device);
     for (TLibraryBrowser* browser : {built.Library, built.Device}) browser->setSizes({150, 330});
@@ -229,7 +250,7 @@ TCvn4ExchangeDlg::TPage TCvn4ExchangeDlg::BuildPage(ExchangePage page, TFolderTr
     grid->addWidget(BuildCopyButtons(page, built), 0, 3);
     grid->addWidget(built.Device, 0, 4, 1, 2);
     grid->addWidget(built.DeleteOnDevice, 1, 4);
-    grid->addWidget(built.Status, 2, 4, 1, 2);
+    grid->addLayout(status, 2, 4, 1, 2);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(5, 1);
     return built;
@@ -344,6 +365,9 @@ void TCvn4ExchangeDlg::SetDevice(std::unique_ptr<TCvnDevice> device) {
     open_->setVisible(device_->IsFile());
     saveAs_->setVisible(device_->IsFile());
     share_->setVisible(OnlineDevice() != nullptr);
+    descriptionLabel_->setVisible(OnlineDevice() != nullptr);
+    descriptionMemo_->setVisible(OnlineDevice() != nullptr);
+    ShowDescription();
     open_->setText(OnlineDevice() ? Translate("Exchange.OpenOnline", "Open Online File")
                                   : Translate("Exchange.Open", "Open GPX File"));
     UpdateCaptions();
@@ -449,6 +473,12 @@ void TCvn4ExchangeDlg::SetModified(bool modified) {
     UpdateButtons();
 }
 
+void TCvn4ExchangeDlg::ShowDescription() {
+    const TOnlineFileDevice* online = OnlineDevice();
+    const QSignalBlocker quiet(descriptionMemo_);
+    descriptionMemo_->setPlainText(online ? online->Description : QString());
+}
+
 void TCvn4ExchangeDlg::UpdateCaptions() {
     if (!device_) return;
     const QString side = device_->Caption();
@@ -465,8 +495,14 @@ void TCvn4ExchangeDlg::UpdateCaptions() {
             buttons[k]->setMinimumWidth(buttons[k]->fontMetrics().horizontalAdvance(buttons[k]->text()) + 24);
         }
         page.Status->setText(device_->IsFile() ? QDir::toNativeSeparators(device_->FileName) : side);
-        if (const TOnlineFileDevice* online = OnlineDevice())
-            page.Status->setText(online->HostName() + "  " + online->FileName);
+        const TOnlineFileDevice* online = OnlineDevice();
+        if (online) {
+            page.Status->setText(online->HostName());
+            page.StatusFile->setText(online->FileName);
+        }
+        page.StatusFile->setVisible(online != nullptr);
+        for (QLabel* panel : {page.Status, page.StatusFile})
+            panel->setFrameStyle(online ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
     }
     save_->setText(device_->IsFile() || device_->SaysSave ? Translate("Exchange.Save", "Save Changes")
                                                           : Translate("Exchange.Upload", "Upload Changes"));

@@ -11,6 +11,7 @@
 #include "libraries/libraries.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QTabWidget;
 class TLibraryBrowser;
 
@@ -98,7 +99,9 @@ private:
         QWidget* Tab = nullptr;
         TLibraryBrowser* Library = nullptr;
         TLibraryBrowser* Device = nullptr;
+        /// The file or device; for an online file the service's host, beside a second panel with the file's name.
         QLabel* Status = nullptr;
+        QLabel* StatusFile = nullptr;
         std::vector<QPushButton*> ToDevice;
         std::vector<QPushButton*> ToLibrary;
         QPushButton* DeleteOnDevice = nullptr;
@@ -141,6 +144,8 @@ private:
     bool SaveAsOnline(TOnlineFileDevice& online);
     void UpdateButtons();
     void UpdateCaptions();
+    /// Shows the online file's description, which the user may change and Save sends.
+    void ShowDescription();
 
     const TLibraries libraries_;
     std::unique_ptr<TCvnDevice> device_;
@@ -155,6 +160,8 @@ private:
     QPushButton* save_;
     QPushButton* saveAs_;
     QPushButton* share_;
+    QLabel* descriptionLabel_;
+    QPlainTextEdit* descriptionMemo_;
     bool modified_ = false;
     /// The file holds points that the side leaves out, for they have no possible position: saved over, it would lose
     /// them, so Save asks for another file.

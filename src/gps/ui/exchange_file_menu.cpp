@@ -1,5 +1,5 @@
 #include <QFileInfo>
-#include <QScopeGuard>
+#include <QPlainTextEdit>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -36,21 +36,20 @@ TOnlineFileDevice* TCvn4ExchangeDlg::OnlineDevice() const {
 
 bool TCvn4ExchangeDlg::OpenOnline(TOnlineFileDevice& online) {
     if (!online.ChooseFile(this)) return false;
+    ShowDescription();
     FillDeviceSide();
     SetModified(false);
     return true;
 }
 
 bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
-    // A share, done or cancelled at its comment, leaves the window in the mode it had, so that a later Save As saves.
-    const bool before = online.ShareMode;
-    const auto restore = qScopeGuard([this, &online, before] {
-        online.ShareMode = before;
-        UpdateButtons();
-    });
+    // A share puts the window in share mode, which allows no other file until a plain Save.
     online.ShareMode = share;
+    UpdateButtons();
     if (online.FileName.trimmed().isEmpty()) return SaveAsOnline(online);
     if (share && !online.AskShareComment(this)) return false;
+    // A share sends its comment in place of the description, which stays as the user wrote it.
+    if (!share) online.Description = descriptionMemo_->toPlainText();
     {
         const THourglass wait;
         WriteThrough(online, DeviceData());
@@ -65,6 +64,7 @@ bool TCvn4ExchangeDlg::SaveAsOnline(TOnlineFileDevice& online) {
     if (!online.ChooseNewName(this)) return false;
     WriteUnderNewName(online, DeviceData(), before);
     ShowInformationBox(online.SavedText());
+    ShowDescription();
     SetModified(false);
     UpdateCaptions();
     return true;

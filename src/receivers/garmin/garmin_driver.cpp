@@ -505,7 +505,8 @@ void TGarminDriver::AddPendingWaypoints() {
 
 void TGarminDriver::WatchTransfer() {
     if (!Transfer().IsRunning()) return watchdog_.Stop();
-    if (transferStarted_ && TimeSinceLastSentence() > SilenceLimit) {
+    // A packet that waits for its acknowledgement goes again until the user cancels.
+    if (transferStarted_ && !AwaitsAcknowledgement() && TimeSinceLastSentence() > SilenceLimit) {
         Transfer().Fail(Translate("Garmin.Silent", "The GPS stopped answering. Check its cable and its power."));
     }
 }

@@ -62,6 +62,8 @@ protected:
     virtual bool IsLinkUp() { return CheckConnection(); }
     /// A packet that `SendPacket` took has reached the receiver.
     virtual bool DeliversAtOnce() const { return false; }
+    /// The link is still sending a packet that the receiver has not acknowledged.
+    virtual bool AwaitsAcknowledgement() const { return false; }
     /// The bytes of a D311 track header and the value that ends a D303 track point, which differ by link.
     virtual QByteArray D311Header() const { return QByteArray(4, '\0'); }
     virtual std::uint32_t D303Tail() const { return 0; }
@@ -85,6 +87,7 @@ protected:
     /// The link tells how many of its packets wait for delivery; at 0 an upload is done.
     void PacketsRemaining(int count);
     bool SendCommand(std::uint16_t command);
+    bool TestingProtocol() const { return pending_ == Pending::ProtocolTest; }
     void BeginTransfer(Pending pending);
     void ForgetCapabilities();
 

@@ -9,11 +9,10 @@ namespace {
 
 constexpr char Dle = 0x10;
 constexpr char Etx = 0x03;
-/// Ticks of one second that a packet waits for its acknowledgement. A receiver in another mode is told soon.
+/// Ticks of one second that a packet waits for its acknowledgement before it goes again. The first product request
+/// waits less, so that a receiver in another mode is told soon.
 constexpr int ProductRequestTicks = 2;
 constexpr int PacketTicks = 5;
-/// Repeats of one packet before the transfer gives up.
-constexpr int MostRepeats = 4;
 constexpr int LinkBaudRate = 9600;
 
 }  // namespace
@@ -138,10 +137,7 @@ void TGarmin::DispatchPacket(int id, const QByteArray& data) {
         WriteFrame(GarminId::Ack, QByteArray(1, static_cast<char>(id)) + '\0');
     }
     if (id == GarminId::Ack) return HandleAck(data);
-    if (id == GarminId::Nak) {
-        if (!queue_.empty() && ++repeats_ > MostRepeats) return GiveUp();
-        return SendHeadPacket();
-    }
+    if (id == GarminId::Nak) return SendHeadPacket();
     try {
         HandlePacket(id, data);
     } catch (const ECorvane& error) {
@@ -152,7 +148,6 @@ void TGarmin::DispatchPacket(int id, const QByteArray& data) {
 void TGarmin::HandleAck(const QByteArray& data) {
     if (data.isEmpty() || queue_.empty() || static_cast<std::uint8_t>(data[0]) != queue_.front().first) return;
     retryCountdown_ = 0;
-    repeats_ = 0;
     queue_.pop_front();
     if (!queue_.empty()) {
         WriteFrame(queue_.front().first, queue_.front().second);
@@ -176,7 +171,6 @@ bool TGarmin::SendPacket(int id, const QByteArray& data) {
     queue_.emplace_back(id, data);
     if (queue_.size() == 1) {
         WriteFrame(id, data);
-        repeats_ = 0;
         retryCountdown_ = id == GarminId::ProductRequest ? ProductRequestTicks : PacketTicks;
     }
     return true;
@@ -185,18 +179,31 @@ bool TGarmin::SendPacket(int id, const QByteArray& data) {
 void TGarmin::SendHeadPacket() {
     if (queue_.empty()) return;
     WriteFrame(queue_.front().first, queue_.front().second);
-    retryCountdown_ = queue_.front().first == GarminId::ProductRequest ? ProductRequestTicks : PacketTicks;
+    retryCountdown_ = PacketTicks;
 }
 
 void TGarmin::HandleRetryTimer() {
     if (retryCountdown_ <= 0 || --retryCountdown_ > 0 || queue_.empty()) return;
-    const bool initializing = queue_.front().first == GarminId::ProductRequest;
-    if (initializing && WantsPvt() && Transfer().IsRunning()) return AskToSetProtocol();
-    // A transfer gives up at last; without one the head packet is sent again, so that a receiver switched on or set to
-    // the GARMIN protocol later is still found.
-    if (++repeats_ > MostRepeats && Transfer().IsRunning()) return GiveUp();
-    if (queue_.front().first == GarminId::ProductRequest) frame_.clear();
+    // The head packet goes again for as long as it is not acknowledged: the user ends a transfer with Cancel, and a
+    // receiver switched on or set to the GARMIN protocol later is still found.
+    if (queue_.front().first == GarminId::ProductRequest) {
+        if (WantsPvt() && Transfer().IsRunning()) return AskToSetProtocol();
+        frame_.clear();
+        if (Transfer().IsRunning()) EndUnansweredTransfer();
+    }
     SendHeadPacket();
+}
+
+void TGarmin::EndUnansweredTransfer() {
+    // The transfer's end empties the queue; the receiver is still asked for.
+    auto request = queue_.front();
+    if (TestingProtocol()) {
+        Transfer().Fail(Translate("G09920", "Garmin Initialization Timeout.") + '\n' +
+                        Translate("Garmin.SetProtocol", "Please set your GPS to the GARMIN protocol."));
+    } else {
+        Transfer().Cancel();
+    }
+    if (queue_.empty()) queue_.push_back(std::move(request));
 }
 
 void TGarmin::AskToSetProtocol() {
@@ -205,7 +212,6 @@ void TGarmin::AskToSetProtocol() {
     // The line may have ended the transfer while the user read the question.
     if (!Transfer().IsRunning() || queue_.empty()) return;
     frame_.clear();
-    repeats_ = 0;
     if (!retry) {
         // The transfer ends; the receiver is still asked for, so that it is found once it speaks the protocol.
         queue_.clear();
@@ -214,17 +220,4 @@ void TGarmin::AskToSetProtocol() {
         return RequestProductInfo();
     }
     SendHeadPacket();
-}
-
-void TGarmin::GiveUp() {
-    const bool initializing = queue_.front().first == GarminId::ProductRequest;
-    queue_.clear();
-    retryCountdown_ = 0;
-    repeats_ = 0;
-    if (!Transfer().IsRunning()) return;
-    Transfer().Fail(initializing
-                        ? Translate("G09920", "Garmin Initialization Timeout.") + '\n' +
-                              Translate("Garmin.SetProtocol", "Please set your GPS to the GARMIN protocol.")
-                        : Translate("Garmin.NoAcknowledgement",
-                                    "The GPS does not take the data. It may be full, switched off or disconnected."));
 }

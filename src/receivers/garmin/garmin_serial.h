@@ -30,6 +30,7 @@ protected:
     qsizetype MaxPacketData() const override { return 255; }
     bool WantsPvt() const override { return false; }
     void TransferEnded() override;
+    bool AwaitsAcknowledgement() const override { return !queue_.empty(); }
 
 private:
     void TakeByte(char byte);
@@ -40,15 +41,14 @@ private:
     void SendHeadPacket();
     void HandleRetryTimer();
     void StartLink();
-    void GiveUp();
+    /// A product request left unanswered during a transfer ends the transfer.
+    void EndUnansweredTransfer();
     /// A receiver that reports its position may be in another protocol: the user may switch it over and go on.
     void AskToSetProtocol();
 
     std::deque<std::pair<int, QByteArray>> queue_;
     /// Timer ticks before the head packet goes again; 0 while none is awaited.
     int retryCountdown_ = 0;
-    /// How often the head packet went again.
-    int repeats_ = 0;
     QByteArray frame_;
     bool pendingDle_ = false;
     /// The rate that the port had before the transfer.

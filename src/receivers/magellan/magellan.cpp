@@ -146,7 +146,7 @@ void TMagellan::HandleRoute(const QList<QByteArray>& fields) {
         ResolveRouteNames(libraries_.Waypoints, routeNames_.Names(), downloaded_,
                           [this](TReceivedWaypoint& received) -> TCvnWP& { return AddLibraryWaypoint(received); });
     routeNames_.Clear();
-    if (points.empty()) return;
+    // A route whose waypoints did not come with it is still made, empty.
     AddRouteWaypoints(libraries_.Routes.NewRouteInSelectedFolder(FromAnsi(FieldOf(fields, 4))), points);
 }
 
@@ -203,14 +203,8 @@ void TMagellan::TimerTick() {
     if (countdown_ <= 0) return;
     if (countdown_ != Countdown) emit OnRecLog("++ Timeout - " + QString::number(countdown_));
     if (--countdown_ >= 1) return;
-    if (!queue_.empty()) {
-        WriteHead();
-    } else if (versionPending_ && Transfer().IsRunning()) {
-        // The handshake was lost: ask again rather than wait for ever.
-        Write("$PMGNCMD,VERSION");
-        Write("$PMGNCMD,HANDON");
-        countdown_ = Countdown;
-    }
+    // An unanswered handshake is not repeated: the transfer window waits, and the user ends it with Cancel.
+    if (!queue_.empty()) WriteHead();
 }
 
 void TMagellan::Start(Pending pending) {
