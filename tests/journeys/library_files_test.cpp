@@ -134,6 +134,33 @@ TEST_F(LibraryFiles, ALongImportShowsHowFarItHasComeUnderTheHourglass) {
     EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().at(0)->Count(), 100);
 }
 
+TEST_F(LibraryFiles, ALongImportCutShortTellsOfItWithNoProgressWindowOverTheMessage) {
+    // The sample's heading, and many waypoints after it.
+    const QByteArray sample = ReadWholeFile(SamplePath("pcx5/cerknica.wpt"));
+    QByteArray text = sample.first(sample.indexOf('\n', sample.indexOf(";waypts")) + 1);
+    for (int point = 0; point < 2100; ++point) {
+        text += QString(
+                    "W  P%1  N4546.32979 E01421.45914 05-AUG-10 14:23:59 -9999 MARK                             "
+                    "        0.000000e+00  0\r\n")
+                    .arg(point, 4, 10, QChar('0'))
+                    .toUtf8();
+    }
+    const QString path = WriteHomeFile("many.wpt", text + "W  LAST   N4546.32979 E01421.4");
+    Run("Waypoints");
+    bool covered = true;
+    User.Files({path}).Handle("MessageBox", [&](QDialog& box) {
+        auto* progress = Window().findChild<TProgressForm*>("ProgressForm");
+        covered = progress && progress->isVisible();
+        const QCursor* cursor = QApplication::overrideCursor();
+        EXPECT_FALSE(cursor && cursor->shape() == Qt::WaitCursor) << "the message is answered with the arrow";
+        box.accept();
+    });
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_FALSE(covered) << "the progress window is gone before the message";
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2100);
+}
+
 TEST_F(LibraryFiles, AnNmeaLogWithoutAFixIsRefusedByNameAndWhyAndAddsNoTrack) {
     // Sentences with their checksums but far longer than a sentence may be, and short ones with no position in them.
     const QString noise =

@@ -4,6 +4,7 @@
 
 #include "core/geo/great_circle.h"
 #include "core/graphics/display_mode.h"
+#include "core/ui/cursor_stack.h"
 #include "mapview/display_settings.h"
 #include "mapview/paint/map_painting.h"
 #include "mapview/ui/dashboard_frame.h"
@@ -345,8 +346,11 @@ TEST_F(ViewTest, AVectorMapRendersUnderTheWaitCursorButNotWhileTheUserMovesIt) {
     EXPECT_THAT(std::exchange(renders, {}), ElementsAre(true));
     EXPECT_FALSE(waiting());
 
-    // Frames of a drag and of the wheel come too fast for it.
-    Map().OnRender = [&] { renders.push_back(waiting()); };
+    // Frames of a drag and of the wheel come too fast for it, also where the map's own drawing asks for it.
+    Map().OnRender = [&] {
+        const THourglass drawing;
+        renders.push_back(waiting());
+    };
     View.SetMouseMode(TMouseTool::Grab);
     PressMouse(View, {200, 150});
     MoveMouse(View, {260, 150}, Qt::LeftButton);

@@ -17,3 +17,25 @@ void BeginHourglass() {
 void EndHourglass() {
     PopCursor();
 }
+
+namespace {
+
+int quietHourglasses = 0;
+
+}  // namespace
+
+THourglass::THourglass() : shown_(quietHourglasses == 0) {
+    if (shown_) BeginHourglass();
+}
+
+THourglass::~THourglass() {
+    if (shown_) EndHourglass();
+}
+
+TQuietHourglass::TQuietHourglass() {
+    ++quietHourglasses;
+}
+
+TQuietHourglass::~TQuietHourglass() {
+    --quietHourglasses;
+}

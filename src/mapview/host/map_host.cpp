@@ -205,9 +205,15 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     // A vector map renders on this thread, and may take a while. While the view is dragged or wheeled frames come
     // many a second, and the cursor would flicker.
     std::optional<THourglass> busy;
-    if (!IsRaster() && !dragPan_ && !settleTimer_.IsActive()) busy.emplace();
+    std::optional<TQuietHourglass> quiet;
+    if (!IsRaster() && !dragPan_ && !settleTimer_.IsActive()) {
+        busy.emplace();
+    } else {
+        quiet.emplace();
+    }
     const bool rendered = RenderFrame(buffered);
     busy.reset();
+    quiet.reset();
     painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
     // A frame that tells of a failure is shown but not kept, so that the next paint, whatever asks for it, renders
     // once more.

@@ -277,14 +277,17 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
         return formats_.Read(request);
     }();
     if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
-    std::optional<THourglass> hourglass;
-    if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
-    const bool markers = data.OnClash == NameClash::AskUnlessSame;
     const QString readError = data.ReadError;
-    TImportProgressWindow progress(request.Owner, request.Path);
-    std::vector<TImportedItems> imported =
-        ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace,
-                      [&progress](std::size_t done, std::size_t all) { progress.Show(done, all); });
+    std::vector<TImportedItems> imported;
+    {
+        std::optional<THourglass> hourglass;
+        if (data.OnClash != NameClash::AskToReplace && data.OnClash != NameClash::AskUnlessSame) hourglass.emplace();
+        const bool markers = data.OnClash == NameClash::AskUnlessSame;
+        TImportProgressWindow progress(request.Owner, request.Path);
+        imported = ImportRecords(libraries_, std::move(data), markers ? AskToReplaceMarker : AskToReplace,
+                                 [&progress](std::size_t done, std::size_t all) { progress.Show(done, all); });
+    }
+    // The progress window and the hourglass are gone before the message, which they would cover.
     if (!readError.isEmpty()) ShowErrorBox(request.Path + ": " + readError);
     return imported;
 }
