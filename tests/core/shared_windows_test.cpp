@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,7 +94,11 @@ TEST(SharedWindows, SplashShowsTheStatusAndGrowsForItsLines) {
     for (int line = 0; line < 4; ++line) splash->AddLine("Line", true);
     EXPECT_GT(splash->height(), first.height());
     splash.reset();
+    // With none open the status goes nowhere: no splash screen comes up for it.
     ShowSplashStatus("Nobody listens");
+    EXPECT_TRUE(std::ranges::none_of(QApplication::topLevelWidgets(), [](const QWidget* window) {
+        return window->isVisible() && window->objectName() == "SplashScreen";
+    }));
 }
 
 TEST(SharedWindows, FolderChoiceFollowsTypingAndRefusesAMistypedFolder) {

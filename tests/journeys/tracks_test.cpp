@@ -303,6 +303,42 @@ TEST_F(TracksJourney, TheTracksWindowSaysWhatItsToolsDoAndItsListRefusesPathChar
     EXPECT_EQ(library.NameOf(&walk), "Walk");
 }
 
+// Each window names its own save and print dialogs; the track's explorer has shorter names than the tracks window.
+TEST_F(TracksJourney, TheFileDialogsOfEachLineWindowBearItsOwnNames) {
+    TCvn3Track& walk = App().Get<TTrackLibrary>().NewTrackInSelectedFolder("Walk");
+    walk.Add(TrackPointAt({47, 8}));
+    TCvnRoute& bay = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Bay");
+    bay.AddPoint({50, 1});
+    auto& tracks = App().Get<TGPSTrackForm>();
+    const auto titled = [](const QString& title) {
+        return [title](QDialog& dialog) { EXPECT_EQ(dialog.windowTitle(), title); };
+    };
+    struct TCase {
+        std::function<void(const char* tool)> Press;
+        const char *Export, *Print, *SaveTitle, *PrintTitle;
+    };
+    const TCase cases[] = {
+        {[&](const char* tool) { Press(tracks.ShowTrackExplorer(walk), tool); }, "ExportButton", "PrintButton",
+         "Export Track", "Print Track"},
+        {[&](const char* tool) {
+             tracks.SelectTrack(walk);
+             Run(tool);
+         },
+         "ExportTracks", "PrintTracks", "Export Track File", "Print Track Points"},
+        {[&](const char* tool) { Press(App().Get<TCvnRouteForm>().ShowRouteExplorer(bay), tool); }, "ExportButton",
+         "PrintButton", "Export Route", "Print Route Points"},
+    };
+    Run("Tracks");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.SaveTitle);
+        User.File(HomePath(QString(c.SaveTitle).remove(' ')), {}, titled(c.SaveTitle));
+        c.Press(c.Export);
+        User.Reject("PrintFieldsDialog", titled(c.PrintTitle));
+        c.Press(c.Print);
+        EXPECT_TRUE(User.Finished());
+    }
+}
+
 TEST_F(TracksJourney, AClickAnywhereInTheVisibleOrActiveCellActsKeepsTheNameCurrentAndF2RenamesTheTrack) {
     auto& library = App().Get<TTrackLibrary>();
     TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");

@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragMoveEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -192,6 +194,33 @@ TEST_F(TracksWindow, EditsAPointAndTakesDroppedRows) {
     explorer.close();
     Settle();
     EXPECT_FALSE(Library.Picked());
+}
+
+TEST_F(TracksWindow, RowsDraggedOverTheGridSelectTheRowUnderTheMouseAndBelowTheRowsTheLast) {
+    TTrackExplorer& explorer = Window.ShowTrackExplorer(Track);
+    explorer.resize(explorer.width(), 600);
+    Settle();
+    TCvnTrackGrid& grid = explorer.Grid();
+    const TPointsDrag dragged({TrackPointAt({1, 1})});
+    struct TCase {
+        int Y;
+        int Selected;
+    };
+    const int last = grid.rowViewportPosition(7) + grid.rowHeight(7);
+    ASSERT_LT(last + 20, grid.viewport()->height()) << "room below the rows";
+    for (const TCase& c : {TCase{grid.rowViewportPosition(2) + 2, 2}, TCase{last + 20, 7}}) {
+        grid.SelectPoint(0);
+        const QPoint at(20, c.Y);
+        QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &move);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(grid.viewport(), &leave);
+        ASSERT_TRUE(grid.Selection()) << c.Y;
+        EXPECT_EQ(grid.Selection()->First, c.Selected) << c.Y;
+        EXPECT_EQ(grid.Selection()->Last, c.Selected) << c.Y;
+    }
 }
 
 TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {

@@ -534,7 +534,6 @@ TEST(DashboardFrame, CollapsesToItsCaptionAndBack) {
     frame.show();
     Screenshot(frame, "dashboard_frame");
     Press(frame, "CollapseButton");
-    frame.SetCollapsed(true);
     EXPECT_LT(frame.height(), 50);
     frame.Expand();
     EXPECT_EQ(frame.height(), 200);

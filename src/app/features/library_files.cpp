@@ -95,13 +95,19 @@ void AddLineFileCommands(AppContext& app, TLineLibraryWindow& window, Menu menu,
     });
 }
 
+/// The titles of an explorer's save and print dialogs; an empty one is that of the kind of line.
+struct TExplorerDialogTitles {
+    QString Save, Print;
+};
+
 /// Their windows stand over the main window, which outlives the explorer: an exchange may delete the very line.
 template <class Explorer>
-void AddExplorerTools(TLibraryFiles& files, QWidget& owner, Explorer& explorer, const TDataSelection& line) {
+void AddExplorerTools(TLibraryFiles& files, QWidget& owner, Explorer& explorer, const TDataSelection& line,
+                      const TExplorerDialogTitles& titles = {}) {
     explorer.AddFileTool(explorer.MakeTool("ExportButton", ExportCaption(), ToolIcon("file-output"),
-                                           [&, line] { files.ExportLines(&owner, line); }));
+                                           [&, line, titles] { files.ExportLines(&owner, line, titles.Save); }));
     explorer.AddFileTool(explorer.MakeTool("PrintButton", PrintCaption(), ToolIcon("printer"),
-                                           [&, line] { files.PrintLines(&owner, line); }));
+                                           [&, line, titles] { files.PrintLines(&owner, line, titles.Print); }));
 }
 
 void AddRouteFileCommands(AppContext& app, TLibraryFiles& files) {
@@ -126,7 +132,8 @@ void AddTrackFileCommands(AppContext& app, TLibraryFiles& files) {
         .EnabledWhen([&window] { return !window.Locked() && window.Browser().SelectedCount() > 0; })
         .VisibleWhen([] { return false; });
     QObject::connect(&window, &TGPSTrackForm::ExplorerOpened, &app, [&app, &files](TTrackExplorer& explorer) {
-        AddExplorerTools(files, app.Window, explorer, {.Tracks = {&explorer.Track()}});
+        AddExplorerTools(files, app.Window, explorer, {.Tracks = {&explorer.Track()}},
+                         {Translate("G05220", "Export Track"), Translate("G05030", "Print Track")});
     });
 }
 

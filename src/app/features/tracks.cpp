@@ -54,6 +54,7 @@ void ConnectWaypoints(TTrackServices& services, TWaypointLibrary& waypoints) {
         TTrackPoints points;
         const TLibraryDrag* drag = TLibraryDrag::From(&data);
         if (!drag || drag->Tree() != &waypoints) return points;
+        // The points keep the order that the waypoints had in the list.
         for (const TCvnWP* waypoint : TWaypointLibrary::Typed(drag->Items())) {
             TCvnTrackPoint& point = points.emplace_back(TrackPointAt(waypoint->Location()));
             point.Altitude = static_cast<float>(waypoint->Altitude);

@@ -126,7 +126,9 @@ void TPointGrid::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TPointGrid::dragMoveEvent(QDragMoveEvent* event) {
-    SelectPoint(rowAt(event->position().toPoint().y()));
+    // Below the rows the drop appends, after the last row.
+    const int row = rowAt(event->position().toPoint().y());
+    SelectPoint(row < 0 ? model()->rowCount() - 1 : row);
     event->accept();
 }
 

@@ -151,13 +151,19 @@ TEST_F(ChartCardQueries, FindsTheTideAndCurrentStations) {
 TEST_F(ChartCardQueries, WithoutHarbourGuidesKeepsWhatItHad) {
     auto reader = Open();
     reader->QueryPorts(Buoy);
+    reader->QueryStations(Buoy);
     ASSERT_EQ(reader->GetPortCount(), 2);
-    reader->OpenChart(WriteChartCard(HomePath("Selvaric/Charts/Plain.SV2"), {"no-guides"}));
+    ASSERT_EQ(reader->GetTideStationCount(), 2);
+    // The library holds one chart at a time: another reader's chart takes the guides away from under this one.
+    TCvnSelvarinMap plain;
+    ASSERT_TRUE(plain.OpenChart(WriteChartCard(HomePath("Selvaric/Charts/Plain.SV2"), {"no-guides"})));
     reader->QueryPorts(Buoy);
     reader->QueryStations(Buoy);
-    EXPECT_EQ(reader->GetPortCount(), 0);
-    EXPECT_EQ(reader->GetTideStationCount(), 0);
+    EXPECT_EQ(PortNames(*reader), QStringList({"North Quay", "Fisher's Cove"}));
+    EXPECT_EQ(reader->GetTideStationCount(), 2);
+    EXPECT_EQ(reader->GetCurrentStationCount(), 1);
     EXPECT_EQ(reader->CountStationsAt(Buoy).Tide, 0);
+    EXPECT_EQ(plain.GetPortCount(), 0);
 }
 
 TEST_F(ChartCardQueries, PredictsTheTideOfADayEveryHalfHour) {

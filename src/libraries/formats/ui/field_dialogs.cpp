@@ -200,9 +200,9 @@ void TImportFieldsDialog::Apply() {
     layout_.DefaultSouth = zone.South;
 }
 
-TPrintFieldsDialog::TPrintFieldsDialog(QWidget* parent, DataKind kind)
-    : TFieldsDialog(parent, "PrintFieldsDialog", Translate(TextsOf(kind).PrintTitle), FieldCatalogueOf(kind).Print,
-                    TextsOf(kind).PrintHelp, Translate(ChangeDatum)),
+TPrintFieldsDialog::TPrintFieldsDialog(QWidget* parent, DataKind kind, const QString& title)
+    : TFieldsDialog(parent, "PrintFieldsDialog", title.isEmpty() ? Translate(TextsOf(kind).PrintTitle) : title,
+                    FieldCatalogueOf(kind).Print, TextsOf(kind).PrintHelp, Translate(ChangeDatum)),
       shadeRows_(Make<QCheckBox>(this, "HighlightRowsCheckBox", Translate("G07110", "Shade rows."))) {
     if (!PrintFont.Get().isEmpty()) font_.fromString(PrintFont.Get());
     auto* row = new QHBoxLayout;

@@ -69,7 +69,8 @@ private:
 
 class TPrintFieldsDialog : public TFieldsDialog {
 public:
-    TPrintFieldsDialog(QWidget* parent, DataKind kind);
+    /// An empty `title` is that of the kind.
+    TPrintFieldsDialog(QWidget* parent, DataKind kind, const QString& title = {});
 
     /// After OK. Printed to a file, each table after the first goes to a numbered file of its own, which the user
     /// agrees to replace. `selection` is taken only then, for the libraries may change while the question waits; an

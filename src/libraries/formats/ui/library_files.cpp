@@ -293,10 +293,11 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
 }
 
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,
-                                                   const TDataFormat* offered) {
+                                                   const TDataFormat* offered, const QString& title) {
     const auto formats = formats_.For(Use::Writing, kind);
-    const QString title = kind == DataKind::Tracks ? Translate("G05020", "Export Track File") : ExportTitleOf(kind);
-    TFileRequest request{.Title = title, .Start = lastFolder_ + QString(name).replace('/', '-')};
+    const QString kindTitle = kind == DataKind::Tracks ? Translate("G05020", "Export Track File") : ExportTitleOf(kind);
+    TFileRequest request{.Title = title.isEmpty() ? kindTitle : title,
+                         .Start = lastFolder_ + QString(name).replace('/', '-')};
     for (const TDataFormat* format : formats) {
         if (format == offered) request.FilterIndex = request.Filters.size();
         request.Filters << FilterOf(format->Title, format->Extensions);
@@ -355,7 +356,7 @@ void TLibraryFiles::ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& 
     target.Format.Write({target.Path, selection, owner, &libraries_});
 }
 
-void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
+void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines, const QString& title) {
     // A line that leaves the library while a dialog waits, as the organiser's folder may lose one, is not written.
     const TSelectionHold held(libraries_, lines);
     const TDataFormat* last = nullptr;
@@ -365,7 +366,7 @@ void TLibraryFiles::ExportLines(QWidget* owner, const TDataSelection& lines) {
                                 : void(left.Routes.erase(left.Routes.begin()));
         });
         if (line.Selection.Remaining(libraries_).IsEmpty()) continue;
-        const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last);
+        const TTarget target = ChooseTarget(owner, KindOfLines(lines), line.Name, last, title);
         last = &target.Format;
         if (last->ExportExchange) {
             RunExchange(last->ExportExchange, {libraries_, target.Path, KindOfLines(lines), true, owner});
@@ -389,9 +390,9 @@ void TLibraryFiles::PrintWaypointTable(QWidget* owner, const std::vector<TCvnWP*
                  [&] { return TDataSelection{.Waypoints = listed}.Remaining(libraries_); });
 }
 
-void TLibraryFiles::PrintLines(QWidget* owner, const TDataSelection& lines) {
+void TLibraryFiles::PrintLines(QWidget* owner, const TDataSelection& lines, const QString& title) {
     const TSelectionHold held(libraries_, lines);
-    TPrintFieldsDialog dialog(owner, KindOfLines(lines));
+    TPrintFieldsDialog dialog(owner, KindOfLines(lines), title);
     if (!dialog.Execute()) return;
     // Those that left the library while the dialog or the question about a file was open are not printed.
     for (const TSingleLine& line : SingleLines(libraries_, lines))

@@ -26,12 +26,12 @@ public:
     /// A format with an exchange window opens it on the chosen file, and the user picks what goes over.
     /// `listed` are those of the current folder. With some of them selected, the user says which to export.
     void ExportWaypoints(QWidget* owner, const std::vector<TCvnWP*>& listed, const std::vector<TCvnWP*>& selected);
-    /// Routes or tracks, not both.
-    void ExportLines(QWidget* owner, const TDataSelection& lines);
+    /// Routes or tracks, not both. A window that names its save dialog itself gives `title`.
+    void ExportLines(QWidget* owner, const TDataSelection& lines, const QString& title = {});
 
     void PrintWaypointTable(QWidget* owner, const std::vector<TCvnWP*>& listed);
-    /// A table for each route or track.
-    void PrintLines(QWidget* owner, const TDataSelection& lines);
+    /// A table for each route or track. A window that names its print dialog itself gives `title`.
+    void PrintLines(QWidget* owner, const TDataSelection& lines, const QString& title = {});
 
 private:
     struct TTarget {
@@ -41,7 +41,9 @@ private:
 
     /// Nothing for a file that went through its exchange window.
     std::vector<TImportedItems> ImportFile(const TReadRequest& request, Via via);
-    TTarget ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered = nullptr);
+    /// An empty `title` is that of the kind.
+    TTarget ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered = nullptr,
+                         const QString& title = {});
 
     TLibraries libraries_;
     TDataFormats formats_;
