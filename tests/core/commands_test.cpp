@@ -60,3 +60,17 @@ TEST(FileDialogs, SavingConfirmsTheNameWithItsExtension) {
     user.Files({existing, WriteHomeFile("b.txt", "")});
     EXPECT_EQ(ChooseFilesToOpen(nullptr, request), QStringList({existing, HomePath("b.txt")}));
 }
+
+TEST(FileDialogs, AFileThatIsOpenedOrMadeIsChosenWithAnOpenButton) {
+    const QString existing = WriteHomeFile("trip.gpx", "old");
+    TDialogScript user;
+    QString button;
+    user.Handle("FileDialog", [&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        button = files.labelText(QFileDialog::Accept);
+        files.selectFile(existing);
+        dialog.accept();
+    });
+    EXPECT_EQ(ChooseFileToOpenOrCreate(nullptr, {"Open GPX File", {"GPX (*.gpx)"}}, false).value().Path, existing);
+    EXPECT_EQ(button, "&Open");
+}

@@ -58,12 +58,12 @@ TEST_F(Magellan, UploadsWaypointsRoutesAndTracksInTheReceiversFields) {
               (QList<QList<QByteArray>>{{"2", "1", "c", "7", "ONE", "TWO"}, {"2", "2", "c", "7", "THREE"}}));
 
     Device.Taken.clear();
-    const TCvn3Track& track = Bench.AddTrack("Walk, with $", 3);
+    const TCvn3Track& track = Bench.AddTrack("Größe-1, with $", 3);
     ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadTrack(track.Name, track); }), TransferState::Done);
     const auto points = TakenOf("$PMGNTRK");
     ASSERT_EQ(points.size(), 3);
     EXPECT_EQ(points[0].mid(4, 2), (QList<QByteArray>{"10", "M"}));
-    EXPECT_EQ(points[0].value(8), "Walk  with  ");
+    EXPECT_EQ(points[0].value(8), "Grosse 1  with  ");
     EXPECT_EQ(points[2].value(8), "");
     EXPECT_EQ(points[1].value(6), ToQDateTime(track.Points()[1].Time).toString("HHmmss").toLatin1());
 }

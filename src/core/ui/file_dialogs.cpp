@@ -131,6 +131,8 @@ std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest&
 std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFileRequest& request, bool askToCreate) {
     TFileDialog dialog(parent, request, QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A new name may be typed, as in a save, but the user opens the file.
+    dialog.setLabelText(QFileDialog::Accept, Translate("File.Open", "&Open"));
     if (!dialog.exec()) return std::nullopt;
     const TChosenFile chosen = dialog.Choice();
     if (QFileInfo::exists(chosen.Path)) return chosen;

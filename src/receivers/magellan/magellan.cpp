@@ -275,7 +275,7 @@ void TMagellan::UploadTrack(const QString& name, const TCvnBaseTrack& track) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
     std::vector<QByteArray> sentences;
     for (const TCvnTrackPoint& point : track.Points()) {
-        sentences.push_back(FormatTrackPoint(point, sentences.empty() ? name : QString()));
+        sentences.push_back(FormatTrackPoint(point, sentences.empty() ? CleanReceiverName(name) : QString()));
     }
     uploadSentences_ = std::move(sentences);
     Start(Pending::UploadTrack);
