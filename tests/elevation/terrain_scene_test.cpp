@@ -167,6 +167,28 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the detail is off";
 }
 
+// A damaged tile or a reader that is gone makes a query raise part way through the new drape's heights.
+TEST(TerrainScene, ADetailThatCannotBeSampledLeavesTheSceneAsItWas) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    const double oldNorth = PlainDrapeCentre.Latitude + 130 * PlainDrapePixelDegrees;
+    scene.HeightQuery = [oldNorth](const TLatLong& position) {
+        if (position.Latitude > oldNorth) throw ECorvane("Invalid elevation storage format");
+        return std::optional(100.0);
+    };
+    const int revision = scene.DetailRevision();
+    const auto heights = scene.GridHeights();
+    EXPECT_THROW(scene.MoveCamera(true, false, 250, 250, 0), ECorvane);
+    EXPECT_EQ(scene.DetailRevision(), revision);
+    EXPECT_EQ(scene.GridHeights(), heights);
+    // The camera names the ground it is over in the frame it is in.
+    const TLatLong camera = scene.GetCameraLocation();
+    const QPointF back = scene.LatLonToScene(camera);
+    EXPECT_NEAR(back.x(), scene.CameraPosition().x(), 1e-3);
+    EXPECT_NEAR(camera.Latitude - PlainDrapeCentre.Latitude, 122 * PlainDrapePixelDegrees, 2 * PlainDrapePixelDegrees);
+    EXPECT_NEAR(scene.CameraPosition().x(), 250, 1e-3);
+}
+
 }  // namespace
 
 namespace {
@@ -208,8 +230,9 @@ TEST(TerrainScene, FliesByTheJoystick) {
     EXPECT_EQ(scene.JoystickSpeed(), 0) << "and stops at 0";
     noLever.Buttons = 1;
     scene.JoystickStep(noLever, buttons, 1, false, false);
-    EXPECT_DOUBLE_EQ(scene.JoystickSpeed(), std::pow(1 / 5.0, 2) * scene.MetresPerUnit())
-        << "a second of Throttle Up after Down was held at 0 is one level";
+    EXPECT_EQ(scene.JoystickSpeed(), 0) << "the eight seconds held at 0 are paid back first";
+    scene.JoystickStep(noLever, buttons, 8, false, false);
+    EXPECT_DOUBLE_EQ(scene.JoystickSpeed(), std::pow(1 / 5.0, 2) * scene.MetresPerUnit()) << "then one level";
     noLever.Buttons = 2;
     scene.JoystickStep(noLever, buttons, 1, false, false);
     const double z = scene.CameraPosition().z();

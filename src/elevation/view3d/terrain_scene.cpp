@@ -149,6 +149,7 @@ bool TTerrainScene::SetRasterDrape(TRenderTexture render) {
 }
 
 bool TTerrainScene::TakeDrape(TDrapeKind kind) {
+    TDrapeState before = KeepDrapeState();
     ++drapeGeneration_;
     texture_ = {};
     kind_ = kind;
@@ -161,11 +162,32 @@ bool TTerrainScene::TakeDrape(TDrapeKind kind) {
     }
     metresPerUnit_ = texture_.GetMetresPerPixel();
     detailExtent_ = texture_.Size();
+    SampleHeightsOrRestore(std::move(before));
     forceDetailUpdate_ = true;
     ForgetMesh();
-    SampleHeights();
     emit DrapeChanged();
     return true;
+}
+
+TTerrainScene::TDrapeState TTerrainScene::KeepDrapeState() const {
+    return {kind_, texture_, metresPerUnit_, detailExtent_, columns_, rows_, gridStep_, heights_};
+}
+
+void TTerrainScene::SampleHeightsOrRestore(TDrapeState before) {
+    // A query that fails part way leaves the drape, its heights and the camera as they were, all in one frame.
+    try {
+        SampleHeights();
+    } catch (...) {
+        kind_ = before.Kind;
+        texture_ = std::move(before.Texture);
+        metresPerUnit_ = before.MetresPerUnit;
+        detailExtent_ = before.Extent;
+        columns_ = before.Columns;
+        rows_ = before.Rows;
+        gridStep_ = before.Step;
+        heights_ = std::move(before.Heights);
+        throw;
+    }
 }
 
 void TTerrainScene::SetVectorDrape(TRenderTexture render, TDrapeTexture frame) {
@@ -216,6 +238,11 @@ TLatLong TTerrainScene::SceneToLatLon(double x, double y) const {
     return texture_.PixelToLatLon({x, detailExtent_.height() - y}).value_or(TLatLong{});
 }
 
+std::optional<TLatLong> TTerrainScene::ConvertibleSceneToLatLon(double x, double y) const {
+    RequireDrape();
+    return texture_.PixelToLatLon({x, detailExtent_.height() - y});
+}
+
 QPointF TTerrainScene::LatLonToTexturePixel3D(const TLatLong& position) const {
     RequireDrape();
     return texture_.LatLonToPixel(position).value_or(QPointF(-1e9, -1e9));
@@ -248,7 +275,10 @@ double TTerrainScene::TerrainHeightAt(const TLatLong& position) const {
 }
 
 double TTerrainScene::SceneHeightAt(double x, double y) const {
-    return HasDrape() ? TerrainHeightAt(SceneToLatLon(x, y)) : 0;
+    if (!HasDrape()) return 0;
+    // A pixel that the drape cannot place has no ground to ask for; it counts as sea level, as a missing height does.
+    const auto position = ConvertibleSceneToLatLon(x, y);
+    return position ? TerrainHeightAt(*position) : 0;
 }
 
 void TTerrainScene::SampleHeights() {
@@ -289,10 +319,11 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
     // A drape set meanwhile, of another map, is not replaced by a picture of the one before.
     drawn = drawn && generation == drapeGeneration_;
     if (drawn) {
+        TDrapeState before = KeepDrapeState();
         texture_ = std::move(texture);
         metresPerUnit_ = texture_.GetMetresPerPixel();
         detailExtent_ = texture_.Size();
-        SampleHeights();
+        SampleHeightsOrRestore(std::move(before));
         ++detailRevision_;
         // A mesh lies in the frame of the drape for which it was made.
         ForgetMesh();
@@ -819,8 +850,7 @@ void TTerrainScene::JoystickStep(const TJoystickState& state, const std::vector<
         --throttleLevel_;
         throttleFraction_ += 1;
     }
-    // Held down at level 0, the button builds no debt that the next "Throttle Up" would first have to pay off.
-    if (throttleLevel_ == 0) throttleFraction_ = std::max(throttleFraction_, 0.0);
+    // Held down at level 0, the button lowers nothing further; the time held is kept, and "Throttle Up" pays it first.
     while (zoomSteps_ >= 0.1) {
         SetZoomPosition(zoom_ + 1);
         zoomSteps_ -= 0.1;

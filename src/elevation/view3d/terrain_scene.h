@@ -180,6 +180,8 @@ public:
     // Conversions; each throws ECorvane "Invalid map format for 3D rendering." without a drape.
     QPointF LatLonToScene(const TLatLong& position) const;
     TLatLong SceneToLatLon(double x, double y) const;
+    /// Nothing for a pixel that the drape's projection cannot place.
+    std::optional<TLatLong> ConvertibleSceneToLatLon(double x, double y) const;
     QPointF LatLonToTexturePixel3D(const TLatLong& position) const;
     TLatLong GetCameraLocation() const;
 
@@ -417,6 +419,20 @@ private:
     int rows_ = 0;
     QSize gridStep_{1, 1};
     std::vector<float> heights_;
+
+    /// What a drape change replaces, kept so that a failed change can be undone.
+    struct TDrapeState {
+        TDrapeKind Kind;
+        TDrapeTexture Texture;
+        double MetresPerUnit;
+        QSizeF Extent;
+        int Columns;
+        int Rows;
+        QSize Step;
+        std::vector<float> Heights;
+    };
+    TDrapeState KeepDrapeState() const;
+    void SampleHeightsOrRestore(TDrapeState before);
     int detailRevision_ = 0;
     int textureRevision_ = 0;
     TChartMesh chartMesh_;
