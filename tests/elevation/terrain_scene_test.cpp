@@ -187,6 +187,14 @@ TEST(TerrainScene, ADetailThatCannotBeSampledLeavesTheSceneAsItWas) {
     EXPECT_NEAR(back.x(), scene.CameraPosition().x(), 1e-3);
     EXPECT_NEAR(camera.Latitude - PlainDrapeCentre.Latitude, 122 * PlainDrapePixelDegrees, 2 * PlainDrapePixelDegrees);
     EXPECT_NEAR(scene.CameraPosition().x(), 250, 1e-3);
+
+    // A whole new drape likewise: the one before stays, with its heights and the camera over the same ground.
+    scene.HeightQuery = [](const TLatLong&) -> std::optional<double> { throw ECorvane("DEMReader.DLL Not Loaded"); };
+    EXPECT_THROW(scene.SetMapTexture(true), ECorvane);
+    EXPECT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.GridHeights(), heights);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, camera.Latitude, 1e-9);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, camera.Longitude, 1e-9);
 }
 
 }  // namespace

@@ -139,30 +139,35 @@ TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
 }
 
 bool TTerrainScene::SetMapTexture(bool on) {
-    ownRender_ = {};
-    return TakeDrape(on ? TDrapeKind::Texture : TDrapeKind::None);
+    return TakeDrape(on ? TDrapeKind::Texture : TDrapeKind::None, {});
 }
 
 bool TTerrainScene::SetRasterDrape(TRenderTexture render) {
-    ownRender_ = std::move(render);
-    return TakeDrape(TDrapeKind::Raster);
+    return TakeDrape(TDrapeKind::Raster, std::move(render));
 }
 
-bool TTerrainScene::TakeDrape(TDrapeKind kind) {
+bool TTerrainScene::TakeDrape(TDrapeKind kind, TRenderTexture render) {
     TDrapeState before = KeepDrapeState();
     ++drapeGeneration_;
+    ownRender_ = std::move(render);
     texture_ = {};
     kind_ = kind;
-    const TRenderTexture& render = DrapeRenderer();
-    if (!render) return false;
-    texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
-    if (!render(texture_, {-361, -361}) || !texture_.IsValid()) {
-        texture_ = {};
-        return false;
+    const TRenderTexture& renderer = DrapeRenderer();
+    if (!renderer) return false;
+    try {
+        texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
+        if (!renderer(texture_, {-361, -361}) || !texture_.IsValid()) {
+            texture_ = {};
+            return false;
+        }
+        metresPerUnit_ = texture_.GetMetresPerPixel();
+        detailExtent_ = texture_.Size();
+        SampleHeights();
+    } catch (...) {
+        // A drape that could not be drawn or given its heights leaves the one before in place.
+        RestoreDrapeState(std::move(before));
+        throw;
     }
-    metresPerUnit_ = texture_.GetMetresPerPixel();
-    detailExtent_ = texture_.Size();
-    SampleHeightsOrRestore(std::move(before));
     forceDetailUpdate_ = true;
     ForgetMesh();
     emit DrapeChanged();
@@ -170,7 +175,19 @@ bool TTerrainScene::TakeDrape(TDrapeKind kind) {
 }
 
 TTerrainScene::TDrapeState TTerrainScene::KeepDrapeState() const {
-    return {kind_, texture_, metresPerUnit_, detailExtent_, columns_, rows_, gridStep_, heights_};
+    return {kind_, ownRender_, texture_, metresPerUnit_, detailExtent_, columns_, rows_, gridStep_, heights_};
+}
+
+void TTerrainScene::RestoreDrapeState(TDrapeState before) {
+    kind_ = before.Kind;
+    ownRender_ = std::move(before.OwnRender);
+    texture_ = std::move(before.Texture);
+    metresPerUnit_ = before.MetresPerUnit;
+    detailExtent_ = before.Extent;
+    columns_ = before.Columns;
+    rows_ = before.Rows;
+    gridStep_ = before.Step;
+    heights_ = std::move(before.Heights);
 }
 
 void TTerrainScene::SampleHeightsOrRestore(TDrapeState before) {
@@ -178,14 +195,7 @@ void TTerrainScene::SampleHeightsOrRestore(TDrapeState before) {
     try {
         SampleHeights();
     } catch (...) {
-        kind_ = before.Kind;
-        texture_ = std::move(before.Texture);
-        metresPerUnit_ = before.MetresPerUnit;
-        detailExtent_ = before.Extent;
-        columns_ = before.Columns;
-        rows_ = before.Rows;
-        gridStep_ = before.Step;
-        heights_ = std::move(before.Heights);
+        RestoreDrapeState(std::move(before));
         throw;
     }
 }

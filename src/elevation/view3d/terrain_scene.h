@@ -400,7 +400,7 @@ private:
     /// What draws the detail's drape in the present kind; empty for none.
     const TRenderTexture& DrapeRenderer() const;
     /// Takes a drape of the kind, drawn at once around the centre that its renderer knows.
-    bool TakeDrape(TDrapeKind kind);
+    bool TakeDrape(TDrapeKind kind, TRenderTexture render);
     /// After a new drape: no mesh, no holes, and a drape picture for the viewers to take again.
     void ForgetMesh();
     void SampleHeights();
@@ -423,6 +423,7 @@ private:
     /// What a drape change replaces, kept so that a failed change can be undone.
     struct TDrapeState {
         TDrapeKind Kind;
+        TRenderTexture OwnRender;
         TDrapeTexture Texture;
         double MetresPerUnit;
         QSizeF Extent;
@@ -432,6 +433,7 @@ private:
         std::vector<float> Heights;
     };
     TDrapeState KeepDrapeState() const;
+    void RestoreDrapeState(TDrapeState before);
     void SampleHeightsOrRestore(TDrapeState before);
     int detailRevision_ = 0;
     int textureRevision_ = 0;
