@@ -167,6 +167,42 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the detail is off";
 }
 
+/// Longitude and latitude, with no way back north of 45.005 degrees, as a projection beyond its domain.
+class TCutPlane : public TMapPlane {
+public:
+    std::optional<QPointF> ToPlane(const TLatLong& at) const override { return QPointF(at.Longitude, at.Latitude); }
+    std::optional<TLatLong> ToLatLon(const QPointF& point) const override {
+        if (point.y() > 45.005) return std::nullopt;
+        return TLatLong{point.y(), point.x()};
+    }
+    bool Contains(const QPointF&) const override { return true; }
+};
+
+TEST(TerrainScene, AsksNoHeightForAPixelThatTheDrapeCannotPlace) {
+    TTerrainScene scene;
+    scene.DetailTextureSize = {256, 256};
+    scene.OnRenderTexture = [](TDrapeTexture& texture, const TLatLong&) {
+        PlainDrape(texture, PlainDrapeCentre);
+        const QSizeF size = texture.Image.size();
+        const QTransform toPixels = QTransform::fromTranslate(-PlainDrapeCentre.Longitude, -PlainDrapeCentre.Latitude) *
+                                    QTransform::fromScale(1 / PlainDrapePixelDegrees, -1 / PlainDrapePixelDegrees) *
+                                    QTransform::fromTranslate(size.width() / 2, size.height() / 2);
+        texture.Projection = TMapProjection(std::make_shared<TCutPlane>(), toPixels, QRectF(QPointF(), size));
+        return true;
+    };
+    std::vector<TLatLong> asked;
+    scene.HeightQuery = [&asked](const TLatLong& position) {
+        asked.push_back(position);
+        return std::optional(100.0);
+    };
+    ASSERT_TRUE(scene.SetMapTexture(true));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(std::ranges::all_of(asked, [](const TLatLong& at) { return at.Latitude > 44; }))
+        << "no height is asked at 0 N 0 E";
+    EXPECT_EQ(scene.SceneHeightAt(128, 255), 0) << "sea level, as where no height is known";
+    EXPECT_GT(scene.SceneHeightAt(128, 10), 0);
+}
+
 // A damaged tile or a reader that is gone makes a query raise part way through the new drape's heights.
 TEST(TerrainScene, ADetailThatCannotBeSampledLeavesTheSceneAsItWas) {
     FlatScene flat;
