@@ -348,13 +348,13 @@ int32_t OpenModel(const char* path, int32_t format, int32_t level) {
         bool read = false;
         try {
             read = ReadCell(dataset, cell);
+            if (read) model->Cells.push_back(std::move(cell));
         } catch (...) {
             GDALClose(dataset);
             if (first) GDALClose(first);
             throw;
         }
         if (read) {
-            model->Cells.push_back(std::move(cell));
             if (!first) {
                 first = dataset;
                 model->SourcePath = file;
