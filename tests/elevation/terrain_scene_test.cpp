@@ -203,7 +203,8 @@ TEST(TerrainScene, AsksNoHeightForAPixelThatTheDrapeCannotPlace) {
     EXPECT_GT(scene.SceneHeightAt(128, 10), 0);
 }
 
-// A damaged tile or a reader that is gone makes a query raise part way through the new drape's heights.
+// A damaged tile or an elevation plug-in that cannot be loaded makes a query raise part way through the new drape's
+// heights.
 TEST(TerrainScene, ADetailThatCannotBeSampledLeavesTheSceneAsItWas) {
     FlatScene flat;
     TTerrainScene& scene = flat.scene;
