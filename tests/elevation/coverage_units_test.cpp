@@ -81,10 +81,10 @@ TEST(CoveragePolygon, RefusesBoundsThatCannotHoldItsVertices) {
     for (const TPolygonSpec& bounds :
          {TPolygonSpec{0, nan, 1, 1}, TPolygonSpec{nan, nan, nan, nan}, TPolygonSpec{-1e300, 0, 1, 1},
           TPolygonSpec{0, 0, 1, 1e300}, TPolygonSpec{1, 0, 0, 1}}) {
-        TPolygonSpec spec = bounds;
-        spec.Points = {{0, 0}, {0, 100}, {100, 100}};
+        TPolygonSpec shape = bounds;
+        shape.Points = {{0, 0}, {0, 100}, {100, 100}};
         TContourPolygon polygon;
-        polygon.LoadFromBytes(WritePolygon(spec));
+        polygon.LoadFromBytes(WritePolygon(shape));
         EXPECT_EQ(polygon.PointCount(), 0u) << bounds.South << ' ' << bounds.West << ' ' << bounds.North;
         EXPECT_FALSE(polygon.Contains({0.5, 0.5}));
     }
