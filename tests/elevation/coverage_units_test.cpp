@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "elevation/data/coverage_polygon.h"
 #include "elevation/data/elevation_units.h"
 #include "geodesy/datums/datum.h"
@@ -71,6 +73,21 @@ TEST(CoveragePolygon, StaysEmptyForAWrongSignatureOrNoVertex) {
     QByteArray cut = WritePolygon({0, 0, 1, 1, {{0, 0}, {0, 100}, {100, 100}}});
     polygon.LoadFromBytes(cut.left(cut.size() - 8));
     EXPECT_EQ(polygon.PointCount(), 2u);
+}
+
+// Bounds that are no number, or too wide for the vertex offsets, would turn the point's offsets into undefined values.
+TEST(CoveragePolygon, RefusesBoundsThatCannotHoldItsVertices) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const TPolygonSpec& bounds :
+         {TPolygonSpec{0, nan, 1, 1}, TPolygonSpec{nan, nan, nan, nan}, TPolygonSpec{-1e300, 0, 1, 1},
+          TPolygonSpec{0, 0, 1, 1e300}, TPolygonSpec{1, 0, 0, 1}}) {
+        TPolygonSpec shape = bounds;
+        shape.Points = {{0, 0}, {0, 100}, {100, 100}};
+        TContourPolygon polygon;
+        polygon.LoadFromBytes(WritePolygon(shape));
+        EXPECT_EQ(polygon.PointCount(), 0u) << bounds.South << ' ' << bounds.West << ' ' << bounds.North;
+        EXPECT_FALSE(polygon.Contains({0.5, 0.5}));
+    }
 }
 
 TEST(ElevationUnits, NameAndConvertEachCode) {

@@ -239,6 +239,28 @@ TEST(DemFileTest, AHeaderThatDeclaresMorePostsThanItsFileHoldsIsRefusedBeforeThe
     EXPECT_LE(DTEDOpen(dtedPath, 0), 0);
 }
 
+// A file as large as its header says, whose posts need more memory than there is, fails its open by name.
+TEST(DemFileTest, AModelTooLargeForMemoryFailsItsOpenWithAMessage) {
+    REQUIRE_SAMPLES();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves the address space that the cap would need";
+#endif
+    DTEDClose(DTEDOpen(ElevationSample("n43.dt0"), 0));
+    QByteArray dem = ReadWholeFile(ElevationSample("SainteHelens.dem")).left(2048);
+    // 800000 profiles of 468 posts: 1.5 GB of heights, in a file that is as long as they need, and sparse.
+    dem.replace(852, 12, "      800000");
+    QFile file(WriteHomeFile("large.dem", dem));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(qint64{800000} * 468 * 2 + 4096));
+    file.close();
+    const TAddressSpaceCap cap(rlim_t{256} << 20);
+    try {
+        DEMOpen(file.fileName());
+        ADD_FAILURE() << "opened";
+    } catch (const ECorvane& error) {
+        EXPECT_EQ(error.Message(), "large.dem: There is not enough memory.");
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -168,6 +168,54 @@ TEST(GridReader, ReadsATextGridWhateverItsSpacing) {
     EXPECT_THROW(TGridElevation::Open(WriteHomeFile("bad.grd", "nrows 2\n1 2\n"), true), EBILLibrary);
 }
 
+// Such grids are common: the line is optional and -9999 is the format's void.
+TEST(GridReader, TakesMinus9999AsTheVoidOfATextGridThatNamesNone) {
+    UseEmptyHome();
+    const auto grid = TGridElevation::Open(
+        WriteHomeFile("voids.asc", "ncols 2\nnrows 2\nxllcorner 10\nyllcorner 20\ncellsize 1\n-9999 200\n300 400\n"),
+        true);
+    ASSERT_TRUE(grid);
+    grid->SetInterpolation(GridInterpolation::Nearest);
+    EXPECT_EQ(grid->GetElevation(21.5, 10.5), GridNoData);
+    grid->SetInterpolation(GridInterpolation::Bilinear);
+    // The void takes the mean of the three others; no pit is blended in.
+    EXPECT_NEAR(grid->GetElevation(21.5, 10.5), 300, 1e-9);
+    EXPECT_NEAR(grid->GetElevation(21, 11), 300, 1e-9);
+}
+
+TEST(GridReader, ReadsTheHeightUnitBesideATileOrATextGrid) {
+    const QByteArray text = "ncols 2\nnrows 1\nxllcorner 10\nyllcorner 20\ncellsize 1\n1234 20\n";
+    struct TCase {
+        const char* Name;
+        QByteArray Data;
+        TLatLong Where;
+        const char* Projection;
+        double Height;  // GridNoData: refused with "Unknown Data"
+    };
+    QByteArray tile(2884802, '\0');
+    tile[0] = 0x04;
+    tile[1] = static_cast<char>(0xD2);
+    for (const TCase& c : {
+             TCase{"grid.grd", text, {20.5, 10.5}, "Zunits DECIMETER\n", 123.4},
+             TCase{"grid.grd", text, {20.5, 10.5}, "Zunits FATHOMS\n", GridNoData},
+             // A tile is placed by its name: a units line of seconds does not move it.
+             TCase{"N45E006.hgt", tile, {46, 6}, "Units DS\nZunits DECIMETER\n", 123.4},
+         }) {
+        UseEmptyHome();
+        WriteHomeFile(QString(c.Name).section('.', 0, 0) + ".prj", c.Projection);
+        const QString path = WriteHomeFile(c.Name, c.Data);
+        try {
+            const auto grid = TGridElevation::Open(path, true);
+            ASSERT_TRUE(grid) << c.Name;
+            grid->SetInterpolation(GridInterpolation::Nearest);
+            EXPECT_NEAR(grid->GetElevation(c.Where.Latitude, c.Where.Longitude), c.Height, 1e-9) << c.Projection;
+        } catch (const EBILLibrary& error) {
+            EXPECT_EQ(c.Height, GridNoData) << c.Projection;
+            EXPECT_EQ(error.Message(), "Error Parsing BIL Files : Unknown Data");
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -190,6 +238,17 @@ TEST(GridReader, NamesWhatIsWrongWithAHeader) {
             ADD_FAILURE() << c.Reason;
         } catch (const EBILLibrary& error) {
             EXPECT_EQ(error.Message(), QString("Error Parsing BIL Files : ") + c.Reason);
+        }
+    }
+    // A text grid without either count has no shape: its header carries neither.
+    for (const char* text : {"nrows 2\nxllcorner 10\nyllcorner 20\ncellsize 1\n1 2\n3 4\n",
+                             "ncols 2\nxllcorner 10\nyllcorner 20\ncellsize 1\n1 2\n3 4\n"}) {
+        UseEmptyHome();
+        try {
+            TGridElevation::Open(WriteHomeFile("grid.grd", text), true);
+            ADD_FAILURE() << text;
+        } catch (const EBILLibrary& error) {
+            EXPECT_EQ(error.Message(), "Error Parsing BIL Files : Invalid Number Of Rows") << text;
         }
     }
 }

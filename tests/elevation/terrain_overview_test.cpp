@@ -43,14 +43,19 @@ TEST(TerrainOverview, TakesTheMapsOwnHeightsFirstAndTheLibrarysElsewhere) {
         << "the library is asked only where the map has no heights";
 }
 
-TEST(TerrainOverview, SamplesABigPictureMoreSparsely) {
+TEST(TerrainOverview, SamplesEveryPixelOfAReducedPictureAndABiggerPictureMoreSparsely) {
     TLandscapeSource overview = SmallOverview();
-    overview.Picture = QImage(1200, 600, QImage::Format_RGB32);
+    overview.Picture = QImage(640, 480, QImage::Format_RGB32);
     TOverviewTerrain terrain;
     terrain.Set(overview, {});
-    EXPECT_EQ(terrain.Step(), 5);
-    EXPECT_EQ(terrain.Columns(), 241);
-    EXPECT_EQ(terrain.MapPixelOf(240, 120), QPointF(1000, 500)) << "the last samples lie on the map's edges";
+    EXPECT_EQ(terrain.Step(), 1) << "a sample a pixel of the largest reduced picture";
+    EXPECT_EQ(terrain.Columns(), 641);
+    EXPECT_EQ(terrain.Rows(), 481);
+    overview.Picture = QImage(3000, 1500, QImage::Format_RGB32);
+    terrain.Set(overview, {});
+    EXPECT_EQ(terrain.Step(), 3);
+    EXPECT_EQ(terrain.Columns(), 1001);
+    EXPECT_EQ(terrain.MapPixelOf(1000, 500), QPointF(1000, 500)) << "the last samples lie on the map's edges";
 }
 
 TEST(TerrainOverview, FollowsTheSceneAndLeavesAHoleUnderTheDetail) {

@@ -167,6 +167,73 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the detail is off";
 }
 
+/// Longitude and latitude, with no way back north of 45.005 degrees, as a projection beyond its domain.
+class TCutPlane : public TMapPlane {
+public:
+    std::optional<QPointF> ToPlane(const TLatLong& at) const override { return QPointF(at.Longitude, at.Latitude); }
+    std::optional<TLatLong> ToLatLon(const QPointF& point) const override {
+        if (point.y() > 45.005) return std::nullopt;
+        return TLatLong{point.y(), point.x()};
+    }
+    bool Contains(const QPointF&) const override { return true; }
+};
+
+TEST(TerrainScene, AsksNoHeightForAPixelThatTheDrapeCannotPlace) {
+    TTerrainScene scene;
+    scene.DetailTextureSize = {256, 256};
+    scene.OnRenderTexture = [](TDrapeTexture& texture, const TLatLong&) {
+        PlainDrape(texture, PlainDrapeCentre);
+        const QSizeF size = texture.Image.size();
+        const QTransform toPixels = QTransform::fromTranslate(-PlainDrapeCentre.Longitude, -PlainDrapeCentre.Latitude) *
+                                    QTransform::fromScale(1 / PlainDrapePixelDegrees, -1 / PlainDrapePixelDegrees) *
+                                    QTransform::fromTranslate(size.width() / 2, size.height() / 2);
+        texture.Projection = TMapProjection(std::make_shared<TCutPlane>(), toPixels, QRectF(QPointF(), size));
+        return true;
+    };
+    std::vector<TLatLong> asked;
+    scene.HeightQuery = [&asked](const TLatLong& position) {
+        asked.push_back(position);
+        return std::optional(100.0);
+    };
+    ASSERT_TRUE(scene.SetMapTexture(true));
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(std::ranges::all_of(asked, [](const TLatLong& at) { return at.Latitude > 44; }))
+        << "no height is asked at 0 N 0 E";
+    EXPECT_EQ(scene.SceneHeightAt(128, 255), 0) << "sea level, as where no height is known";
+    EXPECT_GT(scene.SceneHeightAt(128, 10), 0);
+}
+
+// A damaged tile or an elevation plug-in that cannot be loaded makes a query raise part way through the new drape's
+// heights.
+TEST(TerrainScene, ADetailThatCannotBeSampledLeavesTheSceneAsItWas) {
+    FlatScene flat;
+    TTerrainScene& scene = flat.scene;
+    const double oldNorth = PlainDrapeCentre.Latitude + 130 * PlainDrapePixelDegrees;
+    scene.HeightQuery = [oldNorth](const TLatLong& position) {
+        if (position.Latitude > oldNorth) throw ECorvane("Invalid elevation storage format");
+        return std::optional(100.0);
+    };
+    const int revision = scene.DetailRevision();
+    const auto heights = scene.GridHeights();
+    EXPECT_THROW(scene.MoveCamera(true, false, 250, 250, 0), ECorvane);
+    EXPECT_EQ(scene.DetailRevision(), revision);
+    EXPECT_EQ(scene.GridHeights(), heights);
+    // The camera names the ground it is over in the frame it is in.
+    const TLatLong camera = scene.GetCameraLocation();
+    const QPointF back = scene.LatLonToScene(camera);
+    EXPECT_NEAR(back.x(), scene.CameraPosition().x(), 1e-3);
+    EXPECT_NEAR(camera.Latitude - PlainDrapeCentre.Latitude, 122 * PlainDrapePixelDegrees, 2 * PlainDrapePixelDegrees);
+    EXPECT_NEAR(scene.CameraPosition().x(), 250, 1e-3);
+
+    // A whole new drape likewise: the one before stays, with its heights and the camera over the same ground.
+    scene.HeightQuery = [](const TLatLong&) -> std::optional<double> { throw ECorvane("DEMReader.DLL Not Loaded"); };
+    EXPECT_THROW(scene.SetMapTexture(true), ECorvane);
+    EXPECT_TRUE(scene.HasDrape());
+    EXPECT_EQ(scene.GridHeights(), heights);
+    EXPECT_NEAR(scene.GetCameraLocation().Latitude, camera.Latitude, 1e-9);
+    EXPECT_NEAR(scene.GetCameraLocation().Longitude, camera.Longitude, 1e-9);
+}
+
 }  // namespace
 
 namespace {
@@ -208,8 +275,9 @@ TEST(TerrainScene, FliesByTheJoystick) {
     EXPECT_EQ(scene.JoystickSpeed(), 0) << "and stops at 0";
     noLever.Buttons = 1;
     scene.JoystickStep(noLever, buttons, 1, false, false);
-    EXPECT_DOUBLE_EQ(scene.JoystickSpeed(), std::pow(1 / 5.0, 2) * scene.MetresPerUnit())
-        << "a second of Throttle Up after Down was held at 0 is one level";
+    EXPECT_EQ(scene.JoystickSpeed(), 0) << "the eight seconds held at 0 are paid back first";
+    scene.JoystickStep(noLever, buttons, 8, false, false);
+    EXPECT_DOUBLE_EQ(scene.JoystickSpeed(), std::pow(1 / 5.0, 2) * scene.MetresPerUnit()) << "then one level";
     noLever.Buttons = 2;
     scene.JoystickStep(noLever, buttons, 1, false, false);
     const double z = scene.CameraPosition().z();

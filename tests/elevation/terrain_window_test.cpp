@@ -127,6 +127,10 @@ TEST(TerrainWindow, OffersItsPagesAndItsHelp) {
         EXPECT_EQ(box.title(), title);
         for (const QString& name : boxes) EXPECT_TRUE(box.findChild<QCheckBox*>(name)) << qPrintable(name);
     }
+    // The mouse's level flight is set beside the mouse defaults.
+    for (const char* name : {"FixedMouseHeightCheckBox", "MouseDefaults1Button", "MouseDefaults2Button"}) {
+        EXPECT_TRUE(Child<QWidget>(form, "AdvancedPage").findChild<QWidget*>(name)) << name;
+    }
 }
 
 TEST(TerrainWindow, WithoutOpenGLShowsItsMessageInPlaceOfTheView) {

@@ -1,6 +1,7 @@
 #include "elevation/data/coverage_polygon.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/byte_stream.h"
 
@@ -15,6 +16,12 @@ QByteArray TakePadded(ByteReader& in, std::size_t count) {
     QByteArray bytes = in.Bytes(std::min(count, in.Remaining()));
     bytes.append(static_cast<qsizetype>(count) - bytes.size(), '\0');
     return bytes;
+}
+
+/// A span that is a number, runs from low to high and fits the 32-bit vertex offsets.
+bool HoldsOffsets(double low, double high) {
+    return std::isfinite(low) && std::isfinite(high) && low <= high &&
+           (high - low) / OffsetUnit <= std::numeric_limits<std::uint32_t>::max();
 }
 
 }  // namespace
@@ -44,6 +51,8 @@ void TContourPolygon::Read(ByteReader& in, int depth) {
     const std::size_t count = pointCount > 0 ? std::min<std::size_t>(pointCount, available) : 0;
     points_.resize(count);
     for (TVertex& vertex : points_) vertex = {in.U32(), in.U32()};
+    // Damaged bounds place no vertex anywhere; the ring is read past and kept empty.
+    if (!HoldsOffsets(minLatitude_, maxLatitude_) || !HoldsOffsets(minLongitude_, maxLongitude_)) points_.clear();
     if (depth >= MaxDepth) return;
     for (std::int32_t i = 0; i < childCount && in.Remaining() >= 4; ++i) {
         auto child = std::make_unique<TContourPolygon>();
@@ -56,7 +65,8 @@ void TContourPolygon::Read(ByteReader& in, int depth) {
 bool TContourPolygon::Contains(const TLatLong& position) const {
     const double lat = position.Latitude;
     const double lon = position.Longitude;
-    if (points_.empty() || lat > maxLatitude_ || lat < minLatitude_ || lon > maxLongitude_ || lon < minLongitude_) {
+    if (points_.empty() || !std::isfinite(lat) || !std::isfinite(lon) || lat > maxLatitude_ || lat < minLatitude_ ||
+        lon > maxLongitude_ || lon < minLongitude_) {
         return false;
     }
     const auto px = static_cast<std::int64_t>(std::nearbyint((lon - minLongitude_) / OffsetUnit));

@@ -2,16 +2,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/graphics/plane_geometry.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "elevation/data/elevation_units.h"
 #include "elevation/data/height_query.h"
 #include "elevation/data/reader_libraries.h"
@@ -394,6 +398,13 @@ double TSdtsElevHeader::GetElevation(const TLatLong& position) {
 // DEM.
 
 bool TDemElevHeader::Open() {
+    // A large model takes a while to read. The cursor belongs to the interface thread; queries from workers go
+    // without it.
+    std::optional<THourglass> busy;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        busy.emplace();
+    }
     if (!QFileInfo::exists(FileName)) return false;
     const int handle = DEMOpen(FileName);
     if (handle <= 0) return false;

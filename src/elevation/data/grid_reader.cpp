@@ -127,6 +127,8 @@ std::unique_ptr<TGridElevation> TGridElevation::OpenTextGrid(const QString& path
     auto grid = std::make_unique<TGridElevation>();
     grid->folder_ = FolderOf(path);
     grid->dataFile_ = path;
+    // Without a "NODATA_value" line the format's own void marker holds.
+    grid->noData_ = TextGridNoData;
     const QStringList lines = LinesOf(ReadText(path));
     // The header is keyword lines up to the first line of numbers; ESRI grids give five or six of them.
     qsizetype first = 0;
@@ -151,8 +153,8 @@ std::unique_ptr<TGridElevation> TGridElevation::OpenTextGrid(const QString& path
             grid->noData_ = static_cast<float>(ToDouble(value));
         }
     }
-    if (grid->rows_ <= 0) Fail("Invalid Number Of Rows");
-    if (grid->columns_ <= 0) Fail("Invalid Number Of Columns");
+    // A text grid without both of its counts has no shape at all, and its rows are named first.
+    if (grid->rows_ <= 0 || grid->columns_ <= 0) Fail("Invalid Number Of Rows");
     if (grid->westEdge_ == GridUnset || grid->southEdge_ == GridUnset || grid->rowSpacing_ <= 0)
         Fail("Invalid Geo Data");
     const double half = centred ? 0 : grid->rowSpacing_ / 2;
@@ -160,7 +162,7 @@ std::unique_ptr<TGridElevation> TGridElevation::OpenTextGrid(const QString& path
     grid->northCentre_ = grid->southEdge_ + half + (grid->rows_ - 1) * grid->rowSpacing_;
     grid->fileSize_ = QFileInfo(path).size();
     grid->layout_ = 3;
-    grid->verticalUnits_ = 2;
+    grid->ReadVerticalUnits(path);
     const auto count = static_cast<std::size_t>(grid->rows_) * static_cast<std::size_t>(grid->columns_);
     // Each value takes two characters at least, so the text bounds what the header may claim: a grid that could never
     // be read is refused as its header is, and not only when its heights are first asked for.
@@ -204,7 +206,7 @@ std::unique_ptr<TGridElevation> TGridElevation::Open(const QString& path, bool l
         const auto corner = SrtmCorner(path);
         if (!samples || !corner) return nullptr;
         grid->ParseHeader(SrtmHeader(samples));
-        grid->horizontalUnits_ = grid->verticalUnits_ = 2;
+        grid->ReadVerticalUnits(path);
         grid->ParseWorldFile(SrtmWorldFile(samples, *corner), dataPath);
     } else {
         const auto header = companion(".HDR");
@@ -292,6 +294,18 @@ void TGridElevation::ParseProjection(const QString& text) {
             horizontalUnits_ = upper == "DD" ? 2 : upper == "DS" ? 3 : upper == "METERS" ? 4 : 1;
         }
     }
+}
+
+void TGridElevation::ReadVerticalUnits(const QString& path) {
+    // The tile's or grid's own georeference is in degrees whatever the file says of horizontal units: only its height
+    // unit is taken.
+    horizontalUnits_ = verticalUnits_ = 2;
+    if (const auto projection = FindCompanion(path, ".PRJ")) {
+        ParseProjection(ReadText(*projection));
+        horizontalUnits_ = 2;
+    }
+    if (verticalUnits_ == 1) Fail("Unknown Data");
+    if (verticalUnits_ == 3) heightScale_ = 0.1;
 }
 
 void TGridElevation::ParseWorldFile(const QString& text, const QString& dataPath) {

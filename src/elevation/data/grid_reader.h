@@ -18,6 +18,8 @@ struct EBILLibrary : ECorvane {
 /// Heights that have no answer come back as this from every grid query.
 inline constexpr double GridNoData = -32767;
 inline constexpr double GridUnset = -361.0;
+/// The void marker of a text grid that names none.
+inline constexpr float TextGridNoData = -9999;
 
 enum class GridInterpolation : std::uint8_t { Nearest = 1, Bilinear = 2 };
 
@@ -51,6 +53,8 @@ private:
     static std::unique_ptr<TGridElevation> OpenTextGrid(const QString& path, bool loadSamples);
     void ParseHeader(const QString& text);
     void ParseProjection(const QString& text);
+    /// The height unit of a grid placed by its own name or header, from a ".PRJ" beside it when there is one.
+    void ReadVerticalUnits(const QString& path);
     void ParseWorldFile(const QString& text, const QString& dataPath);
     void Validate();
     void LoadData(const QString& dataPath);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/translate.h"
 #include "platform/component_library.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -70,6 +71,10 @@ const TEntryPoints& DtedEntries() {
 int OpenWith(TReader& reader, const TEntryPoints& entries, const QString& path, int format, int level = 0) {
     const std::scoped_lock lock(reader.Lock);
     const int handle = entries.Open(QFile::encodeName(path).constData(), format, level);
+    if (handle == CVN_ELEV_OUT_OF_MEMORY) {
+        throw ECorvane(QFileInfo(path).fileName() + ": " +
+                       Translate("Error.OutOfMemory", "There is not enough memory."));
+    }
     return handle > 0 ? handle : -1;
 }
 

@@ -42,7 +42,10 @@ struct CvnElevModelInfo {
 #ifdef __cplusplus
 extern "C" {
 #endif
-/// A handle above 0, or 0 or less when the data cannot be read. `level` counts only for DTED folders.
+/// What an open gives when the data is more than memory can hold.
+#define CVN_ELEV_OUT_OF_MEMORY (-2)
+/// A handle above 0, or 0 or less when the data cannot be read (`CVN_ELEV_OUT_OF_MEMORY` when it is too large).
+/// `level` counts only for DTED folders.
 typedef int32_t (*CvnElevOpenFunction)(const char* path, int32_t format, int32_t level);
 typedef int32_t (*CvnElevCloseFunction)(int32_t handle);
 /// Writes the open model as a library copy. 1 on success.

@@ -325,12 +325,8 @@ TModel* Find(int32_t handle) {
     return found == Models.end() ? nullptr : found->second.get();
 }
 
-}  // namespace
-
-extern "C" {
-
-__attribute__((visibility("default"))) int32_t CvnElevOpen(const char* path, int32_t format, int32_t level) {
-    if (!path) return 0;
+/// Reads the cells of a model and registers it; 0 when nothing can be read.
+int32_t OpenModel(const char* path, int32_t format, int32_t level) {
     Register();
     auto model = std::make_unique<TModel>();
     model->Format = format;
@@ -349,8 +345,16 @@ __attribute__((visibility("default"))) int32_t CvnElevOpen(const char* path, int
         GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
         if (!dataset) continue;
         TCell cell;
-        if (ReadCell(dataset, cell)) {
-            model->Cells.push_back(std::move(cell));
+        bool read = false;
+        try {
+            read = ReadCell(dataset, cell);
+            if (read) model->Cells.push_back(std::move(cell));
+        } catch (...) {
+            GDALClose(dataset);
+            if (first) GDALClose(first);
+            throw;
+        }
+        if (read) {
             if (!first) {
                 first = dataset;
                 model->SourcePath = file;
@@ -371,6 +375,20 @@ __attribute__((visibility("default"))) int32_t CvnElevOpen(const char* path, int
     const int32_t handle = NextHandle++;
     Models[handle] = std::move(model);
     return handle;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int32_t CvnElevOpen(const char* path, int32_t format, int32_t level) {
+    if (!path) return 0;
+    // A whole folder of cells, or one very large model, is held in memory; the caller says when that is too much.
+    try {
+        return OpenModel(path, format, level);
+    } catch (const std::bad_alloc&) {
+        return CVN_ELEV_OUT_OF_MEMORY;
+    }
 }
 
 __attribute__((visibility("default"))) int32_t CvnElevClose(int32_t handle) {

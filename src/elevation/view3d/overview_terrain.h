@@ -27,8 +27,9 @@ public:
     /// Metres at a position, or none.
     using THeight = std::function<std::optional<double>(const TLatLong& position)>;
 
-    /// Samples at most this many along either side, so that the landscape stays quick to draw.
-    static constexpr int MostSamples = 256;
+    /// Samples at most this many along either side. Reduced pictures are fitted into 640 x 480, so each of their
+    /// pixels gets a sample; only a picture larger than any map gives is sampled more sparsely.
+    static constexpr int MostSamples = 1024;
 
     void Set(TLandscapeSource overview, const THeight& height);
     void Clear();

@@ -139,33 +139,65 @@ TTerrainScene::TTerrainScene(QObject* parent) : QObject(parent) {
 }
 
 bool TTerrainScene::SetMapTexture(bool on) {
-    ownRender_ = {};
-    return TakeDrape(on ? TDrapeKind::Texture : TDrapeKind::None);
+    return TakeDrape(on ? TDrapeKind::Texture : TDrapeKind::None, {});
 }
 
 bool TTerrainScene::SetRasterDrape(TRenderTexture render) {
-    ownRender_ = std::move(render);
-    return TakeDrape(TDrapeKind::Raster);
+    return TakeDrape(TDrapeKind::Raster, std::move(render));
 }
 
-bool TTerrainScene::TakeDrape(TDrapeKind kind) {
+bool TTerrainScene::TakeDrape(TDrapeKind kind, TRenderTexture render) {
+    TDrapeState before = KeepDrapeState();
     ++drapeGeneration_;
+    ownRender_ = std::move(render);
     texture_ = {};
     kind_ = kind;
-    const TRenderTexture& render = DrapeRenderer();
-    if (!render) return false;
-    texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
-    if (!render(texture_, {-361, -361}) || !texture_.IsValid()) {
-        texture_ = {};
-        return false;
+    const TRenderTexture& renderer = DrapeRenderer();
+    if (!renderer) return false;
+    try {
+        texture_.Image = QImage(DetailTextureSize, QImage::Format_RGB32);
+        if (!renderer(texture_, {-361, -361}) || !texture_.IsValid()) {
+            texture_ = {};
+            return false;
+        }
+        metresPerUnit_ = texture_.GetMetresPerPixel();
+        detailExtent_ = texture_.Size();
+        SampleHeights();
+    } catch (...) {
+        // A drape that could not be drawn or given its heights leaves the one before in place.
+        RestoreDrapeState(std::move(before));
+        throw;
     }
-    metresPerUnit_ = texture_.GetMetresPerPixel();
-    detailExtent_ = texture_.Size();
     forceDetailUpdate_ = true;
     ForgetMesh();
-    SampleHeights();
     emit DrapeChanged();
     return true;
+}
+
+TTerrainScene::TDrapeState TTerrainScene::KeepDrapeState() const {
+    return {kind_, ownRender_, texture_, metresPerUnit_, detailExtent_, columns_, rows_, gridStep_, heights_};
+}
+
+void TTerrainScene::RestoreDrapeState(TDrapeState before) {
+    kind_ = before.Kind;
+    ownRender_ = std::move(before.OwnRender);
+    texture_ = std::move(before.Texture);
+    metresPerUnit_ = before.MetresPerUnit;
+    detailExtent_ = before.Extent;
+    columns_ = before.Columns;
+    rows_ = before.Rows;
+    gridStep_ = before.Step;
+    heights_ = std::move(before.Heights);
+}
+
+void TTerrainScene::SampleHeightsOrRestore(TDrapeState before) {
+    // A query that fails part way leaves the drape, its heights and the camera as they were, all in one frame.
+    try {
+        SampleHeights();
+    } catch (...) {
+        RestoreDrapeState(std::move(before));
+        throw;
+    }
 }
 
 void TTerrainScene::SetVectorDrape(TRenderTexture render, TDrapeTexture frame) {
@@ -216,6 +248,11 @@ TLatLong TTerrainScene::SceneToLatLon(double x, double y) const {
     return texture_.PixelToLatLon({x, detailExtent_.height() - y}).value_or(TLatLong{});
 }
 
+std::optional<TLatLong> TTerrainScene::ConvertibleSceneToLatLon(double x, double y) const {
+    RequireDrape();
+    return texture_.PixelToLatLon({x, detailExtent_.height() - y});
+}
+
 QPointF TTerrainScene::LatLonToTexturePixel3D(const TLatLong& position) const {
     RequireDrape();
     return texture_.LatLonToPixel(position).value_or(QPointF(-1e9, -1e9));
@@ -248,7 +285,10 @@ double TTerrainScene::TerrainHeightAt(const TLatLong& position) const {
 }
 
 double TTerrainScene::SceneHeightAt(double x, double y) const {
-    return HasDrape() ? TerrainHeightAt(SceneToLatLon(x, y)) : 0;
+    if (!HasDrape()) return 0;
+    // A pixel that the drape cannot place has no ground to ask for; it counts as sea level, as a missing height does.
+    const auto position = ConvertibleSceneToLatLon(x, y);
+    return position ? TerrainHeightAt(*position) : 0;
 }
 
 void TTerrainScene::SampleHeights() {
@@ -289,10 +329,11 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
     // A drape set meanwhile, of another map, is not replaced by a picture of the one before.
     drawn = drawn && generation == drapeGeneration_;
     if (drawn) {
+        TDrapeState before = KeepDrapeState();
         texture_ = std::move(texture);
         metresPerUnit_ = texture_.GetMetresPerPixel();
         detailExtent_ = texture_.Size();
-        SampleHeights();
+        SampleHeightsOrRestore(std::move(before));
         ++detailRevision_;
         // A mesh lies in the frame of the drape for which it was made.
         ForgetMesh();
@@ -819,8 +860,7 @@ void TTerrainScene::JoystickStep(const TJoystickState& state, const std::vector<
         --throttleLevel_;
         throttleFraction_ += 1;
     }
-    // Held down at level 0, the button builds no debt that the next "Throttle Up" would first have to pay off.
-    if (throttleLevel_ == 0) throttleFraction_ = std::max(throttleFraction_, 0.0);
+    // Held down at level 0, the button lowers nothing further; the time held is kept, and "Throttle Up" pays it first.
     while (zoomSteps_ >= 0.1) {
         SetZoomPosition(zoom_ + 1);
         zoomSteps_ -= 0.1;

@@ -180,6 +180,8 @@ public:
     // Conversions; each throws ECorvane "Invalid map format for 3D rendering." without a drape.
     QPointF LatLonToScene(const TLatLong& position) const;
     TLatLong SceneToLatLon(double x, double y) const;
+    /// Nothing for a pixel that the drape's projection cannot place.
+    std::optional<TLatLong> ConvertibleSceneToLatLon(double x, double y) const;
     QPointF LatLonToTexturePixel3D(const TLatLong& position) const;
     TLatLong GetCameraLocation() const;
 
@@ -398,7 +400,7 @@ private:
     /// What draws the detail's drape in the present kind; empty for none.
     const TRenderTexture& DrapeRenderer() const;
     /// Takes a drape of the kind, drawn at once around the centre that its renderer knows.
-    bool TakeDrape(TDrapeKind kind);
+    bool TakeDrape(TDrapeKind kind, TRenderTexture render);
     /// After a new drape: no mesh, no holes, and a drape picture for the viewers to take again.
     void ForgetMesh();
     void SampleHeights();
@@ -417,6 +419,22 @@ private:
     int rows_ = 0;
     QSize gridStep_{1, 1};
     std::vector<float> heights_;
+
+    /// What a drape change replaces, kept so that a failed change can be undone.
+    struct TDrapeState {
+        TDrapeKind Kind;
+        TRenderTexture OwnRender;
+        TDrapeTexture Texture;
+        double MetresPerUnit;
+        QSizeF Extent;
+        int Columns;
+        int Rows;
+        QSize Step;
+        std::vector<float> Heights;
+    };
+    TDrapeState KeepDrapeState() const;
+    void RestoreDrapeState(TDrapeState before);
+    void SampleHeightsOrRestore(TDrapeState before);
     int detailRevision_ = 0;
     int textureRevision_ = 0;
     TChartMesh chartMesh_;

@@ -1,6 +1,8 @@
 #include "bench/bench.h"
 #include "elevation/data/elevation_sources.h"
+#include "elevation/data/height_query.h"
 #include "elevation/view3d/map_drape.h"
+#include "elevation/view3d/overview_terrain.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
 #include "platform/archive.h"
@@ -34,6 +36,33 @@ const TBenchmark rebuild("Terrain/Rebuild", Kernels(110), [](benchmark::State& s
     const TLatLong centre = view.GetCenter();
     for (auto _ : state) benchmark::DoNotOptimize(scene.RebuildDetail(centre));
     state.counters["samples"] = scene.GridColumns() * scene.GridRows();
+    sources.Clear();
+});
+
+/// The distant landscape of a raster map: its 640 x 480 reduced picture over the SRTM tile, each sample one height
+/// query through the map's pixel placement, as when "Distance Landscape (Overview)" is first shown.
+const TBenchmark overview("Terrain/Overview", Kernels(150), [](benchmark::State& state) {
+    const QString zipped = BenchSample(state, "elevation/N43E007.hgt.zip");
+    if (zipped.isEmpty()) return;
+    const TZipReader zip = TZipReader::Open(zipped);
+    const QString tile = WriteHomeFile("N43E007.hgt", zip.Read(zip.Entries().front(), 64 << 20));
+    TElevHeadersList& sources = SharedSourceList();
+    sources.Clear();
+    sources.AddSource(tile, SourceKind::Bil);
+    TLandscapeSource landscape;
+    landscape.Picture = QImage(640, 480, QImage::Format_RGB32);
+    landscape.MapSize = {6400, 4800};
+    landscape.ToLatLon = [](const QPointF& pixel) {
+        return std::optional(TLatLong{43.9 - pixel.y() / 6400, 7.05 + pixel.x() / 6400});
+    };
+    TOverviewTerrain terrain;
+    for (auto _ : state) {
+        terrain.Set(landscape, [](const TLatLong& position) -> std::optional<double> {
+            const TElevationResult result = QueryElevationAt(position, true);
+            return result.Height > -9999 ? std::optional(result.Height) : std::nullopt;
+        });
+    }
+    state.counters["samples"] = terrain.Columns() * terrain.Rows();
     sources.Clear();
 });
 

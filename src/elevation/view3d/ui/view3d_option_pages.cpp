@@ -214,13 +214,11 @@ QWidget* TCvn3DForm::BuildControlsPage() {
     QFormLayout* form = GroupOf(row, "MouseGroupBox", Translate("3D00380", "Mouse"));
     mouseThrottle_ = CheckBox(page, "MouseThrottleCheckBox", Translate("3D00390", "Throttle"), false);
     throttleBar_ = Slider(page, "MouseThrottleTrackBar", 20);
-    fixedMouseHeight_ = CheckBox(page, "FixedMouseHeightCheckBox", Translate("3D00395", "Fixed Mouse Height"), true);
     mouseAction_ = ChoiceBox(page, "MouseActionComboBox", MouseActionNames());
     mouseFunction_ = ChoiceBox(page, "MouseFunctionComboBox", MouseFunctionNames());
     auto* defaults = MakeButton(page, "RestoreMouseButton", Translate("3D00400", "Defaults"),
                                 [this] { RestoreMouseActions(MouseDefaults1); });
     form->addRow(mouseThrottle_, throttleBar_);
-    form->addRow(fixedMouseHeight_);
     auto* gesture = new QHBoxLayout;
     gesture->addWidget(mouseAction_, 1);
     gesture->addWidget(mouseFunction_, 1);
@@ -378,5 +376,7 @@ QWidget* TCvn3DForm::BuildAdvancedPage() {
     defaults->addWidget(MakeButton(page, "MouseDefaults2Button", Translate("3D00540", "Mouse Defaults 2"),
                                    [this] { RestoreMouseActions(MouseDefaults2); }));
     form->addRow(defaults);
+    fixedMouseHeight_ = CheckBox(page, "FixedMouseHeightCheckBox", Translate("3D00395", "Fixed Mouse Height"), true);
+    form->addRow(fixedMouseHeight_);
     return page;
 }

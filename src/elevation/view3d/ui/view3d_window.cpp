@@ -602,7 +602,8 @@ void TCvn3DForm::UpdateInstruments() {
         const double metres = camera.z() / scene_.GetVerticalExaggeration() * scene_.MetresPerUnit();
         quietly(altitudeEdit_, static_cast<int>(std::lround(metres)));
         quietly(heightEdit_, static_cast<int>(std::lround(scene_.GetCameraHeight() * scene_.MetresPerUnit())));
-        cameraPane_->setText(Translate("3D00020", "Camera:") + ' ' + FormatLocation(scene_.GetCameraLocation()));
+        const auto where = scene_.ConvertibleSceneToLatLon(camera.x(), camera.y());
+        cameraPane_->setText(Translate("3D00020", "Camera:") + (where ? ' ' + FormatLocation(*where) : QString()));
     }
     {
         const QSignalBlocker quiet(throttleBar_);
