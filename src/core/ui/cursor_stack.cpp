@@ -32,10 +32,10 @@ THourglass::~THourglass() {
     if (shown_) EndHourglass();
 }
 
-TQuietHourglass::TQuietHourglass() {
-    ++quietHourglasses;
-}
-
-TQuietHourglass::~TQuietHourglass() {
-    --quietHourglasses;
+void WithoutHourglass(const std::function<void()>& draw) {
+    struct TQuiet {
+        TQuiet() { ++quietHourglasses; }
+        ~TQuiet() { --quietHourglasses; }
+    } quiet;
+    draw();
 }

@@ -2,13 +2,15 @@
 
 #include <QCursor>
 
+#include <functional>
+
 void PushCursor(const QCursor& cursor);
 /// Does nothing when no cursor was pushed.
 void PopCursor();
 void BeginHourglass();
 void EndHourglass();
 
-/// Shows the wait cursor for its lifetime, unless a `TQuietHourglass` lives.
+/// Shows the wait cursor for its lifetime, unless it comes within `WithoutHourglass`.
 class THourglass {
 public:
     THourglass();
@@ -20,12 +22,6 @@ private:
     bool shown_;
 };
 
-/// While one lives, on the interface thread, an hourglass shows nothing: frames that come many a second, as while the
-/// map is dragged or wheeled, would make the cursor flicker.
-class TQuietHourglass {
-public:
-    TQuietHourglass();
-    ~TQuietHourglass();
-    TQuietHourglass(const TQuietHourglass&) = delete;
-    TQuietHourglass& operator=(const TQuietHourglass&) = delete;
-};
+/// Runs `draw` with every hourglass that it asks for left unshown: frames that come many a second, as while the map is
+/// dragged or wheeled, would make the cursor flicker.
+void WithoutHourglass(const std::function<void()>& draw);

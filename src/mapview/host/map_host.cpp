@@ -204,16 +204,13 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     const TMapProjection buffered = view.WithViewport(BufferedArea(view.Viewport()));
     // A vector map renders on this thread, and may take a while. While the view is dragged or wheeled frames come
     // many a second, and the cursor would flicker.
-    std::optional<THourglass> busy;
-    std::optional<TQuietHourglass> quiet;
+    bool rendered = false;
     if (!IsRaster() && !dragPan_ && !settleTimer_.IsActive()) {
-        busy.emplace();
+        const THourglass busy;
+        rendered = RenderFrame(buffered);
     } else {
-        quiet.emplace();
+        WithoutHourglass([&] { rendered = RenderFrame(buffered); });
     }
-    const bool rendered = RenderFrame(buffered);
-    busy.reset();
-    quiet.reset();
     painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
     // A frame that tells of a failure is shown but not kept, so that the next paint, whatever asks for it, renders
     // once more.
