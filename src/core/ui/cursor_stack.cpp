@@ -24,12 +24,8 @@ int quietHourglasses = 0;
 
 }  // namespace
 
-THourglass::THourglass() : shown_(quietHourglasses == 0) {
-    if (shown_) BeginHourglass();
-}
-
-THourglass::~THourglass() {
-    if (shown_) EndHourglass();
+bool HourglassShows() {
+    return quietHourglasses == 0;
 }
 
 void WithoutHourglass(const std::function<void()>& draw) {

@@ -10,11 +10,18 @@ void PopCursor();
 void BeginHourglass();
 void EndHourglass();
 
+/// Whether an hourglass asked for now shows: not within `WithoutHourglass`.
+bool HourglassShows();
+
 /// Shows the wait cursor for its lifetime, unless it comes within `WithoutHourglass`.
 class THourglass {
 public:
-    THourglass();
-    ~THourglass();
+    THourglass() : shown_(HourglassShows()) {
+        if (shown_) BeginHourglass();
+    }
+    ~THourglass() {
+        if (shown_) EndHourglass();
+    }
     THourglass(const THourglass&) = delete;
     THourglass& operator=(const THourglass&) = delete;
 
