@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/message_box.h"
@@ -709,4 +710,29 @@ TEST_F(PrintTest, TheWindowFillsTheWidthOfAnUprightPageWithItsCreditBesideTheLog
         for (int x = 300; x < int(logo.left()); ++x) letters += IsDark(sheet.pixel(x, y));
     }
     EXPECT_GT(letters, 20);
+}
+
+TEST_F(PrintTest, AWindowAcrossHalfTheGlobeOnTheEquatorPrintsWithoutAScale) {
+    // The window's edges on its middle row lie opposite on the globe, on the equator.
+    const QRectF window = View.Projection().Viewport();
+    const auto span = [&] {
+        View.CenterOn({0, 0});
+        const TLatLong west = View.ScreenToLatLon({window.left(), window.center().y()});
+        const TLatLong east = View.ScreenToLatLon({window.right(), window.center().y()});
+        EXPECT_EQ(west.Latitude, 0);
+        EXPECT_EQ(east.Latitude, 0);
+        return NormalizeDegrees180(east.Longitude - west.Longitude - 180) + 180;
+    };
+    // The span grows with the scale, but not in proportion: two steps reach half the globe.
+    for (int step = 0; step < 2; ++step) View.SetVectorScale(180.0 * View.GetVectorScale() / span());
+    ASSERT_NEAR(span(), 180, 0.5);
+
+    const TScreenPrintout printout(View, {{600, 900}});
+    EXPECT_EQ(printout.Scale(), 0);
+    QImage sheet(600, 900, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    EXPECT_NO_THROW(printout.Paint(painter));
+    painter.end();
+    EXPECT_NE(BoundsOf(sheet, TTestMap::SeaColor), QRectF());
 }

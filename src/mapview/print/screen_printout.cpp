@@ -7,6 +7,7 @@
 #include "mapview/map_view.h"
 #include "mapview/paint/map_painting.h"
 #include "mapview/print/page_captions.h"
+#include "platform/errors.h"
 #include "platform/numbers.h"
 
 namespace {
@@ -42,7 +43,12 @@ qint64 TScreenPrintout::Scale() const {
     const auto east = window.ToLatLon({viewport.right(), viewport.center().y()});
     const double paperMetres = frame_.width() / page_.Dpi * PaperMetresPerInch;
     if (!west || !east || paperMetres <= 0) return 0;
-    return Round64(GreatCircleDistanceBearing(*west, *east).Distance / paperMetres);
+    try {
+        return Round64(GreatCircleDistanceBearing(*west, *east).Distance / paperMetres);
+    } catch (const ECorvane&) {
+        // Edges opposite on the globe have no one distance: the page goes out without a scale.
+        return 0;
+    }
 }
 
 QString TScreenPrintout::JobTitle() const {
