@@ -11,6 +11,7 @@
 #include "core/translate.h"
 #include "core/ui/message_box.h"
 #include "core/ui/theme.h"
+#include "core/units/display_settings.h"
 #include "editions/editions.h"
 #include "places/place_names.h"
 #include "platform/component_library.h"
@@ -100,6 +101,7 @@ void PrepareProgram(const QStringList& arguments) {
     // After the language and the edition's own texts are set, for the run.
     InitRegionNames();
     InitProgramFolders();
+    StoreDefaultDepthUnits();
     AddComponentFolder(GetLibFolder());
     ApplyTheme();
 }

@@ -1,6 +1,9 @@
+#include "core/profile/app_profile.h"
 #include "core/units/angle_parser.h"
 #include "core/units/angle_text.h"
+#include "core/units/display_settings.h"
 #include "core/units/measurement_text.h"
+#include "platform/settings.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
 
@@ -55,6 +58,21 @@ TEST(MeasurementText, FollowsTheUnits) {
     EXPECT_EQ(FormatDepth(3.048), "10.0 feet");
     Settings(R"(Software\Corvane\S57\Presentation)").WriteInt("Depth Units", 2);
     EXPECT_EQ(FormatDepth(3), "3.0 m");
+}
+
+TEST(MeasurementText, TheFirstEditionsDepthUnitsServeEveryEdition) {
+    Settings depthKey(R"(Software\Corvane\S57\Presentation)");
+    const int before = GetAppProfile().DefaultDepthUnits;
+    for (const int stored : {-1, 2}) {
+        stored < 0 ? depthKey.DeleteValue("Depth Units") : depthKey.WriteInt("Depth Units", stored);
+        GetAppProfile().DefaultDepthUnits = int(TDepthUnits::Feet);
+        StoreDefaultDepthUnits();
+        GetAppProfile().DefaultDepthUnits = int(TDepthUnits::Metres);
+        StoreDefaultDepthUnits();
+        EXPECT_EQ(GetDepthUnits(), TDepthUnits::Feet) << stored;
+        EXPECT_EQ(depthKey.ReadInt("Depth Units", -1), 1) << stored;
+    }
+    GetAppProfile().DefaultDepthUnits = before;
 }
 
 TEST(MeasurementText, ScalesAndCompassPoints) {

@@ -29,3 +29,12 @@ TDepthUnits GetDepthUnits() {
 void SetDepthUnits(TDepthUnits units) {
     DepthUnitsKey().WriteInt(DepthUnitsName, static_cast<int>(units));
 }
+
+void StoreDefaultDepthUnits() {
+    const int stored = DepthUnitsKey().ReadInt(DepthUnitsName, -1);
+    if (stored == static_cast<int>(TDepthUnits::Metres) || stored == static_cast<int>(TDepthUnits::Feet)) return;
+    const int edition = GetAppProfile().DefaultDepthUnits;
+    if (edition == static_cast<int>(TDepthUnits::Metres) || edition == static_cast<int>(TDepthUnits::Feet)) {
+        SetDepthUnits(static_cast<TDepthUnits>(edition));
+    }
+}

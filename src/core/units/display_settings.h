@@ -41,3 +41,5 @@ inline const TSetting<double> UserVariation{"Preferences", "Magnetic Variation",
 /// The units of depths and heights, which all editions share; the edition's default until some are stored.
 TDepthUnits GetDepthUnits();
 void SetDepthUnits(TDepthUnits units);
+/// At start-up, where no depth units are stored yet: stores the edition's, which every edition then shows.
+void StoreDefaultDepthUnits();
