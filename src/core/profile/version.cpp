@@ -4,8 +4,17 @@
 
 #include "core/translate.h"
 
+namespace {
+
+QString& VersionInUse() {
+    static QString version = "4.5.0";
+    return version;
+}
+
+}  // namespace
+
 QString GetProgramVersion() {
-    return "4.5.0";
+    return VersionInUse();
 }
 
 bool IsOddReleaseBuild() {
@@ -14,4 +23,12 @@ bool IsOddReleaseBuild() {
 
 QString GetLegalText() {
     return Translate("About.Legal", "An aid to navigation. It does not replace official charts or a good lookout.");
+}
+
+TProgramVersionOverride::TProgramVersionOverride(const QString& version) : previous_(VersionInUse()) {
+    VersionInUse() = version;
+}
+
+TProgramVersionOverride::~TProgramVersionOverride() {
+    VersionInUse() = previous_;
 }

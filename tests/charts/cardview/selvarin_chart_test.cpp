@@ -487,12 +487,15 @@ TEST(ChartCardDashboard, OffersToMeasureFromTheGpsOnlyInEditionsWithAGps) {
 
 // What a beta build tries out stays out of a release's way.
 TEST(ChartCardDashboard, ShowsItsBetaButtonsOnlyInABetaBuild) {
-    TSelvarinDashFrame dashboard;
-    dashboard.InitControls();
-    for (const char* name : {"BetaButton1", "BetaButton2"}) {
-        const auto& button = Child<QToolButton>(dashboard, name);
-        EXPECT_EQ(!button.isHidden(), IsOddReleaseBuild()) << name;
-        EXPECT_EQ(button.isEnabled(), IsOddReleaseBuild()) << name;
+    for (const auto& [version, beta] : {std::pair{"4.5.0", false}, {"4.5.1", true}, {"4.6.12", false}}) {
+        const TProgramVersionOverride build(version);
+        TSelvarinDashFrame dashboard;
+        dashboard.InitControls();
+        for (const char* name : {"BetaButton1", "BetaButton2"}) {
+            const auto& button = Child<QToolButton>(dashboard, name);
+            EXPECT_EQ(!button.isHidden(), beta) << version << ' ' << name;
+            EXPECT_EQ(button.isEnabled(), beta) << version << ' ' << name;
+        }
     }
 }
 
