@@ -89,9 +89,10 @@ void UpdateMimeDatabase() {
     }
 }
 
-void RemoveAssociations(const QString& namePrefix) {
+void RemoveAssociations(const QString& namePrefix, bool keepDescriptions = false) {
     TMimeApps().RemoveEntries(namePrefix);
     for (const QString& entry : FindFiles(EntriesFolder(), namePrefix + "*desktop")) QFile::remove(entry);
+    if (keepDescriptions) return;
     const QStringList descriptions = FindFiles(MimeFolder() + "packages", namePrefix + "*xml");
     for (const QString& description : descriptions) QFile::remove(description);
     if (!descriptions.isEmpty()) UpdateMimeDatabase();
@@ -116,7 +117,10 @@ void AssociateFileKind(const TFileKind& kind) {
 }
 
 void DissociateFileKind(const TFileKind& kind) {
-    RemoveAssociations(NameOf(kind) + '.');
+    // The files of the kind are known to the desktop by the description that the program wrote: a program that the
+    // user chose for them since needs it still.
+    const QString chosen = TMimeApps().DefaultFor(kind.MimeType);
+    RemoveAssociations(NameOf(kind) + '.', !chosen.isEmpty() && !chosen.startsWith(NamePrefix));
 }
 
 void RemoveFileAssociations() {
