@@ -104,7 +104,7 @@ TEST(Projection, AutomaticZonesFollowThePositionAndStayForTheInverse) {
           TCase{TProjUTM(), {60, 5}, TProjUTM({.Zone = 32})}, TCase{TProjCan(), {45, -75.5}, TProjCan({.Zone = 9})},
           TCase{TProjCan(), {48, -80.2}, TProjCan({.Zone = 12})},
           TCase{TProjCan(), {46, -80.2}, TProjCan({.Zone = 10})},
-          TCase{TProjCan(), {46.5, -80.5}, TProjCan({.Zone = 12})},
+          TCase{TProjCan(), {46.5, -80.5}, TProjCan({.Zone = 10})},
           TCase{TProjCan(), {46.5, -81.8}, TProjCan({.Zone = 12})},
           TCase{TProjCan(), {45.8, -81.8}, TProjCan({.Zone = 11})}, TCase{TProjArgentine(), {-40, -74}, argentineZero},
           TCase{TProjArgentine(), {-40, -72}, TProjArgentine({.Zone = 1})},
@@ -127,9 +127,10 @@ TEST(Projection, AutomaticZonesFollowThePositionAndStayForTheInverse) {
         EXPECT_NEAR(test.Automatic.XYToLatLon(point).Latitude, test.At.Latitude, 1e-7);
         EXPECT_NEAR(test.Automatic.XYToLatLon(point).Longitude, test.At.Longitude, 1e-7);
     }
-    // The zone that the grid's text names is the one the position is computed in.
+    // The zone that the grid's text names goes by bands of its own, in which it is also shown and read; the automatic
+    // zone keeps the bands by which maps were calibrated in it.
     EXPECT_EQ(MtmZoneFromLatLon({46.5, -80.5}), 12);
-    EXPECT_EQ(MtmZoneFromLatLon({48, -80.2}), 12);
+    EXPECT_EQ(MtmZoneFromLatLon({48, -80.2}), 10);
     EXPECT_EQ(MtmZoneFromLatLon({46.5, -80.2}), 10);
 }
 

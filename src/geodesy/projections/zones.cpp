@@ -27,8 +27,6 @@ std::optional<int> MtmZoneAt(const TLatLong& position) {
     if (west >= 56.5 && west < 78) return Trunc((west - 56.5) / 3) + 3;
     if (west >= 51.5 && west < 56.5) return west < 54.5 ? 1 : 2;
     if (west >= 80.25 && west < 85.5 && northernOntario) return west < 82.5 ? 12 : 13;
-    // Zone 12 reaches east to 79°30' west north of 47° north.
-    if (west >= 79.5 && west < 80.25 && position.Latitude > 47) return 12;
     if (west >= 78 && west < 84) return west < 81 ? 10 : 11;
     return std::nullopt;
 }

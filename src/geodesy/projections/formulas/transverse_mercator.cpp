@@ -147,6 +147,26 @@ TStrip UtmStrip(int zone, bool south) {
 
 constexpr double CanadianEasting = 304'800;
 
+/// The meridian of the automatic zone, by bands of its own: maps calibrated in the automatic zone were placed by them.
+std::optional<double> CanadianMeridianAt(const TLatLong& position) {
+    const double west = std::abs(position.Longitude), latitude = position.Latitude;
+    const auto within = [&](double from, double to) { return west > from && west <= to; };
+    const auto stepsFrom = [&](double edge) { return 3 * std::trunc((west - edge) / 3); };
+    if (west > 85.5 || (west > 82.5 && latitude > 45.26)) return -(84 + stepsFrom(82.5));
+    if (within(66, 78)) return -(67.5 + stepsFrom(66));
+    if (within(78, 79.5) || (within(79.5, 81) && latitude < 47)) return -79.5;
+    if (within(81, 84) && latitude <= 45.26) return -82.5;
+    if (within(79.5, 82.5) && latitude >= 47) return -81;
+    // Between 81° and 82.5° west the two bands above leave 45.26° to 47° north uncovered; the 3° zones of Ontario
+    // part there at 46°.
+    if (within(81, 82.5)) return latitude > 46 ? -81 : -82.5;
+    if (within(51.5, 57.5)) return -(53 + stepsFrom(51.5));
+    if (within(57.5, 60)) return -58.5;
+    if (within(60, 63)) return -61.5;
+    if (within(63, 66)) return -64.5;
+    return std::nullopt;
+}
+
 /// Northings count from the South Pole.
 TStrip ArgentineStrip(int zone) {
     return {3.0 * zone - 75, ZonePrefix(zone) + MidZoneEasting, 10'002'288.299};
@@ -205,13 +225,12 @@ TFormulas MakeYkjGrid(const TFormulaInputs& inputs) {
     return std::make_shared<TFinnishGrid>(inputs, 3, 27);
 }
 
-/// An automatic zone is the one that the grid's text names for the position; outside every zone the one before
-/// stays, on a new grid the meridian of Greenwich.
+/// Outside every band of the automatic zone the one before stays, on a new grid the meridian of Greenwich.
 TFormulas MakeCanadianGrid(const TFormulaInputs& inputs) {
     const double meridian = inputs.ParamsGiven ? MtmCentralMeridian(inputs.Params.Zone) : 0;
     return ZonedGrid(inputs, 0.9999, {meridian, CanadianEasting}, [](const TLatLong& at) {
-        const std::optional<int> zone = MtmZoneAt(at);
-        return zone ? std::optional(TStrip{MtmCentralMeridian(*zone), CanadianEasting}) : std::nullopt;
+        const std::optional<double> meridian = CanadianMeridianAt(at);
+        return meridian ? std::optional(TStrip{*meridian, CanadianEasting}) : std::nullopt;
     });
 }
 
