@@ -8,6 +8,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/splash_screen.h"
+#include "maplibrary/map_library.h"
 #include "maprecord/record_loaders.h"
 #include "platform/byte_stream.h"
 #include "platform/paths.h"
@@ -124,6 +125,7 @@ int ReadMapLibrary(const QByteArray& bytes, TMapTree& tree, const QString& baseF
         const TEntry entry = ReadEntry(in);
         try {
             if (entry.Type == FolderEntry) {
+                folder = nullptr;
                 folder = &ReadFolder(entry, tree);
             } else if (entry.Type == MapEntry && folder) {
                 readMap(entry.Payload, *folder);
@@ -132,6 +134,8 @@ int ReadMapLibrary(const QByteArray& bytes, TMapTree& tree, const QString& baseF
             }
         } catch (const ECorvane&) {
             ++passedOver;
+            // The maps after a folder record that makes no sense go to the top folder, not to the folder before.
+            if (!folder) folder = &tree.FolderOfPath(TMapLibrary::RootFolder);
         }
     }
     return passedOver + !in.AtEnd();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
@@ -12,9 +13,12 @@
 #include "exchange/earth/earth_link.h"
 #include "exchange/ui/earth_layers_window.h"
 #include "libraries/tracks/track.h"
+#include "mapview/tracks/map_track.h"
+#include "mapview/tracks/track_layer.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "support/dialog_script.h"
+#include "support/mapview/map_view_test.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
 
@@ -404,6 +408,37 @@ TEST(EarthLink, ALayerDeletedWhileTheViewIsCapturedLeavesTheOthersShownAsTheyWer
     EXPECT_FALSE(layers.GetLayer(0)->Visible);
     EXPECT_EQ(layers.GetLayer(1)->Title, shown);
     EXPECT_TRUE(layers.GetLayer(1)->Visible);
+}
+
+/// A scanned sheet, whose plane is not the geographic one.
+class EarthPicture : public MapViewTest {
+protected:
+    EarthPicture() {
+        View.OpenFile(TTestSheet::Path);
+        Settle();
+    }
+};
+
+TEST_F(EarthPicture, ALogPointInTheWindowAfterAPictureForTheGlobeIsDrawn) {
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    TMapTrack track;
+    View.AddTrack(track);
+    track.AddPoint({At(200, 200)});
+    track.AddPoint({At(250, 200)});
+    View.grab();
+    // The picture holds only a corner of the window.
+    View.SetSelection(At(10, 10), At(100, 80));
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    EXPECT_EQ(log.Take().filter(QRegularExpression("^LoadKMLData ")).size(), 1);
+    ASSERT_EQ(link->Layers()->Count(), 1);
+    EXPECT_EQ(QImage(link->Layers()->GetLayer(0)->ImageFile).size(), QSize(90, 70));
+
+    QSignalSpy asked(&View.TrackOverlays(), &TMapLayer::OnChange);
+    track.AddPoint({At(380, 280)});
+    EXPECT_GT(asked.count(), 0) << "the window's track is not drawn again";
 }
 
 TEST(EarthLink, AnAnswerOfTheGlobeAfterItsLinkHasGoneIsDropped) {

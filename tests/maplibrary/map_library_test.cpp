@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
 
 #include <tuple>
 
+#include "core/crypto/crc.h"
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/datums/datum_registry.h"
@@ -226,6 +228,29 @@ TEST_F(MapLibrary, DamageAnywhereIsReportedOrHarmlessAndTheFileIsKept) {
         Library.SaveLibrary();
     }
     EXPECT_EQ(ReadWholeFile(File + ".damaged-1"), cut);
+}
+
+TEST_F(MapLibrary, TheMapsAfterADamagedFolderRecordGoToTheTopFolder) {
+    TMapLibrary written;
+    written.AddMapToFolder("\\Maps\\A", SquareMap("One", {50, 8}, 1));
+    const QByteArray map = SquareMap("Two", {50, 8}, 1).WriteRecord();
+    const auto record = [](char type, const QByteArray& payload) {
+        QByteArray bytes(6, 0);
+        bytes[0] = type;
+        bytes[1] = 1;
+        qToLittleEndian<std::uint32_t>(payload.size(), bytes.data() + 2);
+        QByteArray crc(4, 0);
+        qToLittleEndian<std::uint32_t>(Crc32(payload), crc.data());
+        return bytes + payload + crc;
+    };
+    // A path without its leading backslash, and one without a name.
+    for (const QByteArray& path : {QByteArray("Maps\\B"), QByteArray("\\")}) {
+        TMapLibrary read;
+        EXPECT_EQ(ReadMapLibrary(WriteMapLibrary(written) + record(0, path) + record(1, map), read, {}), 1);
+        EXPECT_TRUE(read.FindMapByPath("\\Maps\\A\\One"));
+        EXPECT_TRUE(read.FindMapByPath("\\Maps\\Two")) << path.constData();
+        EXPECT_FALSE(read.FindMapByPath("\\Maps\\A\\Two")) << path.constData();
+    }
 }
 
 TEST_F(MapLibrary, AMergedLibraryWithDamageSaysSoAndGivesWhatItHolds) {

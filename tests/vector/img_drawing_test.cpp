@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/graphics/display_mode.h"
 #include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
 #include "support/vector/img_builder.h"
@@ -316,6 +317,66 @@ TEST_F(ImgDrawing, ThreadsAndLayersDrawThePictureOfOnePainter) {
         EXPECT_LT(differing, Frame.width() * Frame.height() / 20) << centre.Longitude;
         EXPECT_LT(CountOf(layered, qRgb(0, 0, 0)), Frame.width() * Frame.height() / beyond) << centre.Longitude;
     }
+}
+
+/// `colour` laid over `ground` as a painter lays it.
+QRgb Over(QRgb ground, const QColor& colour) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(ground);
+    QPainter(&pixel).fillRect(pixel.rect(), colour);
+    return pixel.pixel(0, 0);
+}
+
+bool Near(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+TEST_F(ImgDrawing, ASelectedAreaIsTintedPurpleAndTheRestOfTheMapShaded) {
+    TGarminMapList maps;
+    AddCity(maps);
+    maps.Settings.FeaturesShown = true;
+    const TLatLong centre{60.1680, 24.9420};
+    TCvnGarminQueryObject square;
+    square.Kind = TImgKind::Area;
+    square.Vertices = {{24.9410, 60.1685}, {24.9430, 60.1685}, {24.9430, 60.1675}, {24.9410, 60.1675}};
+    maps.SelectedResults = {&square};
+    for (const DisplayMode mode : {DisplayMode::Day, DisplayMode::Night}) {
+        SetDisplayMode(mode);
+        const TMapProjection projection = Around(centre, 111'000 * 96 / 0.0254 / 3000);
+        const auto draw = [&](bool highlight) {
+            maps.Settings.Highlight = highlight;
+            QImage picture(Frame, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            maps.DrawMaps(painter, projection, 3000);
+            return picture;
+        };
+        const QImage plain = draw(false);
+        const QImage marked = draw(true);
+        const QRectF area =
+            QRectF(projection.ToDevice({60.1685, 24.9410}).value(), projection.ToDevice({60.1675, 24.9430}).value())
+                .normalized();
+        ASSERT_GT(area.width(), 100) << int(mode);
+        const QColor tint = projection.Ink(QColor::fromRgba(TCvnGarminHighlightStyles::FirstColor));
+        int inside = 0, tinted = 0, outside = 0, shaded = 0;
+        for (int y = 0; y < Frame.height(); ++y) {
+            for (int x = 0; x < Frame.width(); ++x) {
+                const QPointF at(x + 0.5, y + 0.5);
+                if (area.adjusted(3, 3, -3, -3).contains(at)) {
+                    ++inside;
+                    tinted += Near(marked.pixel(x, y), Over(plain.pixel(x, y), tint));
+                } else if (!area.adjusted(-8, -8, 8, 8).contains(at)) {
+                    // Beyond the hole that the shade's pen of 12 pixels cuts round the area.
+                    ++outside;
+                    shaded += Near(marked.pixel(x, y), Over(plain.pixel(x, y), QColor(0, 0, 0, 96)));
+                }
+            }
+        }
+        EXPECT_EQ(tinted, inside) << "the whole area in translucent purple, mode " << int(mode);
+        EXPECT_EQ(shaded, outside) << "the rest of the map shaded, mode " << int(mode);
+    }
+    SetDisplayMode(DisplayMode::Day);
 }
 
 TEST(ImgMapList, KeepsItsMapInformationInTheRecord) {

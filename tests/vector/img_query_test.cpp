@@ -80,6 +80,11 @@ TEST(ImgQuery, FindsTheObjectsNearALocationOfTheSample) {
     styles.SetVisible(*styles.FindCodeInfo(TImgKind::Point, 0x2F15), false);
     EXPECT_FALSE(found(false));
     EXPECT_TRUE(found(true));
+
+    // A map whose view has moved elsewhere finds nothing, and lists nothing of the earlier location.
+    file.ViewBounds = {10, 20, 9, 21};
+    EXPECT_FALSE(found(true));
+    EXPECT_TRUE(file.Query().Results.empty());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "vector/img/img_styles.h"
 
+#include <QBuffer>
+#include <QtEndian>
+
 #include "platform/byte_stream.h"
 #include "support/test_support.h"
 
@@ -151,6 +154,39 @@ TEST(ImgStyles, TheBinaryFormReadsBackAsWritten) {
     const TCvnGarminResource* bank = read.FindResource(TImgKind::Point, 0x2F06);
     ASSERT_NE(bank, nullptr);
     EXPECT_EQ(bank->Icon.convertToFormat(QImage::Format_ARGB32), point.Icon.convertToFormat(QImage::Format_ARGB32));
+}
+
+TEST(ImgStyles, AStoredIconKeepsEveryPixelOfItsCornerColour) {
+    QImage icon(4, 3, QImage::Format_ARGB32);
+    icon.fill(Qt::white);
+    icon.setPixelColor(1, 1, Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    QByteArray sized(4, 0);
+    qToLittleEndian<std::uint32_t>(png.size(), sized.data());
+    sized += png;
+
+    TCvnGarminResources written;
+    TCvnGarminResource point{.Code = 0x2F06, .Kind = TImgKind::Point};
+    point.Icon = icon;
+    written.AddResource(point);
+    written.SaveToFile(HomePath("icon.cgr"));
+    const QString xml = Styles("<POINT CODE=\"12038\">" + QString::fromLatin1(sized.toBase64()) + "</POINT>");
+
+    for (const bool binary : {true, false}) {
+        TCvnGarminResources read;
+        if (binary) {
+            read.LoadFromFile(HomePath("icon.cgr"));
+        } else {
+            read.LoadFromXml(xml);
+        }
+        const TCvnGarminResource* bank = read.FindResource(TImgKind::Point, 0x2F06);
+        ASSERT_NE(bank, nullptr) << binary;
+        EXPECT_EQ(bank->Icon.format(), QImage::Format_ARGB32) << binary;
+        EXPECT_EQ(bank->Icon, icon) << binary;
+    }
 }
 
 TEST(ImgStyles, AnEntryHandedOutStaysWhileOthersAreAddedAndSorted) {

@@ -23,6 +23,7 @@
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/launch.h"
+#include "platform/numbers.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -59,6 +60,16 @@ void SavePicture(const QString& file, const QImage& picture, const char* format,
     buffer.open(QIODevice::WriteOnly);
     if (!picture.save(&buffer, format)) throw ECorvane(failure);
     SaveFile(file, coded);
+}
+
+/// The window pixels of the selection. A scanned map keeps its selection in its own pixels, not in the window's.
+std::optional<QRect> SelectionInWindow(const TCvnMap& view) {
+    if (!view.HasSelection() || !view.Host().IsRaster()) return view.SelectionRect();
+    const auto first = view.LatLonToScreen(view.GetSelectionCorner(0));
+    const auto second = view.LatLonToScreen(view.GetSelectionCorner(1));
+    if (!first || !second) return std::nullopt;
+    const QRectF box = QRectF(*first, *second).normalized();
+    return QRect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1));
 }
 
 }  // namespace
@@ -221,7 +232,7 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
         if (image.isNull()) return false;
         box = {.North = area.North, .West = area.West, .South = area.South, .East = area.East};
     } else {
-        const QRect area = view.SelectionRect().value_or(view.rect()) & view.rect();
+        const QRect area = SelectionInWindow(view).value_or(view.rect()) & view.rect();
         const TMapProjection shown = view.Projection();
         const QPointF centre = QRectF(area).center();
         const QTransform northUp =
@@ -238,7 +249,8 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
         image.fill(Qt::white);
         {
             QPainter painter(&image);
-            view.Render(painter, projection);
+            // A snapshot of the map: the window's own view, and what its layers keep of it, stay as they are.
+            view.Render(painter, projection.OnMedium(TMapMedium::Export));
         }
         const auto topLeft = projection.ToLatLon({0, 0});
         const auto bottomRight = projection.ToLatLon(QPointF(size.width(), size.height()));

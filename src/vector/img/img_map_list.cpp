@@ -564,35 +564,63 @@ void TGarminMapList::DrawMaps(QPainter& painter, const TMapProjection& projectio
 
 void TGarminMapList::DrawHighlight(QPainter& painter, const TMapProjection& projection) const {
     const QRectF viewport = projection.Viewport();
-    QImage shade(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    shade.fill(QColor(0, 0, 0, std::clamp(ShadingOpacity.Get(), 0, 255)));
-    QPainter holes(&shade);
-    holes.setRenderHint(QPainter::Antialiasing);
-    holes.setCompositionMode(QPainter::CompositionMode_Clear);
-    holes.translate(-viewport.topLeft());
+    QImage layer(viewport.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(QColor(0, 0, 0, std::clamp(ShadingOpacity.Get(), 0, 255)));
+    QPainter highlight(&layer);
+    highlight.setRenderHint(QPainter::Antialiasing);
+    highlight.translate(-viewport.topLeft());
     const int radius = std::clamp(ShadingPointRadius.Get(), 1, 200);
-    holes.setPen(
-        QPen(Qt::black, std::clamp(ShadingLineWidth.Get(), 1, 100), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    holes.setBrush(Qt::black);
-    for (const TCvnGarminQueryObject* result : SelectedResults) {
-        QPolygonF points;
-        for (const QPointF& vertex : result->Vertices) {
-            if (const auto point = projection.ToDevice({vertex.y(), vertex.x()})) points << point->toPoint();
-        }
-        if (points.isEmpty()) continue;
-        const QRectF extent = points.boundingRect();
-        if (result->Kind == TImgKind::Point || (radius > extent.width() / 2 && radius > extent.height() / 2)) {
-            holes.drawEllipse(points.front(), radius, radius);
-        } else if (result->Kind == TImgKind::Area) {
-            holes.drawPolygon(points);
-        } else {
-            holes.setBrush(Qt::NoBrush);
-            holes.drawPolyline(points);
-            holes.setBrush(Qt::black);
+    const double lineWidth = std::clamp(ShadingLineWidth.Get(), 1, 100);
+    const TCvnGarminHighlightStyles& styles = TCvnGarminQuery::Highlight;
+    const auto rounded = [](QPen pen) {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        return pen;
+    };
+    const auto inked = [&](QPen pen) {
+        pen.setColor(projection.Ink(pen.color()));
+        return rounded(pen);
+    };
+    const QPen hole = rounded(QPen(Qt::black, lineWidth));
+    const QPen edge = inked(styles.SecondPen);
+    QPen band = inked(styles.FirstPen);
+    band.setWidthF(lineWidth);
+    const QBrush fill(projection.Ink(styles.FirstBrush.color()));
+
+    // Each result is first cut clear of the shade, then marked in purple over the map that shows through the hole.
+    for (const bool marking : {false, true}) {
+        highlight.setCompositionMode(marking ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Clear);
+        for (const TCvnGarminQueryObject* result : SelectedResults) {
+            QPolygonF points;
+            for (const QPointF& vertex : result->Vertices) {
+                if (const auto point = projection.ToDevice({vertex.y(), vertex.x()})) points << point->toPoint();
+            }
+            if (points.isEmpty()) continue;
+            const QRectF extent = points.boundingRect();
+            if (result->Kind == TImgKind::Point || (radius > extent.width() / 2 && radius > extent.height() / 2)) {
+                highlight.setPen(marking ? edge : hole);
+                highlight.setBrush(marking ? fill : QBrush(Qt::black));
+                highlight.drawEllipse(points.front(), radius, radius);
+            } else if (result->Kind == TImgKind::Area) {
+                highlight.setPen(marking ? edge : hole);
+                highlight.setBrush(marking ? fill : QBrush(Qt::black));
+                highlight.drawPolygon(points);
+            } else {
+                highlight.setBrush(Qt::NoBrush);
+                const bool closed = points.size() > 2 && points.front() == points.back();
+                for (const QPen& pen : marking ? std::vector{band, edge} : std::vector{hole}) {
+                    highlight.setPen(pen);
+                    if (closed) {
+                        highlight.drawPolygon(points);
+                    } else {
+                        highlight.drawPolyline(points);
+                    }
+                }
+            }
         }
     }
-    holes.end();
-    painter.drawImage(viewport.topLeft(), shade);
+    highlight.end();
+    painter.drawImage(viewport.topLeft(), layer);
 }
 
 void TGarminMapList::CloseStalest() {

@@ -81,11 +81,13 @@ TLatLong TCvnGarminQueryObject::GetCentre() const {
 
 void TGarminImgFile::QueryObjects(const TLatLong& location, int level, bool includeHidden, double maxDistance,
                                   const TLatLongBox& searchBox, double scale) {
-    if (!ImgBoxesOverlap(searchBox, ViewBounds) || !hasTre_) return;
-    const int zoom = level < 0 ? LevelForScale(scale) : level;
+    // The results are cleared even when nothing is searched, so that a map out of view or out of scale lists
+    // nothing from an earlier location.
     TCvnGarminQuery& query = *query_;
     query.Clear();
     query.SearchBox = searchBox;
+    if (!ImgBoxesOverlap(searchBox, ViewBounds) || !hasTre_) return;
+    const int zoom = level < 0 ? LevelForScale(scale) : level;
     const TLatLongBox widened{MapBounds.North + 1, MapBounds.West - 1, MapBounds.South - 1, MapBounds.East + 1};
     const auto shown = [&](TImgKind kind, int code) {
         if (includeHidden || !resources_) return true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
+#include <QPen>
 #include <QString>
 
 #include <vector>
@@ -31,6 +34,21 @@ struct TCvnGarminQueryObject {
     TLatLong GetCentre() const;
 };
 
+/// How a selected result is marked on the map: a translucent purple fill and a band along lines, edged in solid purple.
+struct TCvnGarminHighlightStyles {
+    /// ARGB 143, 128, 0, 128.
+    static constexpr QRgb FirstColor = 0x8F800080;
+    /// ARGB 255, 128, 0, 128.
+    static constexpr QRgb SecondColor = 0xFF800080;
+
+    int Size = 10;
+    int PenWidth = 2;
+    QBrush ClearBrush{QColor::fromRgba(0)};
+    QPen FirstPen{QColor::fromRgba(FirstColor), 2};
+    QPen SecondPen{QColor::fromRgba(SecondColor), double(PenWidth)};
+    QBrush FirstBrush{QColor::fromRgba(FirstColor)};
+};
+
 /// The objects that the last `TGarminImgFile::QueryObjects` found.
 class TCvnGarminQuery {
 public:
@@ -38,4 +56,6 @@ public:
 
     std::vector<TCvnGarminQueryObject> Results;
     TLatLongBox SearchBox{};
+    /// What the drawing pass marks the selected results with.
+    static inline const TCvnGarminHighlightStyles Highlight{};
 };

@@ -18,6 +18,12 @@ namespace {
 
 constexpr std::uint32_t FormatVersion = 101;
 
+/// An icon kept in a style file, as it was stored: only a picture file chosen by the user is colour-keyed.
+QImage StoredIcon(const QByteArray& encoded) {
+    const QImage icon = QImage::fromData(encoded);
+    return icon.isNull() ? icon : icon.convertToFormat(QImage::Format_ARGB32);
+}
+
 /// The built-in code entries with their keys, from the table of type names: a line is a key such as
 /// "GARMIN-POINT-042-001" and the English name of its type.
 struct TBuiltInCode {
@@ -115,7 +121,7 @@ TCvnGarminResource ReadResource(ByteReader& in, TImgKind kind) {
         resource.LabelPosition = block.U8();
         resource.Radius = std::clamp(block.I32(), 0, 100);
         resource.IconFileName = block.Text32();
-        if (const std::uint32_t size = block.U32()) resource.Icon = WithColorKey(QImage::fromData(block.Bytes(size)));
+        if (const std::uint32_t size = block.U32()) resource.Icon = StoredIcon(block.Bytes(size));
         // Appended to the point block by this program; blocks of others end before it.
         if (block.Remaining() >= 4) resource.BrushIndex = block.I32();
     }
@@ -472,7 +478,7 @@ void TCvnGarminResources::LoadFromXml(const QString& text) {
                 ByteReader block(QByteArray::fromBase64(body.toLatin1()));
                 if (block.Remaining() >= 4) {
                     if (const std::uint32_t size = block.U32(); size > 0 && size <= block.Remaining())
-                        resource.Icon = WithColorKey(QImage::fromData(block.Bytes(size)));
+                        resource.Icon = StoredIcon(block.Bytes(size));
                 }
             }
             loaded.resources_.push_back(std::move(resource));
