@@ -128,6 +128,19 @@ TEST(GridReader, AnswersNoDataForTheHeadersNoDataValue) {
     }
 }
 
+TEST(GridReader, FindsTheVoidOfAFloatGrid) {
+    ByteWriter floats(ByteOrder::Big);
+    for (const float value : {-9999.9f, 2.5f, 3.5f, 4.5f}) floats.F32(value);
+    UseEmptyHome();
+    WriteHomeFile("grid.hdr", "NROWS 2\nNCOLS 2\nULXMAP 5\nULYMAP 50\nXDIM 1\nYDIM 1\nNODATA -9999.9\n");
+    WriteHomeFile("grid", floats.Data());
+    const auto grid = TGridElevation::Open(WriteHomeFile("grid.bil", "unused"), true);
+    ASSERT_TRUE(grid);
+    grid->SetInterpolation(GridInterpolation::Nearest);
+    EXPECT_EQ(grid->GetElevation(50, 5), GridNoData);
+    EXPECT_EQ(grid->GetElevation(49, 6), 4.5);
+}
+
 TEST(GridReader, ScalesDecimetresToMetres) {
     const auto grid = OpenBil({TwoByTwo, LittleSamples({1234, 20, 30, 40}), "Units DD\nZunits DECIMETER\n"});
     ASSERT_TRUE(grid);
@@ -136,10 +149,12 @@ TEST(GridReader, ScalesDecimetresToMetres) {
 }
 
 TEST(GridReader, RefusesAGridWithFewerSamplesThanItsHeaderSays) {
-    // Without NBITS the size is not checked against the header, so only the load can see the missing samples.
+    // Without NBITS the sample size comes from the file's size, which no whole size gives for three samples of two
+    // bytes, nor for four and two bytes more: the grid is refused at once rather than failing every height later.
     QByteArray header = TwoByTwo;
     header.replace("NBITS 16\n", "");
-    EXPECT_FALSE(OpenBil({header, LittleSamples({1, 2, 3})}));
+    EXPECT_THROW(OpenBil({header, LittleSamples({1, 2, 3})}), EBILLibrary);
+    EXPECT_THROW(OpenBil({header, LittleSamples({10, 20, 30, 40}) + QByteArray(2, 0)}), EBILLibrary);
     EXPECT_THROW(OpenBil({TwoByTwo, LittleSamples({1, 2, 3})}), EBILLibrary);
 }
 

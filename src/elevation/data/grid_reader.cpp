@@ -346,6 +346,9 @@ void TGridElevation::Validate() {
         sampleBytes_ /= 8;
         if (!compressed_ && sampleBytes_ * sampleCount != fileSize_) Fail("Invalid NBITS Data");
     } else {
+        // Without a sample size the file's size gives it, and a size that no whole sample size gives is no grid of
+        // this header: its heights would all fail later, and silently.
+        if (!compressed_ && fileSize_ % sampleCount != 0) Fail("Invalid NBITS Data");
         sampleBytes_ = static_cast<int>(fileSize_ / sampleCount);
     }
     if (layout_ == 1 || byteOrder_ == 1 || verticalUnits_ == 1) Fail("Unknown Data");
@@ -393,7 +396,10 @@ double TGridElevation::GetCell(int column, int rowFromSouth) const {
         case SampleKind::Int32: value = sample(int32_); break;
         case SampleKind::None: return GridNoData;
     }
-    if (noData_ && value == *noData_) return GridNoData;
+    // A float grid holds its void as the nearest float, which the header's decimal may not be to the letter.
+    const bool isVoid = noData_ && (value == *noData_ || (sampleKind_ == SampleKind::Float32 &&
+                                                          static_cast<float>(value) == static_cast<float>(*noData_)));
+    if (isVoid) return GridNoData;
     // Voids keep their stored marker; only heights are scaled.
     return value > GridNoData + 1 ? value * heightScale_ : value;
 }
