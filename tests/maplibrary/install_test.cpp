@@ -318,7 +318,7 @@ TEST_F(Installer, AsksTheGridOfEachImageWhoseWorldFileNamesNone) {
         answer.Projection = std::make_shared<TProjection>(UtmWgs84Projection().With({.Zone = zones.takeFirst()}));
         return answer;
     };
-    Run(rows);
+    EXPECT_THAT(Run(rows), testing::IsEmpty()) << "the image whose grid was not given is left out without a word";
     EXPECT_EQ(questions, 3);
     const TCvnMapInfo* north = library.FindMapByPath("\\Topo\\north");
     const TCvnMapInfo* south = library.FindMapByPath("\\Topo\\south");

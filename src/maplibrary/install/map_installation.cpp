@@ -370,8 +370,10 @@ void TMapInstaller::Import(TFoundMap& row) {
             if (targets_.AddElevationFile) targets_.AddElevationFile(path);
         } else if (row.Format == ".CPI") {
             if (targets_.OpenPlacesFile) targets_.OpenPlacesFile(path);
-        } else if (const auto placed = PlaceWorldFileImage(path, grid_, targets_.AskGrid)) {
-            library_.AddMapToFolder('\\' + row.LibraryFolder, *placed);
+        } else if (targets_.AskGrid && HasPlainWorldFile(path)) {
+            // An image whose grid the user does not give is left out, without a word.
+            if (const auto placed = PlaceWorldFileImage(path, grid_, targets_.AskGrid))
+                library_.AddMapToFolder('\\' + row.LibraryFolder, *placed);
         } else {
             library_.ImportMapFile(path, '\\' + row.LibraryFolder);
         }
