@@ -290,13 +290,18 @@ TEST(LocationEdit, TakesOnlyWaypointsThatAreDropped) {
     EXPECT_THAT(dropped, testing::ElementsAre(&waypoint));
 }
 
-TEST(GridEdits, PassOnAPositionThatTheGridCannotShow) {
+TEST(GridEdits, ShowAPositionThatTheGridCannotShowAsEmptyFields) {
     const std::unique_ptr<TGridEdit> edit(MakeGridEdit(DisplayGrid::LambertNc, nullptr));
     edit->SetPosition({-21.5, 166});
-    const QString east = TextOf(*edit, "EastEdit"), north = TextOf(*edit, "NorthEdit");
-    EXPECT_THROW(edit->SetPosition({90, 0}), ECorvane);
-    EXPECT_EQ(TextOf(*edit, "EastEdit"), east);
-    EXPECT_EQ(TextOf(*edit, "NorthEdit"), north);
+    ASSERT_FALSE(TextOf(*edit, "EastEdit").isEmpty());
+    // The dialog, drop or setting that hands it the position goes on.
+    EXPECT_NO_THROW(edit->SetPosition({90, 0}));
+    EXPECT_EQ(TextOf(*edit, "EastEdit"), "");
+    EXPECT_EQ(TextOf(*edit, "NorthEdit"), "");
+    // West of Greenwich the Gauss-Krüger grid has no zones.
+    const std::unique_ptr<TGridEdit> german(MakeGridEdit(DisplayGrid::GaussKruger, nullptr));
+    EXPECT_NO_THROW(german->SetPosition({50, -5}));
+    EXPECT_EQ(TextOf(*german, "EastEdit"), "");
 }
 
 TEST(GridEdits, ShowTheZone) {

@@ -585,11 +585,18 @@ TEST_F(OnlineService, AShareCancelledAtItsCommentStillLeavesTheWindowSharing) {
             for (const char* name : {"OpenButton", "SaveAsButton", "SaveButton"})
                 EXPECT_FALSE(Child<QPushButton>(dialog, name).isEnabled()) << name << " while sharing";
             EXPECT_TRUE(Child<QPushButton>(dialog, "ShareButton").isEnabled());
+            // A plain Save of a change leads out of it.
+            auto& memo = Child<QPlainTextEdit>(dialog, "DescriptionMemo");
+            memo.setPlainText("Korita again");
+            ASSERT_TRUE(Child<QPushButton>(dialog, "SaveButton").isEnabled());
+            User.Handle("MessageBox", [](QDialog& box) { box.accept(); });
+            Press(dialog, "SaveButton");
+            EXPECT_TRUE(Child<QPushButton>(dialog, "OpenButton").isEnabled()) << "after a plain Save";
             dialog.reject();
         });
     Run("QuenlinkExchange");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(service.Server.RequestCount(), requests) << "nothing was sent";
+    EXPECT_EQ(service.Server.RequestCount(), requests + 1) << "the cancelled share sent nothing, the plain Save once";
 }
 
 TEST_F(OnlineService, AShareCommentGoesWithTheShareAndLeavesTheFilesOwnDescription) {

@@ -911,7 +911,13 @@ void TElevHeadersList::ForgetSlot(TElevHeader* source) {
 }
 
 bool TElevHeadersList::OpenSource(TElevHeader& source) {
-    if (!source.Open()) {
+    // A model too large for memory fails its open as any other does, and the sources beneath it are asked.
+    bool opened = false;
+    try {
+        opened = source.Open();
+    } catch (const ECorvane&) {
+    }
+    if (!opened) {
         source.Handle = -1;
         return false;
     }

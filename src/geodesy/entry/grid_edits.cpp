@@ -1,7 +1,6 @@
 #include "geodesy/entry/grid_edits.h"
 
 #include <QComboBox>
-#include <QScopeGuard>
 
 #include "core/ui/dialog.h"
 #include "core/units/measurement_text.h"
@@ -232,10 +231,15 @@ TLatLong TGridEdit::GetPosition() const {
 void TGridEdit::SetPosition(const TLatLong& position) {
     held_ = position;
     {
-        // What is shown is not typed, even when the grid fails half-way.
+        // What is shown is not typed. A position that the grid cannot show leaves the fields empty, which says so:
+        // the dialogs, drops and settings that hand a panel a position go on.
         const QSignalBlocker quiet(this);
-        const auto shown = qScopeGuard([this] { edited_ = false; });
-        Show(position);
+        try {
+            Show(position);
+        } catch (const ECorvane&) {
+            for (QLineEdit* field : findChildren<QLineEdit*>()) field->clear();
+        }
+        edited_ = false;
     }
     emit OnChange();
 }

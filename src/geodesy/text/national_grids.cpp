@@ -71,7 +71,8 @@ std::optional<int> GaussKrugerZone(const TPlace& place) {
 }
 
 std::optional<int> GaussKrugerEntryZone(const TPlace& place) {
-    return ThreeDegreeZone(place.Local.Longitude, -1.5);
+    const int zone = ThreeDegreeZone(place.Local.Longitude, -1.5);
+    return zone >= 0 ? std::optional(zone) : std::nullopt;
 }
 
 std::optional<int> ArgentineZone(const TPlace& place) {
@@ -181,8 +182,10 @@ std::optional<TGridPoint> LatLongToGrid(DisplayGrid grid, const TLatLong& locati
 TGridPoint ProjectToGrid(DisplayGrid grid, const TLatLong& location) {
     const TNationalGrid& row = RowOf(grid);
     const TPlace place = PlaceOf(row, location);
-    const int zone = row.EntryZone ? row.EntryZone(place).value() : 0;
-    return {InZone(row, zone).LatLonToXY(place.Local), zone};
+    std::optional<int> zone = 0;
+    if (row.EntryZone) zone = row.EntryZone(place);
+    if (!zone) throw ECorvaneConvert(Translate("G00750", "Location not covered by grid"));
+    return {InZone(row, *zone).LatLonToXY(place.Local), *zone};
 }
 
 TLatLong GridToLatLong(DisplayGrid grid, double easting, double northing, int zone) {

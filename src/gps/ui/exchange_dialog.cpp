@@ -536,7 +536,8 @@ void TCvn4ExchangeDlg::UpdateButtons() {
         // Sharing allows no other file, and sends only KMZ files.
         open_->setEnabled(!online->ShareMode);
         saveAs_->setEnabled(!online->ShareMode);
-        save_->setEnabled(modified_ && !online->ShareMode);
+        // A plain Save is the way out of share mode.
+        save_->setEnabled(modified_);
         share_->setEnabled(online->ShareMode || online->FileName.toLower().contains(".kmz"));
         for (const TPage& page : pages_) {
             if (online->ShareMode) page.DeleteOnDevice->setEnabled(false);

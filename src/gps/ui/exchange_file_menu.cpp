@@ -61,7 +61,12 @@ bool TCvn4ExchangeDlg::SaveOnline(TOnlineFileDevice& online, bool share) {
 
 bool TCvn4ExchangeDlg::SaveAsOnline(TOnlineFileDevice& online) {
     const QString before = online.FileName;
-    if (!online.ChooseNewName(this)) return false;
+    // The name dialog offers the description as the user last wrote it.
+    const QString kept = std::exchange(online.Description, descriptionMemo_->toPlainText());
+    if (!online.ChooseNewName(this)) {
+        online.Description = kept;
+        return false;
+    }
     WriteUnderNewName(online, DeviceData(), before);
     ShowInformationBox(online.SavedText());
     ShowDescription();

@@ -205,11 +205,13 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     // A vector map renders on this thread, and may take a while. While the view is dragged or wheeled frames come
     // many a second, and the cursor would flicker.
     bool rendered = false;
-    if (!IsRaster() && !dragPan_ && !settleTimer_.IsActive()) {
+    if (dragPan_ || settleTimer_.IsActive()) {
+        WithoutHourglass([&] { rendered = RenderFrame(buffered); });
+    } else if (!IsRaster()) {
         const THourglass busy;
         rendered = RenderFrame(buffered);
     } else {
-        WithoutHourglass([&] { rendered = RenderFrame(buffered); });
+        rendered = RenderFrame(buffered);
     }
     painter.drawImage(buffered.Viewport().topLeft(), frame_.Image());
     // A frame that tells of a failure is shown but not kept, so that the next paint, whatever asks for it, renders
