@@ -102,15 +102,7 @@ struct TNationalGrid {
     TZoneRule Zone = nullptr;
     /// Gives a zone everywhere.
     TZoneRule EntryZone = Zone;
-    /// Where the grid takes zone 0 for the automatic zone, the zone 0 that the text names.
-    const TProjectionParams* ZoneZero = nullptr;
 };
-
-// Zone 0 as the text shows and reads it: the strip west of zone 1, numbered like the others. The grids themselves
-// take zone 0 for the automatic zone, by which maps stored in it were placed.
-constexpr TProjectionParams GaussKrugerZoneZero{.ScaleFactor = 1, .FalseEasting = 500'000};
-constexpr TProjectionParams ArgentineZoneZero{
-    .CentralMeridian = -75, .ScaleFactor = 1, .FalseEasting = 500'000, .FalseNorthing = 10'002'288.299};
 
 constexpr const char* Wide = "  ";
 constexpr const char* Narrow = " ";
@@ -138,20 +130,8 @@ constexpr TNationalGrid Grids[] = {
     {DisplayGrid::Canadian, CanadianGridProjection, Wide, {}, CanadianZone, CanadianEntryZone},
     {DisplayGrid::FinnishKkj, FinnishKkjGridProjection, Wide, {}, FinnishZone, FinnishEntryZone},
     {DisplayGrid::FinnishYkj, FinnishYkjGridProjection, Wide},
-    {DisplayGrid::GaussKruger,
-     GaussKrugerGridProjection,
-     Wide,
-     {},
-     GaussKrugerZone,
-     GaussKrugerEntryZone,
-     &GaussKrugerZoneZero},
-    {DisplayGrid::Argentine,
-     ArgentineGridProjection,
-     Narrow,
-     {},
-     ArgentineZone,
-     ArgentineEntryZone,
-     &ArgentineZoneZero},
+    {DisplayGrid::GaussKruger, GaussKrugerGridProjection, Wide, {}, GaussKrugerZone, GaussKrugerEntryZone},
+    {DisplayGrid::Argentine, ArgentineGridProjection, Narrow, {}, ArgentineZone, ArgentineEntryZone},
     {DisplayGrid::Dutch, DutchGridProjection, Wide},
 };
 
@@ -167,10 +147,7 @@ TPlace PlaceOf(const TNationalGrid& row, const TLatLong& location) {
 }
 
 TProjection InZone(const TNationalGrid& row, int zone) {
-    const TProjection& grid = row.Projection();
-    if (!row.Zone) return grid;
-    if (zone <= 0 && row.ZoneZero) return TProjTM(*row.ZoneZero, &grid.GetDatum());
-    return grid.With({.Zone = zone});
+    return row.Zone ? GridInNamedZone(row.Projection(), zone) : row.Projection();
 }
 
 QString ZoneText(DisplayGrid grid, int zone) {
