@@ -2,6 +2,7 @@
 
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
+#include "geodesy/projections/shared_grids.h"
 #include "platform/byte_stream.h"
 #include "support/test_support.h"
 
@@ -127,4 +128,50 @@ TEST(Calibration, LocationsAreShiftedToTheDatumOfTheProjection) {
     calibration.SetProjection(nullptr);
     EXPECT_LT(Distance(calibration.XYToPixel({location.Longitude, location.Latitude}), {400, 300}), 0.1);
     EXPECT_EQ(calibration.Projection(), nullptr);
+}
+
+TEST(Calibration, AMapInAnAutomaticZoneKeepsItsGridNumbersAndCornersWhenReadBack) {
+    struct TCase {
+        TProjection Grid;
+        TLatLong NorthWest;
+        TProjTM Strip;
+    };
+    // West of 12° east the automatic Gauss-Krüger zone lies on 12° with easting 2 500 000; the automatic Argentine
+    // zone is zone 1 as far west as the grid reaches.
+    const TCase cases[] = {
+        {GaussKrugerGridProjection().With({.Zone = 0}),
+         {50.3, 10.2},
+         TProjTM({.CentralMeridian = 12, .ScaleFactor = 1, .FalseEasting = 2'500'000},
+                 &GaussKrugerGridProjection().GetDatum())},
+        {ArgentineGridProjection().With({.Zone = 0}),
+         {-40, -80},
+         TProjTM({.CentralMeridian = -72, .ScaleFactor = 1, .FalseEasting = 1'500'000, .FalseNorthing = 10'002'288.299},
+                 &ArgentineGridProjection().GetDatum())}};
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(GetProjectionName(test.Grid.GetTypeCode()).toStdString());
+        // A sheet of 20 km a side at 20 m a pixel, its corners on whole kilometres of the grid.
+        const TDoublePoint origin = test.Strip.Wgs84ToXY(test.NorthWest);
+        const TDoublePoint northWest{std::round(origin.X / 1000) * 1000, std::round(origin.Y / 1000) * 1000};
+        const auto gridAt = [&](const TDoublePoint& pixel) {
+            return TDoublePoint{northWest.X + 20 * pixel.X, northWest.Y - 20 * pixel.Y};
+        };
+        const auto stored = ProjectionFromString(test.Grid.SaveToString());
+        TCalibration calibration;
+        calibration.SetProjection(stored.get());
+        for (const TDoublePoint pixel : {TDoublePoint{0, 0}, {1000, 0}, {0, 1000}}) {
+            calibration.AddRefPoint({test.Strip.XYToWgs84(gridAt(pixel)), pixel});
+        }
+        calibration.Calibrate();
+        TCalibration loaded;
+        loaded.SetProjection(calibration.Projection());
+        loaded.LoadFromString(calibration.SaveToString());
+
+        const TDoublePoint southEast{1000, 1000};
+        // Far from the zone's meridian the formulas there and back part by some centimetres.
+        EXPECT_LT(Distance(loaded.PixelFToXY(southEast), gridAt(southEast)), 1);
+        const TLatLong corner = test.Strip.XYToWgs84(gridAt(southEast));
+        const TLatLong placed = loaded.PixelFToLatLon(southEast);
+        EXPECT_NEAR(placed.Latitude, corner.Latitude, 1e-5);
+        EXPECT_NEAR(placed.Longitude, corner.Longitude, 1e-5);
+    }
 }

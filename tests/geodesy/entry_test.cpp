@@ -309,7 +309,7 @@ TEST(GridEdits, ShowTheZone) {
     const std::tuple<DisplayGrid, TLatLong, const char*> cases[] = {
         {UtmWgs84, {85, 10}, "0 North Z"}, {UtmWgs84, {-81, 0}, "0 South A"}, {UtmWgs84, {80.5, 10}, "33 North X"},
         {Canadian, {45, -84.8}, "16"},     {Canadian, {47, -84.8}, "13"},     {Argentine, {-45, -74}, "0"},
-        {French, {48.9, 2}, "I"},          {FinnishKkj, {60, 19}, "0"}};
+        {French, {48.9, 2}, "I"},          {FinnishKkj, {60, 19}, "0"},       {GaussKruger, {50, 1}, "0"}};
     for (const auto& [grid, place, expected] : cases) {
         const std::unique_ptr<TGridEdit> edit(MakeGridEdit(grid, nullptr));
         edit->SetPosition(place);

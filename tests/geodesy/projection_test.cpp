@@ -95,25 +95,30 @@ TEST(Projection, AutomaticZonesFollowThePositionAndStayForTheInverse) {
         TLatLong At;
         TProjection Fixed;
     };
-    // Zone 0 of the Gauss-Krüger and Argentine grids lies on 0° and 75° west.
-    const TProjTM argentineZero(
-        {.CentralMeridian = -75, .ScaleFactor = 1, .FalseEasting = 500'000, .FalseNorthing = 10'002'288.299});
-    const TProjTM gaussKrugerZero({.ScaleFactor = 1, .FalseEasting = 500'000});
-    for (TCase test :
-         {TCase{TProjUTM(), {-1, 9}, TProjUTM({.Zone = 32, .South = true})},
-          TCase{TProjUTM(), {60, 5}, TProjUTM({.Zone = 32})}, TCase{TProjCan(), {45, -75.5}, TProjCan({.Zone = 9})},
-          TCase{TProjCan(), {48, -80.2}, TProjCan({.Zone = 12})},
-          TCase{TProjCan(), {46, -80.2}, TProjCan({.Zone = 10})},
-          TCase{TProjCan(), {46.5, -80.5}, TProjCan({.Zone = 10})},
-          TCase{TProjCan(), {46.5, -81.8}, TProjCan({.Zone = 12})},
-          TCase{TProjCan(), {45.8, -81.8}, TProjCan({.Zone = 11})}, TCase{TProjArgentine(), {-40, -74}, argentineZero},
-          TCase{TProjArgentine(), {-40, -72}, TProjArgentine({.Zone = 1})},
-          TCase{TProjArgentine(), {-27, -52}, TProjArgentine({.Zone = 7})},
-          TCase{TProjGaussKruger(), {50, 1}, gaussKrugerZero},
-          TCase{TProjGaussKruger(), {50, 5.9}, TProjGaussKruger({.Zone = 2})},
-          TCase{TProjGaussKruger(), {50, 10.2}, TProjGaussKruger({.Zone = 3})},
-          TCase{TProjGaussKruger(), {50, 9.1}, TProjGaussKruger({.Zone = 3})},
-          TCase{TProjGaussKruger(), {50, 10.6}, TProjGaussKruger({.Zone = 4})}}) {
+    // The automatic Gauss-Krüger zone lies on 3° × (whole degrees div 3 + 1) with the easting of zone 0.
+    const auto gaussKrugerOn = [](double meridian) {
+        return TProjTM({.CentralMeridian = meridian, .ScaleFactor = 1, .FalseEasting = 2'500'000});
+    };
+    for (TCase test : {TCase{TProjUTM(), {-1, 9}, TProjUTM({.Zone = 32, .South = true})},
+                       TCase{TProjUTM(), {60, 5}, TProjUTM({.Zone = 32})},
+                       TCase{TProjCan(), {45, -75.5}, TProjCan({.Zone = 9})},
+                       TCase{TProjCan(), {48, -80.2}, TProjCan({.Zone = 12})},
+                       TCase{TProjCan(), {46, -80.2}, TProjCan({.Zone = 10})},
+                       TCase{TProjCan(), {46.5, -80.5}, TProjCan({.Zone = 10})},
+                       TCase{TProjCan(), {46.5, -81.8}, TProjCan({.Zone = 12})},
+                       TCase{TProjCan(), {45.8, -81.8}, TProjCan({.Zone = 11})},
+                       TCase{TProjArgentine(), {-40, -74}, TProjArgentine({.Zone = 1})},
+                       TCase{TProjArgentine(), {-40, -72}, TProjArgentine({.Zone = 1})},
+                       TCase{TProjArgentine(), {-27, -52}, TProjArgentine({.Zone = 7})},
+                       TCase{TProjArgentine({.Zone = 0}), {-27, -50}, TProjArgentine({.Zone = 7})},
+                       TCase{TProjGaussKruger(), {50, 1}, gaussKrugerOn(3)},
+                       TCase{TProjGaussKruger(), {50, -1}, gaussKrugerOn(3)},
+                       TCase{TProjGaussKruger(), {50, -3.5}, gaussKrugerOn(0)},
+                       TCase{TProjGaussKruger(), {50, 5.9}, TProjGaussKruger({.Zone = 2})},
+                       TCase{TProjGaussKruger({.Zone = 0}), {50, 10.2}, gaussKrugerOn(12)},
+                       TCase{TProjGaussKruger({.Zone = 0}), {50, 8.9}, gaussKrugerOn(9)},
+                       TCase{TProjGaussKruger({.Zone = -2}), {50, 9.1}, gaussKrugerOn(12)},
+                       TCase{TProjGaussKruger(), {50, 10.6}, gaussKrugerOn(12)}}) {
         const TDoublePoint point = test.Automatic.LatLonToXY(test.At);
         EXPECT_EQ(point, test.Fixed.LatLonToXY(test.At));
         // The zone chosen stays for the inverse conversions that follow, in this projection alone.
@@ -162,6 +167,18 @@ TEST(Projection, NewGridsBeforeTheirZoneIsGiven) {
     // A new Argentine grid reads in zone 1, one given zone 0 on 75° west.
     EXPECT_NEAR(TProjArgentine().XYToLatLon({1'500'000, 5'000'000}).Longitude, -72, 1e-9);
     EXPECT_NEAR(TProjArgentine({.Zone = 0}).XYToLatLon({500'000, 5'000'000}).Longitude, -75, 1e-9);
+    // A Gauss-Krüger grid new or in zone 0 reads on 0° with easting 2 500 000; zone 3 on 9° with 3 500 000.
+    for (const TProjection& german :
+         {TProjGaussKruger(), TProjGaussKruger({.Zone = 0}), TProjGaussKruger({.Zone = -1})})
+        EXPECT_NEAR(german.XYToLatLon({2'500'000, 5'000'000}).Longitude, 0, 1e-9);
+    EXPECT_NEAR(TProjGaussKruger({.Zone = 3}).XYToLatLon({3'500'000, 5'000'000}).Longitude, 9, 1e-9);
+    // After a forward conversion the zone that it chose reads.
+    TProjGaussKruger german({.Zone = 0});
+    german.LatLonToXY({50, 10.2});
+    EXPECT_NEAR(german.XYToLatLon({2'500'000, 5'000'000}).Longitude, 12, 1e-9);
+    TProjArgentine argentine({.Zone = 0});
+    EXPECT_EQ(argentine.LatLonToXY({-40, -80}), TProjArgentine({.Zone = 1}).LatLonToXY({-40, -80}));
+    EXPECT_NEAR(argentine.XYToLatLon({1'500'000, 5'000'000}).Longitude, -72, 1e-9);
 }
 
 TEST(Projection, NationalLambertGridsWrapTheLongitude) {

@@ -67,8 +67,7 @@ TEST(ProjectionYardstick, NationalGridsAgreeWithCs2csBothWays) {
         {3021, SwedishGridProjection(), {62, 16.5}, 5},
         {3006, Sweref99GridProjection(), {62, 16.5}, 5},
         {22195, ArgentineGridProjection().With({.Zone = 5}), {-35, -60}, 1.4},
-        // The automatic zone is the published one: 10.2° east lies in zone 3, on 9° east, with easting 3 500 000.
-        {31467, GaussKrugerGridProjection().With({.Zone = 0}), {50, 9}, 1.4},
+        {31467, GaussKrugerGridProjection().With({.Zone = 3}), {50, 9}, 1.4},
         {20355, AustralianGridProjection(), {-35, 147}, 2.9},
         {31258, AustrianGridProjection().With({.Zone = 31}), {47.5, 13.3}, 1.2},
         {31370, BelgianGridProjection(), {50.6, 4.5}, 1},
@@ -150,6 +149,8 @@ TEST(ProjectionYardstick, FormulasAgreeWithProjBothWays) {
          0.05},
         {TProjCan({.Zone = 9}), "tmerc +lon_0=-76.5 +k=0.9999 +x_0=304800 +ellps=WGS84", {46, -76.5}, 1.5},
         {TProjGaussKruger({.Zone = 3}), "tmerc +lon_0=9 +x_0=3500000 +ellps=WGS84", {50, 9}, 1.5},
+        // The automatic zone: from 9° to 12° east on 12° east, with easting 2 500 000.
+        {TProjGaussKruger(), "tmerc +lon_0=12 +x_0=2500000 +ellps=WGS84", {50, 10.5}, 1.4},
         {TProjSoviet({.Zone = 31}), "tmerc +lon_0=-177 +x_0=500000 +ellps=WGS84", {66, -177}, 2},
     };
     for (const TCase& test : cases) {

@@ -34,12 +34,29 @@ TEST(GridLines, IntervalsAreRound) {
 
 TEST(GridLines, LieWhereTheCoordinateTextsSayTheyAre) {
     using enum DisplayGrid;
-    const std::pair<DisplayGrid, TLatLong> places[] = {
-        {Swedish, {59, 18}},      {Sweref99, {59, 18}},     {FinnishKkj, {61, 24}}, {FinnishYkj, {61, 24}},
-        {Australian, {-33, 151}}, {NewZealand, {-41, 174}}, {Canadian, {49, -90}},  {Canadian, {47.5, -53}},
-        {Irish, {53, -7}},        {IrishTm, {53, -7}},      {Swiss, {47, 8}},       {GaussKruger, {50, 9}},
-        {Austrian, {47.5, 13}},   {Israeli, {32, 35}},      {IsraeliItm, {32, 35}}, {Belgian, {50.5, 4}},
-        {Iceland, {64, -20}},     {French, {46.5, 2}},      {Dutch, {52, 5}},       {Argentine, {-34, -60}}};
+    const std::pair<DisplayGrid, TLatLong> places[] = {{Swedish, {59, 18}},
+                                                       {Sweref99, {59, 18}},
+                                                       {FinnishKkj, {61, 24}},
+                                                       {FinnishYkj, {61, 24}},
+                                                       {Australian, {-33, 151}},
+                                                       {NewZealand, {-41, 174}},
+                                                       {Canadian, {49, -90}},
+                                                       {Canadian, {47.5, -53}},
+                                                       {Irish, {53, -7}},
+                                                       {IrishTm, {53, -7}},
+                                                       {Swiss, {47, 8}},
+                                                       {GaussKruger, {50, 9}},
+                                                       {Austrian, {47.5, 13}},
+                                                       {Israeli, {32, 35}},
+                                                       {IsraeliItm, {32, 35}},
+                                                       {Belgian, {50.5, 4}},
+                                                       {Iceland, {64, -20}},
+                                                       {French, {46.5, 2}},
+                                                       {Dutch, {52, 5}},
+                                                       {Argentine, {-34, -60}},
+                                                       // Zone 0 of both, the strip west of zone 1.
+                                                       {GaussKruger, {47, 0.3}},
+                                                       {Argentine, {-40, -74}}};
     for (const auto& [grid, place] : places) {
         SCOPED_TRACE(static_cast<int>(grid));
         const TGridLines lines(ViewAround(place), {.Grid = grid, .Interval = 1000});

@@ -111,6 +111,18 @@ const TProjection& ArgentineGridProjection() {
     return Shared<ProjectionType::Argentine, GridDatumId::CampInchauspe>();
 }
 
+TProjection GridInNamedZone(const TProjection& grid, int zone) {
+    if (zone <= 0 && &grid == &GaussKrugerGridProjection()) {
+        return TProjTM({.ScaleFactor = 1, .FalseEasting = 500'000}, &grid.GetDatum());
+    }
+    if (zone <= 0 && &grid == &ArgentineGridProjection()) {
+        return TProjTM(
+            {.CentralMeridian = -75, .ScaleFactor = 1, .FalseEasting = 500'000, .FalseNorthing = 10'002'288.299},
+            &grid.GetDatum());
+    }
+    return grid.With({.Zone = zone});
+}
+
 const TProjection& UtmNad27Projection() {
     return Shared<ProjectionType::UTM, GridDatumId::Nad27>();
 }

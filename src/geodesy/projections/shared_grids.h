@@ -29,6 +29,11 @@ const TProjection& HungarianGridProjection();
 const TProjection& LambertNcGridProjection();
 const TProjection& ArgentineGridProjection();
 
+/// One of the grids above in a zone as a coordinate text, an entry or the grid lines name it. Zone 0 of the
+/// Gauss-Krüger and Argentine grids is then the strip west of zone 1, numbered like the others, while the grids
+/// themselves take zone 0 for the automatic zone, by which maps stored in it were placed.
+TProjection GridInNamedZone(const TProjection& grid, int zone);
+
 // UTM in the automatic zone.
 const TProjection& UtmWgs84Projection();
 const TProjection& UtmNad27Projection();

@@ -147,7 +147,7 @@ TPlace PlaceOf(const TNationalGrid& row, const TLatLong& location) {
 }
 
 TProjection InZone(const TNationalGrid& row, int zone) {
-    return row.Zone ? row.Projection().With({.Zone = zone}) : row.Projection();
+    return row.Zone ? GridInNamedZone(row.Projection(), zone) : row.Projection();
 }
 
 QString ZoneText(DisplayGrid grid, int zone) {

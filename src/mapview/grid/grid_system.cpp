@@ -140,7 +140,7 @@ TZonedProjection National(const TNationalGrid& grid, const TLatLong& reference) 
     if (!grid.ZoneOf) return {projection, grid.Area};
     const TLatLong onDatum = projection.GetDatum().FromWGS84(reference);
     const auto [zone, meridian] = grid.ZoneOf(onDatum);
-    TProjection inZone = projection.With({.Zone = zone});
+    TProjection inZone = GridInNamedZone(projection, zone);
     inZone.SetZoneReference(onDatum);
     return {inZone, {grid.Area.North, meridian - ZoneReach, grid.Area.South, meridian + ZoneReach}};
 }

@@ -234,25 +234,29 @@ TFormulas MakeCanadianGrid(const TFormulaInputs& inputs) {
     });
 }
 
+/// The easting of zone 0 and of the automatic zone, whatever meridian the zone lies on.
+constexpr double GaussKrugerAutomaticEasting = 2'500'000;
+
 TStrip GaussKrugerStrip(int zone) {
+    if (zone <= 0) return {0, GaussKrugerAutomaticEasting};
     return {3.0 * zone, ZonePrefix(zone) + MidZoneEasting};
 }
 
+/// Zone 0 and below are automatic: the meridian is 3° × (whole degrees div 3 + 1), both cut toward zero, and the
+/// easting stays that of zone 0. Maps calibrated and stored in that zone were placed by these numbers.
 TFormulas MakeGaussKrugerGrid(const TFormulaInputs& inputs) {
-    // Zone n spans 1.5° either side of its meridian 3n° east and puts n in front of the easting, so an automatic
-    // zone gives the same coordinates as the zone set by hand. Zone 0, on the meridian of Greenwich, is the
-    // westernmost.
-    return ZonedGrid(inputs, 1, GaussKrugerStrip(std::max(inputs.Params.Zone, 0)), [](const TLatLong& at) {
-        return std::optional(GaussKrugerStrip(std::max(Trunc(at.Longitude + 1.5) / 3, 0)));
+    return ZonedGrid(inputs, 1, GaussKrugerStrip(inputs.Params.Zone), [](const TLatLong& at) {
+        return std::optional(TStrip{3.0 * (Trunc(at.Longitude) / 3 + 1), GaussKrugerAutomaticEasting});
     });
 }
 
-/// A new grid starts in zone 1.
+constexpr int ArgentineZones = 7;
+
+/// A new grid starts in zone 1; the automatic zone is one of zones 1 to 7.
 TFormulas MakeArgentineGrid(const TFormulaInputs& inputs) {
     const int zone = inputs.ParamsGiven ? std::max(inputs.Params.Zone, 0) : 1;
     return ZonedGrid(inputs, 1, ArgentineStrip(zone), [](const TLatLong& at) {
-        // Zone 0, on 75° west, so that the zone that the entry names is the one that the numbers are in.
-        return std::optional(ArgentineStrip(std::clamp(Trunc(at.Longitude + 76.5) / 3, 0, 7)));
+        return std::optional(ArgentineStrip(std::clamp(Trunc(at.Longitude + 76.5) / 3, 1, ArgentineZones)));
     });
 }
 
