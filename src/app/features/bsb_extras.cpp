@@ -51,8 +51,8 @@ private:
         connect(window_, &TCvnBSBMarineForm::FacilityDblClicked, this, [this](TBSBMarine* facility) {
             if (facility) view_.CenterOn(facility->Position());
         });
+        // A facility chosen is marked where the chart is; only a double click takes the chart to it.
         connect(window_, &TCvnBSBMarineForm::FacilitySelected, this, [this](TBSBMarine* facility, bool selected) {
-            if (facility && selected) view_.CenterOn(facility->Position());
             if (TCvnMapObject* marker = facility ? MarkerOf(facility->Key) : nullptr) {
                 marker->SetCaptionStyle(selected ? TCaptionStyle::Box : TCaptionStyle::Outlined);
                 if (selected) marker->BringToFront();
