@@ -349,6 +349,11 @@ TEST_F(MapImportJourney, ChoosingAMarinaMarksItWhereTheChartIsAndTheSwitchCanBeT
         const TLatLong now = View().GetCenter();
         return std::abs(now.Latitude - centre.Latitude) < 1e-9 && std::abs(now.Longitude - centre.Longitude) < 1e-9;
     };
+    // The receiver has no fix: no distance is measured from anywhere.
+    for (int row = 0; row < facilities.topLevelItemCount(); ++row) {
+        EXPECT_EQ(facilities.topLevelItem(row)->text(2), "n/a") << row;
+        EXPECT_EQ(facilities.topLevelItem(row)->text(3), "n/a") << row;
+    }
     // A click, then the arrow key: each marina chosen is boxed on the chart, which stays where it was.
     QTest::mouseClick(facilities.viewport(), Qt::LeftButton, {}, rowOf("Venice Marina"));
     Settle();

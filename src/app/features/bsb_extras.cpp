@@ -68,9 +68,11 @@ private:
         }
         window_->RemoveDuplicates();
         if (auto* receiver = app_.Find<TGpsReceiver>()) {
+            // Without a fix the receiver's position is only a zero, and the distances stay unknown.
             const auto follow = [this, receiver] {
                 const TLatLong position = receiver->Fix().Location;
-                if (IsValidLatLong(position)) window_->SetReferencePosition(position.Latitude, position.Longitude);
+                if (receiver->IsFixValid() && IsValidLatLong(position))
+                    window_->SetReferencePosition(position.Latitude, position.Longitude);
             };
             // The distances are there at once when a fix came before the window.
             follow();
