@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -184,6 +185,30 @@ TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {
     EXPECT_FALSE(checked["utm.tif"]);
     EXPECT_TRUE(checked["19347_2.KAP"]);
     EXPECT_TRUE(checked["US5WA22M.000"]);
+}
+
+TEST_F(Install, CancelInTheGridOfAPictureLeavesItOutWithoutAWordAndInstallsTheRest) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    ASSERT_TRUE(plain.save(Disc + "Topo/plain.tif"));
+    WriteHomeFile("disc/Topo/plain.tfw", "10\n0\n0\n-10\n500000\n4500000\n");
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    User.Accept("S57NameDialog");
+    // No box follows: every other map went in, and the picture is left out as the user asked.
+    User.Reject("TFWInfoForm");
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    auto& library = App().Get<TMapLibrary>();
+    EXPECT_EQ(library.FindMapByFilePath(Disc + "Topo/plain.tif"), nullptr);
+    EXPECT_NE(library.FindMapByFilePath(Disc + "Topo/utm.tif"), nullptr);
+    EXPECT_NE(library.FindMapByFilePath(Disc + "Charts/BSB_ROOT/19347/19347_2.KAP"), nullptr);
 }
 
 TEST_F(Install, CancelStopsTheInstallation) {

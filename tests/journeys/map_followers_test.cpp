@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -58,7 +59,7 @@ TEST_F(MapFollowers, AVesselShownFromTheTrafficIsBroughtIntoViewWithoutMovingAVi
     EXPECT_TRUE(PointInLatLongBox(far, View().Projection().VisibleBox()));
 }
 
-TEST_F(MapFollowers, AMarinaChosenInTheListIsBroughtToTheMiddleOfTheChartOnce) {
+TEST_F(MapFollowers, AMarinaDoubleClickedInTheListIsBroughtToTheMiddleOfTheChartOnce) {
     REQUIRE_SAMPLES();
     const QByteArray none(32, '0');
     App().Get<TMapOpener>().OpenLibraryMap(
@@ -74,11 +75,21 @@ TEST_F(MapFollowers, AMarinaChosenInTheListIsBroughtToTheMiddleOfTheChartOnce) {
     auto* window = Window().findChild<TCvnBSBMarineForm*>();
     ASSERT_NE(window, nullptr);
     auto& facilities = Child<QTreeWidget>(*window, "FacilitiesListView");
+    const auto doubleClick = [&](const QString& name) {
+        QTreeWidgetItem* item = facilities.findItems(name, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        // A user's double click begins with a click.
+        const QPoint at = facilities.visualItemRect(item).center();
+        QTest::mouseClick(facilities.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(facilities.viewport(), Qt::LeftButton, {}, at);
+        Settle();
+    };
     facilities.setCurrentItem(facilities.findItems("Venice Marina", Qt::MatchExactly).value(0));
     Settle();
-    ExpectCentreNear({29.162, -89.254}, "a chosen marina");
-    facilities.setCurrentItem(facilities.findItems("Pilottown Dock", Qt::MatchExactly).value(0));
-    Settle();
+    ExpectCentreNear({29.156, -89.257}, "a marina only chosen");
+    doubleClick("Venice Marina");
+    ExpectCentreNear({29.162, -89.254}, "a marina double-clicked");
+    doubleClick("Pilottown Dock");
     ExpectCentreNear({29.15, -89.26}, "the next one");
 
     // The boat's fixes sort the list again; the chart stays where the user moved it.

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -311,6 +312,72 @@ TEST_F(MapImportJourney, TheChosenMarinaKeepsItsBoxedNameWhileTheUserSearchesSor
     Child<QCheckBox>(*window, "CheckBox1").setChecked(true);
     EXPECT_TRUE(window->IsShownOnMap());
     EXPECT_FALSE(venice->Hidden());
+}
+
+TEST_F(MapImportJourney, ChoosingAMarinaMarksItWhereTheChartIsAndTheSwitchCanBeTurnedByTheProgram) {
+    REQUIRE_SAMPLES();
+    const QString products = HomePath("Charts");
+    ASSERT_TRUE(QDir().mkpath(products + "/BSB_ROOT/11361") && QDir().mkpath(products + "/BSB_ROOT/MARINE"));
+    ASSERT_TRUE(QFile::link(SamplePath("bsb/11361_4.KAP"), products + "/BSB_ROOT/11361/11361_4.KAP"));
+    const QByteArray none(32, '0');
+    WriteHomeFile("Charts/BSB_ROOT/MARINE/DELTA.MFF",
+                  "*Marinas of the Delta\r\n0000101~Pilottown Dock~504-555-0102~29.1500~-89.2600~" +
+                      QByteArray(none).replace(0, 1, "1") + "~0\r\n0000102~Venice Marina~504-555-0101~29.1750~" +
+                      "-89.2500~" + QByteArray(none).replace(7, 2, "11") + "~0\r\n");
+    TCvnMapInfo* chart = Library().ImportMapFile(products + "/BSB_ROOT/11361/11361_4.KAP", "BSB");
+    ASSERT_NE(chart, nullptr);
+    App().Get<TMapOpener>().OpenLibraryMap(*chart);
+    View().CenterOn({29.125, -89.275});
+    Settle();
+    const TLatLong centre = View().GetCenter();
+
+    Run("BsbFacilities");
+    auto* window = Window().findChild<TCvnBSBMarineForm*>();
+    ASSERT_NE(window, nullptr);
+    const auto markerOf = [&](const QString& name) -> TCvnMapObject* {
+        for (TCvnMapObject* object : View().MapObjects().All()) {
+            if (object->Caption() == name) return object;
+        }
+        return nullptr;
+    };
+    auto& facilities = Child<QTreeWidget>(*window, "FacilitiesListView");
+    const auto rowOf = [&](const QString& name) {
+        QTreeWidgetItem* item = facilities.findItems(name, Qt::MatchExactly).value(0);
+        return item ? facilities.visualItemRect(item).center() : QPoint();
+    };
+    const auto chartStayed = [&] {
+        const TLatLong now = View().GetCenter();
+        return std::abs(now.Latitude - centre.Latitude) < 1e-9 && std::abs(now.Longitude - centre.Longitude) < 1e-9;
+    };
+    // The receiver has no fix: no distance is measured from anywhere.
+    for (int row = 0; row < facilities.topLevelItemCount(); ++row) {
+        EXPECT_EQ(facilities.topLevelItem(row)->text(2), "n/a") << row;
+        EXPECT_EQ(facilities.topLevelItem(row)->text(3), "n/a") << row;
+    }
+    // A click, then the arrow key: each marina chosen is boxed on the chart, which stays where it was.
+    QTest::mouseClick(facilities.viewport(), Qt::LeftButton, {}, rowOf("Venice Marina"));
+    Settle();
+    EXPECT_EQ(markerOf("Venice Marina")->CaptionStyle(), TCaptionStyle::Box);
+    EXPECT_TRUE(chartStayed());
+    QTest::keyClick(&facilities, facilities.currentIndex().row() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    Settle();
+    EXPECT_EQ(markerOf("Pilottown Dock")->CaptionStyle(), TCaptionStyle::Box);
+    EXPECT_EQ(markerOf("Venice Marina")->CaptionStyle(), TCaptionStyle::Outlined);
+    EXPECT_TRUE(chartStayed());
+    // Chosen in the list of those found, it is chosen among all, and the chart still stays.
+    auto& found = Child<QTreeWidget>(*window, "FacilitiesFoundListView");
+    found.setCurrentItem(found.findItems("Venice Marina", Qt::MatchExactly).value(0));
+    EXPECT_EQ(markerOf("Venice Marina")->CaptionStyle(), TCaptionStyle::Box);
+    EXPECT_TRUE(chartStayed());
+    Screenshot(Window(), "marine_facility_chosen_in_place");
+
+    // The program may turn the switch as the user does: the box and the markers follow.
+    window->SetShownOnMap(false);
+    Settle();
+    EXPECT_FALSE(Child<QCheckBox>(*window, "CheckBox1").isChecked());
+    EXPECT_TRUE(markerOf("Venice Marina")->Hidden() && markerOf("Pilottown Dock")->Hidden());
+    window->SetShownOnMap(true);
+    EXPECT_FALSE(markerOf("Venice Marina")->Hidden() || markerOf("Pilottown Dock")->Hidden());
 }
 
 TEST_F(MapImportJourney, TheOlderGenerationsMapsAreImportedOnce) {

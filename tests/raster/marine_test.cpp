@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -193,6 +194,22 @@ TEST_F(MarineFacilities, WindowShowsServicesByIconAndSearches) {
     EXPECT_EQ(window.GetFoundFacility(0)->Name, "Fuel Dock");
     EXPECT_EQ(window.GetFoundFacility(1), nullptr);
     EXPECT_EQ(Child<QTreeWidget>(window, "FacilitiesFoundListView").topLevelItemCount(), 1);
+}
+
+TEST_F(MarineFacilities, TheSwitchForTheChartIsSetByCallAndByClickAndToldOncePerChange) {
+    TCvnBSBMarineForm window;
+    auto& box = Child<QCheckBox>(window, "CheckBox1");
+    std::vector<bool> told;
+    QObject::connect(&window, &TCvnBSBMarineForm::ShowOnMapChanged, [&](bool shown) { told.push_back(shown); });
+    ASSERT_TRUE(window.IsShownOnMap());
+    window.SetShownOnMap(true);
+    window.SetShownOnMap(false);
+    window.SetShownOnMap(false);
+    EXPECT_FALSE(box.isChecked());
+    EXPECT_FALSE(window.IsShownOnMap());
+    box.click();
+    EXPECT_TRUE(window.IsShownOnMap());
+    EXPECT_EQ(told, std::vector<bool>({false, true}));
 }
 
 }  // namespace

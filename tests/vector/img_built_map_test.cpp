@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
 #include "support/vector/img_builder.h"
@@ -44,6 +46,46 @@ TEST(ImgBuiltMap, StepsThroughCopyrightsByTheirRecordSize) {
         map.CopyrightRecordSize = c.RecordSize;
         TGarminImgFile file;
         EXPECT_EQ(file.Open(WriteHomeFile("rights.img", map.Build())).Copyright, c.Copyright) << c.RecordSize;
+    }
+}
+
+TEST(ImgBuiltMap, ReadsPointsIndexedPointsAndRoadNamesEachByTheirOwnRecords) {
+    TImgBuilder map;
+    map.Points = {{.Type = 0x2A, .Flags = 0xC00000, .Label = "HARBOUR CAFE", .Subtype = 5, .East = 10, .North = 20},
+                  {.Type = 0x64, .Label = "OLD MILL", .East = -30, .North = 40}};
+    // The flags of an indexed point add no subtype byte and no trip through the points of interest.
+    map.IndexedPoints = {{.Type = 0x0B, .Flags = 0xC00000, .Label = "NORTH TOWN", .East = 50, .North = -60},
+                         {.Type = 0x0C, .Flags = 0x400000, .Label = "SOUTH TOWN", .East = -70, .North = -80},
+                         {.Type = 0x0D, .Label = "WEST TOWN", .East = 90, .North = 100}};
+    map.Roads = {"RING ROAD", "HIGH STREET"};
+    struct TExpected {
+        int Code;
+        QString Label;
+        int East, North;
+    };
+    const TExpected expected[] = {{0x2A05, "HARBOUR CAFE", 10, 20},
+                                  {0x6400, "OLD MILL", -30, 40},
+                                  {0x0B00, "NORTH TOWN", 50, -60},
+                                  {0x0C00, "SOUTH TOWN", -70, -80},
+                                  {0x0D00, "WEST TOWN", 90, 100}};
+    // The bytes after the points-of-interest offset and after the road records' size move no offset.
+    for (const std::uint8_t other : {0, 1, 3}) {
+        map.LblByte5F = map.NetByte1D = other;
+        TGarminImgFile file;
+        file.LoadFromFile(WriteHomeFile("points.img", map.Build()));
+        ASSERT_EQ(file.Subdivisions().size(), 1u);
+        const TGarminImgFileGroupDef& group = file.Subdivisions().front();
+        ASSERT_EQ(group.PointList.size(), std::size(expected)) << int(other);
+        // Drawing order may have sorted them.
+        for (const TExpected& want : expected) {
+            const auto point = std::ranges::find(group.PointList, want.Label, &TCvnGarminPoint::Label);
+            ASSERT_NE(point, group.PointList.end()) << want.Label.toStdString() << " " << int(other);
+            EXPECT_EQ(point->Code, want.Code) << want.Label.toStdString();
+            EXPECT_DOUBLE_EQ(point->Position.x(), (map.Longitude + want.East) * ImgDegreesPerUnit);
+            EXPECT_DOUBLE_EQ(point->Position.y(), (map.Latitude + want.North) * ImgDegreesPerUnit);
+        }
+        ASSERT_EQ(group.PolylineList.size(), 1u);
+        EXPECT_EQ(group.PolylineList.front().Label, "HIGH STREET") << int(other);
     }
 }
 

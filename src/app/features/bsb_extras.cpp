@@ -51,8 +51,8 @@ private:
         connect(window_, &TCvnBSBMarineForm::FacilityDblClicked, this, [this](TBSBMarine* facility) {
             if (facility) view_.CenterOn(facility->Position());
         });
+        // A facility chosen is marked where the chart is; only a double click takes the chart to it.
         connect(window_, &TCvnBSBMarineForm::FacilitySelected, this, [this](TBSBMarine* facility, bool selected) {
-            if (facility && selected) view_.CenterOn(facility->Position());
             if (TCvnMapObject* marker = facility ? MarkerOf(facility->Key) : nullptr) {
                 marker->SetCaptionStyle(selected ? TCaptionStyle::Box : TCaptionStyle::Outlined);
                 if (selected) marker->BringToFront();
@@ -68,9 +68,11 @@ private:
         }
         window_->RemoveDuplicates();
         if (auto* receiver = app_.Find<TGpsReceiver>()) {
+            // Without a fix the receiver's position is only a zero, and the distances stay unknown.
             const auto follow = [this, receiver] {
                 const TLatLong position = receiver->Fix().Location;
-                if (IsValidLatLong(position)) window_->SetReferencePosition(position.Latitude, position.Longitude);
+                if (receiver->IsFixValid() && IsValidLatLong(position))
+                    window_->SetReferencePosition(position.Latitude, position.Longitude);
             };
             // The distances are there at once when a fix came before the window.
             follow();

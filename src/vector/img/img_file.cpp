@@ -110,8 +110,9 @@ public:
 private:
     void ReadSubdivisions(std::size_t at);
     void LocateSections(std::size_t dataStart, std::size_t dataSize);
-    /// Indexed points are read as points are, their subtype and label bits included.
-    void ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section);
+    /// A point is 9 bytes long with a subtype when bit 23 of its label field is set, and bit 22 takes its label
+    /// through the points of interest. An indexed point is always 8 bytes, of subtype 0, with its label direct.
+    void ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section, bool indexed);
     void ReadPolys(TGarminImgFileGroupDef& group, const TGarminSection& section, bool areas);
     QString PointLabel(std::uint32_t field) const;
     QString LineLabel(std::uint32_t field) const;
@@ -127,9 +128,7 @@ private:
     std::size_t directoryEnd_ = 0;
     std::size_t rgnDataStart_ = 0;
     std::size_t poiStart_ = 0;
-    int poiShift_ = 0;
     QByteArray roads_;
-    int roadShift_ = 0;
     bool hasNet_ = false;
     /// A sound map holds no more objects than its image has bytes for; sections that overlap, as in a damaged file,
     /// would otherwise be decoded again and again.
@@ -257,19 +256,18 @@ void TImgReader::ReadLbl() {
     if (coding == 6) data.append((3 - data.size() % 3) % 3, char(0xFF));
     labels_ = TGarminLabelTable(data, int(coding), int(image_.U16(s + 0xAA)), image_.U8(s + 0x1D));
     hasLabels_ = true;
+    // Records of points of interest are reached by byte offsets; a header too short to hold the section's offset
+    // has none.
     const std::uint32_t headerLength = image_.U16(s);
-    if (headerLength > 0x5F) {
-        poiStart_ = s + image_.U32(s + 0x57);
-        poiShift_ = std::min<int>(image_.U8(s + 0x5F), 8);
-    }
+    if (headerLength >= 0x57 + 4) poiStart_ = s + image_.U32(s + 0x57);
 }
 
 void TImgReader::ReadNet() {
     const TGarminSubFile* net = Find("NET");
     if (!net) return;
     const std::size_t s = net->Start;
+    // A line reaches its road record by a byte offset into this section.
     roads_ = image_.Bytes(s + image_.U32(s + 0x15), image_.U32(s + 0x19));
-    roadShift_ = std::min<int>(image_.U8(s + 0x1D), 8);
     hasNet_ = true;
 }
 
@@ -282,14 +280,14 @@ QStringList TImgReader::CopyrightLabels() const {
 
 QString TImgReader::PointLabel(std::uint32_t field) const {
     if (!(field & 0x400000)) return labels_.GetLabel(field & 0x3FFFFF);
-    const std::size_t at = poiStart_ + (std::size_t(field & 0x3FFFFF) << poiShift_);
+    const std::size_t at = poiStart_ + (field & 0x3FFFFF);
     return poiStart_ ? labels_.GetLabel(image_.U24(at) & 0x3FFFFF) : QString();
 }
 
 QString TImgReader::LineLabel(std::uint32_t field) const {
     if (!(field & 0x800000)) return labels_.GetLabel(field & 0x3FFFFF);
     if (!hasNet_) return {};
-    const std::size_t at = std::size_t(field & 0x3FFFFF) << roadShift_;
+    const std::size_t at = field & 0x3FFFFF;
     if (at + 7 > std::size_t(roads_.size())) return {};
     return labels_.GetLabel(ImgUInt24(roads_.constData() + at) & 0x3FFFFF);
 }
@@ -305,8 +303,8 @@ void TImgReader::ReadRgn() {
     verticesLeft_ = image_.Size() * 2 + 1;
     LocateSections(dataStart, dataSize);
     for (TGarminImgFileGroupDef& group : file_.subdivisions_) {
-        ReadPoints(group, group.Points);
-        ReadPoints(group, group.IndexedPoints);
+        ReadPoints(group, group.Points, false);
+        ReadPoints(group, group.IndexedPoints, true);
         ReadPolys(group, group.Polylines, false);
         ReadPolys(group, group.Polygons, true);
     }
@@ -343,7 +341,7 @@ void TImgReader::LocateSections(std::size_t dataStart, std::size_t dataSize) {
     }
 }
 
-void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section) {
+void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection& section, bool indexed) {
     if (section.Size <= 0) return;
     std::size_t at = rgnDataStart_ + section.Offset;
     // A section that claims more than the image holds ends with the image.
@@ -351,11 +349,12 @@ void TImgReader::ReadPoints(TGarminImgFileGroupDef& group, const TGarminSection&
     while (at + 8 <= end && objectsLeft_ > 0) {
         --objectsLeft_;
         const std::uint32_t field = image_.U24(at + 1);
-        const bool hasSubtype = field & 0x800000;
+        const bool hasSubtype = !indexed && (field & 0x800000);
         const int subtype = hasSubtype ? image_.U8(at + 8) : 0;
         const std::int64_t lon = group.CentreLongitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 4));
         const std::int64_t lat = group.CentreLatitude + ImgDeltaToUnits(group.Shift, image_.U16(at + 6));
-        group.PointList.push_back({image_.U8(at) * 256 + subtype, PointLabel(field),
+        const QString label = indexed ? labels_.GetLabel(field & 0x3FFFFF) : PointLabel(field);
+        group.PointList.push_back({image_.U8(at) * 256 + subtype, label,
                                    QPointF(double(lon) * ImgDegreesPerUnit, double(lat) * ImgDegreesPerUnit)});
         ++file_.PointCount;
         ++file_.VertexCount;

@@ -48,11 +48,40 @@ QByteArray TImgBuilder::Build() const {
     std::vector<int> copyrightLabels;
     for (const QString& text : Copyrights) copyrightLabels.push_back(addLabel(text));
 
+    // The points-of-interest section begins with an empty record, so that no record of a point lies at offset 0.
+    ByteWriter poi;
+    poi.U24(0);
+    // An indexed point is 8 bytes long and its label is direct, whatever its flags.
+    const auto pointRecords = [&](const std::vector<TPoint>& points, bool indexed) {
+        ByteWriter records;
+        for (const TPoint& point : points) {
+            std::uint32_t field = addLabel(point.Label);
+            if (!indexed && point.Flags & 0x400000) {
+                const auto at = std::uint32_t(poi.Size());
+                poi.U24(field);
+                field = at;
+            }
+            records.U8(point.Type).U24(field | point.Flags).I16(point.East).I16(point.North);
+            if (!indexed && point.Flags & 0x800000) records.U8(point.Subtype);
+        }
+        return records;
+    };
+    const ByteWriter points = pointRecords(Points, false);
+    const ByteWriter indexedPoints = pointRecords(IndexedPoints, true);
+    ByteWriter roads;
+    for (const QString& road : Roads) roads.U24(addLabel(road)).Fill(4);
+
     ByteWriter lbl;
     CommonHeader(lbl, 0xC4, "LBL");
     lbl.U32(0xC4).U32(labels.size()).U8(0).U8(9);
+    lbl.Fill(0x57 - lbl.Size()).U32(0xC4 + labels.size());
+    lbl.Fill(0x5F - lbl.Size()).U8(LblByte5F);
     lbl.Fill(0xAA - lbl.Size()).U16(1252);
-    lbl.Fill(0xC4 - lbl.Size()).Bytes(labels);
+    lbl.Fill(0xC4 - lbl.Size()).Bytes(labels).Bytes(poi.Data());
+    ByteWriter net;
+    CommonHeader(net, 0x43, "NET");
+    net.U32(0x43).U32(roads.Size()).U8(NetByte1D);
+    net.Fill(0x43 - net.Size()).Bytes(roads.Data());
 
     // The line: first vertex at the centre, then one unit east at a time, two bits a coordinate, signs fixed.
     TBitWriter bits;
@@ -68,7 +97,8 @@ QByteArray TImgBuilder::Build() const {
     }
     ByteWriter line;
     const bool longStream = bits.Bytes().size() > 255;
-    line.U8(0x06 | (longStream ? 0x80 : 0)).U24(lineLabel).U16(0).U16(0);
+    const std::uint32_t lineField = Roads.isEmpty() ? lineLabel : 0x800000 | 7 * (Roads.size() - 1);
+    line.U8(0x06 | (longStream ? 0x80 : 0)).U24(lineField).U16(0).U16(0);
     if (longStream) {
         line.U16(bits.Bytes().size());
     } else {
@@ -87,9 +117,21 @@ QByteArray TImgBuilder::Build() const {
         }
         area.U8(0x03).U24(areaLabel).U16(0).U16(0).U8(square.Bytes().size()).U8(0x66).Bytes(square.Bytes());
     }
+    // Each kind present after the first has a pointer to its section.
+    std::vector<std::pair<int, QByteArray>> present;
+    for (const auto& [kind, bytes] : {std::pair(0x10, points.Data()), std::pair(0x20, indexedPoints.Data()),
+                                      std::pair(0x40, line.Data()), std::pair(0x80, area.Data())}) {
+        if (!bytes.isEmpty()) present.emplace_back(kind, bytes);
+    }
+    int kinds = 0;
     ByteWriter sections;
-    if (area.Size() > 0) sections.U16(2 + line.Size());
-    sections.Bytes(line.Data()).Bytes(area.Data());
+    std::size_t start = 2 * (present.size() - 1);
+    for (std::size_t k = 0; k < present.size(); ++k) {
+        kinds |= present[k].first;
+        if (k > 0) sections.U16(start);
+        start += present[k].second.size();
+    }
+    for (const auto& [kind, bytes] : present) sections.Bytes(bytes);
     ByteWriter rgn;
     CommonHeader(rgn, 0x1D, "RGN");
     rgn.U32(0x1D).U32(sections.Size()).Bytes(sections.Data());
@@ -105,20 +147,24 @@ QByteArray TImgBuilder::Build() const {
     tre.U32(copyright).U32(copyrights.Size()).U16(CopyrightRecordSize);
     tre.Fill(levels - tre.Size());
     tre.U8(0).U8(24).U16(1);
-    tre.U24(0).U8(area.Size() > 0 ? 0xC0 : 0x40).U24(Longitude).U24(Latitude).U16(0x8000 | 1000).U16(1000);
+    tre.U24(0).U8(kinds).U24(Longitude).U24(Latitude).U16(0x8000 | 1000).U16(1000);
     tre.Bytes(copyrights.Data());
 
-    const std::pair<const char*, QByteArray> subfiles[] = {
+    std::vector<std::pair<const char*, QByteArray>> subfiles{
         {"TRE", tre.Data()}, {"LBL", lbl.Data()}, {"RGN", rgn.Data()}};
+    if (!Roads.isEmpty()) subfiles.emplace_back("NET", net.Data());
     ByteWriter image;
     image.Fill(0x40).U8(2).Fill(0x49 - 0x41).FixedText("TEST MAP", 20).Fill(0x61 - 0x5D).U8(9).U8(0);
     image.Fill(2 * Block - image.Size());
-    const int directoryEnd = 6 * Block;
+    // Two blocks before the directory, its header block, then an entry block each subfile.
+    const int directoryBlocks = 3 + int(subfiles.size());
+    const int directoryEnd = directoryBlocks * Block;
     ByteWriter header;
     header.U8(1).FixedText("", 8).FixedText("", 3).U32(directoryEnd).Fill(16);
-    for (int block = 0; block < 6; ++block) header.U16(block);
-    image.Bytes(Padded(header.Data(), 0x20 + 12).append(QByteArray(Block - 0x20 - 12, char(0xFF))));
-    int block = 6;
+    for (int block = 0; block < directoryBlocks; ++block) header.U16(block);
+    image.Bytes(Padded(header.Data(), 0x20 + 2 * directoryBlocks)
+                    .append(QByteArray(Block - 0x20 - 2 * directoryBlocks, char(0xFF))));
+    int block = directoryBlocks;
     for (const auto& [kind, bytes] : subfiles) {
         ByteWriter entry;
         entry.U8(1).FixedText("00000001", 8).FixedText(kind, 3).U32(bytes.size()).Fill(16);

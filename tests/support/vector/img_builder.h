@@ -3,10 +3,26 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
 /// A small IMG map of one level and one subdivision: one line of `Steps` vertices after its first, each `StepUnits` map
 /// units east of the last, where `AreaLabel` is set a square area of `AreaSide` units north-east of the first vertex,
-/// and copyright entries `CopyrightRecordSize` bytes apart.
+/// and copyright entries `CopyrightRecordSize` bytes apart. Points, indexed points and a road network are added when
+/// given.
 struct TImgBuilder {
+    /// A point record as stored: `Flags` are the bits 22 and 23 of its label field. With bit 23 a subtype byte follows;
+    /// with bit 22 the label is reached through the points-of-interest section.
+    struct TPoint {
+        std::uint8_t Type = 0;
+        std::uint32_t Flags = 0;
+        QString Label;
+        std::uint8_t Subtype = 0;
+        /// Map units from the subdivision's centre.
+        std::int16_t East = 0;
+        std::int16_t North = 0;
+    };
+
     /// Map units of the first vertex.
     int Longitude = -123 * (1 << 24) / 360;
     int Latitude = 45 * (1 << 24) / 360;
@@ -21,6 +37,13 @@ struct TImgBuilder {
     int CopyrightRecordSize = 4;
     /// Stored in every byte after the first.
     char XorKey = 0;
+    std::vector<TPoint> Points;
+    std::vector<TPoint> IndexedPoints;
+    /// Names of the roads of a NET subfile; the line takes the last one, through its road record.
+    QStringList Roads;
+    /// The header bytes at LBL 0x5F and NET 0x1D, which move no offset.
+    std::uint8_t LblByte5F = 0;
+    std::uint8_t NetByte1D = 0;
 
     QByteArray Build() const;
 };

@@ -122,7 +122,8 @@ TCvnBSBMarineForm::TCvnBSBMarineForm(QWidget* parent)
     layout->addWidget(status_);
     resize(680, 440);
 
-    connect(showOnMap_, &QCheckBox::toggled, this, &TCvnBSBMarineForm::ShowOnMapChanged);
+    showOnMap_->setChecked(shownOnMap_);
+    connect(showOnMap_, &QCheckBox::toggled, this, &TCvnBSBMarineForm::SetShownOnMap);
     connect(servicesSearchList_, &QTreeWidget::itemChanged, this, [this] { Search(); });
     for (QTreeWidget* list : {facilitiesList_, foundList_}) {
         connect(list->header(), &QHeaderView::sectionClicked, this, &TCvnBSBMarineForm::SortByColumn);
@@ -328,5 +329,13 @@ void TCvnBSBMarineForm::ShowStatus() {
 }
 
 bool TCvnBSBMarineForm::IsShownOnMap() const {
-    return showOnMap_->isChecked();
+    return shownOnMap_;
+}
+
+void TCvnBSBMarineForm::SetShownOnMap(bool shown) {
+    if (shown == shownOnMap_) return;
+    // Kept before the box is set, so that the box's own signal finds nothing left to change.
+    shownOnMap_ = shown;
+    showOnMap_->setChecked(shown);
+    emit ShowOnMapChanged(shown);
 }

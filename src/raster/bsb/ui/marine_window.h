@@ -36,8 +36,10 @@ public:
     void SelectFacility(const TBSBMarine* facility);
     void SortByColumn(int column);
 
-    /// The switch "Display marine facilities on chart"; a change is told by `ShowOnMapChanged`.
+    /// The switch "Display marine facilities on chart"; a change, by the user or by `SetShownOnMap`, is told by
+    /// `ShowOnMapChanged`.
     bool IsShownOnMap() const;
+    void SetShownOnMap(bool shown);
 
 signals:
     void ShowOnMapChanged(bool shown);
@@ -75,6 +77,7 @@ private:
     QTreeWidget* filesList_;
     std::array<QLabel*, 4> details_;
     QCheckBox* showOnMap_;
+    bool shownOnMap_ = true;
     QStatusBar* status_;
     QLabel* countPanel_;
     QLabel* headingPanel_;
