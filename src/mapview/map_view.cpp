@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include "core/geo/map_scale.h"
 #include "core/profile/app_profile.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/message_box.h"
@@ -230,10 +231,11 @@ int TCvnMap::GetVectorScale() const {
 }
 
 double TCvnMap::GetScreenScale() const {
-    constexpr double MetresPerInch = 0.0254;
-    if (MapKind() != TMapKind::Raster) return GetVectorScale();
-    // A raster map's metres are those of its image pixels.
-    return GetZoom() > 0 ? GetMetresPerPixel() / GetZoom() * TMapProjection::DefaultDpi / MetresPerInch : 0;
+    if (!HasMap()) return 0;
+    // Measured across the centre of the window, as a ruler laid along the screen would: on an image in latitude and
+    // longitude a pixel spans less ground east-west than north-south, and a vector map's own scale holds along the
+    // meridian.
+    return ComputeMapScale(*this, rect(), [this](const QPoint& pixel) { return ScreenToLatLon(pixel); });
 }
 
 void TCvnMap::SetAutoScale(bool on) {

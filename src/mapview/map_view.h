@@ -97,7 +97,8 @@ public:
     void SetZoom(double factor) { host_->SetZoom(factor); }
     /// 0 unless a vector map is open.
     int GetVectorScale() const;
-    /// The scale denominator on the screen, of any kind of map, at the screen's 96 pixels to the inch; 0 with no map.
+    /// The scale denominator on the screen at the centre of the window, of any kind of map, at the screen's own pixels
+    /// to the inch; 0 with no map or where the centre has no position.
     double GetScreenScale() const;
     void SetVectorScale(double denominator) { host_->SetScale(denominator); }
     bool AutoScale() const { return autoScale_; }

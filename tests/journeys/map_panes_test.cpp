@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include "app/new_map/blank_map.h"
+#include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "core/ui/tool_cursors.h"
 #include "core/units/measurement_text.h"
@@ -11,6 +12,7 @@
 #include "geodesy/text/location_text.h"
 #include "gps/ui/distance_windows.h"
 #include "gps/ui/instruments/readout.h"
+#include "gps/ui/side_frames.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
@@ -45,6 +47,17 @@ protected:
     }
 
     QString ZoomText() { return Format("%d %%", Round(View().GetZoom() * 100)); }
+
+    /// What a ruler along the window's middle row gives: the ground across 200 pixels over their length on the
+    /// screen, rounded as the panes round it.
+    qint64 RulerScale() {
+        const QPointF middle = QRectF(View().rect()).center();
+        const TLatLong west = View().ScreenToLatLon(middle - QPointF(100, 0));
+        const TLatLong east = View().ScreenToLatLon(middle + QPointF(100, 0));
+        EXPECT_TRUE(IsValidLatLong(west) && IsValidLatLong(east));
+        const double metres = 200.0 / View().logicalDpiX() * 0.0254;
+        return RoundToNiceNumber(Round64(SolveGeodesic(west, east).Distance / metres));
+    }
 };
 
 QImage PictureOf(const QCursor& cursor) {
@@ -194,15 +207,32 @@ TEST_F(MapPanes, TheCursorPaneTellsTheHeightAndTheDepthOfTheElevationLibraryWhil
     EXPECT_EQ(Window().findChild<QLabel*>("HeightPane"), nullptr) << "the height has one place";
 }
 
+TEST_F(MapPanes, TheScaleIsTheOneAcrossTheScreenAtItsOwnResolution) {
+    // An image in latitude and longitude far north: each pixel spans half as much ground east-west as north-south.
+    TBlankMap chart{.MapName = "North", .Area = {60.1, 8.0, 60.0, 8.1}, .MapWidth = 800, .MapHeight = 800};
+    View().OpenMapRecord(
+        *App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw()))));
+    Run("ShowCompassDashboard");
+    Run("ZoomIn");
+    Settle();
+    const qint64 ruler = RulerScale();
+    EXPECT_EQ(Pane("MapScalePane").text(), FormatScale(ruler));
+    EXPECT_EQ(Child<TCompassInfoFrame>(Window(), "CompassFrame").Scale(), ruler);
+    Screenshot(Window(), "map_scale_north");
+}
+
 TEST_F(MapPanes, TheStatusBarTellsTheScaleOfTheView) {
     auto& scale = Pane("MapScalePane");
     const auto shown = [&] { return FormatScale(RoundToNiceNumber(Round64(View().GetScreenScale()))); };
     Run("WorldMap");
+    Settle();
+    EXPECT_EQ(scale.text(), FormatScale(RulerScale())) << "the whole world, squeezed east-west";
     View().SetVectorScale(5'000'000);
     Settle();
     ASSERT_TRUE(scale.isVisible());
     EXPECT_EQ(scale.text(), shown());
     EXPECT_EQ(scale.toolTip(), FormatScale(View().GetVectorScale())) << "a vector map's own scale";
+    EXPECT_EQ(scale.text(), FormatScale(RulerScale())) << "as a ruler on the screen measures it";
     Screenshot(Window(), "map_scale_world");
 
     OpenChart("Lake");

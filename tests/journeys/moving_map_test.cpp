@@ -749,6 +749,12 @@ TEST_F(MovingMap, ATypedWordStartsTheProtocolLog) {
     QTest::keyClick(&View().Host(), Qt::Key_E, Qt::ControlModifier);
     QTest::keyClicks(&View().Host(), "log");
     EXPECT_EQ(App().Get<TGpsReceiver>().LogFileName(), HomePath("protocol.log"));
+    Device.Play(Sentence("$GPZDA,201530.00,04,07,2002,00,00"));
+    App().Get<TGpsReceiver>().SetLogFileName({});
+    // The bytes in lower-case hex, the offset in upper case.
+    EXPECT_THAT(
+        ReadWholeFile(HomePath("protocol.log")).toStdString(),
+        testing::ContainsRegex("<< 0000 24 47 50 5a 44 41 2c [^\r]*\r\n<< 0010 [^\r]*\r\n<< 0020 [^\r]*0d 0a +:"));
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ void AddCompass(AppContext& app, const TCvnMap& view) {
     auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
     app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
     const auto refresh = [&] {
-        const double metresPerPixel = view.HasMap() ? view.GetMetresPerPixel() / view.GetZoom() : 0;
+        // The bar lies across the screen, so it goes by the ground across the view's centre, as the scale does.
+        constexpr double MetresPerInch = 0.0254;
+        const double metresPerPixel = view.GetScreenScale() * MetresPerInch / view.logicalDpiX();
         compass.DrawCompass(metresPerPixel, view.GetRotation());
         compass.SetScale(EffectiveScale(view));
         // The same picture stands in the corner of the map while the compass layer is on.

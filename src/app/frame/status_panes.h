@@ -17,9 +17,9 @@ struct TMapMouseEvent;
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
 
-/// The ratio on the screen, rounded to two leading digits; 0 with no map. A raster chart's printed scale, divided by
-/// the zoom, holds only for the resolution at which it was scanned; the ratio shown is the one on the screen, as it is
-/// for vector maps.
+/// The ratio on the screen across the centre of the view, rounded to two leading digits; 0 with no map. A raster
+/// chart's printed scale, divided by the zoom, holds only for the resolution at which it was scanned, and a vector
+/// map's own scale only along the meridian; the ratio shown is the one that a ruler on the screen gives.
 qint64 EffectiveScale(const TCvnMap& view);
 
 /// What the elevation library knows under the pointer, in metres.

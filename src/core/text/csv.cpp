@@ -84,13 +84,23 @@ QString TrimTrailingCommas(QStringView line) {
     return line.chopped(CountTrailing(line, Comma)).toString();
 }
 
+bool CsvLineIsOpen(QStringView line) {
+    return TRecordScanner().Continues(line);
+}
+
 std::vector<QStringList> LoadCsvLines(QStringView text) {
     const QStringList lines = SplitLines(text);
     std::vector<QStringList> records;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         QString record = lines[index];
-        TRecordScanner scanner;
-        while (index + 1 < lines.size() && scanner.Continues(lines[index])) record += "\r\n" + lines[++index];
+        // Most records end on their line; one that goes on is followed over its further lines, each looked at once.
+        if (index + 1 < lines.size() && CsvLineIsOpen(record)) {
+            TRecordScanner scanner;
+            scanner.Continues(record);
+            do {
+                record += "\r\n" + lines[++index];
+            } while (index + 1 < lines.size() && scanner.Continues(lines[index]));
+        }
         records.push_back(SplitCsvLine(TrimTrailingCommas(record)));
     }
     while (!records.empty() && records.back().isEmpty()) records.pop_back();
