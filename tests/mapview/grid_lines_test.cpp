@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
+#include "geodesy/projections/shared_grids.h"
 #include "geodesy/text/national_grids.h"
+#include "geodesy/text/utm_text.h"
 #include "mapview/grid/user_layers.h"
 #include "support/mapview/raster_view_test.h"
 
@@ -30,6 +32,10 @@ TEST(GridLines, IntervalsAreRound) {
     EXPECT_EQ(TGridLines(view, {}).Interval(), 600);
     EXPECT_EQ(TGridLines(view.OnMedium(TMapMedium::Paper, 3), {}).Interval(), 1200);
     EXPECT_TRUE(TGridLines(view, {.Interval = 1, .MaxLineCount = 500}).Lines().empty());
+    // As many lines as allowed are still drawn.
+    const int count = static_cast<int>(TGridLines(view, {.Interval = 600}).Lines().size());
+    EXPECT_FALSE(TGridLines(view, {.Interval = 600, .MaxLineCount = count}).Lines().empty());
+    EXPECT_TRUE(TGridLines(view, {.Interval = 600, .MaxLineCount = count - 1}).Lines().empty());
 }
 
 TEST(GridLines, LieWhereTheCoordinateTextsSayTheyAre) {
@@ -67,6 +73,23 @@ TEST(GridLines, LieWhereTheCoordinateTextsSayTheyAre) {
         for (const TGridLine& line : lines.Lines()) {
             const TDoublePoint point = ProjectToGrid(grid, line.Points[7]).Point;
             ASSERT_NEAR(line.ConstantX ? point.X : point.Y, line.Value, 2);
+        }
+    }
+}
+
+TEST(GridLines, ThePolarLinesOfUtmLieWhereItsCoordinateTextsSayTheyAre) {
+    for (const auto& [grid, utm] : {std::pair(DisplayGrid::UtmNad27, &UtmNad27Projection()),
+                                    std::pair(DisplayGrid::UtmWgs84, &UtmWgs84Projection())}) {
+        const TUtmGrid text(*utm, UpsWgs84Projection());
+        for (const TLatLong place : {TLatLong{86, -60}, TLatLong{-82, 100}}) {
+            SCOPED_TRACE(place.Latitude);
+            const TGridSystem system(grid, place);
+            const TDoublePoint lines = system.LatLonToGrid(place), texts = text.FromLatLong(place).Point;
+            EXPECT_NEAR(lines.X, texts.X, 0.5);
+            EXPECT_NEAR(lines.Y, texts.Y, 0.5);
+            const TLatLong back = system.GridToLatLon(lines);
+            EXPECT_NEAR(back.Latitude, place.Latitude, 1e-5);
+            EXPECT_NEAR(back.Longitude, place.Longitude, 1e-5);
         }
     }
 }

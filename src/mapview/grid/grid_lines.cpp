@@ -147,7 +147,7 @@ TGridLines::TGridLines(const TMapProjection& projection, const TGridRequest& req
     const QRectF extent = ToGrid(system_, samples).boundingRect();
     const double count = TLineRange(extent.left(), extent.right(), interval_).Count +
                          TLineRange(extent.top(), extent.bottom(), interval_).Count;
-    if (count >= request.MaxLineCount) return;
+    if (request.MaxLineCount > 0 && count > request.MaxLineCount) return;
     AddLines(true, extent);
     AddLines(false, QRectF(extent.topLeft().transposed(), extent.size().transposed()));
 }

@@ -22,6 +22,8 @@ constexpr double DegreesPerGrad = 0.9;
 struct TZonedProjection {
     TProjection Projection;
     TLatLongBox Band;
+    /// Where the projection takes positions on another datum than its own, as the polar grid of UTM on NAD27 does.
+    std::optional<TDatum> Datum = {};
 };
 
 struct TZone {
@@ -166,10 +168,12 @@ TZonedProjection Utm(const TProjection& utm, const TLatLong& reference) {
             {south ? 0 : UtmNorthLimit, meridian - ZoneReach, south ? UtmSouthLimit : 0, meridian + ZoneReach}};
 }
 
+/// Beyond the UTM band the polar grid takes positions on UTM's datum, as the coordinate texts give them.
 TZonedProjection UtmOrUps(const TProjection& utm, const TLatLong& reference) {
-    if (reference.Latitude > UtmNorthLimit) return {UpsWgs84Projection(), {90, -180, UtmNorthLimit, 180}};
+    if (reference.Latitude > UtmNorthLimit)
+        return {UpsWgs84Projection(), {90, -180, UtmNorthLimit, 180}, utm.GetDatum()};
     if (reference.Latitude >= UtmSouthLimit) return Utm(utm, reference);
-    return {UpsWgs84Projection().With({.South = true}), {UtmSouthLimit, -180, -90, 180}};
+    return {UpsWgs84Projection().With({.South = true}), {UtmSouthLimit, -180, -90, 180}, utm.GetDatum()};
 }
 
 TZonedProjection ProjectionOf(DisplayGrid grid, const TLatLong& reference) {
@@ -210,6 +214,10 @@ TGridSystem::TGridSystem(DisplayGrid grid, const TLatLong& reference) : grid_(gr
     const TZonedProjection zoned = ProjectionOf(grid, reference);
     projection_ = zoned.Projection;
     band_ = zoned.Band;
+    if (zoned.Datum) {
+        datum_ = *zoned.Datum;
+        onDatum_ = true;
+    }
     area_ = grid == DisplayGrid::French ? FrenchArea : band_;
 }
 
@@ -226,9 +234,9 @@ double TGridSystem::NearBand(double longitude) const {
 
 TDoublePoint TGridSystem::LatLonToGrid(const TLatLong& position) const {
     if (projection_) {
-        return projection_->Wgs84ToXY(
-            NormalizeLongitude({std::clamp(position.Latitude, band_.South, band_.North),
-                                std::clamp(NearBand(position.Longitude), band_.West, band_.East)}));
+        const TLatLong clamped = NormalizeLongitude({std::clamp(position.Latitude, band_.South, band_.North),
+                                                     std::clamp(NearBand(position.Longitude), band_.West, band_.East)});
+        return onDatum_ ? projection_->LatLonToXY(datum_.FromWGS84(clamped)) : projection_->Wgs84ToXY(clamped);
     }
     const TLatLong shown = datum_.FromWGS84(NormalizeLongitude(position));
     const double longitude = position.Longitude + NormalizeDegrees180(shown.Longitude - position.Longitude);
@@ -236,7 +244,7 @@ TDoublePoint TGridSystem::LatLonToGrid(const TLatLong& position) const {
 }
 
 TLatLong TGridSystem::GridToLatLon(const TDoublePoint& point) const {
-    if (projection_) return projection_->XYToWgs84(point);
+    if (projection_) return onDatum_ ? datum_.ToWGS84(projection_->XYToLatLon(point)) : projection_->XYToWgs84(point);
     return datum_.ToWGS84(NormalizeLongitude({DegreesOf(point.Y), DegreesOf(point.X)}));
 }
 

@@ -46,6 +46,8 @@ private:
     /// Nothing for latitude and longitude, which are on `datum_`.
     std::optional<TProjection> projection_;
     TDatum datum_;
+    /// The projection takes positions on `datum_` instead of its own.
+    bool onDatum_ = false;
     /// Where the zone's formulas hold. West and East may lie beyond 180 degrees.
     TLatLongBox band_{90, -180, -90, 180};
     /// Where the grid is in use, which may take in its other zones.
