@@ -1,7 +1,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -194,6 +196,45 @@ TEST_F(MarineFacilities, WindowShowsServicesByIconAndSearches) {
     EXPECT_EQ(window.GetFoundFacility(0)->Name, "Fuel Dock");
     EXPECT_EQ(window.GetFoundFacility(1), nullptr);
     EXPECT_EQ(Child<QTreeWidget>(window, "FacilitiesFoundListView").topLevelItemCount(), 1);
+}
+
+TEST_F(MarineFacilities, ListsSortedByDistanceStayAsTheyAreUntilTheOrderChangesAndKeepTheChoice) {
+    TCvnBSBMarineForm window;
+    window.LoadFacilityFile(WriteFile(
+        "one.MFF", {Record("North", 10.2, 20, ServicesField({})), Record("Middle", 10.1, 20, ServicesField({})),
+                    Record("South", 10, 20, ServicesField({}))}));
+    auto& facilities = Child<QTreeWidget>(window, "FacilitiesListView");
+    auto& found = Child<QTreeWidget>(window, "FacilitiesFoundListView");
+    auto& name = Child<QLabel>(window, "DetailLabel1");
+    auto& distance = Child<QLabel>(window, "DetailLabel3");
+    emit facilities.header()->sectionClicked(2);
+    window.SetReferencePosition(9.9, 20);
+    ASSERT_EQ(found.topLevelItemCount(), 3);
+    EXPECT_EQ(found.topLevelItem(0)->text(0), "South");
+    found.setCurrentItem(found.topLevelItem(1));
+    ASSERT_EQ(name.text(), "Middle");
+    // A mark on the rows tells whether they were made again.
+    for (QTreeWidget* list : {&facilities, &found}) list->topLevelItem(1)->setData(0, Qt::UserRole + 1, true);
+    const QString before = distance.text();
+
+    window.SetReferencePosition(9.95, 20);
+    for (QTreeWidget* list : {&facilities, &found}) {
+        EXPECT_TRUE(list->topLevelItem(1)->data(0, Qt::UserRole + 1).toBool()) << "rows made again in the same order";
+    }
+    EXPECT_EQ(found.currentItem(), found.topLevelItem(1));
+    EXPECT_NE(distance.text(), before);
+
+    window.SetReferencePosition(10.3, 20);
+    EXPECT_EQ(facilities.topLevelItem(0)->text(0), "North");
+    ASSERT_NE(found.currentItem(), nullptr);
+    EXPECT_EQ(found.currentItem()->text(0), "Middle");
+    EXPECT_EQ(name.text(), "Middle");
+
+    // Sorting by another column keeps the choice and its details too.
+    emit found.header()->sectionClicked(0);
+    ASSERT_NE(found.currentItem(), nullptr);
+    EXPECT_EQ(found.currentItem()->text(0), "Middle");
+    EXPECT_EQ(name.text(), "Middle");
 }
 
 TEST_F(MarineFacilities, TheSwitchForTheChartIsSetByCallAndByClickAndToldOncePerChange) {

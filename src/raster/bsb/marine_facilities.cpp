@@ -214,13 +214,18 @@ void TMarineFacilities::Measure(TBSBMarine& facility) const {
     facility.Bearing = result.ForwardAzimuth;
 }
 
-bool TMarineFacilities::SetReferencePosition(const TLatLong& position) {
-    if (position == reference_) return false;
+TMarineFacilities::TReferenceChange TMarineFacilities::SetReferencePosition(const TLatLong& position) {
+    if (position == reference_) return TReferenceChange::None;
     reference_ = position;
     referenceValid_ = std::abs(position.Latitude) <= 90 && std::abs(position.Longitude) <= 180;
     for (const auto& facility : facilities_) Measure(*facility);
-    if (std::abs(sortKey_) == int(MarineSortColumn::Distance)) Sort();
-    return true;
+    if (std::abs(sortKey_) != int(MarineSortColumn::Distance)) return TReferenceChange::Measured;
+    const auto precedes = [this](const TBSBMarine* a, const TBSBMarine* b) { return Precedes(*a, *b); };
+    if (std::ranges::is_sorted(facilities_, precedes, &std::unique_ptr<TBSBMarine>::get)) {
+        return TReferenceChange::Measured;
+    }
+    Sort();
+    return TReferenceChange::Reordered;
 }
 
 void TMarineFacilities::Search(std::uint32_t services) {

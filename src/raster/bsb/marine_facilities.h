@@ -82,8 +82,10 @@ public:
     /// Null once it is gone.
     const TBSBMarine* FindByKey(std::uint64_t key) const;
 
-    /// Gives whether anything changed: only another position is taken.
-    bool SetReferencePosition(const TLatLong& position);
+    enum class TReferenceChange { None, Measured, Reordered };
+    /// Only another position is taken. The facilities are sorted again only when they are sorted by distance and
+    /// their distances are no longer in that order.
+    TReferenceChange SetReferencePosition(const TLatLong& position);
     bool ReferenceValid() const { return referenceValid_; }
 
     /// The facilities that offer every service of the set; all of them for an empty set.

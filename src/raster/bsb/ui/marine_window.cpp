@@ -257,21 +257,23 @@ void TCvnBSBMarineForm::Search() {
 
 void TCvnBSBMarineForm::SortByColumn(int column) {
     model_.SortByColumn(column);
+    Refill();
+}
+
+void TCvnBSBMarineForm::Refill() {
     FillLists();
+    // The found facility stays chosen, with its details, in the new order.
+    const TBSBMarine* current = FacilityOf(foundList_->currentItem());
     Search();
+    if (QTreeWidgetItem* item = ItemOf(*foundList_, current)) foundList_->setCurrentItem(item);
 }
 
 void TCvnBSBMarineForm::SetReferencePosition(double lat, double lon) {
-    const int sortKey = model_.SortKey();
-    if (!model_.SetReferencePosition({lat, lon})) return;
-    if (std::abs(sortKey) == int(MarineSortColumn::Distance)) {
-        FillLists();
-        const TBSBMarine* current = FacilityOf(foundList_->currentItem());
-        Search();
-        if (QTreeWidgetItem* item = ItemOf(*foundList_, current)) foundList_->setCurrentItem(item);
-        return;
+    switch (model_.SetReferencePosition({lat, lon})) {
+        case TMarineFacilities::TReferenceChange::None: return;
+        case TMarineFacilities::TReferenceChange::Measured: return RefreshMeasures();
+        case TMarineFacilities::TReferenceChange::Reordered: return Refill();
     }
-    RefreshMeasures();
 }
 
 void TCvnBSBMarineForm::RefreshMeasures() {

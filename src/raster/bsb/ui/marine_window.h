@@ -58,6 +58,8 @@ private:
     void FillLists();
     void FillItem(QTreeWidgetItem& item, const TBSBMarine& facility) const;
     void RefreshMeasures();
+    /// Both lists made again in the model's order.
+    void Refill();
     void Search();
     void ShowServicesOf(TBSBMarine* facility);
     void ShowDetails(const TBSBMarine* facility);
