@@ -219,6 +219,30 @@ TEST_F(MapLibraryJourney, AChartCutShortIsRefusedByNameAndTheGoodOneOfItsNameSta
     EXPECT_EQ(Library().FindMapByFilePath(cut), nullptr);
 }
 
+TEST_F(MapLibraryJourney, CancelAtTheQuestionOfAMapOfTheSameNameEndsTheImportAndSaysSo) {
+    REQUIRE_SAMPLES();
+    const QString first = HomePath("a/SanDiego_2.KAP");
+    const QString again = HomePath("b/SanDiego_2.KAP");
+    const QString other = HomePath("b/14988_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), first);
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), again);
+    CopyFileSafely(SamplePath("bsb/14988_2.KAP"), other);
+    User.Files({first});
+    Run("AddMapFiles");
+    ASSERT_NE(Library().FindMapByFilePath(first), nullptr);
+    User.Files({again, other})
+        .Message("Replace existing map named:", QMessageBox::Cancel)
+        .Handle("MessageBox", [](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(), "Cancel Import");
+            Screenshot(box, "cancel_import");
+            box.accept();
+        });
+    Run("AddMapFiles");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(Library().FindMapByFilePath(first), nullptr) << "the map of the name stays";
+    EXPECT_EQ(Library().FindMapByFilePath(other), nullptr) << "the import ended there";
+}
+
 TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     REQUIRE_SAMPLES();
     AddCharts();
