@@ -302,7 +302,8 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
     Run("AddMapFiles");
     Restart();
     ASSERT_EQ(ListedMaps(), 2) << "the collection beside the world map";
-    TCvnMapInfo* collection = Library().FindMapByPath("\\ENC\\Pacific");
+    // No folder was given: it goes to the one that the library window shows.
+    TCvnMapInfo* collection = Library().FindMapByPath("\\Maps\\Pacific");
     ASSERT_TRUE(collection);
     EXPECT_TRUE(collection->IsEncCellMap());
     for (const QString& cell : cells) EXPECT_TRUE(collection->SourceData.contains(FileNameOf(cell).toLatin1()));
@@ -316,7 +317,7 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
     const QString cut = WriteHomeFile("cut/US9CUT.000", ReadWholeFile(cells.front()).first(3000));
     User.Files({cells.back(), cut}).Accept("S57NameDialog").Message("The following errors occurred");
     Run("AddMapFiles");
-    TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\US4HA23M");
+    TCvnMapInfo* kept = Library().FindMapByPath("\\Maps\\US4HA23M");
     ASSERT_TRUE(kept) << "the cell that could be read is kept";
     EXPECT_FALSE(kept->SourceData.contains("US9CUT"));
 }

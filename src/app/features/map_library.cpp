@@ -156,7 +156,7 @@ TCvnMapInfo* ImportEncCells(QWidget* parent, TMapLibrary& library, const QString
     }
     if (engine.Charts().empty()) return nullptr;
     StoreEncCollection(engine, record);
-    return library.AddMapToFolder(folderPath.isEmpty() ? TMapLibrary::EncFolder : folderPath, record);
+    return library.AddMapToFolder(folderPath, record);
 }
 
 /// Several ENC cells at once become one collection.
