@@ -23,6 +23,10 @@ constexpr char TiffSoftware[] = "Corvane 3.0";
 constexpr qint64 DirectoryOffsetAt = 4;
 /// A PackBits literal of at most 128 bytes costs one byte more.
 constexpr qint64 LongestLiteral = 128;
+/// Levels of each primary in the colour cube, and the step between levels.
+constexpr int CubeLevels = 6;
+constexpr int CubeLevelWidth = 43;
+constexpr int CubeLevelStep = 51;
 
 qint64 Stride(int width, bool paletted) {
     return (qint64{width} * (paletted ? 1 : 3) + 3) / 4 * 4;
@@ -42,6 +46,23 @@ QImage InBmpFormat(const QImage& band, bool paletted) {
     if (!paletted) return band.convertToFormat(QImage::Format_BGR888);
     RequirePaletted(band);
     return band;
+}
+
+/// The level of a primary in the colour cube.
+constexpr int CubeIndex(int value) {
+    return value / CubeLevelWidth;
+}
+
+/// Red the slowest, blue the fastest: entry 36 r + 6 g + b.
+QList<QRgb> ColourCube() {
+    QList<QRgb> cube;
+    for (int red = 0; red < CubeLevels; ++red) {
+        for (int green = 0; green < CubeLevels; ++green) {
+            for (int blue = 0; blue < CubeLevels; ++blue)
+                cube << qRgb(red * CubeLevelStep, green * CubeLevelStep, blue * CubeLevelStep);
+        }
+    }
+    return cube;
 }
 
 }  // namespace
@@ -81,25 +102,22 @@ void TBmpBandWriter::WriteBand(const QImage& band) {
     rowsLeft_ -= band.height();
 }
 
-qint64 TTiffBandWriter::FileSize(QSize size, bool paletted) {
+qint64 TTiffBandWriter::FileSize(QSize size) {
     const qint64 rows = size.height();
-    const qint64 rowBytes = qint64{size.width()} * (paletted ? 1 : 3);
-    const qint64 packedRow = rowBytes + (rowBytes + LongestLiteral - 1) / LongestLiteral + 1;
+    const qint64 packedRow = size.width() + (size.width() + LongestLiteral - 1) / LongestLiteral + 1;
     const qint64 directory = 2 + DirectoryEntrySize * TiffEntryCount + 4;
-    // The colour map, or the three sample sizes.
-    const qint64 colours = paletted ? 6 * ColourCount : 6;
-    return TiffHeaderSize + sizeof(TiffSoftware) + 1 + rows * (packedRow + 8) + 16 + colours + directory;
+    return TiffHeaderSize + sizeof(TiffSoftware) + 1 + rows * (packedRow + 8) + 16 + 6 * ColourCount + directory;
 }
 
 TTiffBandWriter::TTiffBandWriter(QIODevice& out, QSize size, const QList<QRgb>& palette, int bandRows)
     : out_(out),
       size_(size),
-      palette_(palette),
-      paletted_(!palette.isEmpty()),
+      palette_(palette.isEmpty() ? ColourCube() : palette),
+      inCube_(palette.isEmpty()),
       bandRows_(std::max(bandRows, 1)),
       start_(out.pos()) {
     if (size.isEmpty()) throw ECorvane("An empty picture cannot be saved");
-    if (FileSize(size, paletted_) > Largest32) throw TooLarge("TIFF");
+    if (FileSize(size) > Largest32) throw TooLarge("TIFF");
     // The directory's offset is put in by `Finish`.
     ByteWriter head;
     head.Bytes("II").U16(42).U32(0).Bytes(QByteArrayView(TiffSoftware, sizeof(TiffSoftware)));
@@ -116,15 +134,27 @@ void TTiffBandWriter::WriteBand(const QImage& band) {
         (band.height() != bandRows_ && band.height() != rowsLeft)) {
         throw ECorvane("The band does not fit the picture");
     }
-    if (paletted_) RequirePaletted(band);
-    const QImage rows = paletted_ ? band : band.convertToFormat(QImage::Format_RGB888);
-    const qsizetype rowBytes = qsizetype{rows.width()} * (paletted_ ? 1 : 3);
-    for (int y = 0; y < rows.height(); ++y) WriteRow({reinterpret_cast<const char*>(rows.constScanLine(y)), rowBytes});
+    if (!inCube_) {
+        RequirePaletted(band);
+        for (int y = 0; y < band.height(); ++y)
+            WriteRow({reinterpret_cast<const char*>(band.constScanLine(y)), band.width()});
+    } else {
+        const QImage rows = band.convertToFormat(QImage::Format_RGB32);
+        QByteArray indexes(rows.width(), '\0');
+        for (int y = 0; y < rows.height(); ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+            std::transform(pixels, pixels + rows.width(), indexes.begin(), [](QRgb pixel) {
+                return static_cast<char>(CubeIndex(qRed(pixel)) * CubeLevels * CubeLevels +
+                                         CubeIndex(qGreen(pixel)) * CubeLevels + CubeIndex(qBlue(pixel)));
+            });
+            WriteRow(indexes);
+        }
+    }
     rowsDone_ += band.height();
 }
 
-void TTiffBandWriter::WriteRow(QByteArrayView samples) {
-    QByteArray strip = PackBitsEncode(samples);
+void TTiffBandWriter::WriteRow(QByteArrayView indexes) {
+    QByteArray strip = PackBitsEncode(indexes);
     offsets_.push_back(static_cast<std::uint32_t>(written_));
     counts_.push_back(static_cast<std::uint32_t>(strip.size()));
     // Every strip starts on a word.
@@ -157,16 +187,13 @@ void TTiffBandWriter::Finish() {
         for (int i = 0; i < ColourCount; ++i) colourMap.U16((palette_.value(i) >> shift & 0xFF) * 257);
     }
     const bool shortLength = size_.height() <= std::numeric_limits<std::uint16_t>::max();
-    const int samples = paletted_ ? 1 : 3;
-    ByteWriter sampleBits;
-    for (int i = 0; i < samples; ++i) sampleBits.U16(8);
-    std::vector<TEntry> entries{
+    const std::vector<TEntry> entries{
         number(TIFFTAG_SUBFILETYPE, TIFF_LONG, 0),
         number(TIFFTAG_IMAGEWIDTH, TIFF_LONG, size_.width()),
         number(TIFFTAG_IMAGELENGTH, shortLength ? TIFF_SHORT : TIFF_LONG, size_.height()),
-        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, std::uint32_t(samples), sampleBits.Data()},
+        number(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8),
         number(TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_PACKBITS),
-        number(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, paletted_ ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_RGB),
+        number(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_PALETTE),
         longs(TIFFTAG_STRIPOFFSETS, offsets_),
         number(TIFFTAG_ROWSPERSTRIP, TIFF_SHORT, 1),
         longs(TIFFTAG_STRIPBYTECOUNTS, counts_),
@@ -175,13 +202,8 @@ void TTiffBandWriter::Finish() {
         number(TIFFTAG_RESOLUTIONUNIT, TIFF_SHORT, RESUNIT_CENTIMETER),
         // The text itself lies just after the header.
         {TIFFTAG_SOFTWARE, TIFF_ASCII, sizeof(TiffSoftware), ByteWriter().U32(TiffHeaderSize).Data()},
+        {TIFFTAG_COLORMAP, TIFF_SHORT, 3 * ColourCount, colourMap.Data()},
     };
-    // Either has fourteen entries: the colour map at the end, or the samples a pixel after the strips.
-    if (paletted_) {
-        entries.push_back({TIFFTAG_COLORMAP, TIFF_SHORT, 3 * ColourCount, colourMap.Data()});
-    } else {
-        entries.insert(entries.begin() + 7, number(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, samples));
-    }
 
     // The values that do not fit their entries go first, then the directory.
     ByteWriter values;

@@ -24,8 +24,8 @@ private:
     int rowsLeft_;
 };
 
-/// A TIFF, each row a strip of its own packed with PackBits: 8 bits with a palette, or 24 bits of red, green and blue
-/// without one. Bands go from the top down and all but the last have `bandRows` rows.
+/// An 8-bit palette TIFF, each row a strip of its own packed with PackBits. A picture without a palette is written in
+/// the 216 colours of a 6 x 6 x 6 colour cube. Bands go from the top down and all but the last have `bandRows` rows.
 /// The strips are written as they come, the directory after them; `Finish` then goes back to the header to say where
 /// the directory lies, so `out` must be able to seek.
 class TTiffBandWriter {
@@ -37,7 +37,7 @@ public:
     void Finish();
 
     /// The most bytes that the file of a picture of this size can take, however its rows pack.
-    static qint64 FileSize(QSize size, bool paletted);
+    static qint64 FileSize(QSize size);
 
 private:
     void WriteRow(QByteArrayView indexes);
@@ -45,7 +45,7 @@ private:
     QIODevice& out_;
     QSize size_;
     QList<QRgb> palette_;
-    bool paletted_;
+    bool inCube_;
     int bandRows_;
     int rowsDone_ = 0;
     qint64 start_ = 0;

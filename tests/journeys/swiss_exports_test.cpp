@@ -69,12 +69,18 @@ std::vector<double> CalibrationMisses(const QByteArray& text, const TSwissCase& 
     return misses;
 }
 
+/// A colour as a CX3 keeps a map of true colours: in the 216 colours of a 6 x 6 x 6 cube.
+QRgb InColourCube(QRgb colour) {
+    const auto level = [](int value) { return value / 43 * 51; };
+    return qRgb(level(qRed(colour)), level(qGreen(colour)), level(qBlue(colour))) & RGB_MASK;
+}
+
 }  // namespace
 
 // Each copy of a Swiss map that leaves the window places the ground where the map shows it: the record of the map
 // on screen, the CX4 and CX3 exports read back through their records and their own fits, the calibration text that
 // a handheld's converter gets with the CX4's picture, and the copy of the whole map, whose ground colour at the place
-// is the place's.
+// is the place's, in the colours of a CX3.
 TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsIt) {
     const TSwissCase cases[] = {
         {"server", true, 600000, 200000, 2.5, {{600255, 199795}, {601505, 198495}, {602255, 198245}}},
@@ -109,7 +115,7 @@ TEST_F(SwissExportJourney, EachExportOfASwissMapPlacesItsGroundWhereTheMapShowsI
                     record.LatLonToPixel(SwissGridProjection().XYToWgs84({place.Easting, place.Northing}));
                 const QImage ground = (*file)->Draw(QRect(int(pixel.X), int(pixel.Y), 1, 1));
                 EXPECT_EQ(ground.pixel(0, 0) & RGB_MASK,
-                          SwissGroundColour(place.Easting, place.Northing, map.MetresPerPixel) & RGB_MASK);
+                          InColourCube(SwissGroundColour(place.Easting, place.Northing, map.MetresPerPixel)));
             }
         }
         // The copy opens in the window as a map of its own.

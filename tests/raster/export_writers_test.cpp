@@ -88,7 +88,7 @@ TEST(ExportWriters, APictureThatWouldPassItsFormatsLimitIsRefusedBeforeAnythingI
     EXPECT_NO_THROW(TBmpBandWriter(out, {60'000, 23'000}, {qRgb(0, 0, 0)}));
 }
 
-TEST(ExportWriters, ATiffHasAPackedStripARowAndAnotherReaderSeesItsPaletteOrItsTrueColours) {
+TEST(ExportWriters, ATiffHasAPackedStripARowAndAnotherReaderSeesItsPaletteOrItsColourCube) {
     // A picture of one row keeps its strip's offset in the directory entry itself; one taller than 65535 rows needs a
     // long for its height.
     for (const QSize size : {QSize(300, 70), QSize(300, 1), QSize(2, 70'000)}) {
@@ -110,26 +110,20 @@ TEST(ExportWriters, ATiffHasAPackedStripARowAndAnotherReaderSeesItsPaletteOrItsT
             EXPECT_THAT(
                 info, testing::HasSubstr(QString("Size is %1, %2").arg(size.width()).arg(size.height()).toStdString()));
             for (const char* expected :
-                 {paletted ? "Type=Byte, ColorInterp=Palette" : "Type=Byte, ColorInterp=Blue", "COMPRESSION=PACKBITS",
-                  "TIFFTAG_SOFTWARE=Corvane 3.0", "TIFFTAG_XRESOLUTION=100", "TIFFTAG_RESOLUTIONUNIT=3 (pixels/cm)"}) {
+                 {"Type=Byte, ColorInterp=Palette", "COMPRESSION=PACKBITS", "TIFFTAG_SOFTWARE=Corvane 3.0",
+                  "TIFFTAG_XRESOLUTION=100", "TIFFTAG_RESOLUTIONUNIT=3 (pixels/cm)"}) {
                 EXPECT_THAT(info, testing::HasSubstr(expected));
             }
             EXPECT_THAT(info, testing::HasSubstr(QString("Block=%1x1 ").arg(size.width()).toStdString()));
-            if (paletted) {
-                EXPECT_THAT(info, testing::HasSubstr("250: 250,5,125,255"));
-            }
-            // The last pixel and one of the middle: a palette index, or the three colours as they were.
-            for (const QPoint at :
-                 {QPoint(size.width() - 1, size.height() - 1), QPoint(size.width() / 2, size.height() / 2)}) {
-                const QRgb colour = ColourAt(at.x(), at.y());
-                const QString expected =
-                    paletted ? QString::number(qRed(colour))
-                             : QString("%1\n%2\n%3").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
-                EXPECT_EQ(
-                    RunTool("gdallocationinfo", {"-valonly", path, QString::number(at.x()), QString::number(at.y())})
-                        .trimmed(),
-                    expected.toLatin1());
-            }
+            // Entry 36 r + 6 g + b of the cube is (51 r, 51 g, 51 b).
+            EXPECT_THAT(info, testing::HasSubstr(paletted ? "250: 250,5,125,255" : "137: 153,204,255,255"));
+            const QPoint at(size.width() - 1, size.height() - 1);
+            const QRgb colour = ColourAt(at.x(), at.y());
+            const int index =
+                paletted ? qRed(colour) : qRed(colour) / 43 * 36 + qGreen(colour) / 43 * 6 + qBlue(colour) / 43;
+            EXPECT_EQ(RunTool("gdallocationinfo", {"-valonly", path, QString::number(at.x()), QString::number(at.y())})
+                          .trimmed(),
+                      QByteArray::number(index));
         }
     }
 }

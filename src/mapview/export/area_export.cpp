@@ -264,8 +264,7 @@ void WriteRasterAreaAsTiff(TCvnBaseMap& reader, const QString& path, const QRect
     SaveFile(path, [&](QIODevice& file) {
         TCheckedDevice out(file);
         TTiffBandWriter tiff(out, rect.size(), reader.Palette(), bandRows);
-        if (TTiffBandWriter::FileSize(rect.size(), !reader.Palette().isEmpty()) + text.size() + 28 >
-            std::numeric_limits<std::uint32_t>::max()) {
+        if (TTiffBandWriter::FileSize(rect.size()) + text.size() + 28 > std::numeric_limits<std::uint32_t>::max()) {
             throw ECorvane(Translate("Export.TooLargeFor", "The picture is too large to be saved as %1 (at most 4 GB).")
                                .arg("CX3"));
         }
