@@ -270,18 +270,24 @@ void TMapLibrary::RetrySave() {
     }
 }
 
-bool TMapLibrary::ShouldReplace(const QString& name) {
+QString ECancelImport::Text() {
+    return Translate("G09650", "Cancel Import");
+}
+
+bool TMapLibrary::ShouldReplace(const QString& name, TOnNamesake onNamesake) {
     if (replaceAll_ || GetAppProfile().ReplaceMapsSilently) return true;
-    const Replace answer = AskToReplace ? AskToReplace(name) : Replace::Cancel;
-    if (answer == Replace::Cancel) throw ECancelled();
+    const Replace answer = onNamesake.NoQuestions ? (onNamesake.Replace ? Replace::All : Replace::Cancel)
+                           : AskToReplace         ? AskToReplace(name)
+                                                  : Replace::Cancel;
+    if (answer == Replace::Cancel) throw ECancelImport();
     replaceAll_ = answer == Replace::All;
     return answer != Replace::No;
 }
 
-TCvnMapInfo* TMapLibrary::AddMapToFolder(const QString& folderPath, const TCvnMapInfo& map) {
+TCvnMapInfo* TMapLibrary::AddMapToFolder(const QString& folderPath, const TCvnMapInfo& map, TOnNamesake onNamesake) {
     const TTreeUpdate update(*this);
     const QString path = !folderPath.isEmpty() ? folderPath : CurrentFolder() ? CurrentFolder()->Path() : RootFolder;
-    if (FolderOfPath(path).HasItemNamed(map.Name) && !ShouldReplace(map.Name)) return nullptr;
+    if (FolderOfPath(path).HasItemNamed(map.Name) && !ShouldReplace(map.Name, onNamesake)) return nullptr;
     // Looked up only now, since the library may have been loaded again during the question.
     TFolder& folder = FolderOfPath(path);
     if (TCvnMapInfo* namesake = FindItem(folder, map.Name)) {
@@ -294,13 +300,13 @@ TCvnMapInfo* TMapLibrary::AddMapToFolder(const QString& folderPath, const TCvnMa
     return &Add(folder, std::move(copy));
 }
 
-TCvnMapInfo* TMapLibrary::ImportMapFile(const QString& file, const QString& folderPath) {
+TCvnMapInfo* TMapLibrary::ImportMapFile(const QString& file, const QString& folderPath, TOnNamesake onNamesake) {
     auto map = HasExtension(file, ".cx3") ? ReadExportRecord(file) : LoadMapRecord(file);
     if (!map) throw NotPlaced(file);
     map->FileName = file;
     if (map->Name.trimmed().isEmpty()) map->Name = BaseNameOf(file);
     const QString folder = folderPath.trimmed();
-    return AddMapToFolder(folder.isEmpty() ? FolderOfKind(file) : folder, *map);
+    return AddMapToFolder(folder.isEmpty() ? FolderOfKind(file) : folder, *map, onNamesake);
 }
 
 void TMapLibrary::RenameMap(TCvnMapInfo& map, const QString& name) {

@@ -2,6 +2,19 @@
 
 #include "maplibrary/library_file.h"
 
+/// The user's Cancel to the question about a map of the same name. It ends a batch import as any cancel does; the
+/// command that began the import then says "Cancel Import".
+struct ECancelImport : ECancelled {
+    static QString Text();
+};
+
+/// Whether a map whose name its folder already has is asked about, or met without a question: replaced, as if the user
+/// had answered All, or else the import cancelled.
+struct TOnNamesake {
+    bool NoQuestions = false;
+    bool Replace = false;
+};
+
 /// The catalogue of installed maps, and its file. No two maps of a folder share a name.
 class TMapLibrary : public TMapTree {
     Q_OBJECT
@@ -37,10 +50,12 @@ public:
 
     // Changes
 
-    /// Adds a copy; an empty path is the current folder. Gives null when the user kept a map of the same name.
-    TCvnMapInfo* AddMapToFolder(const QString& folderPath, const TCvnMapInfo& map);
-    /// Adds a calibrated file of any kind. Without a path it goes to the folder of its kind, or else the current one.
-    TCvnMapInfo* ImportMapFile(const QString& file, const QString& folderPath = {});
+    /// Adds a copy; an empty path is the current folder. Gives null when the user kept a map of the same name; throws
+    /// ECancelImport when the import is cancelled.
+    TCvnMapInfo* AddMapToFolder(const QString& folderPath, const TCvnMapInfo& map, TOnNamesake onNamesake = {});
+    /// Adds a calibrated file of any kind, a CX4 map among them. Without a path it goes to the folder of its kind, or
+    /// else the current one.
+    TCvnMapInfo* ImportMapFile(const QString& file, const QString& folderPath = {}, TOnNamesake onNamesake = {});
     /// A blank name changes nothing. Throws when the name is taken.
     void RenameMap(TCvnMapInfo& map, const QString& name);
     /// Throws, and moves none, when a name is taken.
@@ -84,7 +99,7 @@ private:
     /// Before a reload: saves the changes, or else writes them to a copy and gives its name; empty when nothing is lost
     /// by reading the file again. Throws EFileError when they can be kept nowhere else.
     QString KeepHeldChanges();
-    bool ShouldReplace(const QString& name);
+    bool ShouldReplace(const QString& name, TOnNamesake onNamesake);
     TCvnMapInfo* FindFirst(const TFilter& filter) const;
 
     QString file_;

@@ -219,6 +219,30 @@ TEST_F(MapLibraryJourney, AChartCutShortIsRefusedByNameAndTheGoodOneOfItsNameSta
     EXPECT_EQ(Library().FindMapByFilePath(cut), nullptr);
 }
 
+TEST_F(MapLibraryJourney, CancelAtTheQuestionOfAMapOfTheSameNameEndsTheImportAndSaysSo) {
+    REQUIRE_SAMPLES();
+    const QString first = HomePath("a/SanDiego_2.KAP");
+    const QString again = HomePath("b/SanDiego_2.KAP");
+    const QString other = HomePath("b/14988_2.KAP");
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), first);
+    CopyFileSafely(SamplePath("bsb/SanDiego_2.KAP"), again);
+    CopyFileSafely(SamplePath("bsb/14988_2.KAP"), other);
+    User.Files({first});
+    Run("AddMapFiles");
+    ASSERT_NE(Library().FindMapByFilePath(first), nullptr);
+    User.Files({again, other})
+        .Message("Replace existing map named:", QMessageBox::Cancel)
+        .Handle("MessageBox", [](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(), "Cancel Import");
+            Screenshot(box, "cancel_import");
+            box.accept();
+        });
+    Run("AddMapFiles");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(Library().FindMapByFilePath(first), nullptr) << "the map of the name stays";
+    EXPECT_EQ(Library().FindMapByFilePath(other), nullptr) << "the import ended there";
+}
+
 TEST_F(MapLibraryJourney, MovedFilesAreFoundAgainAndADamagedLibraryIsReported) {
     REQUIRE_SAMPLES();
     AddCharts();
@@ -278,7 +302,8 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
     Run("AddMapFiles");
     Restart();
     ASSERT_EQ(ListedMaps(), 2) << "the collection beside the world map";
-    TCvnMapInfo* collection = Library().FindMapByPath("\\ENC\\Pacific");
+    // No folder was given: it goes to the one that the library window shows.
+    TCvnMapInfo* collection = Library().FindMapByPath("\\Maps\\Pacific");
     ASSERT_TRUE(collection);
     EXPECT_TRUE(collection->IsEncCellMap());
     for (const QString& cell : cells) EXPECT_TRUE(collection->SourceData.contains(FileNameOf(cell).toLatin1()));
@@ -292,7 +317,7 @@ TEST_F(MapLibraryJourney, SeveralEncCellsBecomeOneNamedCollection) {
     const QString cut = WriteHomeFile("cut/US9CUT.000", ReadWholeFile(cells.front()).first(3000));
     User.Files({cells.back(), cut}).Accept("S57NameDialog").Message("The following errors occurred");
     Run("AddMapFiles");
-    TCvnMapInfo* kept = Library().FindMapByPath("\\ENC\\US4HA23M");
+    TCvnMapInfo* kept = Library().FindMapByPath("\\Maps\\US4HA23M");
     ASSERT_TRUE(kept) << "the cell that could be read is kept";
     EXPECT_FALSE(kept->SourceData.contains("US9CUT"));
 }

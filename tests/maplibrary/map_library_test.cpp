@@ -298,6 +298,25 @@ TEST_F(MapLibrary, NoTwoMapsOfAFolderShareAName) {
     EXPECT_EQ(questions, 2);
 }
 
+TEST_F(MapLibrary, AMapOfATakenNameIsReplacedOrTheImportCancelledWithoutAQuestionWhenNoneIsToBeAsked) {
+    int questions = 0;
+    Library.AskToReplace = [&](const QString&) { return ++questions, TMapLibrary::Replace::No; };
+    Library.AddMapToFolder("\\Maps", SquareMap("Bay", {50, 8}, 1));
+    EXPECT_THROW(Library.AddMapToFolder("\\Maps", SquareMap("bay", {10, 8}, 1), {.NoQuestions = true}), ECancelImport);
+    EXPECT_EQ(ECancelImport::Text(), "Cancel Import");
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Bay")->ContainsLatLon({49.5, 8.5}));
+    {
+        // As an answer of All: the rest of the batch is not asked about either.
+        const TTreeUpdate batch(Library);
+        Library.AddMapToFolder("\\Maps", SquareMap("bay", {10, 8}, 1), {.NoQuestions = true, .Replace = true});
+        Library.AddMapToFolder("\\Maps", SquareMap("BAY", {20, 8}, 1));
+    }
+    EXPECT_TRUE(Library.FindMapByPath("\\Maps\\Bay")->ContainsLatLon({19.5, 8.5}));
+    EXPECT_EQ(questions, 0);
+    Library.AddMapToFolder("\\Maps", SquareMap("bay", {30, 8}, 1));
+    EXPECT_EQ(questions, 1);
+}
+
 TEST_F(MapLibrary, LostMapsFollowARelocatedOneEvenUnderANewName) {
     TCvnMapInfo& renamed = *Library.AddMapToFolder({}, SquareMap("a", {50, 8}, 1));
     TCvnMapInfo& moved = *Library.AddMapToFolder({}, SquareMap("b", {50, 8}, 1));

@@ -367,6 +367,11 @@ TEST_F(RasterViewTest, TheAreaIsTheSelectionCutToTheImageOrAsSelectedOrTheWholeI
     select({1100, 100}, {1300, 300});
     EXPECT_THAT([&] { ExportRect(View, true); }, testing::ThrowsMessage<ECorvane>(HasSubstr("holds no part")));
     EXPECT_EQ(ExportRect(View, false), QRect(0, 0, 1000, 800));
+    // A container of a selection beside the image is of the whole image.
+    EXPECT_EQ(ExportRect(View, true, ExportArea::CutToImageOrWhole), QRect(0, 0, 1000, 800));
+    const QString path = HomePath("beside.cx4");
+    ExportRasterArea(View, path, {});
+    EXPECT_EQ(TCx4Map(path).ImageSize(), QSize(1000, 800));
 }
 
 TEST_F(RasterViewTest, AnOverviewAndQuarterTilesComeWithLargeAreasOnly) {

@@ -156,7 +156,7 @@ TCvnMapInfo* ImportEncCells(QWidget* parent, TMapLibrary& library, const QString
     }
     if (engine.Charts().empty()) return nullptr;
     StoreEncCollection(engine, record);
-    return library.AddMapToFolder(folderPath.isEmpty() ? TMapLibrary::EncFolder : folderPath, record);
+    return library.AddMapToFolder(folderPath, record);
 }
 
 /// Several ENC cells at once become one collection.
@@ -188,6 +188,9 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
             if (TCvnMapInfo* map =
                     cells.isEmpty() ? nullptr : ImportEncCells(window.parentWidget(), library, cells, folderPath))
                 added.push_back(map);
+        } catch (const ECancelImport&) {
+            cancelled = true;
+            failures << ECancelImport::Text();
         } catch (const ECancelled&) {
             cancelled = true;
         } catch (const ECorvane& error) {
@@ -197,7 +200,12 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
             failures << ImportEachFile(files, [&](const QString& file) {
                 if (cells.contains(file)) return;
                 RefuseDamagedPicture(file);
-                if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
+                try {
+                    if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
+                } catch (const ECancelImport&) {
+                    failures << ECancelImport::Text();
+                    throw;
+                }
             });
         }
     }

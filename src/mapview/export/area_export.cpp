@@ -292,9 +292,10 @@ QRect ExportRect(const TCvnMap& view, bool useSelection, ExportArea area) {
     const QRectF box = map->NativeProjection().DeviceToPlane().mapRect(QRectF(*selection));
     const QRect selected(QPoint(Round(box.left()), Round(box.top())),
                          QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1));
-    // A selection beside the map is no part of it to save, nor a way to ask for the whole.
-    if ((selected & image).isEmpty())
+    if ((selected & image).isEmpty()) {
+        if (area == ExportArea::CutToImageOrWhole) return image;
         throw ECorvane(Translate("Map.EmptySelection", "The selected area holds no part of the map."));
+    }
     return area == ExportArea::AsSelected ? selected : selected & image;
 }
 
@@ -380,7 +381,7 @@ void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExpor
     const TMapScrollBox& map = RasterOf(view);
     TCvnBaseMap& reader = map.Reader();
     const THourglass hourglass;
-    const QRect rect = ExportRect(view, options.UseSelection);
+    const QRect rect = ExportRect(view, options.UseSelection, ExportArea::CutToImageOrWhole);
     const bool jpeg = !options.ForHandheld && HasExtension(reader.FileName(), ".jpg");
 
     TCpb2Layout layout;

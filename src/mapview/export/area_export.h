@@ -14,10 +14,15 @@ struct TCpb2Layout;
 /// How an export tells its progress; it may be empty.
 using TExportProgress = std::function<void(int done, int total)>;
 
-enum class ExportArea { CutToImage, AsSelected };
+enum class ExportArea {
+    CutToImage,
+    AsSelected,
+    /// Cut to the image, or the whole image for a selection beside it.
+    CutToImageOrWhole
+};
 /// The rectangle of the unturned image that an export of a raster map takes: the box round the selection, cut to the
 /// image or as it was selected, or the whole image when there is no selection. Throws ECorvane for a selection that
-/// lies beside the image. Empty with no raster map.
+/// lies beside the image, unless the whole image is asked for then. Empty with no raster map.
 QRect ExportRect(const TCvnMap& view, bool useSelection, ExportArea area = ExportArea::CutToImage);
 
 /// A copy of the record of a raster map for `rect` of its image: pixels count from the rectangle's corner, the
@@ -35,7 +40,8 @@ struct TAreaExportOptions {
     TExportProgress Progress = {};
 };
 
-/// Writes the area of a raster map as a CPB2 container, tile by tile. Throws ECorvane.
+/// Writes the area of a raster map as a CPB2 container, tile by tile; a selection beside the image exports the whole
+/// image. Throws ECorvane.
 void ExportRasterArea(const TCvnMap& view, const QString& path, const TAreaExportOptions& options);
 /// The area of a vector map's export: the selection when its corners differ both ways, else the view's extent.
 struct TLatLonBox;

@@ -146,6 +146,19 @@ void CalibrateByBorder(TMapTechDescription& d) {
     d.Calibration = std::move(calibration);
 }
 
+/// Opens a chart in the chart library. A handle that comes without a header is closed at once, so that no chart is left
+/// open that nothing closes.
+bool OpenChart(const TChartSdk& sdk, const QString& path, std::int32_t& chart, const MtChartHeader*& header) {
+    chart = 0;
+    header = nullptr;
+    const bool opened = sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart, &header, 1) >= 0;
+    if (opened && header) return true;
+    if (opened) sdk.Close(chart);
+    chart = 0;
+    header = nullptr;
+    return false;
+}
+
 }  // namespace
 
 void SetRasterImageLibrary(TRasterImageEngine engine, std::function<TRasterImageLibrary&()> library) {
@@ -222,9 +235,7 @@ void TMapTech::Open(const QString& fileName) {
     const std::lock_guard lock(SdkLock());
     const TChartSdk& sdk = ChartSdk();
     const QString path = FindPath(requested).value_or(requested);
-    if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
-        chart_ = 0;
-        header_ = nullptr;
+    if (!OpenChart(sdk, path, chart_, header_)) {
         throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + path);
     }
     description_.FileName = path;
@@ -545,10 +556,8 @@ void TMapTech::EnsureChartOpen() {
         pcxFolder_ = WithTrailingSlash(FolderOf(FolderOf(description_.FileName).chopped(1))) + pcxBaseName_ + '/';
     }
     const QString path = FindPath(description_.FileName).value_or(description_.FileName);
-    if (sdk.GetHeaderAndOpen(path.toUtf8().constData(), &chart_, &header_, 1) < 0 || !header_) {
+    if (!OpenChart(sdk, path, chart_, header_)) {
         const QString failed = description_.FileName;
-        chart_ = 0;
-        header_ = nullptr;
         description_.FileName.clear();
         loaded_ = false;
         throw EMapTech(Translate("Engine.OpenFailed", "Error opening chart") + ": " + failed);

@@ -202,7 +202,9 @@ TRasterLayout TCvnSwissMap::OpenDatabase(const QString& path) {
     const double metresPerPixel = profile.F64();
     if (tileMetres_ == 0 || scaleThousands_ == 0 || !(metresPerPixel > 0)) throw ECvnSwiss(opening);
 
-    const auto polygon = ReadBorderPolygon(*FindCompanion(path, ".xol"));
+    // The overlay was there when the file was recognised, and may have gone since.
+    const auto overlay = FindCompanion(path, ".xol");
+    const auto polygon = overlay ? ReadBorderPolygon(*overlay) : std::nullopt;
     if (!polygon) throw ECvnSwiss(Translate("Swiss.Polygon", "Error reading polygon."));
     const auto [west, east] = std::ranges::minmax(*polygon | std::views::transform(&TDoublePoint::X));
     const auto [south, north] = std::ranges::minmax(*polygon | std::views::transform(&TDoublePoint::Y));

@@ -27,6 +27,14 @@ void UseDoubles() {
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
 }
 
+/// Charts that the chart library's double holds open.
+int OpenCharts() {
+    TComponentLibrary library("MTsdk");
+    int (*count)() = nullptr;
+    library.Bind(count, "MT_OpenChartCount");
+    return count();
+}
+
 QString WriteChart(const QString& name, const QByteArray& text = "1000 800 256 256 25000 1 50.5 -2 50 -1") {
     return WriteHomeFile(name, text);
 }
@@ -122,6 +130,15 @@ TEST(MapTech, DescribesTheChartAndClosesIt) {
     EXPECT_THROW(engine.Open(WriteChart("bad.cap", "damaged")), EMapTech);
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_THROW(engine.LatLonToPixel(inside), EMapTech);
+
+    // A chart that the library opens without a header is refused and closed again, on opening and on drawing.
+    ASSERT_EQ(OpenCharts(), 0);
+    EXPECT_THROW(engine.Open(WriteChart("headless.cap", "headless")), EMapTech);
+    EXPECT_EQ(OpenCharts(), 0);
+    engine.Open(WriteChart("harbour.cap"));
+    WriteChart("harbour.cap", "headless");
+    EXPECT_THROW(engine.EnsureChartOpen(), EMapTech);
+    EXPECT_EQ(OpenCharts(), 0);
 }
 
 TEST(MapTech, StoresItsDescription) {

@@ -104,6 +104,9 @@ TEST_F(SwissMaps, DrawsTheDatabaseAndPlacesIt) {
     damaged.Open(WriteDatabase("pima0025be0003", "1000 25 5 " + QByteArray::number(601 + 200 * 865)));
     EXPECT_EQ(damaged.DrawRect({300, 50, 1, 1}).pixel(0, 0), qRgb(255, 255, 255));
     EXPECT_THROW(map.Open(WriteDatabase("pima0025be0004", "0 25 5")), ECvnSwiss);
+    // An overlay that is gone by the time the border is read.
+    EXPECT_THAT([&] { map.Open(WriteDatabase("pima0025be0005", "1000 25 5 -1 takesOverlay")); },
+                testing::ThrowsMessage<ECvnSwiss>(testing::HasSubstr("Error reading polygon.")));
 }
 
 TEST_F(SwissMaps, TheTileLibraryIsUnloadedWithItsLastMap) {

@@ -5,7 +5,8 @@
 // that an unturned Mercator chart lies where its own header puts it. It reads KAP charts only while the environment
 // holds CVN_CHART_SDK_READS_KAP, and refuses them otherwise, as an engine that cannot read them would. Pixel (x, y) has
 // the colour index (x / 4 + y / 4) mod 256; by day index i is (i, 255 - i, 7i mod 256), by night (i / 4, 0, 0), and
-// there is no dusk palette.
+// there is no dusk palette. A chart file that reads "headless" opens, and gives a handle but no header.
+// `MT_OpenChartCount`, which the real library does not have, tells the tests how many charts are open.
 
 #include <cmath>
 #include <cstdio>
@@ -119,6 +120,12 @@ void MT_SDKExit(void) {
 int32_t MT_GetHeaderAndOpen(const char* path, int32_t* handle, const MtChartHeader** header, int32_t) {
     if (ShutDown) return -1;
     auto chart = std::make_unique<TChart>();
+    if (std::string word; std::ifstream(path) >> word && word == "headless") {
+        *handle = NextHandle++;
+        *header = nullptr;
+        Charts[*handle] = std::move(chart);
+        return 0;
+    }
     MtChartHeader& h = chart->Header;
     std::ifstream in(path);
     if (in >> h.Width >> h.Height >> h.TileWidth >> h.TileHeight >> h.Scale >> h.Kind >> chart->North >> chart->West >>
@@ -153,6 +160,10 @@ int32_t MT_GetHeaderAndOpen(const char* path, int32_t* handle, const MtChartHead
 
 void MT_Close(int32_t handle) {
     Charts.erase(handle);
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t MT_OpenChartCount(void) {
+    return static_cast<int32_t>(Charts.size());
 }
 
 int32_t MT_GetPaletteFromChart(int32_t handle, int32_t kind, uint32_t colours[256]) {

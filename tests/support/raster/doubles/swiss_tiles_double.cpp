@@ -1,6 +1,7 @@
 // Stands in for the Swiss tile database. A database file is the text "tileMetres scaleThousands metresPerPixel
-// [damagedTile]"; each tile is a zlib-packed BMP behind 6 bytes, with the pixels of swiss_colours.h, and the damaged
-// one is no picture at all.
+// [damagedTile [takesOverlay]]"; each tile is a zlib-packed BMP behind 6 bytes, with the pixels of swiss_colours.h, and
+// the damaged one is no picture at all. With the word "takesOverlay" the database deletes the ".xol" beside it as it
+// opens, as another program might do meanwhile.
 
 #include <zlib.h>
 
@@ -70,7 +71,11 @@ int32_t Open(const char* path) {
     TDatabase database;
     std::ifstream in(path);
     if (!(in >> database.TileMetres >> database.ScaleThousands >> database.MetresPerPixel)) return 0;
-    in >> database.DamagedTile;
+    std::string word;
+    if (in >> database.DamagedTile >> word && word == "takesOverlay") {
+        const std::string file = path;
+        std::remove((file.substr(0, file.find_last_of('.')) + ".xol").c_str());
+    }
     Open_[NextHandle] = database;
     return NextHandle++;
 }
