@@ -192,4 +192,11 @@ TEST(NationalGrids, AZoneThatTheGridDoesNotHaveIsRefused) {
         EXPECT_THROW(GridToLatLong(grid, point->Point.X, point->Point.Y, bad), ECorvaneConvert)
             << static_cast<int>(grid) << " zone " << bad;
     }
+    // A zone of the grid that is not the place's own still reads: all of Finland may be given in zone 3.
+    const TLatLong turku{60.45, 22.27};
+    const TGridPoint inZone3 = ProjectToGrid(DisplayGrid::FinnishKkj, turku);
+    ASSERT_NE(inZone3.Zone, 3);
+    const TProjection zone3 = FinnishKkjGridProjection().With({.Zone = 3});
+    const TDoublePoint numbers = zone3.Wgs84ToXY(turku);
+    EXPECT_LT(MetresApart(GridToLatLong(DisplayGrid::FinnishKkj, numbers.X, numbers.Y, 3), turku), 0.5);
 }

@@ -104,6 +104,11 @@ struct TNationalGrid {
     TZoneRule EntryZone = Zone;
 };
 
+/// Degrees of longitude to either side of a position within which a zone given for it must lie, and the step by
+/// which that is looked for.
+constexpr double ZoneReach = 6;
+constexpr double ZoneReachStep = 0.5;
+
 constexpr const char* Wide = "  ";
 constexpr const char* Narrow = " ";
 constexpr TGridArea North{.South = 0};
@@ -192,17 +197,20 @@ TLatLong GridToLatLong(DisplayGrid grid, double easting, double northing, int zo
     if (grid == DisplayGrid::GaussKruger && zone < 0) throw InvalidZone();
     const TNationalGrid& row = RowOf(grid);
     const TLatLong location = RequireLocation(InZone(row, zone).XYToWgs84({easting, northing}));
-    // A zone that the grid does not have puts the position where no zone of that number lies: it is refused, not
-    // taken for a place somewhere else. A position may be given in the zone beside its own, as near a zone's edge.
+    // A zone that the grid does not have, or numbers that no place of the zone has, put the position where no zone of
+    // that number lies: it is refused, not taken for a place somewhere else. A zone that the grid gives within reach
+    // of the position reads, also one that is not the position's own, as where a whole country is kept in one zone.
     // The French zones go by their names.
     if (row.Zone && grid != DisplayGrid::French) {
-        const TPlace place = PlaceOf(row, location);
-        const int step = grid == DisplayGrid::Austrian ? 3 : 1;
-        const auto near = [&](TZoneRule rule) {
-            const std::optional<int> own = rule(place);
-            return own && std::abs(*own - zone) <= step;
+        const auto gives = [&](double longitude) {
+            const TPlace place = PlaceOf(row, {location.Latitude, longitude});
+            return row.Zone(place) == zone || row.EntryZone(place) == zone;
         };
-        if (!near(row.Zone) && !near(row.EntryZone)) throw InvalidZone();
+        bool near = false;
+        for (double offset = -ZoneReach; offset <= ZoneReach && !near; offset += ZoneReachStep) {
+            near = gives(location.Longitude + offset);
+        }
+        if (!near) throw InvalidZone();
     }
     return location;
 }
