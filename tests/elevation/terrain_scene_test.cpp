@@ -165,6 +165,15 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     scene.FollowDetail = false;
     scene.MoveCamera(true, false, 20, 20, 0);
     EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the detail is off";
+    // Wanted again, it is built where the camera now stands, once, and told of as a camera move.
+    int moves = 0;
+    QObject::connect(&scene, &TTerrainScene::CameraChanged, [&moves] { ++moves; });
+    scene.FollowDetail = true;
+    scene.CatchUpDetail();
+    EXPECT_EQ(scene.DetailRevision(), revision + 3);
+    EXPECT_EQ(moves, 1);
+    scene.CatchUpDetail();
+    EXPECT_EQ(scene.DetailRevision(), revision + 3) << "nothing is left behind";
 }
 
 /// Longitude and latitude, with no way back north of 45.005 degrees, as a projection beyond its domain.

@@ -335,6 +335,7 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         detailExtent_ = texture_.Size();
         SampleHeightsOrRestore(std::move(before));
         ++detailRevision_;
+        detailBehind_ = false;
         // A mesh lies in the frame of the drape for which it was made.
         ForgetMesh();
         // The scene is re-based on the new drape, the camera over the same ground: the drape's centre, unless the
@@ -501,8 +502,19 @@ void TTerrainScene::MoveCamera(bool keepHeight, bool force, double x, double y, 
     }
     SetCameraPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
     // A detail that is not wanted is built again when it is.
-    if (DrapeRenderer() && FollowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
+    if (DrapeRenderer() && (force || !IsInsideDetail(x, y))) {
+        if (FollowDetail) {
+            RebuildDetail(SceneToLatLon(x, y));
+        } else {
+            detailBehind_ = true;
+        }
+    }
     emit CameraChanged();
+}
+
+void TTerrainScene::CatchUpDetail() {
+    if (!detailBehind_ || !FollowDetail || !HasDrape()) return;
+    if (RebuildDetail(GetCameraLocation())) emit CameraChanged();
 }
 
 void TTerrainScene::CenterOnArea(const TLatLong& position) {
