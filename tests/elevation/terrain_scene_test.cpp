@@ -7,6 +7,7 @@
 #include "elevation/view3d/joystick_device.h"
 #include "platform/settings.h"
 #include "support/elevation/plain_drape.h"
+#include "support/scoped_locale.h"
 #include "support/test_support.h"
 
 namespace {
@@ -47,6 +48,58 @@ TEST(TerrainScene, DrapesTheMapAndSamplesItsHeights) {
     EXPECT_NEAR(Turned(0, scene.GetHeading()), 0, 1e-3);
     EXPECT_NEAR(scene.GetPitch(), -8, 1e-3);
     EXPECT_NEAR(scene.CameraPosition().z(), (500 / unit + 10) * scene.GetVerticalExaggeration(), 1e-2);
+}
+
+TEST(TerrainScene, TakesTheStoredInitialViewInTheUsersNumberFormat) {
+    // Ground rising northwards from 100 to over 300 scene units across the detail.
+    TTerrainScene scene;
+    scene.DetailTextureSize = {256, 256};
+    scene.OnRenderTexture = PlainDrape;
+    ASSERT_TRUE(scene.SetMapTexture(true));
+    const double unit = scene.MetresPerUnit();
+    scene.HeightQuery = [unit](const TLatLong& at) {
+        return std::optional((100 + (at.Latitude - 45) / PlainDrapePixelDegrees + 128) * unit);
+    };
+    scene.CenterOnArea(PlainDrapeCentre);
+    const auto [low, high] = scene.GetTerrainHeightRange();
+    ASSERT_NEAR(low, 100, 1.5);
+    ASSERT_GT(high, 300);
+    struct Case {
+        QLocale::Language Language;
+        QString Least, Factor, Pitch;
+        double Over;
+        double Tilt;
+    };
+    const QString none;
+    const QLocale::Language german = QLocale::German, english = QLocale::English;
+    for (const Case& row : {
+             Case{english, none, none, none, 10, -8},
+             Case{english, "10", "0.5", "-8", (high - low) / 2, -8},
+             Case{german, "10", "0,5", "-2,5", (high - low) / 2, -2.5},
+             Case{german, "10", "0.5", "-8", (high - low) / 2, -8},
+             Case{german, "300,5", "0,5", "-8", 300.5, -8},
+             Case{english, "12.5", "0", "abc", 12.5, -5},
+             Case{english, "abc", "nan", "inf", (high - low) * 0.3, -5},
+             Case{german, " 200 ", "", "x", 200, -5},
+         }) {
+        const TScopedLocale locale{QLocale(row.Language)};
+        const Settings stored = Settings("Software\\Corvane\\Corvane45\\3D").Sub("Initial View");
+        const std::pair<QString, QString> values[] = {
+            {"Minimum Height", row.Least}, {"Height Factor", row.Factor}, {"Pitch", row.Pitch}};
+        for (const auto& [name, text] : values) {
+            if (text.isNull()) {
+                stored.DeleteValue(name);
+            } else {
+                stored.WriteString(name, text);
+            }
+        }
+        scene.ApplyInitialView();
+        const QString label = row.Least + " " + row.Factor + " " + row.Pitch;
+        EXPECT_NEAR(scene.CameraPosition().z(), (high + row.Over) * scene.GetVerticalExaggeration(), 1e-2)
+            << qPrintable(label);
+        EXPECT_NEAR(scene.GetPitch(), row.Tilt, 1e-3) << qPrintable(label);
+        EXPECT_NEAR(Turned(0, scene.GetHeading()), 0, 1e-3) << qPrintable(label);
+    }
 }
 
 TEST(TerrainScene, RefusesConversionsAndIgnoresTheGpsWithoutADrape) {
@@ -165,6 +218,15 @@ TEST(TerrainScene, MovesTheDrapeWithTheCamera) {
     scene.FollowDetail = false;
     scene.MoveCamera(true, false, 20, 20, 0);
     EXPECT_EQ(scene.DetailRevision(), revision + 2) << "the detail is off";
+    // Wanted again, it is built where the camera now stands, once, and told of as a camera move.
+    int moves = 0;
+    QObject::connect(&scene, &TTerrainScene::CameraChanged, [&moves] { ++moves; });
+    scene.FollowDetail = true;
+    scene.CatchUpDetail();
+    EXPECT_EQ(scene.DetailRevision(), revision + 3);
+    EXPECT_EQ(moves, 1);
+    scene.CatchUpDetail();
+    EXPECT_EQ(scene.DetailRevision(), revision + 3) << "nothing is left behind";
 }
 
 /// Longitude and latitude, with no way back north of 45.005 degrees, as a projection beyond its domain.

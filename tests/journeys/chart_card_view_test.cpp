@@ -208,6 +208,32 @@ TEST_F(Journey, AChartCardOpensWithItsDashboardIsQueriedFromItsMenuAndShowsItsTe
         ASSERT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty(); }));
         Settle();
     }
+
+    // Ticked again, the elevation library's detail shows with the chart's terrain and the holes cut for it.
+    auto& library = Child<QCheckBox>(form, "ElevationLibCheckBox");
+    const QImage withBoth = viewer.grabFramebuffer();
+    library.setChecked(false);
+    Settle();
+    library.setChecked(true);
+    Settle();
+    EXPECT_FALSE(form.Scene().ChartMesh().Vertices.empty()) << "the chart's terrain is kept";
+    EXPECT_TRUE(form.Scene().DrapeHasHoles());
+    EXPECT_EQ(viewer.grabFramebuffer(), withBoth) << "the view is as before";
+
+    // Without "Detail" the detail does not follow a new drape; ticked again, it is built where the camera stands, and
+    // the chart's terrain comes with it, the camera not moved.
+    auto& detail = Child<QCheckBox>(form, "DetailCheckBox");
+    detail.setChecked(false);
+    Run("View3D");
+    ASSERT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty(); }));
+    const int revision = form.Scene().DetailRevision();
+    detail.setChecked(true);
+    EXPECT_GT(form.Scene().DetailRevision(), revision) << "the detail is made anew";
+    EXPECT_TRUE(WaitUntil([&] { return !form.Scene().ChartMesh().Vertices.empty() && form.Scene().DrapeHasHoles(); },
+                          std::chrono::seconds(10)))
+        << "the chart's terrain is asked for with the new detail";
+    Settle();
+    Screenshot(form, "chart_card_terrain_3d_detail_again");
 }
 
 TEST_F(Journey, TheExportOfAChartCardTakesTheInfillWhateverTheWindowShows) {

@@ -1,6 +1,7 @@
 #include "elevation/view3d/terrain_scene.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPainter>
 #include <QQuaternion>
 #include <QScopeGuard>
@@ -11,6 +12,7 @@
 #include "elevation/meshes/trennik_mesh.h"
 #include "geodesy/projections/trennik_mercator.h"
 #include "platform/errors.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 
 namespace {
@@ -47,12 +49,13 @@ double ClampAngleStep(double step, double angle) {
     return step > 0 && step < std::abs(angle) ? std::copysign(step, angle) : angle;
 }
 
-/// A number of the initial-view settings: the default text when missing, `bad` when it is no number.
+/// A number of the initial-view settings: the default text when missing, `bad` when it is no number. The text is the
+/// user's, with the locale's decimal sign; one written with '.' is taken as well.
 double InitialViewValue(const QString& name, const QString& fallback, double bad) {
     const QString text = Settings(InitialViewKey).Sub("Initial View").ReadString(name, fallback);
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : bad;
+    QString invariant = text;
+    const std::optional<double> value = ParseDouble(invariant.replace(QLocale().decimalPoint(), "."));
+    return value.value_or(ParseDouble(text).value_or(bad));
 }
 
 }  // namespace
@@ -335,6 +338,7 @@ bool TTerrainScene::RebuildDetail(const TLatLong& centre) {
         detailExtent_ = texture_.Size();
         SampleHeightsOrRestore(std::move(before));
         ++detailRevision_;
+        detailBehind_ = false;
         // A mesh lies in the frame of the drape for which it was made.
         ForgetMesh();
         // The scene is re-based on the new drape, the camera over the same ground: the drape's centre, unless the
@@ -501,8 +505,19 @@ void TTerrainScene::MoveCamera(bool keepHeight, bool force, double x, double y, 
     }
     SetCameraPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
     // A detail that is not wanted is built again when it is.
-    if (DrapeRenderer() && FollowDetail && (force || !IsInsideDetail(x, y))) RebuildDetail(SceneToLatLon(x, y));
+    if (DrapeRenderer() && (force || !IsInsideDetail(x, y))) {
+        if (FollowDetail) {
+            RebuildDetail(SceneToLatLon(x, y));
+        } else {
+            detailBehind_ = true;
+        }
+    }
     emit CameraChanged();
+}
+
+void TTerrainScene::CatchUpDetail() {
+    if (!detailBehind_ || !FollowDetail || !HasDrape()) return;
+    if (RebuildDetail(GetCameraLocation())) emit CameraChanged();
 }
 
 void TTerrainScene::CenterOnArea(const TLatLong& position) {

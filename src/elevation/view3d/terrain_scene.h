@@ -199,6 +199,9 @@ public:
     std::pair<double, double> GetTerrainHeightRange() const;
     /// Renders the drape around `centre` and samples its heights; the camera moves over the new drape's centre.
     bool RebuildDetail(const TLatLong& centre);
+    /// Builds the detail where the camera now is when the camera left it while it was not followed, and tells of it as
+    /// a camera move does, so that what goes with the camera (a map's own terrain mesh) is asked for again.
+    void CatchUpDetail();
     /// Counts the rebuilds, so that a viewer knows when to take the drape again.
     int DetailRevision() const { return detailRevision_; }
     /// Counts the changes of the drape picture, its holes included.
@@ -441,6 +444,8 @@ private:
     bool drapeHasHoles_ = false;
     QImage drapeHoles_;
     bool forceDetailUpdate_ = true;
+    /// The camera went where the detail would have been built again, while it was not followed.
+    bool detailBehind_ = false;
     bool resetViewOnCentre_ = false;
     bool rebuilding_ = false;
 

@@ -172,7 +172,7 @@ QWidget* TCvn3DForm::BuildMapPage() {
     connect(detailBox_, &QCheckBox::toggled, this, [this](bool on) {
         scene_.ShowDetail = on && elevationLibrary_->isChecked();
         scene_.FollowDetail = on;
-        if (on && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
+        scene_.CatchUpDetail();
         emit scene_.Changed();
     });
     connect(plotGps_, &QCheckBox::toggled, this, [this](bool on) { scene_.SetPlotGps(on); });
@@ -331,9 +331,9 @@ QWidget* TCvn3DForm::BuildElevationPage() {
     elevationLibrary_ = CheckBox(page, "ElevationLibCheckBox", Translate("3D00480", "Corvane Elevation Library"), true);
     sourceForm->addRow(elevationLibrary_);
     connect(elevationLibrary_, &QCheckBox::toggled, this, [this](bool on) {
+        // The detail follows the camera while hidden, as a map's own terrain mesh is drawn with its drape: it is shown
+        // as it is, with the mesh and the holes cut for it.
         scene_.ShowDetail = on && detailBox_->isChecked();
-        // The detail is not built again while hidden: it is made where the camera now is.
-        if (scene_.ShowDetail && scene_.HasDrape()) scene_.RebuildDetail(scene_.GetCameraLocation());
         emit scene_.Changed();
     });
     mapElevation_ = CheckBox(page, "MapElevationCheckBox", Translate("3D00490", "Embedded Map Elevation Data"), true);
