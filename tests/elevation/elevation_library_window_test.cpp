@@ -13,18 +13,21 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "core/objects/observers.h"
 #include "core/ui/message_box.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/grid_reader.h"
 #include "elevation/data/height_query.h"
 #include "elevation/ui/import_dialogs.h"
 #include "geodesy/entry/location_edit.h"
+#include "geodesy/text/display_grid.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -406,6 +409,34 @@ TEST(QueryElevationForm, AnswersAnewWhenTheLibraryChanges) {
     user.Message("Remove file from elevation library?", QMessageBox::Yes);
     library.Window.DeleteSelectedSources();
     EXPECT_EQ(form.HeightText(), "n/a") << "after the removal";
+}
+
+// A zone typed half-way on the grid page gives no position yet: the height is unknown until they do, without a word.
+TEST(QueryElevationForm, AZoneTypedHalfWayOnTheGridPageLeavesTheHeightUnknown) {
+    WriteHomeFile("grid/a.asc", SmallGrid);
+    TLibraryWindow library;
+    TDialogScript user;
+    ChooseFolder(user, HomePath("grid"));
+    user.Handle("SelectBILFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+    library.Window.Import(5);
+    ASSERT_TRUE(user.Finished());
+    LocationGrid.Set(DisplayGrid::UtmWgs84);
+    const auto restore = qScopeGuard([] { LocationGrid.Set(DisplayGrid::LatLong); });
+    SettingsObservers().Notify();
+    library.Window.ShowQueryForm();
+    auto& form = Child<TQueryElevationForm>(library.Window, "QueryElevationForm");
+    auto& location = Child<TLocationEdit>(form, "LocationEdit");
+    location.SetPosition({43.5, 7.5});
+    Child<QTabWidget>(location, "PageControl").setCurrentIndex(1);
+    ASSERT_NE(form.HeightText(), "n/a");
+    auto& zone = Child<QLineEdit>(form, "ZoneEdit");
+    zone.setFocus();
+    zone.selectAll();
+    QTest::keyClicks(&zone, "0");
+    EXPECT_EQ(form.HeightText(), "n/a");
+    EXPECT_TRUE(user.Finished()) << "no message while typing";
+    location.SetPosition({43.5, 7.5});
+    EXPECT_NE(form.HeightText(), "n/a");
 }
 
 /// Imports a transfer whose conversion fails, and gives its path once the conversion has ended.

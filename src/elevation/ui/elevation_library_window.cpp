@@ -676,6 +676,11 @@ QString TQueryElevationForm::HeightText() const {
 }
 
 void TQueryElevationForm::UpdateElevation() {
-    const auto height = HeightAt(location_->GetPosition());
+    std::optional<double> height;
+    try {
+        height = HeightAt(location_->GetPosition());
+    } catch (const ECorvane&) {
+        // Numbers typed half-way give no position yet, and no height.
+    }
     height_->setText(FormatDepth(height.value_or(UnknownAltitude)));
 }

@@ -14,8 +14,8 @@ public:
     /// Exactly what was set, unless the user changed a field. Numbers that give no position, or a zone out of range,
     /// throw ECorvane; a reference that cannot be read throws MGRSError or UKError.
     TLatLong GetPosition() const;
-    /// Holds the position, then shows it. Throws ECorvane when the grid has no numbers for it: the fields not yet
-    /// written keep what they showed. Without a user grid the fields stay as they are.
+    /// Holds the position, then shows it. Where the grid has no numbers for it the fields are left empty. Without a
+    /// user grid the fields stay as they are.
     void SetPosition(const TLatLong& position);
 
 signals:
