@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <filesystem>
@@ -11,11 +12,14 @@
 #include "core/tools/file_tools.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
 
 constexpr double BackupSeconds = 31 * SecondsPerDay;
+/// As the route and track libraries number a name that is taken.
+constexpr char ItemNumbering[] = "%s (%3.3d)";
 
 QString CleanDirectory(const QString& directory) {
     return WithTrailingSlash(QDir(directory).absolutePath());
@@ -91,6 +95,42 @@ QStringList TDirectoryStorage::Import(const QString& directory) {
     const bool before = std::exchange(numberNamesakes_, true);
     const auto restore = qScopeGuard([&] { numberNamesakes_ = before; });
     return Load(directory);
+}
+
+TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, const QString& to) {
+    const QString top = CleanDirectory(to);
+    if (top == CleanDirectory(from)) return {};
+    // Nothing changes until it is certain that the new directory takes files.
+    if (!QDir().mkpath(top) || !QTemporaryFile(top + "XXXXXX.tmp").open()) {
+        throw EFileError(files_.CannotCreateDirectory + '\n' + top);
+    }
+    Save(from);
+    TMoveReport report;
+    if (const TFolder* root = tree_.FindFolder(rootPath_)) {
+        std::vector<TPlacement> placements;
+        Place(*root, top, {}, placements);
+        for (const auto& [item, path] : placements) {
+            if (!QFileInfo(path).isFile() || Holds(path, files_.Write(item))) continue;
+            const TFolder& folder = *tree_.FolderOf(item);
+            const QString directory = path.left(path.lastIndexOf('/') + 1);
+            const QString name = tree_.NameOf(item);
+            QString free;
+            for (int number = 2; free.isEmpty() || folder.HasItemNamed(free) ||
+                                 QFileInfo::exists(directory + UrlEncode(free) + files_.Extension);
+                 ++number) {
+                free = FormatInvariant(ItemNumbering, name, number);
+            }
+            tree_.RenameItem(item, free);
+            report.Renamed << folder.Path() + '\\' + name + " -> " + free;
+        }
+    }
+    {
+        // Unlike a load at the start, this keeps the folders that the user made and the one that is open.
+        const TTreeUpdate update(tree_);
+        LoadDirectory(tree_.FolderOfPath(rootPath_), top, report.Unread);
+    }
+    Save(top);
+    return report;
 }
 
 void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread) {
