@@ -470,6 +470,7 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
     CopyFileSafely(GetWaypointsFolder() + "CURRENT.WPT", boat + "CURRENT.WPT");
     const QByteArray otherBoatsWaypoints = ReadWholeFile(boat + "CURRENT.WPT");
     CopyFileSafely(oldTracks + "Bike.TRK", boat + "Tracks/Walk.TRK");
+    QDir().mkpath(boat + "Tracks/Photos");
     WriteHomeFile("boat/Tracks/Bike.TRK", "another program's file");
     // Changes not saved yet, shown in the windows and on the map.
     waypoints.AddWaypoint(nullptr, "Pier", {50.02, 1.02});
@@ -512,6 +513,7 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
     EXPECT_EQ(bike.Name, "Bike (002)");
     EXPECT_EQ(tracks.CurrentFolder(), &trips);
     EXPECT_EQ(&tracks.FolderOfPath(trips.Path()), &trips);
+    EXPECT_EQ(tracks.FindFolder(R"(\Tracks\Photos)"), nullptr) << "a directory without tracks is no folder";
     bike.Add(TrackPointAt({50.03, 1.03}));
     App().Get<TCvnMap>().grab();
     App().Get<TGPSTrackForm>().grab();

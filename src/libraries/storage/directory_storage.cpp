@@ -10,6 +10,7 @@
 
 #include "core/text/encodings.h"
 #include "core/tools/file_tools.h"
+#include "core/translate.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -99,7 +100,13 @@ QStringList TDirectoryStorage::Import(const QString& directory) {
 
 TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, const QString& to) {
     const QString top = CleanDirectory(to);
-    if (top == CleanDirectory(from)) return {};
+    const QString old = CleanDirectory(from);
+    if (top == old) return {};
+    // Either would read the library's own files again as a second copy of it.
+    if (top.startsWith(old) || old.startsWith(top)) {
+        throw EFileError(
+            Format(Translate("Library.Nested", "The folders %s and %s lie one inside the other."), old, top));
+    }
     // Nothing changes until it is certain that the new directory takes files.
     if (!QDir().mkpath(top) || !QTemporaryFile(top + "XXXXXX.tmp").open()) {
         throw EFileError(files_.CannotCreateDirectory + '\n' + top);
@@ -125,9 +132,17 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
         }
     }
     {
-        // Unlike a load at the start, this keeps the folders that the user made and the one that is open.
+        // Of the folders left empty, only those that the directories brought in go: the user's own stay, and so does
+        // the one that is open.
         const TTreeUpdate update(tree_);
-        LoadDirectory(tree_.FolderOfPath(rootPath_), top, report.Unread);
+        TFolder& rootFolder = tree_.FolderOfPath(rootPath_);
+        const std::vector<TFolder*> before = tree_.Folders(&rootFolder);
+        LoadDirectory(rootFolder, top, report.Unread);
+        const std::vector<TFolder*> after = tree_.Folders(&rootFolder);
+        for (auto below = after.rbegin(); *below != &rootFolder; ++below) {
+            const bool brought = std::ranges::find(before, *below) == before.end();
+            if (brought && (*below)->ItemIds().empty() && (*below)->Children().empty()) tree_.RemoveFolder(**below);
+        }
     }
     Save(top);
     return report;
