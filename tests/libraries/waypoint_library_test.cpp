@@ -322,6 +322,15 @@ TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamag
     library.AddWaypoint(nullptr, "C", {3, 3});
     store.Save();
     EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
+
+    // A move whose new file cannot be written leaves the library with the file it had.
+    {
+        const TFullDisk full;
+        EXPECT_THROW(store.MoveTo(HomePath("dinghy/new/CURRENT.WPT")), EFileError);
+    }
+    library.AddWaypoint(nullptr, "D", {4, 4});
+    store.Save();
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
 }
 
 TEST(WaypointStore, AKillDuringASaveLosesNothing) {

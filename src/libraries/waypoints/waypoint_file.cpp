@@ -150,11 +150,19 @@ QString TWaypointStore::MoveTo(const QString& fileName) {
         kept = KeepCopyAside(fileName);
         OpenWaypointFile(library_, fileName);
     }
-    fileName_ = fileName;
+    const QString previous = std::exchange(fileName_, fileName);
+    const bool mustKeep = std::exchange(mustKeepFile_, false);
+    const QString copy = std::exchange(copy_, QString());
     loaded_ = true;
-    mustKeepFile_ = false;
-    copy_.clear();
-    Save();
+    try {
+        Save();
+    } catch (const ECorvane&) {
+        // The library stays with its old file, which holds all that it held before the move.
+        fileName_ = previous;
+        mustKeepFile_ = mustKeep;
+        copy_ = copy;
+        throw;
+    }
     return kept;
 }
 
