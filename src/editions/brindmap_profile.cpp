@@ -117,7 +117,9 @@ std::vector<TChartFirmProfile::TWebItem> TAppProfileBrindmap::DoMoreItems() cons
     return {
         {"BrindmapInstallGoogleEarthMenuItem", TText{"Brindmap00040", "Install Free Google Earth Plug-In"},
          TText{"Brindmap02000", "https://www.google.com/earth/"}},
-        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"}, std::nullopt},
-        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"}, std::nullopt},
+        // The firm's own pages come with its translation table; without one the user is told that none is set.
+        {"BrindmapUpgradeMenuItem", TText{"Brindmap00050", "Upgrade to GPS Navigation"},
+         TText{"Brindmap02010", "none"}},
+        {"BrindmapUseWithIPhoneMenuItem", TText{"Brindmap00070", "Use with iPhone"}, TText{"Brindmap02020", "none"}},
     };
 }

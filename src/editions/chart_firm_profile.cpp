@@ -22,6 +22,14 @@
 
 namespace {
 
+/// The page of a text that holds a web address; empty for any other text, so that nothing but a page is opened.
+QUrl WebAddress(const QString& text) {
+    const QUrl address(text.trimmed(), QUrl::StrictMode);
+    const bool web =
+        address.isValid() && (address.scheme() == "https" || address.scheme() == "http") && !address.host().isEmpty();
+    return web ? address : QUrl();
+}
+
 /// A map id pair that the vector engine's style files name with another number.
 constexpr std::uint32_t ChartFirmMapIdA = 2, ChartFirmMapIdB = 3, ChartFirmFileIdB = 10003;
 
@@ -169,31 +177,29 @@ QMenu* TChartFirmProfile::GetEditionMenuItem(QWidget& parent) {
     doMore_ = new QMenu(TranslateKey(DoMoreCaption()), &parent);
     doMore_->setObjectName("DoMoreMenu");
     for (const TWebItem& item : DoMoreItems()) {
-        const QString address =
+        const QUrl address = WebAddress(
             TSetting<QString>{"Addresses", item.ObjectName, item.Address ? TranslateKey(*item.Address) : QString()}
-                .Get()
-                .trimmed();
+                .Get());
         const QString name = item.ObjectName;
         QAction* action = doMore_->addAction(TranslateKey(item.Caption), [address, name] {
-            // The maker's pages are not known here: an installation writes them, and without one nothing is sent.
+            // The maker's pages are not all known here: an installation writes them, and without one nothing is sent.
             if (address.isEmpty()) {
                 ShowInformationBox(
                     Format(Translate("Edition.NoAddress",
                                      "No address is set for this page. It is the setting %s of section Addresses."),
                            name));
-            } else if (!OpenAddress(QUrl(address))) {
+            } else if (!OpenAddress(address)) {
                 ShowErrorBox(Translate("Edition.NoBrowser", "No web browser could be started."));
             }
         });
         action->setObjectName(item.ObjectName);
-    }
-    // The plug-in is offered only where the program found no link of its own.
-    QObject::connect(doMore_, &QMenu::aboutToShow, doMore_, [this] {
-        const auto& linked = EditionServices().GoogleEarthAvailable;
-        for (QAction* action : doMore_->actions()) {
-            if (action->objectName().contains("InstallGoogleEarth")) action->setVisible(!linked || !linked());
+        if (item.OnlyWithoutEarthLink) {
+            QObject::connect(doMore_, &QMenu::aboutToShow, action, [action] {
+                const auto& linked = EditionServices().GoogleEarthAvailable;
+                action->setVisible(!linked || !linked());
+            });
         }
-    });
+    }
     return doMore_;
 }
 

@@ -35,11 +35,14 @@ public:
 protected:
     /// A web page of the "Do More!" menu. Its address is a text of the edition's tables, so that each language can
     /// have its own page, where that page is known; the setting of its object name in "Addresses" takes its place
-    /// where an installation wrote one. An item without an address tells the user so and sends nothing.
+    /// where an installation wrote one. An item without a web address (none, or a text such as "none" where the
+    /// firm's table gives no page) tells the user so and sends nothing.
     struct TWebItem {
         const char* ObjectName;
         TText Caption;
         std::optional<TText> Address;
+        /// The item is offered only where the program has no link of its own to Google Earth.
+        bool OnlyWithoutEarthLink = false;
     };
 
     /// Opens the edition's chooser at the map centre, as its menu item and tool button do.

@@ -244,7 +244,7 @@ void TAppProfileSelvarinPW2::AdjustChartDashboard(QWidget& dashboard) const {
 std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() const {
     return {
         {"PW2InstallGoogleEarthMenuItem", TText{"SELVARIN-PW2-90010", "Install Free Google Earth Plug-In"},
-         TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}},
+         TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}, true},
         {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"}, std::nullopt},
         {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"}, std::nullopt},
         {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"}, std::nullopt},

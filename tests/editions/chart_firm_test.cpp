@@ -1,10 +1,14 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
 #include <QTextBrowser>
 #include <QtEndian>
 
+#include "core/translate.h"
+#include "editions/brindmap_profile.h"
 #include "editions/chart_index_file.h"
+#include "editions/edition_services.h"
 #include "editions/pelworth_profile.h"
 #include "editions/ui/chart_notice.h"
 #include "editions/ui/data_pack_dialog.h"
@@ -114,5 +118,34 @@ TEST(DataPack, PurchaseOpensThePageThatAnInstallationGaveAndSendsNothingWithoutO
     EXPECT_FALSE(TSelectDataPackDlg().Execute());
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://shop.example/pack")}));
+    EXPECT_TRUE(user.Finished());
+}
+
+TEST(DoMore, TheLakeEditionsPagesComeFromItsTablesAndThePlugInIsAlwaysOffered) {
+    // The firm's table gives the upgrade page and no page for the telephone; the program has its own Earth link.
+    WriteHomeFile("firm.tsv", "Brindmap02010\thttps://lakes.example/upgrade\n");
+    SetEditionTranslationTable(HomePath("firm.tsv"));
+    EditionServices().GoogleEarthAvailable = [] { return true; };
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    QWidget window;
+    TAppProfileBrindmap brindmap{HomePath()};
+    QMenu& menu = *brindmap.GetEditionMenuItem(window);
+    emit menu.aboutToShow();
+    QStringList shown;
+    for (const QAction* action : menu.actions()) {
+        if (action->isVisible()) shown << action->objectName();
+    }
+    EXPECT_EQ(shown, (QStringList{"BrindmapInstallGoogleEarthMenuItem", "BrindmapUpgradeMenuItem",
+                                  "BrindmapUseWithIPhoneMenuItem"}));
+    TDialogScript user;
+    user.Message("BrindmapUseWithIPhoneMenuItem");
+    for (QAction* action : menu.actions()) action->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+    SetEditionTranslationTable({});
+    EditionServices().GoogleEarthAvailable = nullptr;
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.google.com/earth/"), QUrl("https://lakes.example/upgrade")}));
     EXPECT_TRUE(user.Finished());
 }

@@ -245,8 +245,8 @@ TEST_F(LibraryFiles, PastedPositionsAndLatLonTextBecomeTracksAndAnExportKeepsThe
     auto& window = App().Get<TGPSTrackForm>();
     Run("Tracks");
     const auto before = tracks.AllItems();
-    // A heading among the positions, and the menu offers no paste.
-    QApplication::clipboard()->setText(QString::fromUtf8("Harbour walk\n45.5°N 73.6°W\n\n46°N 74°W\n"));
+    // Text without any position: the menu offers no paste.
+    QApplication::clipboard()->setText(QString::fromUtf8("Harbour walk\nto the lighthouse\n"));
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu);
@@ -256,7 +256,8 @@ TEST_F(LibraryFiles, PastedPositionsAndLatLonTextBecomeTracksAndAnExportKeepsThe
     emit window.Browser().ItemMenuRequested(window.mapToGlobal(QPoint(40, 40)));
     Settle();
     EXPECT_EQ(tracks.AllItems().size(), before.size());
-    QApplication::clipboard()->setText(QString::fromUtf8("45.5°N 73.6°W\n\n46°N 74°W\n"));
+    // A heading among the positions is passed over.
+    QApplication::clipboard()->setText(QString::fromUtf8("Harbour walk\n45.5°N 73.6°W\n\n46°N 74°W\n"));
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu);

@@ -35,6 +35,11 @@
 #include "core/ui/splash_screen.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_receiver.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/routes/ui/routes_window.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
 #include "online/maps/map_links.h"
@@ -424,7 +429,7 @@ TEST_F(MapLibraryJourney, TheLibraryMapOfTheLastRunOpensAgainUnlessTheRunBrokeOf
     Start();
 }
 
-TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
+TEST_F(MapLibraryJourney, TheMapsMoveToAnotherFolderAtTheNextStartTheWaypointsAndRoutesAtOnce) {
     WriteHomeFile("boat/readme", {});
     User.Accept("LibrariesDlg",
                 [](QDialog& dialog) {
@@ -449,12 +454,13 @@ TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
                     Press(dialog, "RouteDirectoryEditButton");
                 })
         .File(HomePath("boat/CURRENT.WPT"))
-        .Accept("DirSelectDlg", [&](QDialog&) { EXPECT_TRUE(QFileInfo(routes).isDir()); })
-        .Message("Restart now?", QMessageBox::No);
+        .Accept("DirSelectDlg", [&](QDialog&) { EXPECT_TRUE(QFileInfo(routes).isDir()); });
     Run("LibraryFolders");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("boat/"));
     EXPECT_EQ(AppSettings("Directory").ReadString("Route"), routes + '/');
+    EXPECT_EQ(GetWaypointsFolder(), HomePath("boat/"));
+    EXPECT_EQ(GetRoutesFolder(), routes + '/');
 
     // A folder that holds no waypoint file yet takes one, once the user agrees.
     QDir().mkpath(HomePath("dinghy"));
@@ -464,11 +470,92 @@ TEST_F(MapLibraryJourney, LibrariesMoveToOtherFoldersAtTheNextStart) {
                     EXPECT_EQ(Child<QLineEdit>(dialog, "WPFileEdit").text(), HomePath("dinghy/CURRENT.WPT"));
                 })
         .File(HomePath("dinghy/CURRENT.WPT"))
-        .Message("does not exist.\nDo you want to create it?", QMessageBox::Yes)
-        .Message("Restart now?", QMessageBox::No);
+        .Message("does not exist.\nDo you want to create it?", QMessageBox::Yes);
     Run("LibraryFolders");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(AppSettings("Directory").ReadString("Waypoint"), HomePath("dinghy/"));
+    EXPECT_TRUE(QFile::exists(HomePath("dinghy/CURRENT.WPT")));
+}
+
+TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOverOrLost) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    auto& routes = App().Get<TRouteLibrary>();
+    auto& tracks = App().Get<TTrackLibrary>();
+    waypoints.AddWaypoint(nullptr, "Buoy", {50, 1});
+    TCvn3Track& bike = tracks.NewTrackInSelectedFolder("Bike");
+    bike.SetPoints({TrackPointAt({50, 1}), TrackPointAt({50.01, 1.01})});
+    Run("SaveLibraries");
+    const QString oldTracks = GetTracksFolder();
+    const QString oldRoutes = GetRoutesFolder();
+    // Another boat's libraries: its waypoint file with the same buoy, a track of its own, and a file under the name
+    // of the library's track that no library can read.
+    const QString boat = HomePath("boat/");
+    QDir().mkpath(boat + "Tracks");
+    QDir().mkpath(boat + "Routes");
+    CopyFileSafely(GetWaypointsFolder() + "CURRENT.WPT", boat + "CURRENT.WPT");
+    const QByteArray otherBoatsWaypoints = ReadWholeFile(boat + "CURRENT.WPT");
+    CopyFileSafely(oldTracks + "Bike.TRK", boat + "Tracks/Walk.TRK");
+    QDir().mkpath(boat + "Tracks/Photos");
+    WriteHomeFile("boat/Tracks/Bike.TRK", "another program's file");
+    // Changes not saved yet, shown in the windows and on the map.
+    waypoints.AddWaypoint(nullptr, "Pier", {50.02, 1.02});
+    TCvnRoute& leg = routes.NewRouteInSelectedFolder("Leg");
+    leg.AddPoint({50, 1});
+    leg.AddPoint({50.01, 1.01});
+    bike.Add(TrackPointAt({50.02, 1.02}));
+    // A folder that the user made and has open, with nothing in it yet.
+    TFolder& trips = tracks.AddNewFolder(tracks.RootFolder());
+    Run("Tracks");
+    App().Get<TGPSTrackForm>().Browser().Select({&bike});
+    tracks.SetCurrentFolder(trips);
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(leg);
+    App().Get<TCvnMap>().CenterOn({50.01, 1.01});
+    {
+        // The routes' folder cannot be written: the routes stay where they are.
+        const TReadOnlyFolder locked(boat + "Routes");
+        User.Accept("LibrariesDlg",
+                    [&](QDialog& dialog) {
+                        Child<QLineEdit>(dialog, "WPFileEdit").setText(boat + "CURRENT.WPT");
+                        Child<QLineEdit>(dialog, "RouteDirectoryEdit").setText(boat + "Routes");
+                        Child<QLineEdit>(dialog, "TrackDirectoryEdit").setText(boat + "Tracks");
+                    })
+            .Message("The library stays where it was")
+            .Message("took new names");
+        Run("LibraryFolders");
+    }
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(GetWaypointsFolder(), boat);
+    EXPECT_EQ(GetTracksFolder(), boat + "Tracks/");
+    EXPECT_EQ(GetRoutesFolder(), oldRoutes);
+    EXPECT_EQ(AppSettings("Directory").ReadString("Route"), QString());
+    // Nothing was written over: the other file keeps its name and bytes, and the old folders keep theirs.
+    EXPECT_EQ(ReadWholeFile(boat + "Tracks/Bike.TRK"), "another program's file");
+    EXPECT_EQ(ReadWholeFile(boat + "CURRENT.WPT.kept"), otherBoatsWaypoints);
+    EXPECT_TRUE(QFile::exists(oldTracks + "Bike.TRK"));
+    EXPECT_TRUE(QFile::exists(boat + "Tracks/Bike (002).TRK"));
+    // The objects on show are the same ones, and go on working.
+    EXPECT_EQ(bike.Name, "Bike (002)");
+    EXPECT_EQ(tracks.CurrentFolder(), &trips);
+    EXPECT_EQ(&tracks.FolderOfPath(trips.Path()), &trips);
+    EXPECT_EQ(tracks.FindFolder(R"(\Tracks\Photos)"), nullptr) << "a directory without tracks is no folder";
+    bike.Add(TrackPointAt({50.03, 1.03}));
+    App().Get<TCvnMap>().grab();
+    App().Get<TGPSTrackForm>().grab();
+    Screenshot(Window(), "library_folders_moved");
+
+    // The next start reads the new folders, and names again the file that it leaves as it is.
+    User.Message("Bike.TRK");
+    Restart();
+    EXPECT_TRUE(User.Finished());
+    std::map<QString, int> pointsOfTrack;
+    for (const TCvn3Track* track : App().Get<TTrackLibrary>().AllItems()) {
+        if (track->Count() > 0) pointsOfTrack[track->Name] = track->Count();
+    }
+    EXPECT_EQ(pointsOfTrack, (std::map<QString, int>{{"Bike (002)", 4}, {"Walk", 2}}));
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2u);
+    ASSERT_EQ(App().Get<TRouteLibrary>().AllItems().size(), 1u);
+    EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().front()->Name, "Leg");
 }
 
 TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnotherRun) {

@@ -126,9 +126,23 @@ TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {
     const auto pasted = ParsePastedPoints("45.5°N 73.6°W\n\n46°N 74°W\n");
     ASSERT_EQ(pasted.size(), 2u);
     EXPECT_EQ(pasted[0].Altitude, 0);
-    // One line that is not a position, and the text is no track.
-    for (const char* text : {"Harbour walk\n45.5°N 73.6°W", "45.5°N 73.6°W\n12 13", "95°N 73°W", "\n"})
-        EXPECT_TRUE(ParsePastedPoints(text).empty()) << text;
+    // Headings, notes and impossible positions are passed over; the positions among them are kept in order.
+    const struct {
+        const char* text;
+        std::vector<TLatLong> kept;
+    } cases[] = {
+        {"Harbour walk\n45.5°N 73.6°W", {{45.5, -73.6}}},
+        {"45.5°N 73.6°W\n12 13\n46°N 74°W", {{45.5, -73.6}, {46, -74}}},
+        {"95°N 73°W\n46°N 74°W\nend", {{46, -74}}},
+        {"Harbour walk\n95°N 73°W", {}},
+        {"\n", {}},
+    };
+    for (const auto& [text, kept] : cases) {
+        const auto points = ParsePastedPoints(QString::fromUtf8(text));
+        std::vector<TLatLong> locations;
+        for (const TCvnTrackPoint& point : points) locations.push_back(point.Location);
+        EXPECT_EQ(locations, kept) << text;
+    }
 }
 
 TEST_F(DataFormats, LatLonTextPassesOverWhatIsNotAPositionAndKeepsTheFileItReplaces) {

@@ -86,6 +86,19 @@ TEST_F(TrackLibrary, AnImportedTrackWhoseNameIsTakenComesInNumbered) {
     EXPECT_THAT(found, ElementsAre("\\Tracks\\Default (1)=5", "\\Tracks\\Default=1"));
 }
 
+TEST_F(TrackLibrary, AMoveIntoAFolderWithinItsOwnOrAroundItChangesNothing) {
+    Add("Walk", 2);
+    Save();
+    for (const QString& folder : {Folder + "Walks/", HomePath()}) {
+        EXPECT_THAT([&] { Library.MoveTrackLibrary(Folder, folder); },
+                    testing::ThrowsMessage<EFileError>(testing::HasSubstr("lie one inside the other")))
+            << folder.toStdString();
+    }
+    EXPECT_EQ(Library.AllItems().size(), 1u);
+    EXPECT_THAT(Files(), ElementsAre("Walk.TRK"));
+    EXPECT_FALSE(QFileInfo::exists(Folder + "Walks"));
+}
+
 TEST_F(TrackLibrary, AnUnmodifiedTrackThatTakesAnothersNameIsWritten) {
     Add("a", 1);
     Add("b", 2);

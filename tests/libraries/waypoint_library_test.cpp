@@ -294,6 +294,45 @@ TEST(WaypointStore, ASaveOfWhatTheFileHoldsAlreadyLeavesTheFileAlone) {
     }
 }
 
+TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamagedFile) {
+    const QString file = HomePath("CURRENT.WPT");
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    store.Load();
+    library.AddWaypoint(nullptr, "A", {1, 1});
+    TWaypointLibrary other;
+    other.AddWaypoint(nullptr, "B", {2, 2});
+    const QByteArray others = EncodeWaypointFile(other);
+    WriteHomeFile("boat/CURRENT.WPT", others);
+    WriteHomeFile("dinghy/CURRENT.WPT", others.chopped(5));
+
+    EXPECT_THAT([&] { store.MoveTo(HomePath("dinghy/CURRENT.WPT")); }, ThrowsMessage<ECorvane>(HasSubstr("dinghy")));
+    EXPECT_EQ(library.ItemCount(), 1u);
+    EXPECT_EQ(ReadWholeFile(HomePath("dinghy/CURRENT.WPT")), others.chopped(5));
+    EXPECT_FALSE(QFile::exists(file)) << "nothing was saved for a move that did not happen";
+
+    EXPECT_EQ(store.MoveTo(HomePath("boat/CURRENT.WPT")), HomePath("boat/CURRENT.WPT.kept"));
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)", R"(\Waypoints\B)"));
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT.kept")), others);
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
+    // The old file keeps what the library held before the move; later saves go to the new one.
+    TWaypointLibrary before;
+    OpenWaypointFile(before, file);
+    EXPECT_THAT(Paths(before), ElementsAre(R"(\Waypoints\A)"));
+    library.AddWaypoint(nullptr, "C", {3, 3});
+    store.Save();
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
+
+    // A move whose new file cannot be written leaves the library with the file it had.
+    {
+        const TFullDisk full;
+        EXPECT_THROW(store.MoveTo(HomePath("dinghy/new/CURRENT.WPT")), EFileError);
+    }
+    library.AddWaypoint(nullptr, "D", {4, 4});
+    store.Save();
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
+}
+
 TEST(WaypointStore, AKillDuringASaveLosesNothing) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;

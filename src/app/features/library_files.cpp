@@ -147,7 +147,7 @@ void NewTrackOfPoints(AppContext& app, std::vector<TCvnTrackPoint> points) {
 void OfferPastedTracks(AppContext& app) {
     auto& window = app.Get<TGPSTrackForm>();
     QObject::connect(&window, &TGPSTrackForm::FillingTrackMenu, &app, [&app](QMenu& menu) {
-        // Offered only when the clipboard holds positions and nothing else.
+        // Offered when a line of the clipboard is a position; the lines that are none are passed over.
         const auto points = ParsePastedPoints(QApplication::clipboard()->text());
         if (points.empty()) return;
         menu.addSeparator();

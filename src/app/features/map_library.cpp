@@ -26,6 +26,9 @@
 #include "core/ui/progress_form.h"
 #include "core/ui/splash_screen.h"
 #include "core/ui/timed_message.h"
+#include "libraries/routes/route_library.h"
+#include "libraries/tracks/track_library.h"
+#include "libraries/waypoints/waypoint_file.h"
 #include "maplibrary/map_outlines.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/map_choice.h"
@@ -33,6 +36,7 @@
 #include "maprecord/record_loaders.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "raster/cx4/cx4_map.h"
 #include "raster/raster_readers.h"
@@ -359,12 +363,74 @@ void AddSwitches(AppContext& app, TCvnMap& view) {
     }
 }
 
+/// What the user learns of a library folder that was moved, a paragraph each: the names that changed, the files
+/// left unread.
+QStringList MoveReportLines(const TDirectoryStorage::TMoveReport& report) {
+    QStringList paragraphs;
+    if (!report.Renamed.isEmpty()) {
+        paragraphs << Translate("Libraries.Renamed",
+                                "The new folder held other files under these names, and was not written over; the "
+                                "items moved there took new names:") +
+                          '\n' + report.Renamed.join('\n');
+    }
+    if (!report.Unread.isEmpty()) {
+        paragraphs << Translate("Libraries.Unread",
+                                "These files of the new folder could not be read, and are left as they are:") +
+                          '\n' + report.Unread.join('\n');
+    }
+    return paragraphs;
+}
+
+/// Keeps the library in its new folder from now on, and gives what the user is to know of it; none for the libraries
+/// that are read only at the start.
+std::optional<QStringList> MoveLibrary(AppContext& app, const TLibraryFolderChange& change) {
+    switch (change.Place) {
+        case LibraryPlace::Waypoints: {
+            const QString kept = app.Get<TWaypointStore>().MoveTo(change.Folder + "CURRENT.WPT");
+            SetLibraryFolder(LibraryFolder::Waypoints, change.Folder);
+            if (kept.isEmpty()) return QStringList();
+            return QStringList{Format(Translate("Libraries.WaypointsJoined",
+                                                "The waypoints of the file that the new folder held are in the "
+                                                "library now; that file is kept as %s."),
+                                      kept)};
+        }
+        case LibraryPlace::Routes: {
+            const auto report = app.Get<TRouteLibrary>().MoveRouteLibrary(GetRoutesFolder(), change.Folder);
+            SetLibraryFolder(LibraryFolder::Routes, change.Folder);
+            return MoveReportLines(report);
+        }
+        case LibraryPlace::Tracks: {
+            const auto report = app.Get<TTrackLibrary>().MoveTrackLibrary(GetTracksFolder(), change.Folder);
+            SetLibraryFolder(LibraryFolder::Tracks, change.Folder);
+            return MoveReportLines(report);
+        }
+        default: return std::nullopt;
+    }
+}
+
+/// The waypoints, routes and tracks move at once, their files staying in the old folders too; the maps and the
+/// elevation data are read from their new folders at the next start. A library that cannot move stays where it was.
 void ChooseLibraryFolders(AppContext& app) {
     TLibrariesDlg dialog(&app.Window);
-    if (!dialog.Execute() || !dialog.FoldersChanged()) return;
-    if (Confirm(Translate("Libraries.Restart",
-                          "The libraries are read from the new folders at the next start, and those in use now stay "
-                          "where they are.\r\n\r\nRestart now?"))) {
+    if (!dialog.Execute() || dialog.Changes().empty()) return;
+    QStringList told;
+    bool restart = false;
+    for (const TLibraryFolderChange& change : dialog.Changes()) {
+        try {
+            const std::optional<QStringList> lines = MoveLibrary(app, change);
+            TLibrariesDlg::Store(change);
+            if (lines) told << *lines;
+            restart = restart || !lines;
+        } catch (const ECorvane& error) {
+            ShowErrorBox(error.Message() + "\n\n" +
+                         Format(Translate("Libraries.NotMoved", "The library stays where it was; %s is not used."),
+                                change.Folder));
+        }
+    }
+    if (!told.isEmpty()) ShowInformationBox(told.join("\n\n"));
+    if (restart && Confirm(Translate("Libraries.RestartMaps",
+                                     "The maps and the elevation data are read from their new folders at the next "
+                                     "start.\r\n\r\nRestart now?"))) {
         app.Window.Restart();
     }
 }

@@ -110,15 +110,18 @@ void TLibrariesDlg::SetBaseFolder() {
 }
 
 void TLibrariesDlg::Apply() {
-    std::vector<std::pair<const char*, QString>> changes;
+    std::vector<TLibraryFolderChange> changes;
     for (std::size_t i = 0; i < Places.size(); ++i) {
         const QString folder = FolderOfField(Places[i], edits_[i]->text());
         if (folder == ChosenFolder(Places[i])) continue;
         if (!QDir::isAbsolutePath(folder) || !QDir(folder).exists()) {
             throw ECorvane(Format(Translate("Libraries.NoSuchFolder", "The folder \"%s\" does not exist."), folder));
         }
-        changes.emplace_back(Places[i].Setting, folder);
+        changes.push_back({static_cast<LibraryPlace>(i), folder});
     }
-    for (const auto& [setting, folder] : changes) AppSettings("Directory").WriteString(setting, folder);
-    changed_ = !changes.empty();
+    changes_ = std::move(changes);
+}
+
+void TLibrariesDlg::Store(const TLibraryFolderChange& change) {
+    AppSettings("Directory").WriteString(Places.at(static_cast<std::size_t>(change.Place)).Setting, change.Folder);
 }

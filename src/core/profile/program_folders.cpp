@@ -105,6 +105,14 @@ void ForgetProgramFolders() {
     knownFolders.reset();
 }
 
+void SetLibraryFolder(LibraryFolder which, const QString& folder) {
+    static constexpr QString TProgramFolders::*Members[] = {&TProgramFolders::Waypoints, &TProgramFolders::Routes,
+                                                            &TProgramFolders::Tracks};
+    const std::scoped_lock lock(foldersMutex);
+    if (!knownFolders) knownFolders = WorkOutFolders();
+    (*knownFolders).*Members[static_cast<int>(which)] = WithTrailingSlash(folder);
+}
+
 QString GetInstallFolder() {
     const QString registered =
         Settings(R"(SOFTWARE\Corvane\Corvane4)", SettingsScope::Machine).ReadString("InstallDir");

@@ -9,6 +9,11 @@ void InitProgramFolders();
 /// Has the next question work them out anew.
 void ForgetProgramFolders();
 
+/// The libraries whose folder can change while the program runs.
+enum class LibraryFolder { Waypoints, Routes, Tracks };
+/// The folder of `which` from now on, once its library is kept there.
+void SetLibraryFolder(LibraryFolder which, const QString& folder);
+
 // Each ends in '/'.
 
 // What is installed with the program.

@@ -114,6 +114,11 @@ void TRouteLibrary::SaveRouteLibrary(const QString& directory) {
     if (!GetAppProfile().IsReadOnlyLibrary()) storage_.Save(directory);
 }
 
+TDirectoryStorage::TMoveReport TRouteLibrary::MoveRouteLibrary(const QString& from, const QString& to) {
+    cutShort_.clear();
+    return storage_.MoveTo(from, to);
+}
+
 void TRouteLibrary::ClearLibrary() {
     const TTreeUpdate update(*this);
     EmptyFolder(RootFolder());

@@ -46,6 +46,8 @@ public:
     /// What the last load or import did with each file that it found cut short, a sentence or two a file for the user.
     const QStringList& CutShortFiles() const { return cutShort_; }
     void SaveRouteLibrary(const QString& directory);
+    /// Keeps the library in `to` from now on; see `TDirectoryStorage::MoveTo`.
+    TDirectoryStorage::TMoveReport MoveRouteLibrary(const QString& from, const QString& to);
     /// Empties `\Routes` for another load; its files stay.
     void ClearLibrary();
 

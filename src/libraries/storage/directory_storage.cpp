@@ -3,19 +3,24 @@
 #include <QDirIterator>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <filesystem>
 
 #include "core/text/encodings.h"
 #include "core/tools/file_tools.h"
+#include "core/translate.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 
 namespace {
 
 constexpr double BackupSeconds = 31 * SecondsPerDay;
+/// As the route and track libraries number a name that is taken.
+constexpr char ItemNumbering[] = "%s (%3.3d)";
 
 QString CleanDirectory(const QString& directory) {
     return WithTrailingSlash(QDir(directory).absolutePath());
@@ -91,6 +96,56 @@ QStringList TDirectoryStorage::Import(const QString& directory) {
     const bool before = std::exchange(numberNamesakes_, true);
     const auto restore = qScopeGuard([&] { numberNamesakes_ = before; });
     return Load(directory);
+}
+
+TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, const QString& to) {
+    const QString top = CleanDirectory(to);
+    const QString old = CleanDirectory(from);
+    if (top == old) return {};
+    // Either would read the library's own files again as a second copy of it.
+    if (top.startsWith(old) || old.startsWith(top)) {
+        throw EFileError(
+            Format(Translate("Library.Nested", "The folders %s and %s lie one inside the other."), old, top));
+    }
+    // Nothing changes until it is certain that the new directory takes files.
+    if (!QDir().mkpath(top) || !QTemporaryFile(top + "XXXXXX.tmp").open()) {
+        throw EFileError(files_.CannotCreateDirectory + '\n' + top);
+    }
+    Save(from);
+    TMoveReport report;
+    if (const TFolder* root = tree_.FindFolder(rootPath_)) {
+        std::vector<TPlacement> placements;
+        Place(*root, top, {}, placements);
+        for (const auto& [item, path] : placements) {
+            if (!QFileInfo(path).isFile() || Holds(path, files_.Write(item))) continue;
+            const TFolder& folder = *tree_.FolderOf(item);
+            const QString directory = path.left(path.lastIndexOf('/') + 1);
+            const QString name = tree_.NameOf(item);
+            QString free;
+            for (int number = 2; free.isEmpty() || folder.HasItemNamed(free) ||
+                                 QFileInfo::exists(directory + UrlEncode(free) + files_.Extension);
+                 ++number) {
+                free = FormatInvariant(ItemNumbering, name, number);
+            }
+            tree_.RenameItem(item, free);
+            report.Renamed << folder.Path() + '\\' + name + " -> " + free;
+        }
+    }
+    {
+        // Of the folders left empty, only those that the directories brought in go: the user's own stay, and so does
+        // the one that is open.
+        const TTreeUpdate update(tree_);
+        TFolder& rootFolder = tree_.FolderOfPath(rootPath_);
+        const std::vector<TFolder*> before = tree_.Folders(&rootFolder);
+        LoadDirectory(rootFolder, top, report.Unread);
+        const std::vector<TFolder*> after = tree_.Folders(&rootFolder);
+        for (auto below = after.rbegin(); *below != &rootFolder; ++below) {
+            const bool brought = std::ranges::find(before, *below) == before.end();
+            if (brought && (*below)->ItemIds().empty() && (*below)->Children().empty()) tree_.RemoveFolder(**below);
+        }
+    }
+    Save(top);
+    return report;
 }
 
 void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread) {

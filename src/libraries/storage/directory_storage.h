@@ -47,6 +47,19 @@ public:
     /// others: the first error is thrown afterwards, under `NotSaved`, and nothing is retired. Does nothing for an
     /// empty name.
     void Save(const QString& directory);
+    /// What a move did beside copying the files.
+    struct TMoveReport {
+        /// "old name -> new name", library paths, of the items that took a free name because the new directory held
+        /// another file under theirs.
+        QStringList Renamed;
+        /// The new directory's files that could not be read, and were left as they are.
+        QStringList Unread;
+    };
+    /// Keeps the library in `to` from now on, and leaves every file of `from` where it is. What was not saved yet is
+    /// saved to `from` first. The items that `to` holds already come in; a file there that differs from the library's
+    /// item of its name is not written over, as that item takes the first name that is free in both. Throws, having
+    /// changed nothing, when `to` cannot be written, lies inside `from` or holds it, or `from` could not be saved.
+    TMoveReport MoveTo(const QString& from, const QString& to);
     /// Call it after emptying the library for a new load, so that a save in between retires nothing.
     void Forget() { known_.clear(); }
 

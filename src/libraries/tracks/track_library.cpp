@@ -190,6 +190,11 @@ void TTrackLibrary::SaveTrackLibrary(const QString& directory) {
     if (!GetAppProfile().IsReadOnlyLibrary()) storage_.Save(directory);
 }
 
+TDirectoryStorage::TMoveReport TTrackLibrary::MoveTrackLibrary(const QString& from, const QString& to) {
+    cutShort_.clear();
+    return storage_.MoveTo(from, to);
+}
+
 void TTrackLibrary::ClearLibrary() {
     // The stored path stays, for the library that comes next.
     active_ = nullptr;

@@ -1,8 +1,11 @@
 #include "libraries/waypoints/waypoint_file.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "core/translate.h"
+#include "libraries/storage/directory_storage.h"
 #include "platform/byte_stream.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -123,6 +126,44 @@ void TWaypointStore::Load() {
     } catch (const std::exception& error) {
         throw ECorvane(fileName_ + ": " + MessageOf(error) + "\n\n" + SetAside());
     }
+}
+
+QString TWaypointStore::MoveTo(const QString& fileName) {
+    if (QFileInfo(fileName).absoluteFilePath() == QFileInfo(fileName_).absoluteFilePath()) return {};
+    const QString folder = FolderOf(fileName);
+    if (!QDir().mkpath(folder) || !QTemporaryFile(folder + "XXXXXX.tmp").open()) {
+        throw EFileError(Format(Translate("Waypoint.FolderRefused", "No waypoint file can be written in %s."), folder));
+    }
+    const bool joins = QFileInfo(fileName).size() > 0 && !HoldsAlready(fileName, EncodeWaypointFile(library_));
+    if (joins) {
+        // A file that cannot be read to its end stops the move before anything of it reaches the library.
+        TWaypointLibrary trial;
+        try {
+            OpenWaypointFile(trial, fileName);
+        } catch (const std::exception& error) {
+            throw ECorvane(fileName + ": " + MessageOf(error));
+        }
+    }
+    Save();
+    QString kept;
+    if (joins) {
+        kept = KeepCopyAside(fileName);
+        OpenWaypointFile(library_, fileName);
+    }
+    const QString previous = std::exchange(fileName_, fileName);
+    const bool mustKeep = std::exchange(mustKeepFile_, false);
+    const QString copy = std::exchange(copy_, QString());
+    loaded_ = true;
+    try {
+        Save();
+    } catch (const ECorvane&) {
+        // The library stays with its old file, which holds all that it held before the move.
+        fileName_ = previous;
+        mustKeepFile_ = mustKeep;
+        copy_ = copy;
+        throw;
+    }
+    return kept;
 }
 
 QString TWaypointStore::SetAside() {

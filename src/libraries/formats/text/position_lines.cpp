@@ -56,11 +56,9 @@ std::vector<TCvnTrackPoint> ParsePastedPoints(const QString& text) {
         if (line.trimmed().isEmpty()) continue;
         try {
             const TLatLong location = ParseLatLongPair(line.trimmed());
-            if (!IsValidLatLong(location)) return {};
-            points.push_back(PointMadeNow(location, 0));
+            if (IsValidLatLong(location)) points.push_back(PointMadeNow(location, 0));
         } catch (const ECorvane&) {
-            // A heading or a note: the text is not a list of positions.
-            return {};
+            // A heading or a note among the positions.
         }
     }
     return points;

@@ -5,5 +5,5 @@
 /// Tracks as lines of "latitude, longitude" and perhaps an altitude.
 TDataFormat LatLonTextFormat();
 
-/// A point at altitude 0 for each line of a pasted text, blank lines aside; nothing when one of them is no position.
+/// A point at altitude 0 for each line of a pasted text that is a position; the other lines are passed over.
 std::vector<TCvnTrackPoint> ParsePastedPoints(const QString& text);
