@@ -82,6 +82,25 @@ protected:
     std::optional<TSyntheticFormat> format_;
 };
 
+TEST_F(GarminMaps, CancelAtTheQuestionOfAMapOfTheSameNameEndsTheBatchAndSaysSo) {
+    REQUIRE_SAMPLES();
+    const QString first = HomePath("a/monaco_6bit.img");
+    const QString again = HomePath("b/monaco_6bit.img");
+    const QString other = HomePath("b/helsinki_latin1.img");
+    CopyFileSafely(SamplePath("img/monaco_6bit.img"), first);
+    CopyFileSafely(SamplePath("img/monaco_6bit.img"), again);
+    CopyFileSafely(SamplePath("img/helsinki_latin1.img"), other);
+    auto& library = App().Get<TMapLibrary>();
+    User.Files({first});
+    Run("AddImgMaps");
+    ASSERT_NE(library.FindMapByFilePath(first), nullptr);
+    User.Files({again, other}).Message("Replace existing map named:", QMessageBox::Cancel).Message("Cancel Import");
+    Run("AddImgMaps");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_NE(library.FindMapByFilePath(first), nullptr) << "the map of the name stays";
+    EXPECT_EQ(library.FindMapByFilePath(other), nullptr) << "the batch ended there";
+}
+
 TEST_F(GarminMaps, ACityIsReadableAtEveryScaleByDayAndByNight) {
     REQUIRE_SAMPLES();
     AddSampleMaps();

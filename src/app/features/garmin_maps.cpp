@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/features/features.h"
+#include "app/maps/map_imports.h"
 #include "app/ui/remembered_folder.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -44,13 +45,8 @@ void AddImgFiles(AppContext& app, TMapLibrary& library) {
     QStringList failures;
     {
         const TTreeUpdate update(library);
-        for (const QString& file : files) {
-            try {
-                library.ImportMapFile(file);
-            } catch (const ECorvane& error) {
-                failures << file + ": " + error.Message();
-            }
-        }
+        // Cancel at the question of a map of the same name ends the batch.
+        failures = ImportEachFile(files, [&library](const QString& file) { library.ImportMapFile(file); });
     }
     if (!failures.isEmpty()) ShowErrorBox(failures.join('\n'));
 }

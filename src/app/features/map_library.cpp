@@ -204,12 +204,7 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
             failures << ImportEachFile(files, [&](const QString& file) {
                 if (cells.contains(file)) return;
                 RefuseDamagedPicture(file);
-                try {
-                    if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
-                } catch (const ECancelImport&) {
-                    failures << ECancelImport::Text();
-                    throw;
-                }
+                if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
             });
         }
     }

@@ -1,5 +1,6 @@
 #include "app/maps/map_imports.h"
 
+#include "maplibrary/map_library.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -8,6 +9,9 @@ QStringList ImportEachFile(const QStringList& files, const std::function<void(co
     for (const QString& file : files) {
         try {
             import(file);
+        } catch (const ECancelImport&) {
+            failures << ECancelImport::Text();
+            break;
         } catch (const ECancelled&) {
             break;
         } catch (const ECorvane& error) {
