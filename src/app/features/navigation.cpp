@@ -51,7 +51,9 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
 void AddCompass(AppContext& app, const TCvnMap& view) {
     auto& layers = app.Get<TCvnLayersForm>();
     auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
-    app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
+    // Shown at first beside those of the position, which only an edition with a GPS has.
+    app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass,
+                            GetAppProfile().GpsEnabled ? DashboardLook::Shown : DashboardLook::Hidden);
     const auto refresh = [&] {
         const double metresPerPixel = view.HasMap() ? view.GetMetresPerPixel() / view.GetZoom() : 0;
         compass.DrawCompass(metresPerPixel, view.GetRotation());
@@ -75,7 +77,8 @@ void AddSteering(AppContext& app, TGpsReceiver& receiver) {
     AddWindowCommand(app, "Simulator", Translate("Sim.Command", "&Simulator"),
                      app.Own<TCvnSimForm>(simulator, &app.Window));
     app.Window.AddDashboard("NavigationDashboard", Translate("Nav.Title", "Navigation"),
-                            Make<TNavInfoFrame>(&app.Window, "NavInfoFrame", receiver, navigator));
+                            Make<TNavInfoFrame>(&app.Window, "NavInfoFrame", receiver, navigator),
+                            DashboardLook::Shown);
     app.On(&AppContext::Started, [&] { output.Open(); });
     app.On(&AppContext::Closing, [&] { simulator.Stop(); });
 }
