@@ -41,12 +41,17 @@ const TSetting<bool> StartMaximized{"Window", "Maximized", true};
 const TSetting<bool> HideToolBars{"Toolbars", "Hide", false};
 const TSetting<bool> HideStatusBar{"StatusBar", "Hide", false};
 
-/// The stored state between the two is "collapsed", which a dashboard that can collapse writes itself.
-void RememberVisibility(AppContext& app, QDockWidget& dock) {
+/// The stored state is 0 hidden, 1 collapsed (which a dashboard that can collapse writes itself) or 2 shown; any other
+/// value, or none, leaves the dashboard as designed.
+void RememberVisibility(AppContext& app, QDockWidget& dock, DashboardLook designed) {
     constexpr int Hidden = 0;
+    constexpr int Collapsed = 1;
     constexpr int Expanded = 2;
     const QString name = dock.objectName().remove("Dashboard");
-    const auto storedAsShown = [name] { return AppSettings("Dashboards").ReadInt(name, Hidden) > Hidden; };
+    const auto storedAsShown = [name, designed] {
+        const int stored = AppSettings("Dashboards").ReadInt(name, -1);
+        return stored == Collapsed || stored == Expanded || (stored != Hidden && designed == DashboardLook::Shown);
+    };
     dock.setVisible(storedAsShown());
     QObject::connect(&app, &AppContext::Closing, &dock, [&dock, name, storedAsShown] {
         if (dock.isHidden() == storedAsShown()) {
@@ -359,7 +364,7 @@ void TCorvane45Main::RunCommandWhenFree(const QString& commandId) {
 }
 
 QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QString& title, QWidget* content,
-                                          Qt::DockWidgetArea area, bool remembered) {
+                                          Qt::DockWidgetArea area, bool remembered, DashboardLook designed) {
     auto* dock = Make<QDockWidget>(this, objectName, title);
     dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     if (!content) {
@@ -370,7 +375,7 @@ QDockWidget* TCorvane45Main::AddDashboard(const QString& objectName, const QStri
     }
     SetDashboardContent(*dock, *content, area);
     addDockWidget(area, dock);
-    remembered ? RememberVisibility(*app_, *dock) : dock->hide();
+    remembered ? RememberVisibility(*app_, *dock, designed) : dock->setVisible(designed == DashboardLook::Shown);
     app_->Commands.Add(Menu::Dashboards, "Show" + objectName, title, [dock] { dock->setVisible(dock->isHidden()); })
         .CheckedWhen([dock] { return !dock->isHidden(); });
     return dock;

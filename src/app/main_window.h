@@ -10,6 +10,9 @@
 
 class QDockWidget;
 
+/// How a dashboard starts before the user has shown or hidden it.
+enum class DashboardLook { Hidden, Shown };
+
 /// The frame around the map: menus, tool bars, dashboards and status panes. What they hold comes from the features.
 class TCorvane45Main : public QMainWindow {
     Q_OBJECT
@@ -33,10 +36,16 @@ public:
     /// Runs the command by the same rule, after the files handed over before: a second start asks for it at any time.
     void RunCommandWhenFree(const QString& commandId);
 
-    /// Docks `content` beside the map, with a switch in the Dashboards menu: hidden at first, later as it was left
-    /// unless `remembered` is off.
+    /// Docks `content` beside the map, with a switch in the Dashboards menu: at first as `designed`, later as it was
+    /// left unless `remembered` is off.
     QDockWidget* AddDashboard(const QString& objectName, const QString& title, QWidget* content,
-                              Qt::DockWidgetArea area = Qt::RightDockWidgetArea, bool remembered = true);
+                              Qt::DockWidgetArea area = Qt::RightDockWidgetArea, bool remembered = true,
+                              DashboardLook designed = DashboardLook::Hidden);
+    /// On the right, later as it was left.
+    QDockWidget* AddDashboard(const QString& objectName, const QString& title, QWidget* content,
+                              DashboardLook designed) {
+        return AddDashboard(objectName, title, content, Qt::RightDockWidgetArea, true, designed);
+    }
     /// Fills a dashboard that was added without its content, in its place among the others, once it is wanted.
     void SetDashboardContent(QDockWidget& dock, QWidget& content, Qt::DockWidgetArea area);
 

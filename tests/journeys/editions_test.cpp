@@ -1,4 +1,5 @@
 #include <QDesktopServices>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -40,6 +41,7 @@
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
 #include "support/elevation/elevation_samples.h"
+#include "support/environment.h"
 #include "support/outside_allocations.h"
 #include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
@@ -172,6 +174,36 @@ TEST_F(EditionJourney, TheMapsOfTheEditionsOwnFolderJoinTheLibraryAtTheStart) {
         EXPECT_EQ(map->Name, BaseNameOf(file));
     }
     EXPECT_EQ(library.ListMapsByExtension(".cx4").size(), 2u);
+}
+
+// A first start shows the dashboards of the position beside the map, the navigation one whole, and leaves the map the
+// most of the window; an edition without a GPS shows none of them.
+TEST_F(EditionJourney, AFirstStartShowsTheDashboardsOfThePositionInAnEditionWithAGps) {
+    for (const bool gps : {true, false}) {
+        SCOPED_TRACE(gps ? "with a GPS" : "without a GPS");
+        UseEmptyHome();
+        Start({Executable("Corvane45")}, [gps] { GetAppProfile().GpsEnabled = gps; });
+        QStringList shown;
+        for (const QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+            if (dock->isVisible()) shown << dock->objectName();
+        }
+        shown.sort();
+        EXPECT_EQ(shown,
+                  gps ? QStringList({"CompassDashboard", "GpsDashboard", "NavigationDashboard"}) : QStringList());
+        if (gps) {
+            EXPECT_TRUE(Child<QWidget>(Window(), "NavInfoFrame").isVisible()) << "whole, not folded";
+        }
+        Window().showNormal();
+        for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+            Window().resize(size);
+            Settle();
+            const QWidget& map = App().Get<TCvnMap>();
+            EXPECT_GE(map.width(), size.width() * 2 / 3) << size.width() << " x " << size.height();
+            EXPECT_GE(map.height(), size.height() * 3 / 4) << size.width() << " x " << size.height();
+            if (gps) Screenshot(Window(), QString("first_start_%1").arg(size.width()));
+        }
+        TearDown();
+    }
 }
 
 TEST_F(EditionJourney, TheUkEditionByItsSwitchHasItsTitleSettingsAndMenus) {

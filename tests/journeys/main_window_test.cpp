@@ -40,7 +40,8 @@ TEST_F(Journey, EveryDashboardBesideTheMapLeavesTheWindowOnTheScreen) {
     REQUIRE_SAMPLES();
     Window().showNormal();
     Window().setGeometry(100, 120, 1280, 800);
-    for (const char* id : {"ShowGpsDashboard", "ShowCompassDashboard", "ShowNavigationDashboard", "Ais"}) Run(id);
+    // Those of the position are shown from the first start.
+    Run("Ais");
     Window().OpenFiles({SamplePath("grib/gfs_north_atlantic_20230312.grb")});
     Settle();
     EXPECT_LE(Window().height(), Window().screen()->availableGeometry().height());
@@ -105,6 +106,23 @@ TEST_F(Journey, TheNavigationDashboardFoldsToItsCaptionAndStartsAsItWasLeft) {
     Restart();
     EXPECT_EQ(AppSettings("Dashboards").ReadInt("Navigation"), 1);
     EXPECT_TRUE(folded());
+}
+
+// The navigation dashboard starts as its stored state says: 0 hidden, 1 folded to its caption, 2 whole. Without a
+// state, or with one of no meaning, it starts as designed: whole.
+TEST_F(Journey, TheNavigationDashboardStartsAsItsStoredStateSaysAndOtherwiseWhole) {
+    const std::vector<std::pair<std::optional<QString>, std::string>> cases{
+        {std::nullopt, "whole"}, {"0", "hidden"}, {"1", "folded"}, {"2", "whole"}, {"-1", "whole"}, {"none", "whole"}};
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored.value_or("no value").toStdString());
+        Quit();
+        const Settings dashboards = AppSettings("Dashboards");
+        stored ? dashboards.WriteString("Navigation", *stored) : dashboards.DeleteValue("Navigation");
+        Start();
+        const auto& dock = Child<QDockWidget>(Window(), "NavigationDashboard");
+        const bool whole = Child<QWidget>(dock, "NavInfoFrame").isVisible();
+        EXPECT_EQ(dock.isHidden() ? "hidden" : whole ? "whole" : "folded", expected);
+    }
 }
 
 TEST_F(Journey, AFileOfNoKnownKindIsRefusedByName) {

@@ -290,8 +290,10 @@ TEST_F(MapExportJourney, ABoxSelectedAcross180DegreesOnTheWorldMapIsExportedTheS
     // A box further east of the meridian, zoomed to, fills the window about its own middle.
     DragMouse(View(), {{meridian - 50, 200}, {meridian + 50, 260}, {meridian + 150, 320}});
     const TLatLong middle = View().ScreenToLatLon(QPoint(meridian + 50, 260));
+    const double before = View().GetVectorScale();
     Run("ZoomToSelection");
-    EXPECT_LT(View().GetVectorScale(), 1'000'000);
+    EXPECT_LT(View().GetVectorScale(), before * std::max(200.0 / View().width(), 120.0 / View().height()) * 1.1)
+        << "the box, 200 by 120 pixels, fills the view";
     EXPECT_THAT(View().LatLonToScreen(middle).value_or(QPointF()), IsNearPoint(QPointF(View().rect().center()), 3));
 }
 

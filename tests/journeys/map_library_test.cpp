@@ -747,10 +747,10 @@ TEST_F(MapLibraryJourney, ThePickIsTheLibraryWindowLockedAtFirstAndChangesNothin
             if (tool->isVisible() && !tool->objectName().isEmpty())
                 tools << tool->objectName() + (tool->isEnabled() ? "" : " (disabled)");
         }
-        EXPECT_EQ(tools, QStringList({"AddMapFiles (disabled)", "FolderUpToolButton", "FolderNewToolButton (disabled)",
+        EXPECT_EQ(tools, QStringList({"AddMapFiles (disabled)", "FolderUpToolButton", "FolderNewToolButton",
                                       "SearchToolButton (disabled)", "HelpToolButton"}))
-            << "the library window's tools, with nothing to add and no folder to make while locked, and no name to "
-               "look for yet";
+            << "the library window's tools, with nothing to add while locked but a new folder, and no name to look "
+               "for yet";
         EXPECT_TRUE(Child<QLineEdit>(pick, "SearchEdit").isVisible());
         auto& browser = Child<TLibraryBrowser>(pick, "Browser");
         QTreeView& list = browser.ItemView();
@@ -952,8 +952,8 @@ TEST_F(LibraryProductsJourney, APendrelMapInstalledMeanwhileIsListedAtTheLibrary
 }
 
 // The lock box of the pick is checked at its first use in a run. Unchecked, the pick renames, deletes, ticks and moves
-// folders and maps at once, as the library window does; checked again, it changes nothing. It comes back as the user
-// left it.
+// folders and maps at once, as the library window does; checked again, it changes nothing but for new folders, which
+// keep the name they are given. It comes back as the user left it.
 TEST_F(MapLibraryJourney, ThePickEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLockAsLeft) {
     for (const char* name : {"Bay", "Cove", "Dock", "Pier"})
         ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap(name, {50, 8}, 1)));
@@ -1062,7 +1062,7 @@ TEST_F(MapLibraryJourney, ThePickEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLock
     bool lockedSecond = true;
     int chosenUnlocked = 0, chosenLocked = 0;
     bool okForSeveral = true, okLockedForSeveral = true, okForOne = false;
-    bool madeUnlocked = false, newFolderLocked = true;
+    bool madeUnlocked = false, newFolderLocked = false, madeLocked = false, typingLocked = true;
     CancelMapPick(User, [&](QWidget& dialog) {
         auto& box = Child<QCheckBox>(dialog, "LockCheckBox");
         lockedSecond = box.isChecked();
@@ -1087,6 +1087,13 @@ TEST_F(MapLibraryJourney, ThePickEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLock
         browser.Select({bay});
         okForOne = ok->isEnabled();
         newFolderLocked = Child<QAction>(dialog, "FolderNewToolButton").isEnabled();
+        Press(dialog, "FolderNewToolButton");
+        Settle();
+        madeLocked = Library().FindFolder("\\Maps\\Harbour\\New Folder") != nullptr;
+        const QList<QLineEdit*> editors = browser.FolderView().viewport()->findChildren<QLineEdit*>();
+        typingLocked = std::ranges::any_of(editors, &QWidget::isVisible);
+        ShowFolder("\\Maps\\Harbour");
+        browser.Select({bay});
         QTest::keyClick(&browser.ItemView(), Qt::Key_F2);
         EXPECT_EQ(browser.ItemView().viewport()->findChild<QLineEdit*>(), nullptr) << "no name to type";
     });
@@ -1102,7 +1109,9 @@ TEST_F(MapLibraryJourney, ThePickEditsTheLibraryOnlyWhileUnlockedAndKeepsTheLock
     EXPECT_FALSE(okLockedForSeveral);
     EXPECT_TRUE(okForOne);
     EXPECT_TRUE(madeUnlocked) << "a new folder, named at once";
-    EXPECT_FALSE(newFolderLocked) << "no new folder once locked again";
+    EXPECT_TRUE(newFolderLocked) << "new folders are made while locked";
+    EXPECT_TRUE(madeLocked) << "under the name that a new folder is given";
+    EXPECT_FALSE(typingLocked) << "which cannot be typed over while locked";
     EXPECT_TRUE(lockedThird);
 }
 

@@ -232,7 +232,8 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     REQUIRE_SAMPLES();
     const QString chart = SamplePath("bsb/SanDiego_2.KAP");
     Window().OpenFiles({chart});
-    for (const char* command : {"TrackRecord", "ShowGpsDashboard", "ShowCompassDashboard"}) Run(command);
+    // The GPS and compass dashboards are shown from the first start.
+    Run("TrackRecord");
     TLatLong position = View().GetCenter();
     for (int leg = 0; leg < 30; ++leg) {
         position = GreatCircleDestination(position, 40, 90 + leg * 2);
@@ -728,7 +729,8 @@ TEST_F(MovingMap, TheViewAndTheDashboardsComeBackAsTheyWereLeft) {
         EXPECT_NEAR(View().GetMetresPerPixel(), metresPerPixel, metresPerPixel / 100);
         EXPECT_LT(SolveGeodesic(View().GetCenter(), centre).Distance, 3 * metresPerPixel);
     };
-    Run("ShowCompassDashboard");
+    // Hides the GPS dashboard, which the first start shows beside the compass.
+    Run("ShowGpsDashboard");
     View().SetVectorScale(2'000'000);
     View().CenterOn({57, 11});
     expectSameAfterRestart();

@@ -133,9 +133,8 @@ TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
     auto& simulator = App().Get<TCvnSimForm>();
     navigation.ChooseRoute = simulator.ChooseRoute = [&](QWidget*) { return TChosenRoute{"Evening sail", &route}; };
     TPtyPeer pilot;
-    for (const char* id :
-         {"Navigation", "Simulator", "ShowGpsDashboard", "ShowNavigationDashboard", "ShowCompassDashboard"})
-        Run(id);
+    // The dashboards are shown from the first start.
+    for (const char* id : {"Navigation", "Simulator"}) Run(id);
     ChoosePort(navigation, pilot.PortName());
     Press(navigation, "RouteButton");
     Press(simulator, "RouteButton");

@@ -158,7 +158,7 @@ TEST_F(Journey, TheRatioUnderTheScaleBarOfAChartIsTheScaleOnTheScreen) {
     TCvnMap& view = App().Get<TCvnMap>();
     User.File(SamplePath("bsb/14988_2.KAP"));
     Run("OpenMapFile");
-    Run("ShowCompassDashboard");
+    // The compass dashboard is shown from the first start.
     const auto& compass = Child<TCompassInfoFrame>(Window(), "CompassFrame");
     for (const double zoom : {1.0, 0.5}) {
         view.SetZoom(zoom);

@@ -565,6 +565,9 @@ TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
     ASSERT_EQ(hits.topLevelItemCount(), 1);
     Screenshot(*window, "gmf_address_search");
     hits.setCurrentItem(hits.topLevelItem(0));
+    // The world at a scale that has the city outside the middle of the map: Go To leaves one inside it where the view
+    // was, and sets the city's scale about the middle.
+    View().SetVectorScale(100'000'000);
     Press(*window, "GoToButton");
     Settle();
     EXPECT_NEAR(View().GetCenter().Latitude, 50.6, 1e-3);

@@ -37,7 +37,7 @@ void AddGps(AppContext& app) {
     SnapToScreenEdges(window);
     auto& brief = app.Own<TBriefGPSForm>(receiver, &app.Window);
     app.Window.AddDashboard("GpsDashboard", Translate("Gps.Title", "GPS"),
-                            Make<TGpsInfoFrame>(&app.Window, "GpsInfoFrame", receiver));
+                            Make<TGpsInfoFrame>(&app.Window, "GpsInfoFrame", receiver), DashboardLook::Shown);
 
     app.Commands.Add(Menu::Navigate, "Gps", Translate("Gps.Command", "&GPS"), [&] { window.ShowPositionPage(); })
         .WithIcon(ToolIcon("satellite"));

@@ -51,7 +51,9 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
 void AddCompass(AppContext& app, const TCvnMap& view) {
     auto& layers = app.Get<TCvnLayersForm>();
     auto& compass = *Make<TCompassInfoFrame>(&app.Window, "CompassFrame");
-    app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass);
+    // Shown at first beside those of the position, which only an edition with a GPS has.
+    app.Window.AddDashboard("CompassDashboard", Translate("Compass.Title", "Compass"), &compass,
+                            GetAppProfile().GpsEnabled ? DashboardLook::Shown : DashboardLook::Hidden);
     const auto refresh = [&] {
         // The bar lies across the screen, so it goes by the ground across the view's centre, as the scale does.
         constexpr double MetresPerInch = 0.0254;
@@ -77,7 +79,8 @@ void AddSteering(AppContext& app, TGpsReceiver& receiver) {
     AddWindowCommand(app, "Simulator", Translate("Sim.Command", "&Simulator"),
                      app.Own<TCvnSimForm>(simulator, &app.Window));
     app.Window.AddDashboard("NavigationDashboard", Translate("Nav.Title", "Navigation"),
-                            Make<TNavInfoFrame>(&app.Window, "NavInfoFrame", receiver, navigator));
+                            Make<TNavInfoFrame>(&app.Window, "NavInfoFrame", receiver, navigator),
+                            DashboardLook::Shown);
     app.On(&AppContext::Started, [&] { output.Open(); });
     app.On(&AppContext::Closing, [&] { simulator.Stop(); });
 }

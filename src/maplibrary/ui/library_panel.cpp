@@ -301,8 +301,8 @@ void TMapLibraryPanel::AddTools() {
         return action;
     };
     toolBar_->addAction(AddFolderUpTool());
-    newFolder_ = add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
-                     [this] { NewFolder(false); });
+    add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
+        [this] { NewFolder(false); });
     toolBar_->addSeparator();
     searchEdit_ = Make<QLineEdit>(this, "SearchEdit");
     searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
@@ -473,9 +473,6 @@ void TMapLibraryPanel::CopyNames() const {
 void TMapLibraryPanel::SetLocked(bool locked) {
     if (locked) browser_->EndNameEdit(false);
     locked_ = locked;
-    // Disabled rather than hidden, as any command that cannot act now: the bar keeps its look, and shows what
-    // unlocking offers.
-    newFolder_->setEnabled(!locked_);
     ShowLock();
     if (locked_) {
         browser_->RenameItem = {};
@@ -567,8 +564,8 @@ void TMapLibraryPanel::ShowFilledMenu(QMenu& menu, const QPoint& at) {
     if (!menu.isEmpty()) menu.exec(at);
 }
 
+/// Also while locked, when the new folder keeps the name that it is given here.
 void TMapLibraryPanel::NewFolder(bool atTopLevel) {
-    if (locked_) return;
     if (TFolder* parent = atTopLevel ? nullptr : library_.CurrentFolder()) {
         TFolder& folder = library_.AddNewFolder(*parent);
         library_.SetChecked(folder, parent->Checked());

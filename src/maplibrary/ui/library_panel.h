@@ -36,8 +36,8 @@ int CompareMapNames(const QString& a, const QString& b);
 
 /// Editing: the library's own window, which changes the library. Picking: a choice of one map, with the same tools;
 /// its list shows the edition dates, gives no tips, and orders every map by the column alone. While locked, a choice
-/// changes nothing in the library and takes one map at a time; unlocked, its folders and maps are made, renamed,
-/// deleted, ticked and dragged as in the library's own window.
+/// changes nothing in the library but for new folders, and takes one map at a time; unlocked, its folders and maps
+/// are renamed, deleted, ticked and dragged as in the library's own window.
 enum class PanelUse { Editing, Picking };
 
 /// The library's folders and maps, with the commands that edit them and the search by name.
@@ -57,8 +57,9 @@ public:
     std::vector<TCvnMapInfo*> SelectedMaps() const;
     /// As a double click on the one map selected.
     void OpenSelectedMap();
-    /// While locked, nothing is renamed, moved or deleted, and the menus offer only the downloads and updates. Locking
-    /// drops a name that is being typed. A panel for picking starts locked, the library's own window unlocked.
+    /// While locked, nothing is renamed, moved or deleted, new folders are made under the name that they are given,
+    /// and the menus offer only the downloads and updates. Locking drops a name that is being typed. A panel for
+    /// picking starts locked, the library's own window unlocked.
     void SetLocked(bool locked);
     bool Locked() const { return locked_; }
 
@@ -116,7 +117,6 @@ private:
     QToolBar* toolBar_;
     TLibraryBrowser* browser_;
     QLineEdit* searchEdit_ = nullptr;
-    QAction* newFolder_ = nullptr;
     QAction* uploadGarmin_ = nullptr;
     std::function<void(const std::vector<TCvnMapInfo*>&)> uploadGarminMaps_;
     QWidget* spacer_ = nullptr;
