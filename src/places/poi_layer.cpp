@@ -175,7 +175,7 @@ void TPoiLayer::Draw(QPainter& painter, QImage* buffer, const TMapProjection& pr
     context.Sprites = std::move(sprites_);
     context.Sprites.clear();
     context.Box = projection.VisibleBox();
-    context.Scale = projection.Scale();
+    context.Scale = projection.ScaleForSymbols();
     // The sprites of a frame point into the stores, so they are emptied only between frames.
     if (labels_.size() >= MaximumLabels) ForgetLabels();
     // The rows of the frame can be fetched ahead only on a raster device moved by whole pixels; elsewhere, as on

@@ -2,6 +2,9 @@
 
 #include <QPaintEvent>
 
+#include <algorithm>
+
+#include "core/geo/map_scale.h"
 #include "core/graphics/display_mode.h"
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -9,6 +12,7 @@
 #include "geodesy/datums/datum.h"
 #include "mapview/display_settings.h"
 #include "mapview/paint/map_painting.h"
+#include "platform/numbers.h"
 
 using namespace std::chrono_literals;
 
@@ -175,7 +179,7 @@ void TMapHost::paintEvent(QPaintEvent* event) {
         const TPainterState state(painter);
         PaintAfterMap(painter, view);
     }
-    if (layers_) PaintLayers(painter, view.Dragged(dragPan_.has_value()));
+    if (layers_) PaintLayers(painter, WithScaleForSymbols(view, event->rect()).Dragged(dragPan_.has_value()));
     if (gesture_) gesture_->Paint(painter, view);
     QMetaObject::invokeMethod(this, &TMapHost::OnPaintAfter, Qt::QueuedConnection);
 }
@@ -218,6 +222,22 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     // once more.
     if (!rendered) return frame_.Discard();
     QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
+}
+
+TMapProjection TMapHost::WithScaleForSymbols(const TMapProjection& view, const QRect& painted) const {
+    if (!IsRaster() || Round(GetScale()) >= 1) return view;
+    const auto layers = layers_->FromTop();
+    const auto goesByScale = [](const TMapLayer* layer) {
+        return layer->Order() >= TLayerOrder::Places && layer->Order() <= TLayerOrder::Data;
+    };
+    if (std::ranges::none_of(layers, goesByScale)) return view;
+    // Places fill the whole view, so where they are shown the scale is that across its middle; otherwise that across
+    // the part being painted.
+    const bool places =
+        std::ranges::any_of(layers, [](const TMapLayer* layer) { return layer->Order() == TLayerOrder::Places; });
+    const QRect area = places ? view.Viewport().toRect() : painted & view.Viewport().toRect();
+    return view.WithScaleAcross(ComputeMapScale(
+        *this, area, [&view](const QPoint& pixel) { return view.ToLatLon(pixel).value_or(InvalidLatLong); }));
 }
 
 void TMapHost::PaintLayers(QPainter& painter, const TMapProjection& view) {

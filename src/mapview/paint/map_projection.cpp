@@ -220,6 +220,12 @@ double TMapProjection::Scale() const {
     return MetresPerPixel() * Dpi() / MetresPerInch;
 }
 
+TMapProjection TMapProjection::WithScaleAcross(double denominator) const {
+    TMapProjection copy = *this;
+    copy.scaleAcross_ = denominator;
+    return copy;
+}
+
 double TMapProjection::BearingToAngle(const TLatLong& position, double bearing) const {
     if (!IsValidLatLong(position)) return 0;
     if (plane_->IsGeographic()) {

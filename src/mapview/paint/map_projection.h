@@ -116,6 +116,12 @@ public:
     double MetresPerPixel() const;
     /// The denominator of the scale at the centre.
     double Scale() const;
+    /// For a frame of a map without a scale of its own: the scale that a ruler across the painted area gives on the
+    /// screen, measured once for the frame. 0 keeps `Scale`.
+    TMapProjection WithScaleAcross(double denominator) const;
+    /// The scale by which places, vessels and data choose what they show: the one across the painted area where the
+    /// frame measured it, else `Scale`.
+    double ScaleForSymbols() const { return scaleAcross_ > 0 ? scaleAcross_ : Scale(); }
     /// The direction of a true bearing at a position, in degrees clockwise from the top, 0 up to 360; 0 when the
     /// conversion fails.
     double BearingToAngle(const TLatLong& position, double bearing) const;
@@ -139,4 +145,5 @@ private:
     TMapMedium medium_ = TMapMedium::Screen;
     double symbolScale_ = 1;
     bool dragged_ = false;
+    double scaleAcross_ = 0;
 };

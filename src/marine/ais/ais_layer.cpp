@@ -624,7 +624,7 @@ private:
     const TAisSettings& settings_;
     const TDateTime now_ = NowUtc();
     const bool smooth_ = painter_.testRenderHint(QPainter::Antialiasing);
-    const double scale_ = projection_.Scale();
+    const double scale_ = projection_.ScaleForSymbols();
     /// Device units of a screen pixel.
     const double pixel_ = projection_.SymbolScale();
     const double metresPerUnit_ = projection_.MetresPerPixel();
