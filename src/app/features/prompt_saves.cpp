@@ -16,10 +16,17 @@ namespace {
 constexpr const char* UnsavedPaneName = "UnsavedPane";
 constexpr const char* UnsavedProperty = "unsavedLibraries";
 
+/// Names the menu command as the menus show it, such as "Settings > Libraries".
+QString LibrariesCommand() {
+    const QString menu = Translate(TText{"Menu.Settings", "&Settings"}).remove('&');
+    return menu + " > " + Translate(TText{"Libraries.Command", "Libraries..."}).remove('&').remove("...");
+}
+
 QString WhatToDo() {
-    return Translate("Libraries.RetryingSave",
-                     "The program keeps trying to save them, and nothing is lost while it runs. Free some space on "
-                     "the disk, make the folder writable, or choose another folder under Settings > Libraries.");
+    return Format(Translate("Libraries.RetryingSave",
+                            "The program keeps trying to save them, and nothing is lost while it runs. Free some "
+                            "space on the disk, make the folder writable, or choose another folder under %s."),
+                  LibrariesCommand());
 }
 
 /// One pane for all libraries, at the left of the permanent panes, where the eye finds it first.
