@@ -35,8 +35,6 @@ public:
     void SaveNow();
     /// While the library is unsaved, the status bar names it as `what`, such as "waypoints".
     void MarkInStatusBar(QStatusBar& bar, const QString& what);
-    /// A save failed, and none has succeeded since.
-    bool Unsaved() const { return unsaved_; }
 
 private:
     void Changed();
@@ -55,6 +53,7 @@ private:
     bool failing_ = false;
     /// Counts the saves begun, so that only the latest says whether the library is failing.
     unsigned attempts_ = 0;
+    /// A save failed, and none has succeeded since.
     bool unsaved_ = false;
     QPointer<QStatusBar> statusBar_;
     QString what_;
