@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "app/features/display_modes.h"
 #include "core/profile/program_folders.h"
 #include "core/profile/version.h"
 #include "core/text/qt_translations.h"
@@ -103,5 +104,6 @@ void PrepareProgram(const QStringList& arguments) {
     InitProgramFolders();
     StoreDefaultDepthUnits();
     AddComponentFolder(GetLibFolder());
+    RestoreDisplayMode();
     ApplyTheme();
 }

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
 
 #include "elevation/profile/ui/profile_window.h"
 #include "libraries/routes/route_library.h"
@@ -45,6 +46,24 @@ std::vector<QColor> ChartPixels(const QImage& shot, const TMapScrollBox& window)
     }
     return pixels;
 }
+
+/// The display mode, and the lightness of the window's ground, when the main window is first shown.
+class TFirstShow : public QObject {
+public:
+    TFirstShow() { qApp->installEventFilter(this); }
+
+    std::optional<DisplayMode> Mode;
+    int Ground = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && !Mode && qobject_cast<TCorvane45Main*>(object)) {
+            Mode = GetDisplayMode();
+            Ground = static_cast<QWidget*>(object)->palette().color(QPalette::Window).lightness();
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -118,4 +137,33 @@ TEST_F(Journey, TheProfileChartDarkensWithItsWindow) {
     EXPECT_LT(byNight, Lightness(Screenshot(*profile, "profile-window-Night")) + 8);
     Run("Day");
     EXPECT_EQ(Lightness(Screenshot(chart, "profile-Day-again")), byDay);
+}
+
+// A skipper who closes the program at night, or loses it, starts it again in the dark: no bright frame comes first,
+// and the whole map area is as dark as it was.
+TEST_F(Journey, TheDisplayModeOfTheLastRunIsTheFirstFrameOfTheNext) {
+    const auto mapArea = [this](const QString& name) { return Lightness(Screenshot(App().Get<TCvnMap>(), name)); };
+    const int byDay = mapArea("map-Day");
+    for (const char* command : {"Night", "Dusk"}) {
+        SCOPED_TRACE(command);
+        Run(command);
+        const DisplayMode mode = GetDisplayMode();
+        const int before = mapArea(QString("map-") + command);
+        ASSERT_LT(before, byDay - 40);
+        const int ground = Window().palette().color(QPalette::Window).lightness();
+        // A new process starts by day until it has read the settings.
+        SetDisplayMode(DisplayMode::Day);
+        std::optional<TFirstShow> first;
+        first.emplace();
+        Restart();
+        EXPECT_EQ(first->Mode, mode) << "the first frame was drawn in another mode";
+        EXPECT_EQ(first->Ground, ground);
+        first.reset();
+        EXPECT_TRUE(App().Commands.Find(command)->isChecked());
+        EXPECT_NEAR(mapArea(QString("map-restarted-") + command), before, 12);
+    }
+    Run("Day");
+    SetDisplayMode(DisplayMode::Night);
+    Restart();
+    EXPECT_EQ(GetDisplayMode(), DisplayMode::Day);
 }

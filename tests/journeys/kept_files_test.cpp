@@ -1,5 +1,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStatusBar>
 
 #include "app/features/prompt_saves.h"
 #include "core/library/folder_tree.h"
@@ -13,6 +15,7 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
 
 namespace {
 
@@ -169,4 +172,43 @@ TEST_F(KeptFilesJourney, AFullDiskIsToldOnceWhileItLastsAndAgainAfterTheUsersSav
     waypoints.RenameItem(&cove, "Cove 3");
     Clock.Advance(TPromptSave::Quiet + 1s);
     EXPECT_TRUE(User.Finished()) << "a failure after a save that succeeded was not told";
+}
+
+// A folder that refuses the library keeps nothing from the user once it takes files again: the waypoint placed
+// meanwhile reaches the file by itself, which a crash then finds. The failure is told once, with what to do about
+// it, and the status bar says what is not saved for as long as it is not.
+TEST_F(KeptFilesJourney, AWaypointThatTheFolderRefusedReachesItByItselfOnceTheFolderTakesFiles) {
+    using namespace std::chrono_literals;
+    auto& view = App().Get<TCvnMap>();
+    const auto& unsaved = Child<QLabel>(*Window().statusBar(), "UnsavedPane");
+    Run("WaypointMode");
+    DoubleClickMouse(view, {100, 100});
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    ASSERT_EQ(WaypointsOnDisk().size(), 1);
+    EXPECT_FALSE(unsaved.isVisible());
+
+    // The folder is replaced by a file, as an unmounted card or a mistaken move leaves it.
+    const QString folder = GetWaypointsFolder().chopped(1);
+    ASSERT_TRUE(QDir().rename(folder, folder + " aside"));
+    SaveFile(folder, "not a folder");
+    User.Message("choose another folder under Settings > Libraries");
+    DoubleClickMouse(view, {200, 150});
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    ASSERT_TRUE(User.Finished());
+    EXPECT_TRUE(unsaved.isVisible());
+    EXPECT_TRUE(unsaved.text().contains("waypoints")) << unsaved.text().toStdString();
+    // The retries and the user's own save say nothing more while it lasts; the save still counts as failed, so that
+    // closing the program asks first.
+    Clock.Advance(TPromptSave::Retry + 1s);
+    const int failed = App().FailedActions();
+    Run("SaveLibraries");
+    EXPECT_GT(App().FailedActions(), failed);
+    Clock.Advance(TPromptSave::Retry + 1s);
+    EXPECT_TRUE(unsaved.isVisible());
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + " aside", folder));
+    Clock.Advance(TPromptSave::Retry + 1s);
+    EXPECT_EQ(WaypointsOnDisk().size(), 2) << "the waypoint placed meanwhile is not on disk";
+    EXPECT_FALSE(unsaved.isVisible());
 }

@@ -1,9 +1,11 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
@@ -40,6 +42,7 @@
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
+#include "support/sound_log.h"
 
 namespace {
 
@@ -760,3 +763,20 @@ TEST_F(MovingMap, ATypedWordStartsTheProtocolLog) {
 }
 
 }  // namespace
+
+// Under way a tool window such as Navigation has the focus, and the status bar's note of a sound not heard is cut
+// short: pointing at it still shows the whole of it.
+TEST_F(MovingMap, TheWholeNoteOfASoundNotHeardShowsWhileAToolWindowHasTheFocus) {
+    TSoundLog sounds;
+    sounds.Fails = true;
+    auto& pane = Child<QLabel>(Window(), "UnheardSoundsPane");
+    PlayTone(AlertTone::Alarm);
+    ASSERT_TRUE(WaitUntil([&pane] { return pane.isVisible(); }));
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    routes.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&routes));
+    QTest::mouseMove(&pane, pane.rect().center());
+    EXPECT_TRUE(WaitUntil([&pane] { return QToolTip::isVisible() && QToolTip::text() == pane.toolTip(); }))
+        << "no tool tip over " << pane.text().toStdString();
+}

@@ -216,6 +216,9 @@ void TellOfUnheardSounds(AppContext& app) {
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pane->setMinimumWidth(1);
     app.Window.statusBar()->addPermanentWidget(pane, 1);
+    // Under way the Navigation window or another tool window has the focus; the pane's tool tip, the only place where
+    // its text is whole, shows all the same.
+    app.Window.setAttribute(Qt::WA_AlwaysShowToolTips);
     SetSoundFailureHandler([pane = QPointer<TShortenedPane>(pane),
                             unheard = QStringList()](const QString& path) mutable {
         const QString name = QFileInfo(path).fileName();

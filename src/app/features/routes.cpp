@@ -1,3 +1,5 @@
+#include <QStatusBar>
+
 #include "app/features/features.h"
 #include "app/features/prompt_saves.h"
 #include "core/profile/program_folders.h"
@@ -56,6 +58,7 @@ void AddRoutes(AppContext& app) {
         view.KeepPositionInView(position);
     });
     auto& saves = *new TPromptSave(library, [&library] { library.SaveRouteLibrary(GetRoutesFolder()); });
+    saves.MarkInStatusBar(*app.Window.statusBar(), Translate("Libraries.UnsavedRoutes", "routes"));
     app.On(&AppContext::Started, [&library, &saves] { saves.WatchAfter([&library] { LoadRoutes(library); }); });
     app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
     app.On(&AppContext::Closing, [&window] { window.hide(); });

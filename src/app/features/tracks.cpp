@@ -1,3 +1,5 @@
+#include <QStatusBar>
+
 #include "app/features/features.h"
 #include "app/features/prompt_saves.h"
 #include "core/profile/app_profile.h"
@@ -117,6 +119,7 @@ void AddTracks(AppContext& app) {
     window.Services.DropReaders.emplace_back(PointsOfDraggedRoute);
     // Only the tracks that changed are written: the one being recorded, every `TPromptSave::Longest` at most.
     auto& saves = *new TPromptSave(library, [&library] { library.SaveTrackLibrary(GetTracksFolder()); });
+    saves.MarkInStatusBar(*app.Window.statusBar(), Translate("Libraries.UnsavedTracks", "tracks"));
     app.On(&AppContext::Started, [&library, &saves] { saves.WatchAfter([&library] { LoadTracks(library); }); });
     app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
 }

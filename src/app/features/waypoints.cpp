@@ -1,4 +1,5 @@
 #include <QMenu>
+#include <QStatusBar>
 
 #include <thread>
 
@@ -179,6 +180,7 @@ void AddWaypoints(AppContext& app) {
     auto& icons = app.Own<TIconInstallation>(markers);
     app.On(&AppContext::Started, [&icons] { icons.Start(); });
     auto& saves = *new TPromptSave(library, [&store] { store.Save(); });
+    saves.MarkInStatusBar(*app.Window.statusBar(), Translate("Libraries.UnsavedWaypoints", "waypoints"));
     app.On(&AppContext::Started, [&store, &saves] {
         ShowSplashStatus(Translate("F0606070", "Loading Waypoints"));
         saves.WatchAfter([&store] { store.Load(); });
