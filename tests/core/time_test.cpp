@@ -32,8 +32,8 @@ TEST(Duration, LeavesOutEmptyDaysAndHours) {
     EXPECT_EQ(FormatDuration(1.5), "1 days 12:00:00");
     EXPECT_EQ(FormatDuration(-0.01), "-14:24");
     EXPECT_EQ(FormatDuration(2 * Hour + 59.9 / SecondsPerDay), "02:00:59");
-    // Days without hours of their own leave the hours out, as a duration under an hour does.
-    EXPECT_EQ(FormatDuration(2 + Hour / 2), "2 days 30:00");
+    // Minutes after whole days are not taken for hours.
+    EXPECT_EQ(FormatDuration(2 + Hour / 2), "2 days 00:30:00");
 }
 
 TEST(Iso8601, WritesTheZone) {

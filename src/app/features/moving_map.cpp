@@ -4,6 +4,7 @@
 #include <QStatusBar>
 
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "app/maps/map_opener.h"
 #include "app/vessel/anchor_circle.h"
 #include "app/vessel/proximity_rings.h"
@@ -206,12 +207,7 @@ private:
 
 void TellOfUnheardSounds(AppContext& app) {
     auto* pane = Make<TShortenedPane>(app.Window.statusBar(), "UnheardSoundsPane");
-    pane->setTextFormat(Qt::PlainText);
-    pane->setContentsMargins(6, 1, 6, 1);
-    QFont bold = pane->font();
-    bold.setBold(true);
-    pane->setFont(bold);
-    pane->hide();
+    MakeNotePane(*pane);
     // It takes what the other panes leave, as the status text does: the position, the datum and the time stay whole.
     pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pane->setMinimumWidth(1);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "app/frame/status_panes.h"
 #include "core/library/folder_tree.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
@@ -33,12 +34,7 @@ QString WhatToDo() {
 QLabel& UnsavedPane(QStatusBar& bar) {
     if (auto* pane = bar.findChild<QLabel*>(UnsavedPaneName, Qt::FindDirectChildrenOnly)) return *pane;
     auto* pane = Make<QLabel>(&bar, UnsavedPaneName);
-    pane->setTextFormat(Qt::PlainText);
-    pane->setContentsMargins(6, 1, 6, 1);
-    QFont bold = pane->font();
-    bold.setBold(true);
-    pane->setFont(bold);
-    pane->hide();
+    MakeNotePane(*pane);
     bar.insertPermanentWidget(0, pane);
     return *pane;
 }

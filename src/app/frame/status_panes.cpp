@@ -239,3 +239,12 @@ void TStatusPanes::UpdateTimeZonePane() {
     zone_->setText(
         FormatInvariant("GMT%s%2.2d:%2.2d", minutes > 0 ? "+" : "-", std::abs(minutes) / 60, std::abs(minutes) % 60));
 }
+
+void MakeNotePane(QLabel& pane) {
+    pane.setTextFormat(Qt::PlainText);
+    pane.setContentsMargins(6, 1, 6, 1);
+    QFont bold = pane.font();
+    bold.setBold(true);
+    pane.setFont(bold);
+    pane.hide();
+}

@@ -14,6 +14,9 @@ class TCvnMap;
 class TGpsReceiver;
 struct TMapMouseEvent;
 
+/// A pane of the status bar that tells of something to be seen to: plain bold text, hidden until there is one.
+void MakeNotePane(QLabel& pane);
+
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
 

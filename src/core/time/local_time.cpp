@@ -42,8 +42,8 @@ QString FormatDuration(double days) {
     const std::int64_t hours = seconds / 3600;
     QString text = days < 0 ? "-" : "";
     if (hours >= 24) text += Format(Translate("G00660", "%d days"), hours / 24) + ' ';
-    // The hours of the last day, where there are any.
-    if (hours % 24 > 0) text += Format("%2.2d:", hours % 24);
+    // After whole days the hours stand even when there are none, so that minutes are not read as hours.
+    if (hours > 0) text += Format("%2.2d:", hours % 24);
     return text + Format("%2.2d:%2.2d", seconds / 60 % 60, seconds % 60);
 }
 

@@ -676,11 +676,12 @@ QString TQueryElevationForm::HeightText() const {
 }
 
 void TQueryElevationForm::UpdateElevation() {
-    std::optional<double> height;
+    std::optional<TLatLong> position;
     try {
-        height = HeightAt(location_->GetPosition());
+        position = location_->GetPosition();
     } catch (const ECorvane&) {
         // Numbers typed half-way give no position yet, and no height.
     }
+    const std::optional<double> height = position ? HeightAt(*position) : std::nullopt;
     height_->setText(FormatDepth(height.value_or(UnknownAltitude)));
 }
