@@ -59,9 +59,10 @@ inline const TSetting<double> Proximity{"Route", "Proximity", 20};
 inline const TSetting<double> CrossTrackError{"Route", "XTE", 5};
 inline const TSetting<bool> NotifyAudible{"Route", "NotifyAudible", true};
 inline const TSetting<bool> NotifyVisible{"Route", "NotifyVisible", true};
-inline const TSetting<bool> LabelPoints{"Route", "Label", false};
-inline const TSetting<LabelBackground> LabelStyle{"Route", "LabelStyle", LabelBackground::None};
-inline const TSetting<QColor> Background{"Route", "Background", QColor(0, 0, 0)};
+/// Route points are numbered from the first start, with a white outline.
+inline const TSetting<bool> LabelPoints{"Route", "Label", true};
+inline const TSetting<LabelBackground> LabelStyle{"Route", "LabelStyle", LabelBackground::Outline};
+inline const TSetting<QColor> Background{"Route", "Background", QColor(255, 255, 255)};
 /// As `FontToString` writes it.
 inline const TSetting<QString> PointFont{"Route", "PointFont", "MS Sans Serif,0,8,0"};
 

@@ -299,15 +299,16 @@ TEST(LineOptions, LimitsKeepTheirValuesWhileSwitchedOff) {
     EXPECT_EQ(RouteMoveWaypoints.Get(), MoveWaypoints::Always);
 }
 
-TEST(LineOptions, AFreshInstallDrawsBlueTracksAndRedRoutesWithUnlabelledPoints) {
+TEST(LineOptions, AFreshInstallDrawsBlueTracksAndRedRoutesWithNumberedPoints) {
     EXPECT_EQ(TrackDefaults::Style.Get(), (TStoredLineStyle{0xFF0000, 0xFF0000, 2, 4}));
     EXPECT_EQ(RouteDefaults::Style.Get(), (TStoredLineStyle{0x0000FF, 0x000080, 2, 6}));
     EXPECT_FALSE(TrackDefaults::Record.Get());
     TDialogScript user;
     user.Accept("RouteSettingsDlg", [](QDialog& dialog) {
-        EXPECT_FALSE(Child<QCheckBox>(dialog, "LabelCheckBox").isChecked());
-        EXPECT_EQ(Child<QComboBox>(dialog, "LabelStyleComboBox").currentText(), "None");
-        EXPECT_EQ(Child<TColorButton>(dialog, "BackgroundColorButton").Color(), QColor(Qt::black));
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "LabelCheckBox").isChecked());
+        EXPECT_EQ(Child<QComboBox>(dialog, "LabelStyleComboBox").currentIndex(),
+                  static_cast<int>(RouteDefaults::LabelBackground::Outline));
+        EXPECT_EQ(Child<TColorButton>(dialog, "BackgroundColorButton").Color(), QColor(Qt::white));
     });
     TRouteSettingsDlg(nullptr).Execute();
 }
