@@ -4,8 +4,10 @@
 
 #include "charts/drawing/enc_chart.h"
 #include "charts/engine/cell_opening.h"
+#include "charts/engine/enc_import.h"
 #include "charts/engine/s57.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "support/charts/s57_builder.h"
 #include "support/test_support.h"
@@ -87,6 +89,49 @@ TEST(CellOpening, FailuresLeaveNothingBehind) {
     EXPECT_FALSE(
         engine.AddChartFile(Cell().Add({FeatureId(2), SpatialPointers(S57Edge, {77})}).Write("flawed.000"), true));
     EXPECT_TRUE(engine.Charts().empty());
+}
+
+// The answers about cells with flaws hold for the rest of the set; a cell that cannot be read keeps none out.
+TEST(EncImport, TakesTheCellsThatTheAnswersAcceptAndNamesThoseThatCannotBeRead) {
+    using enum EncFlawAnswer;
+    struct TCase {
+        std::vector<EncFlawAnswer> Answers;
+        QStringList Taken;
+        bool Cancelled = false;
+    };
+    const std::vector<TCase> cases{
+        {{Yes, No, Yes}, {"XX5GOOD1", "XX5FLAW1", "XX5FLAW3"}},
+        {{YesToAll}, {"XX5GOOD1", "XX5FLAW1", "XX5FLAW2", "XX5FLAW3"}},
+        {{No, NoToAll}, {"XX5GOOD1"}},
+        {{Yes, Cancel}, {}, true},
+    };
+    QStringList cells{WriteHomeFile("set/XX5CUT01.000", Cell().Bytes().first(100)),
+                      WriteHomeFile("set/XX5TEXT1.000", "no chart at all, only some text"),
+                      Cell().Write("set/XX5GOOD1.000")};
+    for (const char* name : {"XX5FLAW1", "XX5FLAW2", "XX5FLAW3"}) {
+        cells << Cell().Add({FeatureId(2), SpatialPointers(S57Edge, {77})}).Write(QString("set/%1.000").arg(name));
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Taken.join(' ').toStdString());
+        QStringList asked;
+        const TEncImport imported = ImportEncCollection(cells, " Set ", {.AskAboutFlaws = [&](const QString& cell) {
+                                                            asked << BaseNameOf(cell);
+                                                            return c.Answers.at(asked.size() - 1);
+                                                        }});
+        EXPECT_EQ(asked.size(), int(c.Answers.size()));
+        EXPECT_EQ(imported.Cancelled, c.Cancelled);
+        ASSERT_EQ(imported.Errors.size(), 2) << "the answers refuse, they do not fail";
+        EXPECT_THAT(imported.Errors[0].toStdString(), testing::HasSubstr("XX5CUT01.000"));
+        EXPECT_EQ(imported.Errors[1], "XX5TEXT1.000: The chart could not be read");
+        ASSERT_EQ(imported.Record.has_value(), !c.Cancelled);
+        if (c.Cancelled) continue;
+        EXPECT_EQ(imported.Record->Name, "Set");
+        TS57 engine;
+        engine.CollectionFromString(imported.Record->SourceData);
+        QStringList taken;
+        for (const TS57MapInfo& chart : engine.Charts()) taken << BaseNameOf(chart.FileName);
+        EXPECT_EQ(taken, c.Taken);
+    }
 }
 
 TEST(CellOpening, AnEngineThatNotesNoOpeningsWritesNoSettings) {

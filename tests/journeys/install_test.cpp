@@ -18,6 +18,7 @@
 #include <map>
 
 #include "app/maps/map_opener.h"
+#include "charts/s57/s57_codes.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
@@ -28,6 +29,7 @@
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
+#include "support/charts/s57_builder.h"
 #include "support/claimed_sizes.h"
 #include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
@@ -165,6 +167,54 @@ TEST_F(Install, TheWizardInstallsEveryKindOfMapOnAFolderAndNamesWhatItCouldNotTa
     EXPECT_TRUE(view.HasMap());
     Screenshot(Window(), "install_opened_enc");
     EXPECT_EQ(library.FindMapByFilePath(Disc + "Charts/Broken/broken.kap"), nullptr);
+}
+
+// One cell of a disc's collection cut short in its copy, and one whose records do not hang together: the first is
+// named, the second asked about, and the collection holds the others.
+TEST_F(Install, ADamagedEncCellIsNamedAndTheOtherCellsOfItsCollectionAreInstalled) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
+    const QString sample = SamplePath("s57/tacoma/US5WA22M/US5WA22M.000");
+    WriteHomeFile("disc/ENC/tacoma/US5WA2CT/US5WA2CT.000", ReadWholeFile(sample).first(3000));
+    const QString flawed = TS57Builder{}
+                               .AddSquare(1, S57Class::M_COVR, 4700, -12250, 10)
+                               .Add({FeatureId(2), SpatialPointers(S57Edge, {77})})
+                               .Write("disc/ENC/tacoma/US5WA2FL/US5WA2FL.000");
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    User.Accept("S57NameDialog");
+    User.Handle("MessageBox", [](QDialog& box) {
+        auto& question = static_cast<QMessageBox&>(box);
+        EXPECT_EQ(question.text(),
+                  "Errors were detected with chart 'US5WA2FL.000'\n\n"
+                  "Do you wish to attempt to import despite these errors?");
+        Screenshot(box, "install_enc_flaws");
+        question.button(QMessageBox::No)->click();
+    });
+    User.Handle("MessageBox", [](QDialog& box) {
+        const QString text = static_cast<QMessageBox&>(box).text();
+        EXPECT_TRUE(text.startsWith("The following errors occurred while importing charts:\n\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains("US5WA2CT.000")) << text.toStdString();
+        EXPECT_FALSE(text.contains("US5WA2FL.000")) << "refused, not failed";
+        Screenshot(box, "install_enc_errors");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    const TCvnMapInfo* collection = App().Get<TMapLibrary>().FindMapByPath("\\ENC\\tacoma");
+    ASSERT_NE(collection, nullptr) << "the good cell is installed";
+    EXPECT_TRUE(collection->SourceData.contains("US5WA22M"));
+    EXPECT_FALSE(collection->SourceData.contains("US5WA2CT"));
+    EXPECT_FALSE(collection->SourceData.contains("US5WA2FL"));
+    App().Get<TMapOpener>().OpenLibraryMap(*collection);
+    Settle();
+    EXPECT_TRUE(App().Get<TCvnMap>().HasMap());
+    Screenshot(Window(), "install_enc_collection");
+    EXPECT_FALSE(flawed.isEmpty());
 }
 
 TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {

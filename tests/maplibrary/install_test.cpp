@@ -340,6 +340,23 @@ TEST_F(Installer, ImportsNothingWhoseCopyFailed) {
     EXPECT_EQ(library.FindMapByPath("\\Charts\\a"), nullptr);
 }
 
+TEST_F(Installer, ImportsAMapWhoseCompanionDidNotCopyAndNamesTheCompanion) {
+    const QString chart = WriteHomeFile("cd/charts/a.kap", "chart");
+    WriteHomeFile("cd/charts/notes.txt", "what the folder's charts share");
+    // A folder where the companion's copy would go.
+    QDir().mkpath(HomePath("copy/charts/notes.txt"));
+    TFoundMap row = Row(chart, "Charts");
+    row.Removable = true;
+    row.CopyFlag = true;
+    row.CopyDestination = HomePath("copy/charts/");
+    const QStringList failures = Run({row});
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.front().contains("notes.txt")) << failures.front().toStdString();
+    const TCvnMapInfo* added = library.FindMapByPath("\\Charts\\a");
+    ASSERT_NE(added, nullptr) << "the chart itself was copied";
+    EXPECT_EQ(added->FileName, HomePath("copy/charts/a.kap"));
+}
+
 TEST_F(Installer, CopiesFromRemovableVolumesAndImportsTheCopy) {
     const QString map = WriteHomeFile("cd/charts/a.map", "map");
     TFoundMap row = Row(map, "Charts");

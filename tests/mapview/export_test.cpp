@@ -111,7 +111,7 @@ TEST_P(ExportTest, AnExportedAreaReopensInPlaceWithTheSamePixels) {
     EXPECT_EQ(tile.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
 
     EXPECT_THAT([&] { ExportRasterAreaAsTiff(View, WriteHomeFile("file", "") + "/area.cx3", true); },
-                ThrowsMessage<ECorvane>(HasSubstr("Error writing TIFF file\nCheck write permissions and disk space.")));
+                ThrowsMessage<ECorvane>(HasSubstr("Error writing export file.\n\n")));
     const QString cx3 = HomePath("area.cx3");
     ExportRasterAreaAsTiff(View, cx3, true);
     // The trailer's check sum covers all before it, the header as it was finished included.

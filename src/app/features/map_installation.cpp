@@ -1,13 +1,15 @@
 #include <QApplication>
 
 #include "app/features/features.h"
-#include "charts/engine/enc_record.h"
-#include "charts/engine/s57.h"
+#include "charts/engine/enc_import.h"
 #include "charts/ui/collection_dialogs.h"
 #include "core/library/folder_tree.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
 #include "elevation/data/cel_library.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
@@ -45,26 +47,60 @@ bool IsAcceptedFile(const QString& path, const TInstallTargets& targets) {
     }
 }
 
+/// Where the installation's questions and boxes belong: the wizard while it is open.
+QWidget* InstallationWindow(AppContext& app) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : &app.Window;
+}
+
+EncFlawAnswer AskAboutFlaws(TProgressForm& progress, const QString& cell) {
+    progress.hide();
+    const QMessageBox::StandardButton answer = ShowMessageBox(
+        EncFlawQuestion(cell), MessageKind::Error,
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll | QMessageBox::YesToAll);
+    progress.show();
+    progress.activateWindow();
+    switch (answer) {
+        case QMessageBox::Yes: return EncFlawAnswer::Yes;
+        case QMessageBox::YesToAll: return EncFlawAnswer::YesToAll;
+        case QMessageBox::NoToAll: return EncFlawAnswer::NoToAll;
+        case QMessageBox::Cancel: return EncFlawAnswer::Cancel;
+        default: return EncFlawAnswer::No;
+    }
+}
+
+/// The cells of one collection as the library imports them: a cell with flaws is asked about, those that cannot be
+/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing.
+void AddEncCollection(QWidget* parent, TMapLibrary& library, const QStringList& cells, const QString& name,
+                      const QString& folder) {
+    const THourglass hourglass;
+    TProgressForm progress(parent);
+    progress.SetHeading(Translate("MapLibrary.ProcessingEnc", "Processing ENC (S-57) data, please wait..."));
+    progress.SetMax(int(cells.size()));
+    progress.show();
+    const TEncImport imported =
+        ImportEncCollection(cells, name,
+                            {.AskAboutFlaws = [&](const QString& cell) { return AskAboutFlaws(progress, cell); },
+                             .Reading =
+                                 [&](const QString& cell, int index) {
+                                     progress.SetMessage(FileNameOf(cell));
+                                     progress.SetPosition(index);
+                                 }});
+    progress.hide();
+    if (imported.Cancelled) return;
+    if (!imported.Errors.isEmpty()) {
+        ShowErrorBox(Translate("Ex01030", "The following errors occurred while importing charts:") + "\n\n" +
+                     imported.Errors.join('\n'));
+    }
+    if (imported.Record) library.AddMapToFolder(folder, *imported.Record);
+}
+
 TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
     TInstallTargets targets;
     if (EncSupportEnabled()) {
-        targets.AddEncCollection = [&library](const QStringList& cells, const QString& name, const QString& folder) {
-            TS57 engine;
-            QStringList refused;
-            for (const QString& cell : cells) {
-                if (!engine.AddChartFile(cell, false)) refused << FileNameOf(cell);
-            }
-            if (engine.Charts().empty()) {
-                throw ECorvane(Format(Translate("Install.NoCharts", "%s: none of its charts could be read."), name));
-            }
-            TCvnMapInfo record;
-            record.Name = name;
-            StoreEncCollection(engine, record);
-            library.AddMapToFolder(folder, record);
-            if (!refused.isEmpty()) {
-                throw ECorvane(Format(Translate("Install.SomeCharts", "%s: these charts could not be read: %s"), name,
-                                      refused.join(", ")));
-            }
+        targets.AddEncCollection = [&app, &library](const QStringList& cells, const QString& name,
+                                                    const QString& folder) {
+            AddEncCollection(InstallationWindow(app), library, cells, name, folder);
         };
     }
     // Each image whose world file names no grid is asked for on its own; the installation has no "use for all".

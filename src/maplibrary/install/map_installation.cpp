@@ -281,7 +281,10 @@ void TMapInstaller::PlanCopies() {
     for (int i = 0; i < int(rows_.size()); ++i) {
         TFoundMap& row = rows_[i];
         if (!row.Removable || !row.CopyFlag || row.CopyDestination.isEmpty()) continue;
-        for (auto& [source, target] : CopyListOf(row, doneFolders)) copies_.push_back({source, target, i});
+        const auto list = CopyListOf(row, doneFolders);
+        for (const auto& [source, target] : list) {
+            copies_.push_back({source, target, i, &source == &list.back().first});
+        }
         row.Folder = row.CopyDestination;
     }
 }
@@ -355,7 +358,8 @@ void TMapInstaller::Copy(const TCopy& copy) {
         CopyFileSafely(copy.Source, copy.Target);
     } catch (const ECorvane& error) {
         Fail(copy.Source, error.Message());
-        copyFailed_[copy.Row] = true;
+        // A companion that did not come along leaves the map itself to its import.
+        if (copy.OfMap) copyFailed_[copy.Row] = true;
     }
 }
 

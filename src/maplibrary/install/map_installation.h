@@ -77,7 +77,8 @@ struct TInstallTargets {
 };
 
 /// Copies the checked rows and brings them into the library, one step at a time, so that the window stays alive
-/// and can cancel. A row whose copy failed is not imported; every failure is named in `Failures`.
+/// and can cancel. A row whose map file did not copy is not imported; every failure, that of a companion file too, is
+/// named in `Failures`.
 class TMapInstaller {
 public:
     TMapInstaller(TMapLibrary& library, TInstallTargets targets, std::vector<TFoundMap> rows);
@@ -109,6 +110,8 @@ private:
         QString Source;
         QString Target;
         int Row;
+        /// The row's own map file, not one of its companions.
+        bool OfMap;
     };
     struct TCollection {
         QString Name;

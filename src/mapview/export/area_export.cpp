@@ -502,8 +502,8 @@ void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSe
     record.FileName = ExportImageName;
     try {
         WriteRasterAreaAsTiff(reader, path, rect, record.WriteRecord(), progress);
-    } catch (const EFileError&) {
-        throw ECorvane(Translate("G01615", "Error writing TIFF file\nCheck write permissions and disk space."));
+    } catch (const EFileError& error) {
+        throw ECorvane(Translate("G00860", "Error writing export file.") + "\n\n" + error.Message());
     }
 }
 
