@@ -1,11 +1,14 @@
 #include "core/ui/copy_folder_dialog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTimer>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -78,7 +81,7 @@ TEST(CopyFolder, AsksBeforeReplacingAndSaysWhyItFailed) {
         ECorvane);
 }
 
-TEST(CopyFolder, PutsTheCopiesInPlaceTogetherSoThatAFailureLeavesEveryFileThatWasThere) {
+TEST(CopyFolder, KeepsTheFilesCopiedBeforeAFailure) {
     WriteHomeFile("pack/a.kap", "new");
     WriteHomeFile("pack/b.kap", "new");
     WriteHomeFile("pack/c.kap", "c");
@@ -92,9 +95,11 @@ TEST(CopyFolder, PutsTheCopiesInPlaceTogetherSoThatAFailureLeavesEveryFileThatWa
     copy.DestFolder = HomePath("copy");
     EXPECT_FALSE(copy.Execute());
     EXPECT_TRUE(user.Finished());
-    EXPECT_EQ(ReadWholeFile(HomePath("copy/a.kap")), "old") << "copied before the failure, but not put in place";
-    EXPECT_FALSE(QFile::exists(HomePath("copy/b.kap")));
-    EXPECT_EQ(QDir(HomePath("copy")).entryList(QDir::Files), QStringList{"a.kap"}) << "no temporary file is left";
+    for (const char* name : {"copy/a.kap", "copy/b.kap"})
+        EXPECT_EQ(ReadWholeFile(HomePath(name)), "new") << name << " was copied before the failure";
+    EXPECT_EQ(QDir(HomePath("copy")).entryList(QDir::Files), QStringList({"a.kap", "b.kap"}))
+        << "no temporary file is left";
+    EXPECT_TRUE(QFile::exists(HomePath("copy/c.kap/blocker")));
 
     QDir(HomePath("copy/c.kap")).removeRecursively();
     const QDateTime written = QDateTime::currentDateTime().addDays(-3);
@@ -157,6 +162,59 @@ TEST(CopyFolder, SaysHowMuchRoomToMakeWhenTheFilesDoNotFit) {
     EXPECT_TRUE(asked[0].endsWith(" MB of space from " + drive + " and try again.")) << asked[0].toStdString();
     EXPECT_EQ(copy.ErrorText(), "Copy Error: There is not enough space to copy the files.");
     EXPECT_FALSE(QFile::exists(HomePath("copy/huge.img")));
+}
+
+TEST(CopyFolder, AFileAlreadyThereTakesItsRoomOffWhatIsRequired) {
+    constexpr qint64 Gigabyte = qint64(1) << 30;
+    const qint64 free = QStorageInfo(HomePath()).bytesAvailable();
+    ASSERT_GT(free, 0);
+    // Sparse files take no room of their own. Even less what is there, the copy does not fit, so nothing is written.
+    QFile source(WriteHomeFile("pack/huge.img", {}));
+    ASSERT_TRUE(source.resize(free + 64 * Gigabyte));
+    QFile present(WriteHomeFile("copy/huge.img", {}));
+    ASSERT_TRUE(present.resize(32 * Gigabyte));
+    TCvnCopyDirDialog copy(nullptr);
+    copy.SourceFolder = HomePath("pack");
+    copy.DestFolder = HomePath("copy");
+    QString asked;
+    copy.OnError = [&](const QString& message) {
+        asked = message;
+        return false;
+    };
+    EXPECT_FALSE(copy.Execute());
+    const QRegularExpressionMatch clear = QRegularExpression("Please clear ([0-9,. ]+) MB").match(asked);
+    ASSERT_TRUE(clear.hasMatch()) << asked.toStdString();
+    const qint64 megabytes = QString(clear.captured(1)).remove(QRegularExpression("[,. ]")).toLongLong();
+    // 32 GB, give or take what other work does to the free space meanwhile.
+    EXPECT_NEAR(double(megabytes), 32 * 1024, 512) << asked.toStdString();
+    EXPECT_EQ(QFileInfo(HomePath("copy/huge.img")).size(), 32 * Gigabyte);
+}
+
+TEST(CopyFolder, ACancelKeepsTheFilesCopiedBeforeIt) {
+    WriteHomeFile("pack/a.kap", "new");
+    QFile large(WriteHomeFile("pack/b.img", {}));
+    ASSERT_TRUE(large.resize(qint64(64) << 20));
+    WriteHomeFile("pack/z.kap", "new");
+    TDialogScript user;
+    user.Handle("CopyDirDialog", [](QDialog& dialog) {
+        // Cancel once the copy has gone past the first file.
+        auto* watch = new QTimer(&dialog);
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog] {
+            if (Child<QLabel>(dialog, "CopyFile").text() == "b.img") Child<QPushButton>(dialog, "CancelButton").click();
+        });
+        watch->start(1);
+    });
+    TCvnCopyDirDialog copy(nullptr);
+    copy.SourceFolder = HomePath("pack");
+    copy.DestFolder = HomePath("copy");
+    QDir().mkpath(HomePath("copy"));
+    EXPECT_FALSE(copy.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(copy.ErrorText(), "Copy aborted by user.");
+    EXPECT_EQ(ReadWholeFile(HomePath("copy/a.kap")), "new") << "copied before the cancel";
+    EXPECT_FALSE(QFile::exists(HomePath("copy/z.kap")));
+    const QStringList left = QDir(HomePath("copy")).entryList(QDir::Files);
+    EXPECT_TRUE(left == QStringList({"a.kap"}) || left == QStringList({"a.kap", "b.img"})) << "no temporary file";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QTreeView>
 
 #include "elevation/data/cel_library.h"
@@ -11,8 +13,9 @@
 
 namespace {
 
-/// A pack of one elevation item, of that version, with a CEL file of those heights and a note.
-QString WriteHeightsPack(const QString& name, int version, std::int16_t height) {
+/// A pack of one elevation item, of that version, with a CEL file of those heights and a note, and a large file
+/// between them when asked.
+QString WriteHeightsPack(const QString& name, int version, std::int16_t height, qsizetype largeSize = 0) {
     TCelAreaSpec area;
     area.Left = 6 * 3600;
     area.Top = 45 * 3600;
@@ -25,6 +28,7 @@ QString WriteHeightsPack(const QString& name, int version, std::int16_t height) 
                                 .arg(version)
                                 .toUtf8());
     zip.Add("heights/alps.CEL", WriteCelFile({.Areas = {area}}));
+    if (largeSize > 0) zip.Add("heights/large.dat", QByteArray(largeSize, '\0'));
     zip.Add("heights/notes.txt", "read me");
     const QString pack = HomePath("Downloads/" + name);
     QDir().mkpath(FolderOf(pack));
@@ -67,6 +71,44 @@ TEST_F(Journey, AFailedCopyOfADataPackLeavesItsElevationFilesInTheLibrary) {
     EXPECT_FALSE(library.Rows().front().Checked) << "the user's tick was lost";
     EXPECT_EQ(cells.model()->rowCount(), 1);
     Screenshot(App().Get<TElevLibForm>(), "elevation_library_after_failed_pack_copy");
+}
+
+// A copy cancelled part way keeps the files copied before, but the pack is not installed: its heights are not in the
+// library, and the pack is offered again whole.
+TEST_F(Journey, ACancelledCopyOfADataPackKeepsWhatItCopiedAndInstallsNothing) {
+    const QString pack = WriteHeightsPack("alps.dpz", 1, 500, qsizetype(64) << 20);
+    const auto pick = [&] {
+        User.Handle("FindDataPackDlg", [](QDialog& dialog) { Press(dialog, "BrowseButton"); });
+        User.File(pack);
+        User.Accept("BonusDiskForm");
+    };
+    pick();
+    User.Handle("CopyDirDialog", [](QDialog& dialog) {
+        auto* watch = new QTimer(&dialog);
+        QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog] {
+            if (Child<QLabel>(dialog, "CopyFile").text() != "large.dat") return;
+            Screenshot(dialog, "datapack_copy_cancelled");
+            Press(dialog, "CancelButton");
+        });
+        watch->start(1);
+    });
+    User.Message("Copy aborted by user.");
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    const QString destination = GetMyDocumentsFolder() + "Corvane/Heights/";
+    EXPECT_TRUE(QFileInfo(destination + "alps.CEL").isFile()) << "copied before the cancel";
+    EXPECT_FALSE(QFile::exists(destination + "notes.txt"));
+    const QStringList left = QDir(destination).entryList(QDir::Files);
+    EXPECT_TRUE(left == QStringList({"alps.CEL"}) || left == QStringList({"alps.CEL", "large.dat"})) << "no temporary";
+    EXPECT_TRUE(App().Get<TCelLibrary>().Rows().empty());
+
+    pick();
+    User.Handle("CopyDirDialog", [](QDialog&) {});
+    User.Message("successfully copied");
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(QFileInfo(destination + "notes.txt").isFile());
+    EXPECT_EQ(App().Get<TCelLibrary>().Rows().size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "core/ui/dialog.h"
@@ -106,6 +108,7 @@ qint64 TCvnCopyDirDialog::ListFiles() {
     files_.clear();
     sizes_.clear();
     total_ = 0;
+    qint64 replaced = 0;
     const QStringList found = FindFiles(SourceFolder, "*.*", Recursive ? Search::Recursive : Search::Flat);
     for (qsizetype index = 0; index < found.size(); ++index) {
         if (index % 100 == 0) {
@@ -122,9 +125,10 @@ qint64 TCvnCopyDirDialog::ListFiles() {
         files_ << relative;
         sizes_.push_back(size);
         total_ += size;
+        // A file that is replaced already takes up its room.
+        if (const QFileInfo present(target); present.isFile()) replaced += present.size();
     }
-    // The files that the copies replace stay until all of them are in place.
-    return total_;
+    return std::max<qint64>(0, total_ - replaced);
 }
 
 bool TCvnCopyDirDialog::HaveRoom(qint64 required) {
@@ -149,7 +153,6 @@ bool TCvnCopyDirDialog::HaveRoom(qint64 required) {
 
 void TCvnCopyDirDialog::CopyFrom(int first) {
     cancelled_ = false;
-    if (first == 0) batch_ = std::make_unique<TSaveBatch>();
     worker_.Start([this, first](std::stop_token stop) {
         const auto aborted = [this] {
             worker_.Post([this] {
@@ -163,14 +166,15 @@ void TCvnCopyDirDialog::CopyFrom(int first) {
             if (cancelled_ || stop.stop_requested()) return aborted();
             worker_.Post([this, i, done] { ShowProgress(i, done); });
             const QString target = DestFolder + files_[i];
-            // A long file shows its progress, and Cancel stops it part way, leaving the file that was there.
+            // A long file shows its progress, and Cancel stops it part way, leaving the file that was there. The
+            // files before it stay in place.
             const auto goOn = [&, i, before = done](qint64 copied) {
                 worker_.Post([this, i, at = before + copied] { ShowProgress(i, at); });
                 return !cancelled_ && !stop.stop_requested();
             };
             try {
                 if (!QDir().mkpath(FolderOf(target))) throw ECorvane(FolderOf(target));
-                batch_->Copy(SourceFolder + files_[i], target, goOn);
+                CopyFileSafely(SourceFolder + files_[i], target, goOn);
             } catch (const ECancelled&) {
                 return aborted();
             } catch (const std::exception& error) {
@@ -178,14 +182,6 @@ void TCvnCopyDirDialog::CopyFrom(int first) {
                 return;
             }
             done += sizes_[i];
-        }
-        // One flush to disk for all the files; a retry after a failure here copies them all again.
-        try {
-            batch_->Commit();
-        } catch (const std::exception& error) {
-            batch_.reset();
-            worker_.Post([this, message = MessageOf(error)] { Failed(0, message); });
-            return;
         }
         worker_.Post([this] { accept(); });
     });

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 
 #include "platform/files.h"
@@ -30,8 +29,9 @@ private:
 
 /// Copies a folder's files, with its sub-folders when asked, on a worker, showing the file in hand and the time
 /// left, with Cancel. The free space is checked first. Files that lead out of the source folder through a link are
-/// not copied, and no file is copied onto itself. The copies come into place together after one flush to disk, so
-/// that a copy cancelled, failed or cut short leaves the files that were there.
+/// not copied, and no file is copied onto itself. Each file comes into place as soon as it is copied, by way of a
+/// temporary file and a rename, so that a copy cancelled, failed or cut short keeps the files done before it, and the
+/// file in hand holds what it held before.
 class TCvnCopyDirDialog : public QDialog {
     Q_OBJECT
 public:
@@ -58,8 +58,8 @@ public:
 
 private:
     void ShowPreparing();
-    /// Lists the files to copy and gives the room that they need: all their bytes, since the copies that they
-    /// replace stay until the end.
+    /// Lists the files to copy and gives the room that they need: all their bytes, less those of the files that they
+    /// replace.
     qint64 ListFiles();
     /// Whether the files fit, once the user has made room where asked; else `ErrorText` says why not.
     bool HaveRoom(qint64 required);
@@ -83,7 +83,5 @@ private:
     std::atomic<bool> cancelled_ = false;
     /// While the files are listed the window shows, without copying yet.
     bool preparing_ = false;
-    /// The copies, put in place together once the last is written; dropped with the window otherwise.
-    std::unique_ptr<TSaveBatch> batch_;
     TWorker worker_;
 };
