@@ -187,10 +187,7 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
                           {{S57Attr::DRVAL1, "20"}});
     }
     const QString cell = builder.Write("Cells/XX5TEST1.000");
-    // The map as wide as the window, without the dashboards of the first start, puts the grid's lines on whole
-    // pixels: a line that falls between two is drawn dimmer, and stands out less by night.
-    for (const char* dashboard : {"ShowGpsDashboard", "ShowCompassDashboard", "ShowNavigationDashboard"})
-        Run(dashboard);
+    // With the dashboards of the first start beside it, the map is narrower and the grid's lines fall between pixels.
     View().OpenFile(cell);
     Settle();
     ASSERT_EQ(View().GetMapFileName(), cell);

@@ -119,6 +119,15 @@ struct TLineRange {
     double Count;
 };
 
+/// A line that falls between two pixels is spread over both, dimmer, and by night it hardly stands out: a line of odd
+/// width goes through the middles of pixels, one of even width along their edges.
+QPolygonF OnWholePixels(QPolygonF points, double penWidth) {
+    const bool odd = std::lround(std::max(penWidth, 1.0)) % 2 == 1;
+    const auto snap = [odd](double value) { return odd ? std::floor(value) + 0.5 : std::round(value); };
+    for (QPointF& point : points) point = {snap(point.x()), snap(point.y())};
+    return points;
+}
+
 }  // namespace
 
 double ChooseGridInterval(double distance, bool latLong) {
@@ -175,6 +184,7 @@ void TGridLines::Paint(QPainter& painter, const TMapProjection& projection) cons
         const QPolygonF points = projection.Plane()->IsGeographic()
                                      ? projection.PlaneToDevice().map(OnPlaneTurn(projection, Unbroken(line.Points)))
                                      : projection.ToDevice(line.Points);
-        DrawPolyline(painter, projection.Viewport(), points);
+        const bool onScreen = projection.Medium() == TMapMedium::Screen;
+        DrawPolyline(painter, projection.Viewport(), onScreen ? OnWholePixels(points, painter.pen().widthF()) : points);
     }
 }
