@@ -63,7 +63,8 @@ TEST_F(MapViewJourney, ADrawingFileThatCannotBeReadIsSetAsideOnceAndTheNewDrawin
     const QString current = GetAppDataFolder() + "Corvane/Current.cdr";
     const QString aside = GetAppDataFolder() + "Corvane/Current (unreadable 1).cdr";
     const QByteArray line = WritePaths({{{{47, 8}, {48, 9}}}});
-    const QByteArray unknown = QByteArray(line).replace(0, 1, "\x07");
+    // A path whose end marker is lost.
+    const QByteArray unmarked = QByteArray(line).replace(line.size() - 4, 4, QByteArray(4, '\0'));
     const struct {
         const char* Name;
         std::function<void()> Damage;
@@ -72,7 +73,7 @@ TEST_F(MapViewJourney, ADrawingFileThatCannotBeReadIsSetAsideOnceAndTheNewDrawin
     } cases[] = {
         // A folder in its place cannot be read, as a file without permission cannot.
         {"unreadable", [&] { QDir().mkpath(current); }, "The file was kept as " + aside, 0},
-        {"in part", [&] { SaveFile(current, line + unknown + line.left(9)); },
+        {"in part", [&] { SaveFile(current, line + unmarked + line.left(9)); },
          "2 parts of the drawing could not be read", 1},
     };
     for (const auto& each : cases) {

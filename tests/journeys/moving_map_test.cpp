@@ -322,6 +322,36 @@ TEST_F(MovingMap, WithAutoloadAChartOpenedFromItsFileGivesWayToTheWorldMapUntilI
         chart, [&] { OpenMapFile(chart); }, "autoload_from_file");
 }
 
+TEST_F(MovingMap, FarNorthTheWorldMapTakesOverShowingTheGroundThatTheChartShowed) {
+    // At 78 N the world map's own scale, which holds along the meridian, and the scale across the screen part by far.
+    TBlankMap north{.MapName = "North", .Area = {78.1, 8.0, 78.0, 8.1}, .MapWidth = 800, .MapHeight = 800};
+    auto& library = App().Get<TMapLibrary>();
+    const QString chart = library.AddMapToFolder("\\New", north.MakeRecord(SaveBlankMap(north.Draw())))->FileName;
+    View().OpenMapRecord(*library.FindMapByFilePath(chart));
+    TLatLong position{78.05, 8.05};
+    View().CenterOn(position);
+    Run("Autoload");
+    ASSERT_TRUE(AutoloadMaps.Get());
+    const TCvnMapInfo record = *View().GetMapRecord();
+    double onChart = 0;
+    QString paneOnChart;
+    for (int fix = 0; fix < 100 && View().GetMapFileName() == chart; ++fix) {
+        onChart = View().GetScreenScale();
+        paneOnChart = Pane("MapScalePane");
+        position = GreatCircleDestination(position, 300, 90);
+        Clock.Advance(4s);
+        Device.Report(position, 11, 90);
+        Settle();
+    }
+    ASSERT_FALSE(record.ContainsLatLon(position));
+    Screenshot(Window(), "off_the_chart_far_north");
+    ASSERT_EQ(View().GetMapFileName(), WorldMapPath);
+    ASSERT_GT(onChart, 0);
+    EXPECT_NEAR(View().GetScreenScale() / onChart, 1, 0.01) << "the same ground across the screen";
+    EXPECT_EQ(Pane("MapScalePane"), paneOnChart);
+    EXPECT_TRUE(Shows(position));
+}
+
 TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
     REQUIRE_SAMPLES();
     // Manele Bay: the chart's border runs along 20.73848 N, with about 130 m of the picture below it.

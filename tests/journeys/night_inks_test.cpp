@@ -30,7 +30,7 @@ constexpr int GridSeconds = 1200;
 constexpr TLatLong TrackFrom{0.36, 0.12}, TrackTo{0.36, 0.42};
 constexpr TLatLong RouteFrom{0.64, 0.12}, RouteTo{0.64, 0.42};
 constexpr TLatLong Mark{0.58, 0.72};
-constexpr TLatLong OnGrid{0.45, 1 / 3.0};
+constexpr TLatLong OnGrid{0.45, 1 / 3.0}, AcrossGrid{2 / 3.0, 0.2};
 constexpr TLatLong Queried{0.4, 0.8}, Beside{0.4, 0.2};
 
 double Luminance(QRgb pixel) {
@@ -187,10 +187,7 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
                           {{S57Attr::DRVAL1, "20"}});
     }
     const QString cell = builder.Write("Cells/XX5TEST1.000");
-    // The map as wide as the window, without the dashboards of the first start, puts the grid's lines on whole
-    // pixels: a line that falls between two is drawn dimmer, and stands out less by night.
-    for (const char* dashboard : {"ShowGpsDashboard", "ShowCompassDashboard", "ShowNavigationDashboard"})
-        Run(dashboard);
+    // With the dashboards of the first start beside it, the map is narrower and the grid's lines fall between pixels.
     View().OpenFile(cell);
     Settle();
     ASSERT_EQ(View().GetMapFileName(), cell);
@@ -234,10 +231,11 @@ TEST_F(NightInks, WhatIsDrawnOverTheChartIsDarkAndStillStandsOut) {
         {"track", along(TrackFrom, TrackTo)},
         {"route", along(RouteFrom, RouteTo)},
         {"grid", QRect(grid - QPoint(10, 20), QSize(21, 41))},
+        {"grid across", QRect(At(AcrossGrid) - QPoint(20, 10), QSize(41, 21))},
         {"waypoint name", QRect(name + QPoint(14, -14), QSize(90, 28))},
     };
     for (const auto& [what, area] : objects) {
-        const double least = std::string_view(what) == "grid" ? 1.8 : 3;
+        const double least = std::string_view(what).starts_with("grid") ? 1.8 : 3;
         EXPECT_GE(ContrastIn(night, area), least) << what << " at " << area.x() << ", " << area.y();
     }
     // The own boat, heading east at the track's end, stands out, in another hue than the red of the route and of

@@ -565,13 +565,12 @@ TEST_F(VectorEngineJourney, AnAddressIsFoundAndShown) {
     ASSERT_EQ(hits.topLevelItemCount(), 1);
     Screenshot(*window, "gmf_address_search");
     hits.setCurrentItem(hits.topLevelItem(0));
-    // The world at a scale that has the city outside the middle of the map: Go To leaves one inside it where the view
-    // was, and sets the city's scale about the middle.
-    View().SetVectorScale(100'000'000);
+    // The city lies in the middle part of the view as it opened, so that showing it would leave the view where it is.
     Press(*window, "GoToButton");
     Settle();
     EXPECT_NEAR(View().GetCenter().Latitude, 50.6, 1e-3);
     EXPECT_NEAR(View().GetCenter().Longitude, 10.4, 1e-3);
+    EXPECT_EQ(View().GetVectorScale(), 50'000) << "the city scale";
 
     // A map added while the window is open is searched as well.
     WriteHomeFile("harbour.SEB", "city\tGermany\tHesse\tKassel\t9.5\t51.3\n");

@@ -246,7 +246,10 @@ void ShowAddressSearch(AppContext& app, TCvnMap& view, TMapLibrary& library,
     window->OnGoTo = [&app, &view](const TLatLong& position, double scale) {
         ReportErrors([&] {
             app.Get<TMapOpener>().ShowPosition(position);
-            if (view.HostAs<TCvnVectorMap>()) view.Host().SetScale(scale);
+            if (!view.HostAs<TCvnVectorMap>()) return;
+            // The scale is set about the centre, where the place may not be when it was already in view.
+            view.Host().SetScale(scale);
+            view.CenterOn(position);
         });
     };
     window->OnMakeWaypoint = [&app](const TLatLong& position) {

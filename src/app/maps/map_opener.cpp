@@ -381,8 +381,25 @@ void TMapOpener::LoadMapFor(const TLatLong& position, bool keepResolution) {
     }
     if (file == WorldMapPath) RememberLeftChart();
     // The world map, where no chart holds the boat, goes on at the scale on the screen of the chart that it left.
-    const double scale = file == WorldMapPath ? view_.GetScreenScale() : PreservedScale();
-    if (ReportErrors([&] { OpenLibraryMap(*map, position, scale); })) failed_.removeAll(file);
+    const double across = file == WorldMapPath ? view_.GetScreenScale() : 0;
+    const double scale = file == WorldMapPath ? across : PreservedScale();
+    if (ReportErrors([&] {
+            OpenLibraryMap(*map, position, scale);
+            if (across > 0) MatchScaleAcross(across);
+        })) {
+        failed_.removeAll(file);
+    }
+}
+
+void TMapOpener::MatchScaleAcross(double across) {
+    if (view_.GetMapFileName() != WorldMapPath) return;
+    // The world map's own scale holds along the meridian, and far north the scale across the screen parts from it. The
+    // two go in step, so one step brings the figure across to the chart's, and a second takes up the rounding.
+    for (int step = 0; step < 2; ++step) {
+        const double shown = view_.GetScreenScale();
+        if (shown <= 0) return;
+        view_.SetVectorScale(view_.Host().GetScale() * across / shown);
+    }
 }
 
 void TMapOpener::RememberLeftChart() {

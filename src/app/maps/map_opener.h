@@ -93,6 +93,8 @@ private:
     };
     /// Remembers the map on screen when the world map is about to replace it.
     void RememberLeftChart();
+    /// Brings the world map to the scale across the screen that the chart it took over from showed.
+    void MatchScaleAcross(double across);
     /// Opens the chart that was left again, as it was shown, around the position.
     void ReopenLeftChart(const TLatLong& position);
 

@@ -119,6 +119,22 @@ struct TLineRange {
     double Count;
 };
 
+/// A line that falls between two pixels is spread over both, dimmer, and by night it hardly stands out: a line of odd
+/// width goes through the middles of the device's pixels, one of even width along their edges. The painter may stand
+/// off the pixels by a fraction, as a buffer centred on the view does.
+QPolygonF OnWholePixels(const QPolygonF& points, const QPainter& painter) {
+    const QTransform toDevice = painter.deviceTransform();
+    bool invertible = false;
+    const QTransform back = toDevice.inverted(&invertible);
+    if (!invertible) return points;
+    const double width = painter.pen().widthF() * std::sqrt(std::abs(toDevice.determinant()));
+    const bool odd = std::lround(std::max(width, 1.0)) % 2 == 1;
+    const auto snap = [odd](double value) { return odd ? std::floor(value) + 0.5 : std::round(value); };
+    QPolygonF onDevice = toDevice.map(points);
+    for (QPointF& point : onDevice) point = {snap(point.x()), snap(point.y())};
+    return back.map(onDevice);
+}
+
 }  // namespace
 
 double ChooseGridInterval(double distance, bool latLong) {
@@ -175,6 +191,7 @@ void TGridLines::Paint(QPainter& painter, const TMapProjection& projection) cons
         const QPolygonF points = projection.Plane()->IsGeographic()
                                      ? projection.PlaneToDevice().map(OnPlaneTurn(projection, Unbroken(line.Points)))
                                      : projection.ToDevice(line.Points);
-        DrawPolyline(painter, projection.Viewport(), points);
+        const bool onScreen = projection.Medium() == TMapMedium::Screen;
+        DrawPolyline(painter, projection.Viewport(), onScreen ? OnWholePixels(points, painter) : points);
     }
 }

@@ -14,6 +14,7 @@ struct TCvnPath {
 
 /// The contents of a drawing file (".CDR"). Paths without points are left out.
 QByteArray WritePaths(const std::vector<TCvnPath>& paths);
-/// Passes over records of other types and damaged paths, and stops where the records no longer follow each other.
-/// `passedOver`, when given, counts what was left out: each record passed over, and what follows a broken one.
+/// Reads every record whatever its version, passes over damaged paths, and stops where the records no longer follow
+/// each other. `passedOver`, when given, counts what was left out: each record passed over, and what follows a broken
+/// one.
 std::vector<TCvnPath> ReadPaths(const QByteArray& bytes, int* passedOver = nullptr);
