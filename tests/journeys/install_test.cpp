@@ -263,6 +263,8 @@ TEST_F(Install, CancelInTheGridOfAPictureLeavesItOutWithoutAWordAndInstallsTheRe
 
 TEST_F(Install, CancelStopsTheInstallation) {
     REQUIRE_SAMPLES();
+    int installed = 0;
+    QObject::connect(&App(), &AppContext::MapsInstalled, [&installed] { ++installed; });
     User.Handle("FindMapsDlg", [&](QDialog& wizard) {
         SearchDisc(wizard);
         Press(wizard, "FinishButton");
@@ -277,6 +279,7 @@ TEST_F(Install, CancelStopsTheInstallation) {
     const auto all =
         App().Get<TMapLibrary>().ListMaps([this](const TCvnMapInfo& map) { return map.FileName.startsWith(Disc); });
     EXPECT_LE(all.size(), 1u);
+    EXPECT_EQ(installed, 1) << "what was installed before the Cancel is shown";
 }
 
 // A map installed again over the library's own, here with its file placed anew, shows its new outline while the

@@ -137,7 +137,9 @@ void InstallMaps(AppContext& app) {
         return TFindMapsDlg::TCheck{.InLibrary = library.FindMapByFilePath(path) != nullptr,
                                     .Accept = IsAcceptedFile(path, targets)};
     };
-    if (wizard.Execute()) emit app.MapsInstalled();
+    // What was installed before a Cancel is in the library too, and the overlays show it.
+    const bool finished = wizard.Execute();
+    if (finished || wizard.InstallStarted()) emit app.MapsInstalled();
 }
 
 void InstallPack(AppContext& app) {

@@ -766,6 +766,7 @@ void TFindMapsDlg::Install() {
         }
     }
     installer_ = std::make_unique<TMapInstaller>(library_, targets_, std::move(rows));
+    installStarted_ = true;
     installer_->ArchiveFolder = copyMaps_->isChecked() && QFileInfo(copyFolder_->text()).isDir()
                                     ? WithTrailingSlash(copyFolder_->text())
                                     : GetMyDocumentsFolder() + "Corvane/Maps/S63/";

@@ -40,6 +40,8 @@ public:
 
     /// True when the maps were installed.
     bool Execute();
+    /// Whether the installation began: maps may be in the library even after a Cancel.
+    bool InstallStarted() const { return installStarted_; }
 
     Page CurrentPage() const;
     /// Adds a checked folder to search, unless it is listed already.
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<TFindFilesThread> search_;
     std::unique_ptr<TMapInstaller> installer_;
     bool installCancelled_ = false;
+    bool installStarted_ = false;
 
     QStackedWidget* pages_;
     QLabel* pageTitle_;
