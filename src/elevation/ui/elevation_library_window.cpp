@@ -682,6 +682,11 @@ void TQueryElevationForm::UpdateElevation() {
     } catch (const ECorvane&) {
         // Numbers typed half-way give no position yet, and no height.
     }
-    const std::optional<double> height = position ? HeightAt(*position) : std::nullopt;
-    height_->setText(FormatDepth(height.value_or(UnknownAltitude)));
+    try {
+        const std::optional<double> height = position ? HeightAt(*position) : std::nullopt;
+        height_->setText(FormatDepth(height.value_or(UnknownAltitude)));
+    } catch (const ECorvane& error) {
+        // A source that fails says why where the height would stand, instead of a message box at every key.
+        height_->setText(error.Message());
+    }
 }

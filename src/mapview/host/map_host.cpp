@@ -179,7 +179,7 @@ void TMapHost::paintEvent(QPaintEvent* event) {
         const TPainterState state(painter);
         PaintAfterMap(painter, view);
     }
-    if (layers_) PaintLayers(painter, WithScaleForSymbols(view, event->rect()).Dragged(dragPan_.has_value()));
+    if (layers_) PaintLayers(painter, WithScaleForSymbols(view).Dragged(dragPan_.has_value()));
     if (gesture_) gesture_->Paint(painter, view);
     QMetaObject::invokeMethod(this, &TMapHost::OnPaintAfter, Qt::QueuedConnection);
 }
@@ -224,20 +224,18 @@ void TMapHost::PaintFrame(QPainter& painter, const TMapProjection& view) {
     QMetaObject::invokeMethod(this, &TMapHost::OnCoverageChange, Qt::QueuedConnection);
 }
 
-TMapProjection TMapHost::WithScaleForSymbols(const TMapProjection& view, const QRect& painted) const {
+TMapProjection TMapHost::WithScaleForSymbols(const TMapProjection& view) const {
     if (!IsRaster() || Round(GetScale()) >= 1) return view;
     const auto layers = layers_->FromTop();
     const auto goesByScale = [](const TMapLayer* layer) {
         return layer->Order() >= TLayerOrder::Places && layer->Order() <= TLayerOrder::Data;
     };
     if (std::ranges::none_of(layers, goesByScale)) return view;
-    // Places fill the whole view, so where they are shown the scale is that across its middle; otherwise that across
-    // the part being painted.
-    const bool places =
-        std::ranges::any_of(layers, [](const TMapLayer* layer) { return layer->Order() == TLayerOrder::Places; });
-    const QRect area = places ? view.Viewport().toRect() : painted & view.Viewport().toRect();
-    return view.WithScaleAcross(ComputeMapScale(
-        *this, area, [&view](const QPoint& pixel) { return view.ToLatLon(pixel).value_or(InvalidLatLong); }));
+    // Across the middle of the whole view, whatever part of it is painted: a part painted again by itself, as where a
+    // menu closed, shows its names and symbols as the rest of the view does.
+    return view.WithScaleAcross(ComputeMapScale(*this, view.Viewport().toRect(), [&view](const QPoint& pixel) {
+        return view.ToLatLon(pixel).value_or(InvalidLatLong);
+    }));
 }
 
 void TMapHost::PaintLayers(QPainter& painter, const TMapProjection& view) {

@@ -239,9 +239,9 @@ private:
 
     void PaintFrame(QPainter& painter, const TMapProjection& view);
     bool PaintDirectly(QPainter& painter, const TMapProjection& view);
-    /// On a map without a scale of its own, the view with the scale across the painted area, which places, vessels
-    /// and data go by; measured once a paint, and only when one of them is shown.
-    TMapProjection WithScaleForSymbols(const TMapProjection& view, const QRect& painted) const;
+    /// On a map without a scale of its own, the view with the scale across its middle, which places, vessels and data
+    /// go by; measured once a paint, and only when one of them is shown.
+    TMapProjection WithScaleForSymbols(const TMapProjection& view) const;
     /// The layers of every frame.
     void PaintLayers(QPainter& painter, const TMapProjection& view);
     /// False when the map failed, whose message the frame then shows.
