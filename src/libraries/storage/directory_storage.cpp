@@ -114,8 +114,8 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
     Save(from);
     // Whatever stops the move, the library is put back as it was, and so is the new directory.
     TMoveUndo undo{known_, {}, {}, {}, {}, topExisted ? QStringList() : QStringList{top}};
-    if (const TFolder* root = tree_.FindFolder(rootPath_)) {
-        for (const TFolder* folder : tree_.Folders(const_cast<TFolder*>(root))) {
+    if (TFolder* root = tree_.FindFolder(rootPath_)) {
+        for (const TFolder* folder : tree_.Folders(root)) {
             undo.Folders.insert(folder);
             for (TItemId item : folder->ItemIds()) undo.Items.insert(item);
         }
