@@ -22,11 +22,14 @@
 
 namespace {
 
-/// The page of a text that holds a web address; empty for any other text, so that nothing but a page is opened.
+/// The page of a text that holds a web address; empty for any other text, so that nothing but a page is opened. An
+/// installation may write a page without its scheme, such as www.firm.example/upgrade, which is a web page as well.
 QUrl WebAddress(const QString& text) {
-    const QUrl address(text.trimmed(), QUrl::StrictMode);
-    const bool web =
-        address.isValid() && (address.scheme() == "https" || address.scheme() == "http") && !address.host().isEmpty();
+    const QString trimmed = text.trimmed();
+    const bool schemeGiven = trimmed.contains("://");
+    const QUrl address = schemeGiven ? QUrl(trimmed) : QUrl::fromUserInput(trimmed);
+    const bool web = address.isValid() && (address.scheme() == "https" || address.scheme() == "http") &&
+                     !address.host().isEmpty() && (schemeGiven || address.host().contains('.'));
     return web ? address : QUrl();
 }
 

@@ -149,3 +149,35 @@ TEST(DoMore, TheLakeEditionsPagesComeFromItsTablesAndThePlugInIsAlwaysOffered) {
     EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://www.google.com/earth/"), QUrl("https://lakes.example/upgrade")}));
     EXPECT_TRUE(user.Finished());
 }
+
+TEST(DoMore, AnInstalledAddressOpensAsAPageWithOrWithoutItsSchemeAndOnlyNoAddressIsSaidToBeMissing) {
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    for (const char* scheme : {"http", "https"}) QDesktopServices::setUrlHandler(scheme, &browser, "anchorClicked");
+    const struct {
+        QString Installed;
+        QUrl Opened;
+    } cases[] = {
+        {"www.firm.example/upgrade", QUrl("http://www.firm.example/upgrade")},
+        {" https://lakes.example/up grade ", QUrl("https://lakes.example/up%20grade")},
+        {"HTTP://lakes.example/upgrade", QUrl("http://lakes.example/upgrade")},
+        {"not an address", {}},
+        {"upgrade", {}},
+        {"file:///etc/passwd", {}},
+        {"mailto:sales@firm.example", {}},
+    };
+    for (const auto& [installed, expected] : cases) {
+        AppSettings("Addresses").WriteString("BrindmapUpgradeMenuItem", installed);
+        QWidget window;
+        TAppProfileBrindmap brindmap{HomePath()};
+        QMenu& menu = *brindmap.GetEditionMenuItem(window);
+        TDialogScript user;
+        if (expected.isEmpty()) user.Message("BrindmapUpgradeMenuItem");
+        opened.clear();
+        Child<QAction>(menu, "BrindmapUpgradeMenuItem").trigger();
+        EXPECT_EQ(opened, expected.isEmpty() ? QList<QUrl>() : QList<QUrl>{expected}) << installed.toStdString();
+        EXPECT_TRUE(user.Finished()) << installed.toStdString();
+    }
+    for (const char* scheme : {"http", "https"}) QDesktopServices::unsetUrlHandler(scheme);
+}

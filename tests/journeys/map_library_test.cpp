@@ -291,6 +291,7 @@ TEST_F(MapLibraryJourney, AnEncCellStaysInTheLibraryAndOpensFromIt) {
     Run("AddMapFiles");
     Restart();
     ASSERT_TRUE(Library().FindMapByFileName("US5WA22M.000"));
+    EXPECT_TRUE(Library().FindMapByPath("\\Maps\\US5WA22M")) << "no folder given: where a set of cells goes";
     EXPECT_EQ(Chart("US5WA22M.000").Name, "US5WA22M");
     EXPECT_EQ(Chart("US5WA22M.000").Scale, 15'000);
     emit Browser().ItemActivated(&Chart("US5WA22M.000"));

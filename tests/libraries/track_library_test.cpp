@@ -86,6 +86,46 @@ TEST_F(TrackLibrary, AnImportedTrackWhoseNameIsTakenComesInNumbered) {
     EXPECT_THAT(found, ElementsAre("\\Tracks\\Default (1)=5", "\\Tracks\\Default=1"));
 }
 
+TEST_F(TrackLibrary, AMoveThatCannotWriteTheNewFolderLeavesTheLibraryAndBothFoldersAsTheyWere) {
+    Add("Walk", 500);
+    Add("Sail", 3, "\\Tracks\\Trips");
+    Save();
+    const QString moved = HomePath("moved/");
+    {
+        TTrackLibrary other;
+        other.NewTrackInFolderPath("Hike", "\\Tracks\\Hills").Add(TrackPointAt(At(0, 0)));
+        other.NewTrackInFolderPath("Walk", "\\Tracks").Add(TrackPointAt(At(0, 0)));
+        other.SaveTrackLibrary(moved);
+    }
+    const auto contents = [](const QString& folder) {
+        QStringList entries;
+        for (QDirIterator entry(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDirIterator::Subdirectories);
+             entry.hasNext();) {
+            const QString name = entry.next().mid(folder.size());
+            entries << (entry.fileInfo().isDir() ? name + '/' : name + '=' + QString::number(entry.fileInfo().size()));
+        }
+        entries.sort();
+        return entries;
+    };
+    const QStringList oldFolder = contents(Folder);
+    const QStringList newFolder = contents(moved);
+    {
+        // Room for the small track only: the move stops half-way through writing the new folder.
+        const TFullDisk full(2000);
+        EXPECT_THROW(Library.MoveTrackLibrary(Folder, moved), ECorvane);
+    }
+    QStringList paths;
+    for (const TCvn3Track* track : Library.AllItems()) paths << Library.PathOf(track);
+    paths.sort();
+    EXPECT_THAT(paths, ElementsAre("\\Tracks\\Trips\\Sail", "\\Tracks\\Walk"))
+        << "the refused move renamed a track or brought the new folder's tracks in";
+    EXPECT_EQ(contents(moved), newFolder) << "the refused move left files in the new folder";
+    Save();
+    EXPECT_EQ(contents(Folder), oldFolder);
+    EXPECT_THAT(Stored(), ElementsAre("Trips\\Sail=3", "Walk=500"));
+}
+
 TEST_F(TrackLibrary, AMoveIntoAFolderWithinItsOwnOrAroundItChangesNothing) {
     Add("Walk", 2);
     Save();

@@ -333,6 +333,32 @@ TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamag
     EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
 }
 
+TEST(WaypointStore, AMoveThatCannotWriteTheJoinedFileLeavesTheLibraryAndBothFilesAsTheyWere) {
+    const QString file = HomePath("CURRENT.WPT");
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    store.Load();
+    library.AddWaypoint(nullptr, "A", {1, 1});
+    store.Save();
+    TWaypointLibrary other;
+    other.AddWaypoint(nullptr, "B", {2, 2});
+    const QByteArray others = EncodeWaypointFile(other);
+    WriteHomeFile("yacht/CURRENT.WPT", others);
+    {
+        // Room for the copy kept aside, none for the joined library.
+        const TFullDisk full(others.size());
+        EXPECT_THROW(store.MoveTo(HomePath("yacht/CURRENT.WPT")), ECorvane);
+    }
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)"))
+        << "the failed move brought the new file's waypoints in";
+    EXPECT_THAT(QDir(HomePath("yacht")).entryList(QDir::Files), ElementsAre("CURRENT.WPT"));
+    EXPECT_EQ(ReadWholeFile(HomePath("yacht/CURRENT.WPT")), others);
+    store.Save();
+    TWaypointLibrary saved;
+    OpenWaypointFile(saved, file);
+    EXPECT_THAT(Paths(saved), ElementsAre(R"(\Waypoints\A)")) << "the old file took the new file's waypoints";
+}
+
 TEST(WaypointStore, AKillDuringASaveLosesNothing) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;

@@ -172,6 +172,12 @@ QStringList CollectionCells(const QStringList& files) {
     return cells.size() > 1 ? cells : QStringList();
 }
 
+/// A single ENC cell goes where a set of cells goes: with no folder given, to the folder that the library window shows.
+QString FolderForFile(const TMapLibrary& library, const QString& file, const QString& folderPath) {
+    if (!folderPath.trimmed().isEmpty() || !HasExtension(file, ".000")) return folderPath;
+    return library.CurrentFolder() ? library.CurrentFolder()->Path() : TMapLibrary::RootFolder;
+}
+
 /// A file that fails does not keep the others out.
 /// Throws the reader's own error for a picture that it refuses, cut short or damaged, so that it does not join the
 /// library and cannot take the place of a good map of its name.
@@ -204,7 +210,8 @@ void ImportFiles(TCvnLibForm& window, TMapLibrary& library, const QStringList& f
             failures << ImportEachFile(files, [&](const QString& file) {
                 if (cells.contains(file)) return;
                 RefuseDamagedPicture(file);
-                if (TCvnMapInfo* map = library.ImportMapFile(file, folderPath)) added.push_back(map);
+                if (TCvnMapInfo* map = library.ImportMapFile(file, FolderForFile(library, file, folderPath)))
+                    added.push_back(map);
             });
         }
     }

@@ -107,45 +107,104 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
         throw EFileError(
             Format(Translate("Library.Nested", "The folders %s and %s lie one inside the other."), old, top));
     }
-    // Nothing changes until it is certain that the new directory takes files.
+    const bool topExisted = QFileInfo(top).isDir();
     if (!QDir().mkpath(top) || !QTemporaryFile(top + "XXXXXX.tmp").open()) {
         throw EFileError(files_.CannotCreateDirectory + '\n' + top);
     }
     Save(from);
-    TMoveReport report;
-    if (const TFolder* root = tree_.FindFolder(rootPath_)) {
-        std::vector<TPlacement> placements;
-        Place(*root, top, {}, placements);
-        for (const auto& [item, path] : placements) {
-            if (!QFileInfo(path).isFile() || Holds(path, files_.Write(item))) continue;
-            const TFolder& folder = *tree_.FolderOf(item);
-            const QString directory = path.left(path.lastIndexOf('/') + 1);
-            const QString name = tree_.NameOf(item);
-            QString free;
-            for (int number = 2; free.isEmpty() || folder.HasItemNamed(free) ||
-                                 QFileInfo::exists(directory + UrlEncode(free) + files_.Extension);
-                 ++number) {
-                free = FormatInvariant(ItemNumbering, name, number);
+    // Whatever stops the move, the library is put back as it was, and so is the new directory.
+    TMoveUndo undo{known_, {}, {}, {}, {}, topExisted ? QStringList() : QStringList{top}};
+    if (TFolder* root = tree_.FindFolder(rootPath_)) {
+        for (const TFolder* folder : tree_.Folders(root)) {
+            undo.Folders.insert(folder);
+            for (TItemId item : folder->ItemIds()) undo.Items.insert(item);
+        }
+    }
+    try {
+        TMoveReport report;
+        RenameNamesakesOf(top, report, undo);
+        BringIn(top, report);
+        if (const TFolder* root = tree_.FindFolder(rootPath_)) {
+            std::vector<TPlacement> placements;
+            Place(*root, top, FilesInPlace(top), placements);
+            for (const TPlacement& placement : placements) {
+                if (!QFileInfo::exists(placement.Path)) undo.NewFiles << placement.Path;
+                for (QString directory = QFileInfo(placement.Path).path(); !QFileInfo::exists(directory);
+                     directory = QFileInfo(directory).path()) {
+                    if (!undo.NewDirectories.contains(directory)) undo.NewDirectories << directory;
+                }
             }
-            tree_.RenameItem(item, free);
-            report.Renamed << folder.Path() + '\\' + name + " -> " + free;
         }
+        Save(top);
+        return report;
+    } catch (...) {
+        Undo(undo);
+        throw;
     }
+}
+
+void TDirectoryStorage::RenameNamesakesOf(const QString& top, TMoveReport& report, TMoveUndo& undo) {
+    const TFolder* root = tree_.FindFolder(rootPath_);
+    if (!root) return;
+    std::vector<TPlacement> placements;
+    Place(*root, top, {}, placements);
+    for (const auto& [item, path] : placements) {
+        if (!QFileInfo(path).isFile() || Holds(path, files_.Write(item))) continue;
+        const TFolder& folder = *tree_.FolderOf(item);
+        const QString directory = path.left(path.lastIndexOf('/') + 1);
+        const QString name = tree_.NameOf(item);
+        QString free;
+        for (int number = 2; free.isEmpty() || folder.HasItemNamed(free) ||
+                             QFileInfo::exists(directory + UrlEncode(free) + files_.Extension);
+             ++number) {
+            free = FormatInvariant(ItemNumbering, name, number);
+        }
+        undo.Renamed.push_back({item, name});
+        tree_.RenameItem(item, free);
+        report.Renamed << folder.Path() + '\\' + name + " -> " + free;
+    }
+}
+
+void TDirectoryStorage::BringIn(const QString& top, TMoveReport& report) {
+    // Of the folders left empty, only those that the directories brought in go: the user's own stay, and so does the
+    // one that is open.
+    const TTreeUpdate update(tree_);
+    TFolder& rootFolder = tree_.FolderOfPath(rootPath_);
+    const std::vector<TFolder*> before = tree_.Folders(&rootFolder);
+    LoadDirectory(rootFolder, top, report.Unread);
+    const std::vector<TFolder*> after = tree_.Folders(&rootFolder);
+    for (auto below = after.rbegin(); *below != &rootFolder; ++below) {
+        const bool brought = std::ranges::find(before, *below) == before.end();
+        if (brought && (*below)->ItemIds().empty() && (*below)->Children().empty()) tree_.RemoveFolder(**below);
+    }
+}
+
+void TDirectoryStorage::Undo(const TMoveUndo& undo) {
+    for (const QString& path : undo.NewFiles) QFile::remove(path);
+    // Deepest first; a directory that holds anything else stays.
+    QStringList directories = undo.NewDirectories;
+    std::ranges::sort(directories, std::greater<>());
+    for (const QString& directory : directories) QDir().rmdir(directory);
     {
-        // Of the folders left empty, only those that the directories brought in go: the user's own stay, and so does
-        // the one that is open.
         const TTreeUpdate update(tree_);
-        TFolder& rootFolder = tree_.FolderOfPath(rootPath_);
-        const std::vector<TFolder*> before = tree_.Folders(&rootFolder);
-        LoadDirectory(rootFolder, top, report.Unread);
-        const std::vector<TFolder*> after = tree_.Folders(&rootFolder);
-        for (auto below = after.rbegin(); *below != &rootFolder; ++below) {
-            const bool brought = std::ranges::find(before, *below) == before.end();
-            if (brought && (*below)->ItemIds().empty() && (*below)->Children().empty()) tree_.RemoveFolder(**below);
+        if (TFolder* root = tree_.FindFolder(rootPath_)) {
+            const std::vector<TFolder*> folders = tree_.Folders(root);
+            for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+                if (!undo.Folders.contains(*folder)) {
+                    tree_.RemoveFolder(**folder);
+                    continue;
+                }
+                const std::vector<TItemId> items = (*folder)->ItemIds();
+                for (TItemId item : items) {
+                    if (!undo.Items.contains(item)) tree_.RemoveItem(item);
+                }
+            }
+        }
+        for (auto renamed = undo.Renamed.rbegin(); renamed != undo.Renamed.rend(); ++renamed) {
+            tree_.RenameItem(renamed->first, renamed->second);
         }
     }
-    Save(top);
-    return report;
+    known_ = undo.Known;
 }
 
 void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 
 #include "core/library/folder_tree.h"
 
@@ -58,7 +59,8 @@ public:
     /// Keeps the library in `to` from now on, and leaves every file of `from` where it is. What was not saved yet is
     /// saved to `from` first. The items that `to` holds already come in; a file there that differs from the library's
     /// item of its name is not written over, as that item takes the first name that is free in both. Throws, having
-    /// changed nothing, when `to` cannot be written, lies inside `from` or holds it, or `from` could not be saved.
+    /// changed nothing, when `to` cannot be written, lies inside `from` or holds it, or `from` could not be saved; a
+    /// save to `to` that stops half-way takes back the names and items, and the files and directories it made there.
     TMoveReport MoveTo(const QString& from, const QString& to);
     /// Call it after emptying the library for a new load, so that a save in between retires nothing.
     void Forget() { known_.clear(); }
@@ -70,6 +72,16 @@ private:
         /// Where the item was when the file was read or written.
         QString LibraryPath;
     };
+    /// What puts the library back as it was when a move stops.
+    struct TMoveUndo {
+        QHash<QString, TKnownFile> Known;
+        QSet<const TFolder*> Folders;
+        QSet<TItemId> Items;
+        std::vector<std::pair<TItemId, QString>> Renamed;
+        /// In the new directory, made by the move.
+        QStringList NewFiles;
+        QStringList NewDirectories;
+    };
     struct TPlacement {
         TItemId Item;
         QString Path;
@@ -80,6 +92,11 @@ private:
 
     bool numberNamesakes_ = false;
     QHash<TItemId, QString> FilesInPlace(const QString& directory) const;
+    /// Gives the items whose file name in `top` holds another item the first name that is free in both.
+    void RenameNamesakesOf(const QString& top, TMoveReport& report, TMoveUndo& undo);
+    /// Adds the items of `top` that the library does not have.
+    void BringIn(const QString& top, TMoveReport& report);
+    void Undo(const TMoveUndo& undo);
     void Place(const TFolder& folder, const QString& directory, const QHash<TItemId, QString>& inPlace,
                std::vector<TPlacement>& placements) const;
     void WriteAll(std::vector<TPlacement> pending);

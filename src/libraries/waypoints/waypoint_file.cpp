@@ -101,9 +101,10 @@ QByteArray EncodeWaypointFile(const TWaypointLibrary& library) {
     return EncodeWaypointFile(blocks);
 }
 
-void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName) {
-    if (!QFileInfo::exists(fileName)) throw EFileError(Translate("Waypoint.FileNotFound", "Waypoint file not found"));
-    ByteReader in(ReadWholeFile(fileName));
+namespace {
+
+void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes) {
+    ByteReader in(bytes);
     if (in.AtEnd()) return;
     if (in.Size() < sizeof Magic || in.Bytes(sizeof Magic).toUpper() != QByteArray(Magic, sizeof Magic)) {
         throw ECorvaneWP(Translate("Waypoint.InvalidHeader", "Invalid Waypoint File Header"));
@@ -114,6 +115,22 @@ void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName) {
         ReadFolderRecords(in, library, library.FolderOfPath(AbsolutePath(path, base)));
     }
     RemoveEmptyHandheldFolder(library);
+}
+
+/// What the library holds once the file's waypoints join it, worked out on a copy.
+QByteArray JoinedWaypoints(const TWaypointLibrary& library, const QByteArray& others) {
+    TWaypointLibrary joined;
+    ReadWaypoints(joined, EncodeWaypointFile(library));
+    if (const TFolder* current = library.CurrentFolder()) joined.SetCurrentFolder(joined.FolderOfPath(current->Path()));
+    ReadWaypoints(joined, others);
+    return EncodeWaypointFile(joined);
+}
+
+}  // namespace
+
+void OpenWaypointFile(TWaypointLibrary& library, const QString& fileName) {
+    if (!QFileInfo::exists(fileName)) throw EFileError(Translate("Waypoint.FileNotFound", "Waypoint file not found"));
+    ReadWaypoints(library, ReadWholeFile(fileName));
 }
 
 void TWaypointStore::Load() {
@@ -135,11 +152,14 @@ QString TWaypointStore::MoveTo(const QString& fileName) {
         throw EFileError(Format(Translate("Waypoint.FolderRefused", "No waypoint file can be written in %s."), folder));
     }
     const bool joins = QFileInfo(fileName).size() > 0 && !HoldsAlready(fileName, EncodeWaypointFile(library_));
+    QByteArray others;
+    QByteArray joined = EncodeWaypointFile(library_);
     if (joins) {
-        // A file that cannot be read to its end stops the move before anything of it reaches the library.
-        TWaypointLibrary trial;
+        // The file is read and joined on a copy, so that a file that cannot be read to its end, or a joined file that
+        // cannot be written, leaves the library and its file as they were.
         try {
-            OpenWaypointFile(trial, fileName);
+            others = ReadWholeFile(fileName);
+            joined = JoinedWaypoints(library_, others);
         } catch (const std::exception& error) {
             throw ECorvane(fileName + ": " + MessageOf(error));
         }
@@ -147,22 +167,24 @@ QString TWaypointStore::MoveTo(const QString& fileName) {
     Save();
     QString kept;
     if (joins) {
+        const QFileInfo file(fileName);
+        const QStringList keptBefore = file.dir().entryList({file.fileName() + ".kept*"}, QDir::Files);
         kept = KeepCopyAside(fileName);
-        OpenWaypointFile(library_, fileName);
+        try {
+            SaveFile(fileName, joined);
+        } catch (const std::exception&) {
+            // The file there is as it was, so a copy made of it now is of no use.
+            if (!keptBefore.contains(QFileInfo(kept).fileName())) QFile::remove(kept);
+            throw;
+        }
+        ReadWaypoints(library_, others);
+    } else if (!HoldsAlready(fileName, joined)) {
+        SaveFile(fileName, joined);
     }
-    const QString previous = std::exchange(fileName_, fileName);
-    const bool mustKeep = std::exchange(mustKeepFile_, false);
-    const QString copy = std::exchange(copy_, QString());
+    fileName_ = fileName;
+    mustKeepFile_ = false;
+    copy_.clear();
     loaded_ = true;
-    try {
-        Save();
-    } catch (const ECorvane&) {
-        // The library stays with its old file, which holds all that it held before the move.
-        fileName_ = previous;
-        mustKeepFile_ = mustKeep;
-        copy_ = copy;
-        throw;
-    }
     return kept;
 }
 

@@ -39,9 +39,9 @@ public:
     /// copy never replaces one that an earlier run left, and the error names it.
     void Save();
     /// Keeps the library in `fileName` from now on, after saving what was not saved yet where it was. A file there
-    /// already adds its waypoints to the library before it is written, and a copy of it is kept aside, whose path is
-    /// given; empty when there was none. Throws, having changed nothing, when the folder cannot be written or that
-    /// file cannot be read.
+    /// already adds its waypoints to the library once the joined file is written, and a copy of it is kept aside,
+    /// whose path is given; empty when there was none. Throws, having changed nothing in the library or in either
+    /// file, when the folder or the joined file cannot be written or that file cannot be read.
     QString MoveTo(const QString& fileName);
 
 private:
