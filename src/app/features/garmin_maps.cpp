@@ -14,6 +14,7 @@
 #include "gps/gps_receiver.h"
 #include "gps/ports/comm_settings.h"
 #include "gps/ui/gps_window.h"
+#include "libraries/ui/held_selection.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
@@ -176,12 +177,15 @@ void AddGarminMaps(AppContext& app) {
             if (!records.empty()) Upload(app, records);
         };
         panel.SetGarminUpload(upload);
-        QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&panel, upload](QMenu& menu) {
+        QObject::connect(&panel, &TMapLibraryPanel::FillingMapMenu, &view, [&app, &panel, upload](QMenu& menu) {
             const std::vector<TCvnMapInfo*> maps = panel.SelectedGarminMaps();
             if (panel.Locked() || maps.empty()) return;
             menu.addSeparator();
+            // The library may be read again or changed while the menu is open; the maps still in it are uploaded.
+            const THeldSelection chosen(app.Get<TMapLibrary>(), maps);
             menu.addAction(MakeAction(&menu, "UploadImgMap", Translate("GARMIN-10080", "Upload To GPS"),
-                                      ToolIcon("file-output"), [upload, maps] { upload(maps); }));
+                                      ToolIcon("file-output"),
+                                      [upload, chosen] { upload(TMapTree::Typed(chosen.Remaining())); }));
         });
     };
     addUpload(app.Get<TCvnLibForm>().Panel());

@@ -13,6 +13,7 @@
 #include "libraries/libraries.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/ui/held_selection.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "maplibrary/library_file.h"
 #include "maplibrary/map_library.h"
@@ -234,6 +235,8 @@ QString CurrentFolderPath(const TMapLibrary& library) {
 /// The downloads and updates of a library view's menus, which are offered also while the view is locked.
 void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
     auto& library = app.Get<TMapLibrary>();
+    // The library may be read again or changed while a menu is open: its entries keep the maps chosen, and work on
+    // those still in it.
     const auto addFolderCommands = [&app, &library, &panel](QMenu& menu, bool withDownloads) {
         const QString folder = CurrentFolderPath(library);
         const bool isProduct = !FindProductOfFolder(folder).isEmpty();
@@ -242,7 +245,9 @@ void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
         if (withDownloads && std::ranges::any_of(all, [](const TCvnMapInfo* map) { return IsDownloadEntry(*map); })) {
             menu.addAction(MakeAction(&menu, "DownloadAllCharts",
                                       Translate("Quen-Link.DownloadAll", "Download All Charts"), {},
-                                      [&library, &panel, all] { DownloadCharts(library, all, &panel); }));
+                                      [&library, &panel, chosen = THeldSelection(library, all)] {
+                                          DownloadCharts(library, TMapTree::Typed(chosen.Remaining()), &panel);
+                                      }));
         }
         if (isProduct) {
             menu.addAction(MakeAction(&menu, "UpdateCharts", Translate("MARROWBY_04060", "Update Charts..."),
@@ -263,7 +268,9 @@ void AddProductMenus(AppContext& app, TMapLibraryPanel& panel) {
                 const QString caption = entries.size() == 1 ? Translate("Quen-Link_00500", "Download Chart")
                                                             : Translate("Quen-Link_00510", "Download Charts");
                 menu.addAction(MakeAction(&menu, "DownloadCharts", caption, ToolIcon("arrow-down-to-line"),
-                                          [&library, &panel, entries] { DownloadCharts(library, entries, &panel); }));
+                                          [&library, &panel, chosen = THeldSelection(library, entries)] {
+                                              DownloadCharts(library, TMapTree::Typed(chosen.Remaining()), &panel);
+                                          }));
             }
             // The rest of the folder, where the selection holds only part of it.
             const auto folderSize = library.CurrentFolder() ? TMapLibrary::ItemsOf(*library.CurrentFolder()).size() : 0;
