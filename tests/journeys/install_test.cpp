@@ -203,6 +203,14 @@ TEST_F(Install, ADamagedEncCellIsNamedAndTheOtherCellsOfItsCollectionAreInstalle
         Screenshot(box, "install_enc_errors");
         static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
     });
+    // The wizard's closing list names what did not install, the damaged cell among it.
+    User.Handle("MessageBox", [](QDialog& box) {
+        const QString text = static_cast<QMessageBox&>(box).text();
+        EXPECT_TRUE(text.startsWith("These files could not be installed:")) << text.toStdString();
+        EXPECT_TRUE(text.contains("US5WA2CT.000")) << text.toStdString();
+        Screenshot(box, "install_enc_failures");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
     const TCvnMapInfo* collection = App().Get<TMapLibrary>().FindMapByPath("\\ENC\\tacoma");
@@ -215,6 +223,34 @@ TEST_F(Install, ADamagedEncCellIsNamedAndTheOtherCellsOfItsCollectionAreInstalle
     EXPECT_TRUE(App().Get<TCvnMap>().HasMap());
     Screenshot(Window(), "install_enc_collection");
     EXPECT_FALSE(flawed.isEmpty());
+}
+
+// Cancel in the question about a cell with flaws cancels the installation, as Cancel in the wizard does.
+TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsCancelsTheInstallation) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
+    TS57Builder{}
+        .AddSquare(1, S57Class::M_COVR, 4700, -12250, 10)
+        .Add({FeatureId(2), SpatialPointers(S57Edge, {77})})
+        .Write("disc/ENC/tacoma/US5WA2FL/US5WA2FL.000");
+    int result = -1;
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+        result = wizard.result();
+    });
+    ScriptFolderChoice();
+    User.Accept("S57NameDialog");
+    User.Handle("MessageBox", [](QDialog& box) {
+        auto& question = static_cast<QMessageBox&>(box);
+        EXPECT_TRUE(question.text().contains("US5WA2FL.000")) << question.text().toStdString();
+        question.button(QMessageBox::Cancel)->click();
+    });
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(result, QDialog::Rejected) << "the installation ends as cancelled";
+    EXPECT_EQ(App().Get<TMapLibrary>().FindMapByPath("\\ENC\\tacoma"), nullptr);
 }
 
 TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {
@@ -417,6 +453,48 @@ TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
 }
 
 }  // namespace
+
+// A pack whose charts could not all be added is not told as installed, nor recorded so: it is offered again.
+TEST_F(Journey, ADataPackWhoseCellsCouldNotAllBeAddedIsOfferedAgain) {
+    REQUIRE_SAMPLES();
+    TZipWriter zip;
+    zip.Add("Manifest.CDM", R"x(<?xml version="1.0" encoding="ISO-8859-1"?>
+<CORVANEMANIFEST>
+  <ITEM ID="tacoma" VERSION="1" NAME="Tacoma Cells" TYPE="Maps" SOURCE="enc" LIBFOLDER="Tacoma"
+        DESTINATION="[MyDocuments]\Corvane\Packs\Tacoma" COPY="Ask">
+    <DESCRIPTION>Commencement Bay</DESCRIPTION>
+  </ITEM>
+</CORVANEMANIFEST>)x");
+    const QString sample = SamplePath("s57/tacoma/US5WA22M/US5WA22M.000");
+    zip.AddFile("enc/US5WA22M.000", sample);
+    zip.Add("enc/US5WA2CT.000", ReadWholeFile(sample).first(3000));
+    const QString pack = HomePath("Downloads/tacoma.dpz");
+    QDir().mkpath(FolderOf(pack));
+    zip.Save(pack);
+    const auto install = [&](bool again) {
+        User.Handle("FindDataPackDlg", [](QDialog& dialog) { Press(dialog, "BrowseButton"); });
+        User.File(pack);
+        User.Accept("BonusDiskForm", [](QDialog& form) {
+            auto& items = Child<QListWidget>(form, "ItemList");
+            ASSERT_EQ(items.count(), 1);
+            EXPECT_EQ(items.item(0)->checkState(), Qt::Checked) << "not installed yet";
+        });
+        User.Handle("CopyDirDialog", [](QDialog&) {});
+        User.Message("The following errors occurred while importing charts:");
+        // The good cell's collection is in the library from the first time.
+        if (again) User.Message("Replace existing map named: Tacoma Cells", QMessageBox::Yes);
+        User.Handle("MessageBox", [](QDialog& box) {
+            const QString text = static_cast<QMessageBox&>(box).text();
+            EXPECT_TRUE(text.startsWith("Errors have occurred in installing Bonus Software.")) << text.toStdString();
+            EXPECT_TRUE(text.contains("US5WA2CT.000")) << text.toStdString();
+            static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+        });
+        Run("InstallDataPack");
+        EXPECT_TRUE(User.Finished());
+    };
+    install(false);
+    install(true);
+}
 
 TEST_F(Journey, TheDataPackChooserListsOnlyArchivesWithAManifestAtTheirRootAndAllFilesEverything) {
     TZipWriter pack;

@@ -357,6 +357,23 @@ TEST_F(Installer, ImportsAMapWhoseCompanionDidNotCopyAndNamesTheCompanion) {
     EXPECT_EQ(added->FileName, HomePath("copy/charts/a.kap"));
 }
 
+// An update is part of its cell: the cell is not installed without it, and the update that did not copy is named.
+TEST_F(Installer, ImportsNoCellWhoseUpdateDidNotCopy) {
+    const QString cell = WriteHomeFile("cd/ENC/US5MA10M.000", "cell");
+    WriteHomeFile("cd/ENC/US5MA10M.001", "first update");
+    WriteHomeFile("cd/ENC/US5MA10M.002", "second update");
+    QDir().mkpath(HomePath("copy/ENC/US5MA10M.002"));
+    TFoundMap row = Row(cell, "ENC");
+    row.EncCollection = "Boston";
+    row.Removable = true;
+    row.CopyFlag = true;
+    row.CopyDestination = HomePath("copy/ENC/");
+    const QStringList failures = Run({row});
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.front().contains("US5MA10M.002")) << failures.front().toStdString();
+    EXPECT_TRUE(collections.empty()) << "the cell is not installed without its update";
+}
+
 TEST_F(Installer, CopiesFromRemovableVolumesAndImportsTheCopy) {
     const QString map = WriteHomeFile("cd/charts/a.map", "map");
     TFoundMap row = Row(map, "Charts");

@@ -70,7 +70,8 @@ EncFlawAnswer AskAboutFlaws(TProgressForm& progress, const QString& cell) {
 }
 
 /// The cells of one collection as the library imports them: a cell with flaws is asked about, those that cannot be
-/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing.
+/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing and cancels
+/// the installation; cells that could not be read, or a collection left without cells, are thrown as a failure.
 void AddEncCollection(QWidget* parent, TMapLibrary& library, const QStringList& cells, const QString& name,
                       const QString& folder) {
     const THourglass hourglass;
@@ -87,12 +88,20 @@ void AddEncCollection(QWidget* parent, TMapLibrary& library, const QStringList& 
                                      progress.SetPosition(index);
                                  }});
     progress.hide();
-    if (imported.Cancelled) return;
+    if (imported.Cancelled) throw ECancelled();
     if (!imported.Errors.isEmpty()) {
         ShowErrorBox(Translate("Ex01030", "The following errors occurred while importing charts:") + "\n\n" +
                      imported.Errors.join('\n'));
     }
     if (imported.Record) library.AddMapToFolder(folder, *imported.Record);
+    // The installers keep what did not install out of their record of what did, and name it in their summary.
+    if (!imported.Record) {
+        throw ECorvane(Format(Translate("Install.NoCharts", "%s: none of its charts could be read."), name));
+    }
+    if (!imported.Errors.isEmpty()) {
+        throw ECorvane(Format(Translate("Install.SomeCharts", "%s: these charts could not be read: %s"), name,
+                              imported.Errors.join("; ")));
+    }
 }
 
 TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {

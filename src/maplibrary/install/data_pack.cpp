@@ -292,6 +292,8 @@ void TDataPackInstaller::AddFiles(const TManifestItem& item, const QStringList& 
         if (!targets_.AddEncCollection)
             throw ECorvane(Translate("Install.NoEnc", "ENC charts are not supported in this edition."));
         targets_.AddEncCollection(cells, name, libraryFolder);
+    } catch (const ECancelled&) {
+        throw;
     } catch (const ECorvane& error) {
         fail(name, error.Message());
     }

@@ -182,6 +182,19 @@ bool IsEngineIndex(const QString& fileName) {
            fileName.compare("IK3D.INI", Qt::CaseInsensitive) == 0;
 }
 
+/// Whether the map cannot be read right without this file of its copy list, `relative` to the row's folder: a cell's
+/// updates, the tiles of an engine map below its index, the same-named parts of a vector map. What the maps of a
+/// folder share, notes and pictures beside them, are not.
+bool IsPartOfMap(const TFoundMap& row, const QString& relative) {
+    const QString fileName = FileNameOf(relative);
+    const bool sameName =
+        !relative.contains('/') && BaseNameOf(fileName).compare(BaseNameOf(row.FileName), Qt::CaseInsensitive) == 0;
+    if (row.Format == ".000") return sameName && IsUpdateExtension(ExtensionOf(fileName));
+    if (IsEngineIndex(row.FileName)) return relative.contains('/');
+    if (row.Format == ".GMF" || row.Format == ".IMG" || row.Format == ".VDB") return sameName;
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders) {
@@ -283,7 +296,8 @@ void TMapInstaller::PlanCopies() {
         if (!row.Removable || !row.CopyFlag || row.CopyDestination.isEmpty()) continue;
         const auto list = CopyListOf(row, doneFolders);
         for (const auto& [source, target] : list) {
-            copies_.push_back({source, target, i, &source == &list.back().first});
+            const QString relative = source.mid(row.Folder.size());
+            copies_.push_back({source, target, i, &source == &list.back().first || IsPartOfMap(row, relative)});
         }
         row.Folder = row.CopyDestination;
     }
@@ -341,6 +355,7 @@ bool TMapInstaller::AcceptNotices() {
 }
 
 void TMapInstaller::Cancel() {
+    cancelled_ = true;
     done_ = StepCount();
     update_.reset();
 }
@@ -358,7 +373,7 @@ void TMapInstaller::Copy(const TCopy& copy) {
         CopyFileSafely(copy.Source, copy.Target);
     } catch (const ECorvane& error) {
         Fail(copy.Source, error.Message());
-        // A companion that did not come along leaves the map itself to its import.
+        // A companion that the map can do without leaves the map to its import; its own parts do not.
         if (copy.OfMap) copyFailed_[copy.Row] = true;
     }
 }

@@ -77,8 +77,8 @@ struct TInstallTargets {
 };
 
 /// Copies the checked rows and brings them into the library, one step at a time, so that the window stays alive
-/// and can cancel. A row whose map file did not copy is not imported; every failure, that of a companion file too, is
-/// named in `Failures`.
+/// and can cancel. A row whose map file or one of its parts (a cell's updates, an engine map's tiles) did not copy is
+/// not imported; every failure, that of a companion file too, is named in `Failures`.
 class TMapInstaller {
 public:
     TMapInstaller(TMapLibrary& library, TInstallTargets targets, std::vector<TFoundMap> rows);
@@ -99,6 +99,8 @@ public:
     bool Finished() const { return done_ >= StepCount(); }
     /// What is left is not done.
     void Cancel();
+    /// Whether the installation ended before its last step, by `Cancel` or by a Cancel in one of its questions.
+    bool Cancelled() const { return cancelled_; }
 
     const QStringList& Failures() const { return failures_; }
     /// Images of the map engine's kinds that it could not read, which have too little georeference and must be
@@ -110,7 +112,7 @@ private:
         QString Source;
         QString Target;
         int Row;
-        /// The row's own map file, not one of its companions.
+        /// The row's own map file or one of its parts, not a companion that it can do without.
         bool OfMap;
     };
     struct TCollection {
@@ -139,6 +141,7 @@ private:
     QStringList failures_;
     QStringList needCalibration_;
     int done_ = 0;
+    bool cancelled_ = false;
     bool noticesAccepted_ = false;
     std::unique_ptr<TTreeUpdate> update_;
 };

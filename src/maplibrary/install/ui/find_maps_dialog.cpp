@@ -799,7 +799,7 @@ void TFindMapsDlg::InstallStep() {
 void TFindMapsDlg::InstallEnded() {
     failures_ = installer_->Failures();
     const QStringList needCalibration = installer_->NeedCalibration();
-    const bool cancelled = installCancelled_;
+    const bool cancelled = installCancelled_ || installer_->Cancelled();
     if (!cancelled) installBar_->setValue(installBar_->maximum());
     installer_.reset();
     if (!failures_.isEmpty()) {
