@@ -22,17 +22,6 @@
 
 namespace {
 
-/// The page of a text that holds a web address; empty for any other text, so that nothing but a page is opened. An
-/// installation may write a page without its scheme, such as www.firm.example/upgrade, which is a web page as well.
-QUrl WebAddress(const QString& text) {
-    const QString trimmed = text.trimmed();
-    const bool schemeGiven = trimmed.contains("://");
-    const QUrl address = schemeGiven ? QUrl(trimmed) : QUrl::fromUserInput(trimmed);
-    const bool web = address.isValid() && (address.scheme() == "https" || address.scheme() == "http") &&
-                     !address.host().isEmpty() && (schemeGiven || address.host().contains('.'));
-    return web ? address : QUrl();
-}
-
 /// A map id pair that the vector engine's style files name with another number.
 constexpr std::uint32_t ChartFirmMapIdA = 2, ChartFirmMapIdB = 3, ChartFirmFileIdB = 10003;
 
@@ -180,9 +169,8 @@ QMenu* TChartFirmProfile::GetEditionMenuItem(QWidget& parent) {
     doMore_ = new QMenu(TranslateKey(DoMoreCaption()), &parent);
     doMore_->setObjectName("DoMoreMenu");
     for (const TWebItem& item : DoMoreItems()) {
-        const QUrl address = WebAddress(
-            TSetting<QString>{"Addresses", item.ObjectName, item.Address ? TranslateKey(*item.Address) : QString()}
-                .Get());
+        const QUrl address =
+            WebPageAddress(TSetting<QString>{"Addresses", item.ObjectName, TranslateKey(item.Address)}.Get());
         const QString name = item.ObjectName;
         QAction* action = doMore_->addAction(TranslateKey(item.Caption), [address, name] {
             // The maker's pages are not all known here: an installation writes them, and without one nothing is sent.

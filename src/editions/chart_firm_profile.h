@@ -40,7 +40,7 @@ protected:
     struct TWebItem {
         const char* ObjectName;
         TText Caption;
-        std::optional<TText> Address;
+        TText Address;
         /// The item is offered only where the program has no link of its own to Google Earth.
         bool OnlyWithoutEarthLink = false;
     };

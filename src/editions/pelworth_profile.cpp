@@ -245,8 +245,12 @@ std::vector<TChartFirmProfile::TWebItem> TAppProfileSelvarinPW2::DoMoreItems() c
     return {
         {"PW2InstallGoogleEarthMenuItem", TText{"SELVARIN-PW2-90010", "Install Free Google Earth Plug-In"},
          TText{"SELVARIN-PW2-90020", "https://www.google.com/earth/"}, true},
-        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"}, std::nullopt},
-        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"}, std::nullopt},
-        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"}, std::nullopt},
+        // The firm's own pages come with its translation table; without one the user is told that none is set.
+        {"PW2UpgradeMenuItem", TText{"SELVARIN-PW2-90030", "Upgrade to GPS Navigation"},
+         TText{"SELVARIN-PW2-90040", "none"}},
+        {"PW2PlugAndPlayMenuItem", TText{"SELVARIN-PW2-90050", "Plug-and-Play Selvarin Charts"},
+         TText{"SELVARIN-PW2-90060", "none"}},
+        {"PW2UseWithIPhoneMenuItem", TText{"SELVARIN-PW2-90070", "Use with iPhone"},
+         TText{"SELVARIN-PW2-90080", "none"}},
     };
 }

@@ -72,6 +72,15 @@ TDesktopOpener DesktopOpener;
 
 }  // namespace
 
+QUrl WebPageAddress(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const bool schemeGiven = trimmed.contains("://");
+    const QUrl address = schemeGiven ? QUrl(trimmed) : QUrl::fromUserInput(trimmed);
+    const bool web = address.isValid() && (address.scheme() == "https" || address.scheme() == "http") &&
+                     !address.host().isEmpty() && (schemeGiven || address.host().contains('.'));
+    return web ? address : QUrl();
+}
+
 bool OpenAddress(const QUrl& address) {
     if (!address.isValid() || !AddressSchemes.contains(address.scheme())) return false;
     DesktopOpener.Verdict.reset();

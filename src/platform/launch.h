@@ -11,6 +11,10 @@
 /// for it, or that program could not be started; `TProgramStarter` sees the desktop's opener and its argument.
 bool OpenAddress(const QUrl& address);
 
+/// The web page that a text names; empty for any other text, so that nothing but a page is opened. An installation
+/// may write a page without its scheme, such as www.firm.example/upgrade, which is a web page as well.
+QUrl WebPageAddress(const QString& text);
+
 /// Whether the file is a picture, sound, film or plain document, and so no program, script or launcher.
 bool IsPassiveDocument(const QString& path);
 /// Opens an existing file or folder in the user's program for it. Test `IsPassiveDocument` first unless the user

@@ -150,6 +150,36 @@ TEST(DoMore, TheLakeEditionsPagesComeFromItsTablesAndThePlugInIsAlwaysOffered) {
     EXPECT_TRUE(user.Finished());
 }
 
+TEST(DoMore, TheChartFirmsPagesAndItsShopComeFromItsTable) {
+    WriteHomeFile("firm.tsv",
+                  "SELVARIN-PW2-90040\thttps://charts.example/upgrade\n"
+                  "SELVARIN-PW2-90060\thttps://charts.example/cards\n"
+                  "SELVARIN-PW2-90080\thttps://charts.example/phone\n"
+                  "DataPack00090\thttps://charts.example/shop\n");
+    SetEditionTranslationTable(HomePath("firm.tsv"));
+    EditionServices().GoogleEarthAvailable = [] { return true; };
+    QTextBrowser browser;
+    QList<QUrl> opened;
+    QObject::connect(&browser, &QTextBrowser::anchorClicked, [&](const QUrl& link) { opened << link; });
+    QDesktopServices::setUrlHandler("https", &browser, "anchorClicked");
+    QWidget window;
+    TAppProfileSelvarinPW2 pelworth;
+    QMenu& menu = *pelworth.GetEditionMenuItem(window);
+    for (const char* item : {"PW2UpgradeMenuItem", "PW2PlugAndPlayMenuItem", "PW2UseWithIPhoneMenuItem"}) {
+        Child<QAction>(menu, item).trigger();
+    }
+    TDialogScript user;
+    user.Handle("SelectDataPackDlg",
+                [](QDialog& dialog) { emit Child<QLabel>(dialog, "PurchaseLink").linkActivated("#"); });
+    EXPECT_FALSE(TSelectDataPackDlg().Execute());
+    QDesktopServices::unsetUrlHandler("https");
+    SetEditionTranslationTable({});
+    EditionServices().GoogleEarthAvailable = nullptr;
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl("https://charts.example/upgrade"), QUrl("https://charts.example/cards"),
+                                   QUrl("https://charts.example/phone"), QUrl("https://charts.example/shop")}));
+    EXPECT_TRUE(user.Finished());
+}
+
 TEST(DoMore, AnInstalledAddressOpensAsAPageWithOrWithoutItsSchemeAndOnlyNoAddressIsSaidToBeMissing) {
     QTextBrowser browser;
     QList<QUrl> opened;

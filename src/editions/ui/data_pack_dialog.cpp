@@ -18,11 +18,13 @@
 
 namespace {
 
-/// The maker's shop is not known here; an installation that knows the edition's own shop writes it in this setting.
+/// The maker's shop comes with the edition's translation table, or an installation that knows it writes it in this
+/// setting, which comes first.
 const TSetting<QString> DataPackPurchaseAddress{"Addresses", "DataPackPurchase", {}};
 
 QUrl DataPackPurchasePage() {
-    return QUrl(DataPackPurchaseAddress.Get().trimmed());
+    const QString installed = DataPackPurchaseAddress.Get().trimmed();
+    return WebPageAddress(installed.isEmpty() ? Translate("DataPack00090", "none") : installed);
 }
 
 const TSetting<bool> OfferDataPack{"Install", "DataPack", false};
