@@ -185,8 +185,8 @@ TEST(PathFile, HasItsLayoutAndSurvivesDamage) {
     // What is read, and how much is left out: a record passed over counts one, and so does all that follows a break.
     const std::tuple<QByteArray, std::size_t, int> cases[] = {
         {good + good, 2, 0},
-        {good + changed(0, 7) + good, 3, 0},  // another version
-        {changed(0, 0) + changed(0, 0xFFFFFFFF), 2, 0},
+        {good + changed(0, 7) + good, 2, 0},  // another type of record, of a path's size and shape
+        {changed(0, 0) + changed(0, 0xFFFFFFFF), 0, 0},
         {good + changed(28, 0) + good, 2, 1},           // no end marker
         {good + changed(16, 0x7FFFFFFF) + good, 2, 1},  // more points than fit
         {good + changed(4, 0) + good, 1, 1},            // no length

@@ -4,13 +4,13 @@
 #include "platform/numbers.h"
 #include "platform/stored_color.h"
 
-// A record is its version and its whole length, then colour, width, point count, the points as longitude and latitude
-// in parts of the full range, and the end marker. Every number has 32 bits. The version is written as 1 and not looked
-// at when reading, so records that other writers number otherwise still give their paths.
+// A record is its type and its whole length, then for a path: colour, width, point count, the points as longitude and
+// latitude in parts of the full range, and the end marker. Every number has 32 bits. Records of other types are
+// passed over by their length, and are no damage: a file may hold them beside its paths.
 
 namespace {
 
-constexpr std::int32_t PathVersion = 1;
+constexpr std::int32_t PathRecord = 1;
 constexpr std::int32_t RecordHeaderSize = 8;
 constexpr std::size_t EmptyPathSize = 24;
 constexpr std::size_t PointSize = 8;
@@ -39,7 +39,7 @@ QByteArray WritePaths(const std::vector<TCvnPath>& paths) {
     ByteWriter out;
     for (const TCvnPath& path : paths) {
         if (path.Points.empty()) continue;
-        out.I32(PathVersion).U32(EmptyPathSize + PointSize * path.Points.size());
+        out.I32(PathRecord).U32(EmptyPathSize + PointSize * path.Points.size());
         out.U32(ColorToBgr(path.Color)).I32(path.Width).U32(path.Points.size());
         for (const TLatLong& point : path.Points) {
             out.I32(Round(point.Longitude / 180 * FullRange)).I32(Round(point.Latitude / 90 * FullRange));
@@ -55,13 +55,14 @@ std::vector<TCvnPath> ReadPaths(const QByteArray& bytes, int* passedOver) {
     bool broken = false;
     ByteReader in(bytes);
     while (in.Remaining() >= RecordHeaderSize) {
-        in.I32();  // the version
+        const std::int32_t type = in.I32();
         const std::int32_t length = in.I32();
         if (length < RecordHeaderSize || static_cast<std::size_t>(length - RecordHeaderSize) > in.Remaining()) {
             broken = true;
             break;
         }
         const ByteReader body = in.Slice(length - RecordHeaderSize);
+        if (type != PathRecord) continue;
         if (auto path = ReadPathBody(body)) {
             paths.push_back(std::move(*path));
         } else {

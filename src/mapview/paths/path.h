@@ -14,7 +14,7 @@ struct TCvnPath {
 
 /// The contents of a drawing file (".CDR"). Paths without points are left out.
 QByteArray WritePaths(const std::vector<TCvnPath>& paths);
-/// Reads every record whatever its version, passes over damaged paths, and stops where the records no longer follow
-/// each other. `passedOver`, when given, counts what was left out: each record passed over, and what follows a broken
-/// one.
+/// Reads the path records, passes over records of other types and damaged paths, and stops where the records no longer
+/// follow each other. `passedOver`, when given, counts the damage left out: each damaged path, and what follows a
+/// broken record.
 std::vector<TCvnPath> ReadPaths(const QByteArray& bytes, int* passedOver = nullptr);
