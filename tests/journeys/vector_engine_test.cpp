@@ -432,7 +432,6 @@ TEST_F(VectorEngineJourney, AGmfMapIsAnOverlayWhoseLayersAreListed) {
         Screenshot(dialog, "gmf_map_layers");
     });
     Run("MapLayers");
-    overlay->LayersUpdated();
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
 
@@ -494,7 +493,6 @@ TEST_F(VectorEngineJourney, TheLayerListShowsTheOverlayStateAndADoubleClickHides
     for (const auto& layer : layers.Layers()) {
         EXPECT_FALSE(layer->Name.endsWith("Local Roads") && layer->Display);
     }
-    overlay->LayersUpdated();
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
 }
