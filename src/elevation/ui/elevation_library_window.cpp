@@ -432,13 +432,12 @@ bool TElevLibForm::AddCelFile(const QString& path, bool checked, bool showWarnin
         if (showWarning) ShowErrorBox(FileNameOf(path) + ": " + error.Message());
         return false;
     }
-    if (showWarning) {
-        for (const auto& row : library_.Rows()) {
-            if (row.File->FileName() != path) continue;
-            const QString warning = row.File->GetWarning(GetLanguageCode()).trimmed();
-            if (!warning.isEmpty()) ShowWarningBox(FileNameOf(path) + ":\r\n\r\n" + warning);
-        }
-    }
+    if (!showWarning) return true;
+    // The text is taken before the box is shown: files still loading from the start join the rows while it stands.
+    const auto& rows = library_.Rows();
+    const auto added = std::ranges::find_if(rows, [&](const auto& row) { return row.File->FileName() == path; });
+    const QString warning = added == rows.end() ? QString() : added->File->GetWarning(GetLanguageCode()).trimmed();
+    if (!warning.isEmpty()) ShowWarningBox(FileNameOf(path) + ":\r\n\r\n" + warning);
     return true;
 }
 
