@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -295,6 +296,47 @@ TEST_F(Install, CancelInTheGridOfAPictureLeavesItOutWithoutAWordAndInstallsTheRe
     EXPECT_EQ(library.FindMapByFilePath(Disc + "Topo/plain.tif"), nullptr);
     EXPECT_NE(library.FindMapByFilePath(Disc + "Topo/utm.tif"), nullptr);
     EXPECT_NE(library.FindMapByFilePath(Disc + "Charts/BSB_ROOT/19347/19347_2.KAP"), nullptr);
+}
+
+// A picture whose only world file is a ".JPR" that names no grid is asked about like one with a ".TFW"; each question
+// shows UTM zone 13 north on WGS84, whatever the picture before was given.
+TEST_F(Install, EveryPictureWhoseWorldFileNamesNoGridIsAskedFromTheStandardGrid) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    const QStringList pictures{"Topo/plain.tif", "Topo/other.tif"};
+    for (const QString& name : pictures) ASSERT_TRUE(plain.save(Disc + name));
+    WriteHomeFile("disc/Topo/plain.tfw", "10\n0\n0\n-10\n500000\n4500000\n");
+    WriteHomeFile("disc/Topo/other.JPR", "10\n0\n0\n-10\n600000\n4500000\n");
+    QStringList listed;
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        listed = ListedFiles(wizard);
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    User.Accept("S57NameDialog");
+    for (const int zone : {33, 32}) {
+        User.Accept("TFWInfoForm", [zone](QDialog& form) {
+            EXPECT_EQ(Child<QComboBox>(form, "ProjectionComboBox").currentText(), "UTM (WGS84)");
+            EXPECT_EQ(Child<QSpinBox>(form, "ZoneSpinEdit").value(), 13);
+            EXPECT_EQ(Child<QComboBox>(form, "NSComboBox").currentText(), "North");
+            EXPECT_EQ(Child<QLabel>(form, "DatumLabel").text(), "WGS84");
+            Screenshot(form, "install_grid_" + QString::number(zone));
+            static_cast<TTFWInfoForm&>(form).SetZone(zone, true);
+        });
+    }
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(listed.contains("other.tif")) << listed.join(", ").toStdString();
+    auto& library = App().Get<TMapLibrary>();
+    for (const QString& name : pictures) {
+        const TCvnMapInfo* placed = library.FindMapByFilePath(Disc + name);
+        ASSERT_NE(placed, nullptr) << name.toStdString();
+        EXPECT_TRUE(placed->Projection()->Params().South);
+    }
 }
 
 TEST_F(Install, CancelStopsTheInstallation) {

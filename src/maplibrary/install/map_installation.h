@@ -125,8 +125,6 @@ private:
     bool AcceptNotices();
     void Copy(const TCopy& copy);
     void Import(TFoundMap& row);
-    /// The grid given for the last world file that named none.
-    TGridAnswer grid_ = TDrgScanner::InitialGrid();
     void ImportArchive(const TFoundMap& row);
     void AddCells(const QString& name, const QString& libraryFolder, const QStringList& cells);
     void AddCollection(const TCollection& collection);
