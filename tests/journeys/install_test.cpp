@@ -226,14 +226,15 @@ TEST_F(Install, ADamagedEncCellIsNamedAndTheOtherCellsOfItsCollectionAreInstalle
     EXPECT_FALSE(flawed.isEmpty());
 }
 
-// Cancel in the question about a cell with flaws cancels the installation, as Cancel in the wizard does.
-TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsCancelsTheInstallation) {
+// Cancel in the question about a cell with flaws adds nothing of its collection; the next collection is installed, and
+// the wizard ends as finished, naming the collection that it left out.
+TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsLeavesOutItsCollectionAndInstallsTheNext) {
     REQUIRE_SAMPLES();
     ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
     TS57Builder{}
         .AddSquare(1, S57Class::M_COVR, 4700, -12250, 10)
         .Add({FeatureId(2), SpatialPointers(S57Edge, {77})})
-        .Write("disc/ENC/tacoma/US5WA2FL/US5WA2FL.000");
+        .Write("disc/ENC/bay/US1BA1FL/US1BA1FL.000");
     int result = -1;
     User.Handle("FindMapsDlg", [&](QDialog& wizard) {
         SearchDisc(wizard);
@@ -242,16 +243,28 @@ TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsCancelsTheInstallation) {
         result = wizard.result();
     });
     ScriptFolderChoice();
-    User.Accept("S57NameDialog");
+    // Without a name of the user's, each collection keeps the name of its folder.
+    User.Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").clear(); });
     User.Handle("MessageBox", [](QDialog& box) {
         auto& question = static_cast<QMessageBox&>(box);
-        EXPECT_TRUE(question.text().contains("US5WA2FL.000")) << question.text().toStdString();
+        EXPECT_TRUE(question.text().contains("US1BA1FL.000")) << question.text().toStdString();
         question.button(QMessageBox::Cancel)->click();
+    });
+    User.Handle("MessageBox", [](QDialog& box) {
+        const QString text = static_cast<QMessageBox&>(box).text();
+        EXPECT_EQ(text, "These files could not be installed:\n\nbay: Cancelled; none of its charts were added.");
+        Screenshot(box, "install_enc_cancelled");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
     });
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(result, QDialog::Rejected) << "the installation ends as cancelled";
-    EXPECT_EQ(App().Get<TMapLibrary>().FindMapByPath("\\ENC\\tacoma"), nullptr);
+    EXPECT_EQ(result, QDialog::Accepted) << "the installation ends as finished";
+    auto& library = App().Get<TMapLibrary>();
+    EXPECT_EQ(library.FindMapByPath("\\ENC\\bay"), nullptr);
+    const TCvnMapInfo* next = library.FindMapByPath("\\ENC\\tacoma");
+    ASSERT_NE(next, nullptr) << "the next collection is installed";
+    EXPECT_TRUE(next->SourceData.contains("US5WA22M"));
+    EXPECT_NE(library.FindMapByFilePath(Disc + "Topo/utm.tif"), nullptr);
 }
 
 TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {

@@ -53,12 +53,13 @@ QWidget* InstallationWindow(AppContext& app) {
 }
 
 /// The cells of one collection as the library imports them: a cell with flaws is asked about, those that cannot be
-/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing and cancels
-/// the installation; cells that could not be read, or a collection left without cells, are thrown as a failure.
+/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing of it and
+/// leaves the other collections to the installation; cells that could not be read, or a collection left without
+/// cells, are thrown as a failure.
 void AddEncCollection(QWidget* parent, TMapLibrary& library, const QStringList& cells, const QString& name,
                       const QString& folder) {
     const TEncImport imported = ReadEncCollection(parent, cells, name);
-    if (imported.Cancelled) throw ECancelled();
+    if (imported.Cancelled) throw ECollectionCancelled();
     if (imported.Record) library.AddMapToFolder(folder, *imported.Record);
     // The installers keep what did not install out of their record of what did, and name it in their summary.
     if (!imported.Record) {

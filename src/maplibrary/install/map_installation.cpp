@@ -450,6 +450,8 @@ void TMapInstaller::AddCollection(const TCollection& collection) {
     }
     try {
         targets_.AddEncCollection(collection.Cells, collection.Name, '\\' + collection.LibraryFolder);
+    } catch (const ECollectionCancelled&) {
+        Fail(collection.Name, Translate("Install.EncCancelled", "Cancelled; none of its charts were added."));
     } catch (const ECancelled&) {
         Cancel();
     } catch (const ECorvane& error) {
