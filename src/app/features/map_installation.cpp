@@ -39,7 +39,8 @@ bool IsAcceptedFile(const QString& path, const TInstallTargets& targets) {
     static const QStringList readersDecide{".VDB", ".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".PNG", ".RIK"};
     if (!readersDecide.contains(format)) return false;
     try {
-        // A world file that names no grid is asked about before a reader could refuse it, as a ".JPR" without one.
+        // A world file that names no grid is asked about before the record loaders could refuse it, as they refuse a
+        // ".JPR" without one.
         return (targets.AskGrid && HasPlainWorldFile(path)) || LoadMapRecord(path).has_value();
     } catch (const ECorvane&) {
         return false;
