@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -225,14 +226,15 @@ TEST_F(Install, ADamagedEncCellIsNamedAndTheOtherCellsOfItsCollectionAreInstalle
     EXPECT_FALSE(flawed.isEmpty());
 }
 
-// Cancel in the question about a cell with flaws cancels the installation, as Cancel in the wizard does.
-TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsCancelsTheInstallation) {
+// Cancel in the question about a cell with flaws adds nothing of its collection; the next collection is installed, and
+// the wizard ends as finished, naming the collection that it left out.
+TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsLeavesOutItsCollectionAndInstallsTheNext) {
     REQUIRE_SAMPLES();
     ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
     TS57Builder{}
         .AddSquare(1, S57Class::M_COVR, 4700, -12250, 10)
         .Add({FeatureId(2), SpatialPointers(S57Edge, {77})})
-        .Write("disc/ENC/tacoma/US5WA2FL/US5WA2FL.000");
+        .Write("disc/ENC/bay/US1BA1FL/US1BA1FL.000");
     int result = -1;
     User.Handle("FindMapsDlg", [&](QDialog& wizard) {
         SearchDisc(wizard);
@@ -241,16 +243,28 @@ TEST_F(Install, CancelInTheQuestionAboutACellWithFlawsCancelsTheInstallation) {
         result = wizard.result();
     });
     ScriptFolderChoice();
-    User.Accept("S57NameDialog");
+    // Without a name of the user's, each collection keeps the name of its folder.
+    User.Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").clear(); });
     User.Handle("MessageBox", [](QDialog& box) {
         auto& question = static_cast<QMessageBox&>(box);
-        EXPECT_TRUE(question.text().contains("US5WA2FL.000")) << question.text().toStdString();
+        EXPECT_TRUE(question.text().contains("US1BA1FL.000")) << question.text().toStdString();
         question.button(QMessageBox::Cancel)->click();
+    });
+    User.Handle("MessageBox", [](QDialog& box) {
+        const QString text = static_cast<QMessageBox&>(box).text();
+        EXPECT_EQ(text, "These files could not be installed:\n\nbay: Cancelled; none of its charts were added.");
+        Screenshot(box, "install_enc_cancelled");
+        static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
     });
     Run("InstallMapsAndData");
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(result, QDialog::Rejected) << "the installation ends as cancelled";
-    EXPECT_EQ(App().Get<TMapLibrary>().FindMapByPath("\\ENC\\tacoma"), nullptr);
+    EXPECT_EQ(result, QDialog::Accepted) << "the installation ends as finished";
+    auto& library = App().Get<TMapLibrary>();
+    EXPECT_EQ(library.FindMapByPath("\\ENC\\bay"), nullptr);
+    const TCvnMapInfo* next = library.FindMapByPath("\\ENC\\tacoma");
+    ASSERT_NE(next, nullptr) << "the next collection is installed";
+    EXPECT_TRUE(next->SourceData.contains("US5WA22M"));
+    EXPECT_NE(library.FindMapByFilePath(Disc + "Topo/utm.tif"), nullptr);
 }
 
 TEST_F(Install, MapsAlreadyInTheLibraryAreOfferedUnchecked) {
@@ -295,6 +309,47 @@ TEST_F(Install, CancelInTheGridOfAPictureLeavesItOutWithoutAWordAndInstallsTheRe
     EXPECT_EQ(library.FindMapByFilePath(Disc + "Topo/plain.tif"), nullptr);
     EXPECT_NE(library.FindMapByFilePath(Disc + "Topo/utm.tif"), nullptr);
     EXPECT_NE(library.FindMapByFilePath(Disc + "Charts/BSB_ROOT/19347/19347_2.KAP"), nullptr);
+}
+
+// A picture whose only world file is a ".JPR" that names no grid is asked about like one with a ".TFW"; each question
+// shows UTM zone 13 north on WGS84, whatever the picture before was given.
+TEST_F(Install, EveryPictureWhoseWorldFileNamesNoGridIsAskedFromTheStandardGrid) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QFile::remove(Disc + "Charts/Broken/broken.kap"));
+    QImage plain(64, 48, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    const QStringList pictures{"Topo/plain.tif", "Topo/other.tif"};
+    for (const QString& name : pictures) ASSERT_TRUE(plain.save(Disc + name));
+    WriteHomeFile("disc/Topo/plain.tfw", "10\n0\n0\n-10\n500000\n4500000\n");
+    WriteHomeFile("disc/Topo/other.JPR", "10\n0\n0\n-10\n600000\n4500000\n");
+    QStringList listed;
+    User.Handle("FindMapsDlg", [&](QDialog& wizard) {
+        SearchDisc(wizard);
+        listed = ListedFiles(wizard);
+        Press(wizard, "FinishButton");
+        EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+    });
+    ScriptFolderChoice();
+    User.Accept("S57NameDialog");
+    for (const int zone : {33, 32}) {
+        User.Accept("TFWInfoForm", [zone](QDialog& form) {
+            EXPECT_EQ(Child<QComboBox>(form, "ProjectionComboBox").currentText(), "UTM (WGS84)");
+            EXPECT_EQ(Child<QSpinBox>(form, "ZoneSpinEdit").value(), 13);
+            EXPECT_EQ(Child<QComboBox>(form, "NSComboBox").currentText(), "North");
+            EXPECT_EQ(Child<QLabel>(form, "DatumLabel").text(), "WGS84");
+            Screenshot(form, "install_grid_" + QString::number(zone));
+            static_cast<TTFWInfoForm&>(form).SetZone(zone, true);
+        });
+    }
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(listed.contains("other.tif")) << listed.join(", ").toStdString();
+    auto& library = App().Get<TMapLibrary>();
+    for (const QString& name : pictures) {
+        const TCvnMapInfo* placed = library.FindMapByFilePath(Disc + name);
+        ASSERT_NE(placed, nullptr) << name.toStdString();
+        EXPECT_TRUE(placed->Projection()->Params().South);
+    }
 }
 
 TEST_F(Install, CancelStopsTheInstallation) {

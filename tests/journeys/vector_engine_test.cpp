@@ -258,6 +258,28 @@ TEST_F(VectorEngineJourney, AGmfMapOpensFromTheLibraryPansZoomsConvertsPrintsAnd
     (void)shown;
 }
 
+// A map that fails to open is named, and the maps chosen after it are added; Cancel at the question about a map of
+// the same name ends the import.
+TEST_F(VectorEngineJourney, AGmfMapThatFailsToImportIsNamedAndTheOthersAreAdded) {
+    UseVmiDoubles();
+    const QString broken = WriteHomeFile("broken.gmf", "GMF\nerror\t205\n");
+    const QString streets = WriteGmfMap("streets.gmf");
+    User.Files({broken, streets, WriteGmfMap("harbour.gmf")}).Message("Error importing GMF vector map:\n\n");
+    Run("AddGmfMaps");
+    EXPECT_TRUE(User.Finished());
+    auto& library = App().Get<TMapLibrary>();
+    EXPECT_EQ(library.FindMapByFilePath(broken), nullptr);
+    EXPECT_NE(library.FindMapByFilePath(streets), nullptr);
+    EXPECT_NE(library.FindMapByFilePath(HomePath("harbour.gmf")), nullptr);
+
+    const QString again = WriteGmfMap("again/streets.gmf");
+    User.Files({again, WriteGmfMap("marina.gmf")}).Message("Replace existing map named:", QMessageBox::Cancel);
+    Run("AddGmfMaps");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(library.FindMapByFilePath(again), nullptr);
+    EXPECT_EQ(library.FindMapByFilePath(HomePath("marina.gmf")), nullptr) << "the import ended at the Cancel";
+}
+
 TEST_F(VectorEngineJourney, AMapThatFailsToOpenLeavesTheOpenOne) {
     UseVmiDoubles();
     View().OpenFile(TCvnS57Map::WorldMapPath);

@@ -328,6 +328,44 @@ TEST_F(Installer, AsksTheGridOfEachImageWhoseWorldFileNamesNone) {
     EXPECT_EQ(library.FindMapByPath("\\Topo\\skipped"), nullptr);
 }
 
+// A TIFF's world file is its ".TFW", else its ".JPR"; each question starts from UTM zone 13 north on the standard
+// datum, whatever the image before was given.
+TEST_F(Installer, AsksEveryImageFromTheStandardGridAndTakesAJprWithoutGridAsATiffsWorldFile) {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const std::vector<std::pair<QString, QString>> images{{"north.tif", "north.tfw"}, {"west.tif", "west.JPR"}};
+    std::vector<TFoundMap> rows;
+    for (const auto& [image, world] : images) {
+        QDir().mkpath(HomePath("disc"));
+        ASSERT_TRUE(picture.save(HomePath("disc/" + image)));
+        WriteHomeFile("disc/" + world, "10\n0\n0\n-10\n500000\n4500000\n");
+        rows.push_back(Row(HomePath("disc/" + image), "Topo"));
+    }
+    QList<int> zones{33, 32};
+    std::vector<TGridAnswer> asked;
+    targets.AskGrid = [&](const TGridAnswer& current) -> std::optional<TGridAnswer> {
+        asked.push_back(current);
+        TGridAnswer answer = current;
+        answer.Datum = UtmNad27Projection().GetDatum();
+        answer.Projection = std::make_shared<TProjection>(
+            UtmWgs84Projection().With({.Zone = zones.takeFirst(), .Row = 'C', .South = true}));
+        return answer;
+    };
+    EXPECT_THAT(Run(rows), testing::IsEmpty());
+    ASSERT_EQ(asked.size(), 2u);
+    for (const TGridAnswer& current : asked) {
+        ASSERT_TRUE(current.Projection);
+        EXPECT_EQ(current.Projection->GetTypeCode(), ProjectionType::UTM);
+        EXPECT_EQ(current.Projection->Params().Zone, 13);
+        EXPECT_EQ(current.Projection->Params().Row, 0);
+        EXPECT_FALSE(current.Projection->Params().South);
+        EXPECT_EQ(current.Datum.Name, DefaultDatum().Name);
+    }
+    const TCvnMapInfo* west = library.FindMapByPath("\\Topo\\west");
+    ASSERT_NE(west, nullptr) << "placed by its JPR";
+    EXPECT_EQ(west->Projection()->Params().Zone, 32);
+}
+
 TEST_F(Installer, ImportsNothingWhoseCopyFailed) {
     const QString map = WriteHomeFile("cd/charts/a.map", "map");
     WriteHomeFile("blocker", "a file where the copy's folder would be");

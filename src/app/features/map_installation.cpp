@@ -1,15 +1,13 @@
 #include <QApplication>
 
 #include "app/features/features.h"
-#include "charts/engine/enc_import.h"
+#include "app/maps/enc_cell_import.h"
 #include "charts/ui/collection_dialogs.h"
 #include "core/library/folder_tree.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
-#include "core/ui/cursor_stack.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
-#include "core/ui/progress_form.h"
 #include "core/ui/prompts.h"
 #include "elevation/data/cel_library.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
@@ -41,7 +39,9 @@ bool IsAcceptedFile(const QString& path, const TInstallTargets& targets) {
     static const QStringList readersDecide{".VDB", ".TIF", ".TIFF", ".BMP", ".GIF", ".JPG", ".PNG", ".RIK"};
     if (!readersDecide.contains(format)) return false;
     try {
-        return LoadMapRecord(path).has_value() || (targets.AskGrid && HasPlainWorldFile(path));
+        // A world file that names no grid is asked about before the record loaders could refuse it, as they refuse a
+        // ".JPR" without one.
+        return (targets.AskGrid && HasPlainWorldFile(path)) || LoadMapRecord(path).has_value();
     } catch (const ECorvane&) {
         return false;
     }
@@ -53,46 +53,14 @@ QWidget* InstallationWindow(AppContext& app) {
     return modal ? modal : &app.Window;
 }
 
-EncFlawAnswer AskAboutFlaws(TProgressForm& progress, const QString& cell) {
-    progress.hide();
-    const QMessageBox::StandardButton answer = ShowMessageBox(
-        EncFlawQuestion(cell), MessageKind::Error,
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll | QMessageBox::YesToAll);
-    progress.show();
-    progress.activateWindow();
-    switch (answer) {
-        case QMessageBox::Yes: return EncFlawAnswer::Yes;
-        case QMessageBox::YesToAll: return EncFlawAnswer::YesToAll;
-        case QMessageBox::NoToAll: return EncFlawAnswer::NoToAll;
-        case QMessageBox::Cancel: return EncFlawAnswer::Cancel;
-        default: return EncFlawAnswer::No;
-    }
-}
-
 /// The cells of one collection as the library imports them: a cell with flaws is asked about, those that cannot be
-/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing and cancels
-/// the installation; cells that could not be read, or a collection left without cells, are thrown as a failure.
+/// read are listed in one box, and the others make the collection. Cancel in the question adds nothing of it and
+/// leaves the other collections to the installation; cells that could not be read, or a collection left without
+/// cells, are thrown as a failure.
 void AddEncCollection(QWidget* parent, TMapLibrary& library, const QStringList& cells, const QString& name,
                       const QString& folder) {
-    const THourglass hourglass;
-    TProgressForm progress(parent);
-    progress.SetHeading(Translate("MapLibrary.ProcessingEnc", "Processing ENC (S-57) data, please wait..."));
-    progress.SetMax(int(cells.size()));
-    progress.show();
-    const TEncImport imported =
-        ImportEncCollection(cells, name,
-                            {.AskAboutFlaws = [&](const QString& cell) { return AskAboutFlaws(progress, cell); },
-                             .Reading =
-                                 [&](const QString& cell, int index) {
-                                     progress.SetMessage(FileNameOf(cell));
-                                     progress.SetPosition(index);
-                                 }});
-    progress.hide();
-    if (imported.Cancelled) throw ECancelled();
-    if (!imported.Errors.isEmpty()) {
-        ShowErrorBox(Translate("Ex01030", "The following errors occurred while importing charts:") + "\n\n" +
-                     imported.Errors.join('\n'));
-    }
+    const TEncImport imported = ReadEncCollection(parent, cells, name);
+    if (imported.Cancelled) throw ECollectionCancelled();
     if (imported.Record) library.AddMapToFolder(folder, *imported.Record);
     // The installers keep what did not install out of their record of what did, and name it in their summary.
     if (!imported.Record) {

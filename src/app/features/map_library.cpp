@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "app/features/features.h"
+#include "app/maps/enc_cell_import.h"
 #include "app/maps/map_imports.h"
 #include "app/maps/map_opener.h"
 #include "app/ui/library_folders_dialog.h"
@@ -12,18 +13,14 @@
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cards/shown_chart.h"
-#include "charts/engine/enc_record.h"
-#include "charts/engine/s57.h"
 #include "charts/ui/collection_dialogs.h"
 #include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/translate.h"
-#include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/message_box.h"
-#include "core/ui/progress_form.h"
 #include "core/ui/splash_screen.h"
 #include "core/ui/timed_message.h"
 #include "libraries/routes/route_library.h"
@@ -89,78 +86,14 @@ void KeepLibrary(AppContext& app, TMapLibrary& library) {
                      [&] { library.ReloadLibrary(); });
 }
 
-/// Asks about each ENC cell with flaws until the user answers for all of them, or cancels the import.
-class TCellQuestions {
-public:
-    explicit TCellQuestions(TProgressForm& progress) : progress_(progress) {}
-
-    bool Cancelled() const { return cancelled_; }
-
-    void Ask(const QString& cell, bool& refuse) {
-        if (cancelled_ || refuseAll_) {
-            refuse = true;
-            return;
-        }
-        if (acceptAll_) return;
-        progress_.hide();
-        const QMessageBox::StandardButton answer = ShowMessageBox(
-            Translate("Enc10000", "Errors were detected with chart") + " '" + FileNameOf(cell) + "'\n\n" +
-                Translate("Enc10010", "Do you wish to attempt to import despite these errors?"),
-            MessageKind::Error,
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::NoToAll | QMessageBox::YesToAll);
-        progress_.show();
-        acceptAll_ = answer == QMessageBox::YesToAll;
-        refuseAll_ = answer == QMessageBox::NoToAll;
-        cancelled_ = answer == QMessageBox::Cancel;
-        refuse = answer != QMessageBox::Yes && !acceptAll_;
-    }
-
-private:
-    TProgressForm& progress_;
-    bool acceptAll_ = false;
-    bool refuseAll_ = false;
-    bool cancelled_ = false;
-};
-
 /// The cells become one collection under a name that the user gives. Cells that cannot be read are listed, and the
 /// others kept. Null when the user cancelled or no cell could be read.
 TCvnMapInfo* ImportEncCells(QWidget* parent, TMapLibrary& library, const QStringList& cells,
                             const QString& folderPath) {
     TS57NameDialog naming(parent, BaseNameOf(cells.front()));
     if (!naming.Execute()) return nullptr;
-    TCvnMapInfo record;
-    record.Name = naming.CollectionName().trimmed();
-    if (record.Name.isEmpty()) record.Name = BaseNameOf(cells.front());
-
-    const THourglass hourglass;
-    TProgressForm progress(parent);
-    progress.SetHeading(Translate("MapLibrary.ProcessingEnc", "Processing ENC (S-57) data, please wait..."));
-    progress.SetMax(int(cells.size()));
-    progress.show();
-    TCellQuestions questions(progress);
-    TS57 engine;
-    engine.OnError = [&](const QString& cell, const QString&, bool& refuse) { questions.Ask(cell, refuse); };
-    QStringList errors;
-    engine.BeginUpdate();
-    for (const QString& cell : cells) {
-        progress.SetMessage(FileNameOf(cell));
-        try {
-            engine.AddChartFile(cell, false);
-        } catch (const ECorvane& error) {
-            errors << error.Message();
-        }
-        if (questions.Cancelled()) return nullptr;
-        progress.StepIt();
-    }
-    engine.EndUpdate();
-    progress.hide();
-    if (!errors.isEmpty()) {
-        ShowErrorBox(Translate("Ex01030", "The following errors occurred while importing charts:") + "\n\n" +
-                     errors.join('\n'));
-    }
-    if (engine.Charts().empty()) return nullptr;
-    StoreEncCollection(engine, record);
-    return library.AddMapToFolder(folderPath, record);
+    const TEncImport imported = ReadEncCollection(parent, cells, naming.CollectionName());
+    return imported.Record ? library.AddMapToFolder(folderPath, *imported.Record) : nullptr;
 }
 
 /// Several ENC cells at once become one collection.

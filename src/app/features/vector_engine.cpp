@@ -83,8 +83,17 @@ void ImportGmfFiles(AppContext& app, TMapLibrary& library) {
                                                      {Translate("F0300430", "VMI Vector Files (*.GMF)")}});
     if (files.isEmpty()) return;
     const TTreeUpdate update(library);
+    // A map that fails to open is named in its own box and the others go on; Cancel at a question ends them all.
     for (const QString& file : files) {
-        if (!ReportErrors([&] { library.ImportMapFile(file, GmfFolder); })) break;
+        bool cancelled = false;
+        ReportErrors([&] {
+            try {
+                library.ImportMapFile(file, GmfFolder);
+            } catch (const ECancelled&) {
+                cancelled = true;
+            }
+        });
+        if (cancelled) break;
     }
 }
 

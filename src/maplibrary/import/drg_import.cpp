@@ -160,10 +160,11 @@ void TDrgScanner::ScanWorldFiles(const QString& folder, const QString& base, boo
 
 namespace {
 
-/// The world file beside a TIFF, JPEG or PNG image that holds no georeference of its own, when it names no grid.
+/// The world file beside a TIFF, JPEG or PNG image that holds no georeference of its own, when it names no grid. A
+/// TIFF's is its ".TFW", else its ".JPR".
 std::optional<QString> PlainWorldFileOf(const QString& image, TTiffTFW& file) {
     const bool tiff = HasExtension(image, ".TIF") || HasExtension(image, ".TIFF");
-    const std::optional<QString> world = tiff                          ? FirstCompanion(image, {".TFW"})
+    const std::optional<QString> world = tiff                          ? FirstCompanion(image, {".TFW", ".JPR"})
                                          : HasExtension(image, ".JPG") ? FirstCompanion(image, {".JPGW", ".JGW"})
                                          : HasExtension(image, ".PNG") ? FirstCompanion(image, {".PNGW", ".PGW"})
                                                                        : std::nullopt;

@@ -390,8 +390,10 @@ void TMapInstaller::Import(TFoundMap& row) {
         } else if (row.Format == ".CPI") {
             if (targets_.OpenPlacesFile) targets_.OpenPlacesFile(path);
         } else if (targets_.AskGrid && HasPlainWorldFile(path)) {
-            // An image whose grid the user does not give is left out, without a word.
-            if (const auto placed = PlaceWorldFileImage(path, grid_, targets_.AskGrid))
+            // An image whose grid the user does not give is left out, without a word. Each image's question starts
+            // from the standard grid, not from the answer for the one before.
+            TGridAnswer grid = TDrgScanner::InitialGrid();
+            if (const auto placed = PlaceWorldFileImage(path, grid, targets_.AskGrid))
                 library_.AddMapToFolder('\\' + row.LibraryFolder, *placed);
         } else {
             library_.ImportMapFile(path, '\\' + row.LibraryFolder);
@@ -448,6 +450,8 @@ void TMapInstaller::AddCollection(const TCollection& collection) {
     }
     try {
         targets_.AddEncCollection(collection.Cells, collection.Name, '\\' + collection.LibraryFolder);
+    } catch (const ECollectionCancelled&) {
+        Fail(collection.Name, Translate("Install.EncCancelled", "Cancelled; none of its charts were added."));
     } catch (const ECancelled&) {
         Cancel();
     } catch (const ECorvane& error) {

@@ -8,6 +8,7 @@
 
 #include "maplibrary/import/drg_import.h"
 #include "maprecord/map_info.h"
+#include "platform/errors.h"
 
 class TMapLibrary;
 class TTreeUpdate;
@@ -62,9 +63,13 @@ void GroupFoundMaps(std::vector<TFoundMap>& maps);
 /// holds the folders whose shared files were listed already.
 std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders);
 
+/// The user's Cancel in a question about one collection of ENC cells: nothing of it is added. The map installation
+/// goes on with the next collection; a data pack's installation ends, as at any cancel.
+struct ECollectionCancelled : ECancelled {};
+
 /// Where the installation puts what is not a map of the library.
 struct TInstallTargets {
-    /// Makes one collection of ENC cells in a library folder.
+    /// Makes one collection of ENC cells in a library folder. Throws ECollectionCancelled when the user cancels it.
     std::function<void(const QStringList& cells, const QString& name, const QString& libraryFolder)> AddEncCollection;
     /// Asks for the name of the collection that ENC cells are installed into; an empty name keeps theirs.
     std::function<QString(const QString& suggested)> AskCollectionName;
@@ -125,8 +130,6 @@ private:
     bool AcceptNotices();
     void Copy(const TCopy& copy);
     void Import(TFoundMap& row);
-    /// The grid given for the last world file that named none.
-    TGridAnswer grid_ = TDrgScanner::InitialGrid();
     void ImportArchive(const TFoundMap& row);
     void AddCells(const QString& name, const QString& libraryFolder, const QStringList& cells);
     void AddCollection(const TCollection& collection);
