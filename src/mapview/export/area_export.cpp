@@ -443,7 +443,9 @@ QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLon
            .West = std::min(topLeft->Longitude, bottomRight->Longitude),
            .South = std::min(topLeft->Latitude, bottomRight->Latitude),
            .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
-    // Where the box already places every pixel of a grid over the picture within half a pixel, it goes as it is.
+    // Where the box already places every pixel of a grid over the picture within half a pixel, it goes as it is; so
+    // does a map on the plane of latitude and longitude, also one that runs across 180 degrees.
+    if (projection.Plane()->IsGeographic()) return picture;
     bool onGrid = box.North > box.South && box.East > box.West;
     for (int i = 0; onGrid && i <= EdgeSamples; ++i) {
         for (int j = 0; onGrid && j <= EdgeSamples; ++j) {

@@ -60,8 +60,9 @@ QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box, const std::optiona
 /// longitude, drawn with as many pixels each way as the picture has. Throws ECorvane as `RenderVectorArea`.
 QImage RenderVectorAreaInSize(TCvnMap& view, const TLatLonBox& box, QSize size);
 /// A picture in the plane of `projection`, whose device pixels are its pixels, for one who lays it into a box of
-/// latitude and longitude: as it is, in the box of its corners, where its pixels lie on such a grid within half a
-/// pixel; else resampled onto one in the box that encloses its edges, with about as many pixels, white beside it.
+/// latitude and longitude: as it is, in the box of its corners, on the plane of latitude and longitude or where its
+/// pixels lie on such a grid within half a pixel; else resampled onto one in the box that encloses its edges, with
+/// about as many pixels, white beside it.
 /// Throws ECorvane for a picture whose corners have no place.
 QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLonBox& box);
 /// Writes the area of a vector map as a CPB2 container on a grid of latitude and longitude, drawn as the window
