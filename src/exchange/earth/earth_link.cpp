@@ -74,22 +74,6 @@ std::optional<QRect> SelectionInWindow(const TCvnMap& view) {
     return QRect(QPoint(Round(box.left()), Round(box.top())), QPoint(Round(box.right()) - 1, Round(box.bottom()) - 1));
 }
 
-/// A turned view of a scanned map: its selection, or the part of its image in the window, from the map's own pixels
-/// on a grid of latitude and longitude, which the globe lays into the box of its edges.
-QImage TurnedChartPicture(const TCvnMap& view, TLatLonBox& box) {
-    const auto* map = view.HostAs<TMapScrollBox>();
-    if (!map) return {};
-    QRect pixels = ExportRect(view, true);
-    if (!view.HasSelection()) {
-        const QRectF window = view.Projection().DeviceToPlane().mapRect(QRectF(view.rect()));
-        pixels = QRect(QPoint(Round(window.left()), Round(window.top())),
-                       QPoint(Round(window.right()) - 1, Round(window.bottom()) - 1)) &
-                 pixels;
-    }
-    if (pixels.isEmpty()) return {};
-    return BuildLatLonBitmap(TRasterResampleSource(map->Reader()), QRectF(pixels), box);
-}
-
 }  // namespace
 
 QString Earth::DataFolder() {
@@ -244,7 +228,7 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     QImage image;
     TLatLonBox extent;
     if (turn != 0 && view.Host().IsRaster()) {
-        image = TurnedChartPicture(view, extent);
+        image = RenderSelectionToBitmap(view, extent);
         if (image.isNull()) return false;
     } else {
         const QRect area = SelectionInWindow(view).value_or(view.rect()) & view.rect();
