@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "core/geo/angles.h"
 #include "exchange/earth/earth_kml.h"
 #include "exchange/earth/earth_layers.h"
 #include "exchange/earth/earth_link.h"
@@ -19,6 +20,7 @@
 #include "platform/files.h"
 #include "support/dialog_script.h"
 #include "support/mapview/map_view_test.h"
+#include "support/mapview/raster_view_test.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
 
@@ -439,6 +441,157 @@ TEST_F(EarthPicture, ALogPointInTheWindowAfterAPictureForTheGlobeIsDrawn) {
     QSignalSpy asked(&View.TrackOverlays(), &TMapLayer::OnChange);
     track.AddPoint({At(380, 280)});
     EXPECT_GT(asked.count(), 0) << "the window's track is not drawn again";
+}
+
+/// The picture and the box of latitude and longitude into which the globe lays it, of the last overlay sent.
+struct TSentOverlay {
+    QImage Picture;
+    TOverlayBox Box;
+
+    explicit TSentOverlay(const TCvnFeatureList& layers) {
+        const TCvnFeature& layer = *layers.GetLayer(layers.Count() - 1);
+        Picture = QImage(layer.ImageFile).convertToFormat(QImage::Format_RGB32);
+        const auto edge = [&](const char* name) {
+            const auto match = QRegularExpression(QString("<%1>([-0-9.eE]+)</%1>").arg(name)).match(layer.Kml);
+            EXPECT_TRUE(match.hasMatch()) << name;
+            return match.captured(1).toDouble();
+        };
+        Box = {.North = edge("north"), .West = edge("west"), .South = edge("south"), .East = edge("east")};
+    }
+
+    /// Where the globe puts a position on the picture.
+    QPointF PointOf(const TLatLong& position) const {
+        return {(position.Longitude - Box.West) / (Box.East - Box.West) * Picture.width(),
+                (Box.North - position.Latitude) / (Box.North - Box.South) * Picture.height()};
+    }
+
+    /// The middle of the pixels of that colour within 15 pixels of a point; not a number where there are none.
+    QPointF CentreOfColourNear(QRgb colour, const QPointF& point) const {
+        QPointF sum;
+        double count = 0;
+        for (int y = int(point.y()) - 15; y <= int(point.y()) + 15; ++y) {
+            for (int x = int(point.x()) - 15; x <= int(point.x()) + 15; ++x) {
+                if (!Picture.rect().contains(x, y) || (Picture.pixel(x, y) & RGB_MASK) != (colour & RGB_MASK)) continue;
+                sum += QPointF(x + 0.5, y + 0.5);
+                ++count;
+            }
+        }
+        return sum / count;
+    }
+
+    /// Every mark lies where the globe puts its position.
+    void ExpectMarksInPlace(const TLatLongArray& marks, QRgb colour) const {
+        for (const TLatLong& mark : marks) {
+            const QPointF expected = PointOf(mark);
+            if (!Picture.rect().contains(expected.toPoint())) continue;
+            EXPECT_THAT(CentreOfColourNear(colour, expected), IsNearPoint(expected, 1.5))
+                << mark.Latitude << " " << mark.Longitude;
+        }
+    }
+};
+
+/// Sea on a Mercator plane whose y grows southwards, in radians, with red squares on a grid of positions: a vector map
+/// in a plane of its own, as the online map and the chart-card chart are.
+class TMercatorSea : public TMapHost {
+public:
+    static constexpr QRgb MarkColour = qRgb(255, 0, 0);
+    static TLatLongArray Marks() {
+        TLatLongArray marks;
+        for (const double latitude : {46.0, 48.0, 50.0, 52.0, 54.0}) {
+            for (const double longitude : {-6.0, 0.0, 6.0}) marks.push_back({latitude, longitude});
+        }
+        return marks;
+    }
+
+    void Open(const TMapSource&) override {}
+    TMapProjection Projection() const override {
+        // 45 to 55 degrees north over the window's 300 pixels.
+        const double scale = 300 / (Northing(45) - Northing(55));
+        return {plane_, QTransform(scale, 0, 0, scale, width() / 2.0, -Northing(55) * scale), rect()};
+    }
+    void PaintMap(QPainter& painter, const TMapProjection& projection) override {
+        painter.fillRect(projection.Viewport(), QColor(0, 100, 200));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(MarkColour));
+        for (const TLatLong& mark : Marks()) {
+            const TLatLongArray corners{{mark.Latitude + 0.15, mark.Longitude - 0.2},
+                                        {mark.Latitude + 0.15, mark.Longitude + 0.2},
+                                        {mark.Latitude - 0.15, mark.Longitude + 0.2},
+                                        {mark.Latitude - 0.15, mark.Longitude - 0.2}};
+            painter.drawPolygon(projection.ToDevice(corners));
+        }
+    }
+    void PanBy(const QPointF&) override {}
+    void ZoomIn() override {}
+    void ZoomOut() override {}
+    void ZoomToArea(const TLatLong&, const TLatLong&) override {}
+    void ShowWholeMap() override {}
+    QString GetMapFileName() const override { return "MERCATOR:"; }
+
+private:
+    static double Northing(double latitude) { return -std::atanh(std::sin(DegToRad(latitude))); }
+
+    class TPlane : public TMapPlane {
+    public:
+        std::optional<QPointF> ToPlane(const TLatLong& position) const override {
+            return QPointF(DegToRad(position.Longitude), Northing(position.Latitude));
+        }
+        std::optional<TLatLong> ToLatLon(const QPointF& point) const override {
+            return TLatLong{RadToDeg(std::atan(std::sinh(-point.y()))), RadToDeg(point.x())};
+        }
+        bool Contains(const QPointF&) const override { return true; }
+    };
+    std::shared_ptr<const TMapPlane> plane_ = std::make_shared<TPlane>();
+};
+
+/// Ten degrees of latitude of a Mercator map: laid as it is into the box of its corners, its middle would lie some
+/// eight pixels south of where the globe puts it.
+TEST_F(MapViewTest, AVectorMapInAPlaneOfItsOwnGoesToTheGlobeOnAGridOfLatitudeAndLongitude) {
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    View.OpenHost(std::make_unique<TMercatorSea>());
+    Settle();
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    const TSentOverlay sent(*link->Layers());
+    EXPECT_NEAR(sent.Box.North, 55, 0.01);
+    EXPECT_NEAR(sent.Box.South, 45, 0.01);
+    sent.ExpectMarksInPlace(TMercatorSea::Marks(), TMercatorSea::MarkColour);
+}
+
+/// A turned view of a scanned chart goes to the globe as its selection, or as the part of the chart in the window,
+/// on a grid of latitude and longitude; a grid of UTM would turn by a degree and a half against the globe's there.
+TEST_F(RasterViewTest, ATurnedViewOfAChartGoesToTheGlobeOnAGridOfLatitudeAndLongitude) {
+    const TLatLongArray marks{{60.15, 13.1}, {60.15, 14.1}, {59.85, 13.1}, {59.85, 14.1}, {60.0, 13.6}};
+    Open({.Size = {900, 1200}, .NorthWest = {60.2, 13.0}, .SouthEast = {59.8, 14.2}, .Marks = marks});
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    View.SetOrientation(CVN_OTHER_UP, 20);
+    View.SetSelection({60.18, 13.05}, {59.82, 14.15});
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    const TSentOverlay selected(*link->Layers());
+    EXPECT_GE(selected.Box.North, 60.18 - 0.0003);
+    EXPECT_LE(selected.Box.West, 13.05 + 0.0003);
+    selected.ExpectMarksInPlace(marks, TSyntheticChart::MarkColour);
+
+    // Without a selection the window's view goes, not the whole chart.
+    View.SetSelection({}, {});
+    View.SetZoom(1);
+    View.CenterOn(marks.back());
+    Settle();
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    const TSentOverlay shown(*link->Layers());
+    double north = -90, south = 90;
+    for (const QPointF corner : {QPointF(0, 0), QPointF(400, 0), QPointF(0, 300), QPointF(400, 300)}) {
+        north = std::max(north, At(corner.x(), corner.y()).Latitude);
+        south = std::min(south, At(corner.x(), corner.y()).Latitude);
+    }
+    EXPECT_NEAR(shown.Box.North, north, 0.001);
+    EXPECT_NEAR(shown.Box.South, south, 0.001);
+    shown.ExpectMarksInPlace(marks, TSyntheticChart::MarkColour);
 }
 
 TEST(EarthLink, AnAnswerOfTheGlobeAfterItsLinkHasGoneIsDropped) {

@@ -2,10 +2,14 @@
 
 #include <QLineEdit>
 
+#include "geodesy/entry/number_edits.h"
 #include "handheld/pocketpc/ui/pocketpc_dialogs.h"
 #include "mapview/map_kinds.h"
 #include "mapview/map_view.h"
+#include "mapview/print/ui/print_dialogs.h"
+#include "raster/cx4/cx4_map.h"
 #include "support/dialog_script.h"
+#include "support/mapview/map_view_test.h"
 #include "support/test_support.h"
 
 namespace {
@@ -48,6 +52,59 @@ TEST(PocketPcMapExport, RefusesANameOfBlanks) {
         upload.reject();
     });
     EXPECT_FALSE(dialog.ListMapFiles());
+}
+
+class PocketPcVectorExport : public MapViewTest {};
+
+/// A vector map's selection goes to the Pocket PC at the scale that the user chooses in "PDA Scale", starting from the
+/// window's: the picture has the size that the dialog shows, and its edge is the selection's. Cancel there writes
+/// nothing and leaves the dialog open.
+TEST_F(PocketPcVectorExport, ASelectionOfAVectorMapIsDrawnAtTheScaleChosen) {
+    const TLatLong first = At(150, 100), second = At(250, 200);
+    View.SetSelection(first, second);
+    const QString path = HomePath("exported/Island.CX4");
+    const auto prepare = [&](const std::function<void(TDialogScript&, QSize&)>& answer) {
+        TPPCMapUploadDlg dialog(nullptr, &View, HomePath("exported"));
+        QSize shown;
+        TDialogScript user;
+        user.Handle("PPCMapUploadDlg", [&](QDialog& window) {
+            auto& upload = static_cast<TPPCMapUploadDlg&>(window);
+            upload.NameEdit().setText("Island");
+            TDialogScript inner;
+            answer(inner, shown);
+            upload.accept();
+            EXPECT_TRUE(inner.Finished());
+            if (upload.isVisible()) upload.reject();
+        });
+        dialog.ListMapFiles();
+        EXPECT_TRUE(user.Finished());
+        return shown;
+    };
+    for (const int times : {1, 4}) {
+        const QSize shown = prepare([&](TDialogScript& inner, QSize& size) {
+            if (QFile::exists(path)) inner.Message("Map name already exists");
+            inner.Accept("PalmScaleDlg", [&](QDialog& dialog) {
+                auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
+                EXPECT_EQ(scale.Value(), View.GetVectorScale());
+                scale.SetValue(scale.Value() / times);
+                size = dynamic_cast<TPalmScaleDlg&>(dialog).ImageSizeAt(scale.Value());
+            });
+        });
+        const TCx4Map map(path);
+        EXPECT_EQ(map.ImageSize(), shown);
+        EXPECT_NEAR(shown.width(), 100 * times, 15 * times);
+        const TDoublePoint island = map.LatLonToPixel(TTestMap::Island);
+        EXPECT_NEAR(
+            island.X,
+            shown.width() * (TTestMap::Island.Longitude - first.Longitude) / (second.Longitude - first.Longitude),
+            0.5 * times);
+        EXPECT_NEAR(island.Y,
+                    shown.height() * (first.Latitude - TTestMap::Island.Latitude) / (first.Latitude - second.Latitude),
+                    0.5 * times);
+    }
+    QFile::remove(path);
+    prepare([](TDialogScript& inner, QSize&) { inner.Reject("PalmScaleDlg"); });
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "geodesy/entry/number_edits.h"
 #include "handheld/palm/palm_bitmap.h"
-#include "mapview/print/ui/print_dialogs.h"
-#include "support/dialog_script.h"
-#include "support/handheld/palm_pictures.h"
 #include "support/mapview/map_view_test.h"
 #include "support/mapview/raster_view_test.h"
 
 namespace {
 
 constexpr TLatLong Mark{47.9, -122.8};
+
+/// The picture's pixel at a position, through the inverse transform of the file.
+QPoint PixelOf(const TPalmBmp& bmp, const TLatLong& position) {
+    const TPalmTransform& t = bmp.Inverse();
+    return {static_cast<int>(std::lround(t.A * position.Longitude + t.B * position.Latitude + t.C)),
+            static_cast<int>(std::lround(t.D * position.Longitude + t.E * position.Latitude + t.F))};
+}
 
 class PalmMapExport : public RasterViewTest {
 protected:
@@ -22,13 +25,6 @@ protected:
         chart.Marks = {Mark};
         chart.TrueColour = true;
         Open(chart);
-    }
-
-    /// The picture's pixel at a position, through the inverse transform of the file.
-    static QPoint PixelOf(const TPalmBmp& bmp, const TLatLong& position) {
-        const TPalmTransform& t = bmp.Inverse();
-        return {static_cast<int>(std::lround(t.A * position.Longitude + t.B * position.Latitude + t.C)),
-                static_cast<int>(std::lround(t.D * position.Longitude + t.E * position.Latitude + t.F))};
     }
 };
 
@@ -77,51 +73,64 @@ TEST_F(PalmMapExport, WholeMapWithoutSelectionAndNothingWithoutMap) {
     EXPECT_THROW(ExportSelectionToPda(View, record), ECorvane);
 }
 
-class PalmVectorExport : public MapViewTest {};
+class PalmVectorExport : public MapViewTest {
+protected:
+    /// The middle of the island's land in the picture; not a number without land.
+    static QPointF IslandIn(const QImage& picture) {
+        QPointF sum;
+        double count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb colour = picture.pixel(x, y);
+                if (std::abs(qRed(colour) - qRed(TTestMap::LandColor)) +
+                        std::abs(qBlue(colour) - qBlue(TTestMap::LandColor)) >
+                    20)
+                    continue;
+                sum += QPointF(x, y);
+                ++count;
+            }
+        }
+        return sum / count;
+    }
+};
 
-TEST_F(PalmVectorExport, SelectionOfAVectorMapIsDrawnAndCutAtTheScaleChosen) {
+/// What the organiser gets of a selection depends on what the kind draws: the area that any area renderer draws, the
+/// area stretched over a picture of the window's size, or the whole view at the window's size. No scale is asked.
+TEST_F(PalmVectorExport, ASelectionOfAVectorMapGivesWhatItsKindDrawsOfIt) {
     const TLatLong first = At(150, 100), second = At(250, 200);
+    struct TCase {
+        THandheldPicture Kind;
+        TLatLong From, To;
+        QSize Size;
+    };
+    const TCase cases[] = {
+        {THandheldPicture::Area, first, second, {100, 100}},
+        {THandheldPicture::AreaInWindowSize, first, second, {400, 300}},
+        {THandheldPicture::View, At(0, 0), At(400, 300), {400, 300}},
+    };
     View.SetSelection(first, second);
-    TPalmMapRec record;
-    record.Path = HomePath("vector.cpb");
-    record.PixelFormat = PalmPixelFormat::Colours256;
-    // The window's scale gives about the hundred window pixels each way that the selection covers, a quarter of
-    // its denominator four times as many.
-    for (const int times : {1, 4}) {
-        TDialogScript user;
-        QSize shown;
-        user.Accept("PalmScaleDlg", [&](QDialog& dialog) {
-            auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
-            EXPECT_EQ(scale.Value(), View.GetVectorScale());
-            scale.SetValue(scale.Value() / times);
-            shown = dynamic_cast<TPalmScaleDlg&>(dialog).ImageSizeAt(scale.Value());
-        });
+    for (const TCase& each : cases) {
+        SCOPED_TRACE(int(each.Kind));
+        Map().Handheld = each.Kind;
+        TPalmMapRec record;
+        record.Path = HomePath("vector.cpb");
+        record.PixelFormat = PalmPixelFormat::Colours256;
         ExportSelectionToPda(View, record);
         TPalmBmp bmp;
         bmp.LoadFromFile(record.Path);
-        EXPECT_EQ(QSize(bmp.Width(), bmp.Height()), shown);
-        EXPECT_NEAR(bmp.Width(), 100 * times, 15 * times);
-        EXPECT_NEAR(bmp.Height(), 100 * times, 15 * times);
-        ExpectPictureCovers(bmp, first, second);
-        // The island at the centre of the view is drawn: not every pixel is the sea's.
-        const QRgb corner = bmp.Image().pixel(0, 0);
-        EXPECT_NE(bmp.Image().pixel(bmp.Width() / 2, bmp.Height() / 2), corner);
+        // The picture's outer edge is the area, to a fraction of a window pixel.
+        const TLatLong topLeft = bmp.PixelToLatLon(-0.5, -0.5);
+        const TLatLong bottomRight = bmp.PixelToLatLon(bmp.Width() - 0.5, bmp.Height() - 0.5);
+        const double pixel = std::abs(At(1, 1).Latitude - At(0, 0).Latitude);
+        EXPECT_NEAR(topLeft.Latitude, each.From.Latitude, pixel / 4);
+        EXPECT_NEAR(topLeft.Longitude, each.From.Longitude, pixel / 4);
+        EXPECT_NEAR(bottomRight.Latitude, each.To.Latitude, pixel / 4);
+        EXPECT_NEAR(bottomRight.Longitude, each.To.Longitude, pixel / 4);
+        EXPECT_NEAR(bmp.Width(), each.Size.width(), each.Size.width() / 10);
+        EXPECT_NEAR(bmp.Height(), each.Size.height(), each.Size.height() / 10);
+        // The island lies where its position falls in the picture.
+        EXPECT_THAT(IslandIn(bmp.Image()), IsNearPoint(QPointF(PixelOf(bmp, TTestMap::Island)), 1.5));
     }
-
-    // Cancel writes nothing; a scale whose picture cannot be made is refused.
-    QFile::remove(record.Path);
-    TDialogScript user;
-    user.Reject("PalmScaleDlg");
-    EXPECT_THROW(ExportSelectionToPda(View, record), ECancelled);
-    user.Accept("PalmScaleDlg", [](QDialog& dialog) { Child<TCvnIntEdit>(dialog, "CvnIntEdit1").SetValue(1000); });
-    try {
-        ExportSelectionToPda(View, record);
-        ADD_FAILURE() << "a picture at 1:1000 was made";
-    } catch (const ECorvane& error) {
-        EXPECT_THAT(error.Message().toStdString(), testing::HasSubstr("too large"));
-    }
-    EXPECT_TRUE(user.Finished());
-    EXPECT_FALSE(QFile::exists(record.Path));
 }
 
 }  // namespace

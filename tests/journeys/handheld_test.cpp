@@ -21,6 +21,8 @@
 #include "handheld/palm/palm_bitmap.h"
 #include "handheld/palm/palm_library.h"
 #include "handheld/pocketpc/pocketpc_device.h"
+#include "handheld/pocketpc/ui/pocketpc_dialogs.h"
+#include "handheld/pocketpc/ui/pocketpc_window.h"
 #include "handheld/ui/palm_library_window.h"
 #include "handheld/ui/palm_list_model.h"
 #include "libraries/routes/route.h"
@@ -39,6 +41,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
+#include "raster/cx4/cx4_map.h"
 #include "support/app/journey.h"
 #include "support/handheld/docked_handheld.h"
 #include "support/handheld/palm_pictures.h"
@@ -685,51 +688,58 @@ TEST_F(HandheldJourney, AVectorSelectionWiderThanTheWindowBecomesAPalmMapOfItAll
     view.SetVectorScale(view.GetVectorScale() / 10);
     Screenshot(Window(), "palm_selection_beyond_the_window");
 
-    User.Accept("PalmExportMapDlg").Accept("PalmScaleDlg", [&view](QDialog& dialog) {
-        EXPECT_EQ(Child<TCvnIntEdit>(dialog, "CvnIntEdit1").Value(), view.GetVectorScale());
-    });
+    // A chart gives the whole selection, stretched over a picture of the window's size; no scale is asked.
+    User.Accept("PalmExportMapDlg");
     Run("PalmMapExport");
     EXPECT_TRUE(User.Finished());
     ASSERT_EQ(Palm().GetMapCount(), 1);
     TPalmBmp bmp;
     bmp.LoadFromFile(Palm().GetMap(0).Path);
     ExpectPictureCovers(bmp, first, second);
-    // About ten times the two hundred pixels that the box was wide, at the scale the window now shows: more than the
-    // window holds.
-    EXPECT_GT(bmp.Width(), view.width());
+    EXPECT_EQ(QSize(bmp.Width(), bmp.Height()), view.Projection().Viewport().size().toSize());
 }
 
-TEST_F(HandheldJourney, AVectorMapForThePalmIsDrawnAtTheScaleThatTheUserChooses) {
+TEST_F(HandheldJourney, AVectorMapForThePocketPcIsDrawnAtTheScaleThatTheUserChooses) {
     // The first start shows the world map.
+    WindowsMobileSupport.Set(true);
     TCvnMap& view = SelectMiddleBox();
     ASSERT_TRUE(view.HasSelection());
     const int windowScale = view.GetVectorScale();
+    const QString path = TPocketPCExchangeForm::ExportedMapsFolder() + "Box.CX4";
+    const auto prepare = [&](const std::function<void(TDialogScript&)>& answer) {
+        User.Handle("PPCMapUploadDlg", [&](QDialog& window) {
+            auto& upload = static_cast<TPPCMapUploadDlg&>(window);
+            upload.NameEdit().setText("Box");
+            TDialogScript inner;
+            answer(inner);
+            upload.accept();
+            EXPECT_TRUE(inner.Finished());
+            if (upload.isVisible()) upload.reject();
+        });
+        Run("PocketPcExportMap");
+        EXPECT_TRUE(User.Finished());
+    };
 
     // Cancel exports nothing and says nothing.
-    User.Accept("PalmExportMapDlg").Reject("PalmScaleDlg");
-    Run("PalmMapExport");
-    EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(Palm().GetMapCount(), 0);
-    EXPECT_TRUE(QDir(Palm().DataFolder()).entryList({"*.cpb"}, QDir::Files).isEmpty());
+    prepare([](TDialogScript& inner) { inner.Reject("PalmScaleDlg"); });
+    EXPECT_FALSE(QFile::exists(path));
 
     // At half the window's denominator the picture has twice the pixels that the window gives the box from north to
     // south, where the window's scale is measured; across, the world map's plane is not true to the ground.
     QSize shown;
-    User.Accept("PalmExportMapDlg").Accept("PalmScaleDlg", [&](QDialog& dialog) {
-        auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
-        EXPECT_EQ(scale.Value(), windowScale);
-        scale.SetValue(windowScale / 2);
-        shown = {Child<QLabel>(dialog, "ImageWidthLabel").text().toInt(),
-                 Child<QLabel>(dialog, "ImageHeightLabel").text().toInt()};
-        Screenshot(dialog, "palm_pda_scale");
+    prepare([&](TDialogScript& inner) {
+        inner.Accept("PalmScaleDlg", [&](QDialog& dialog) {
+            auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
+            EXPECT_EQ(scale.Value(), windowScale);
+            scale.SetValue(windowScale / 2);
+            shown = {Child<QLabel>(dialog, "ImageWidthLabel").text().toInt(),
+                     Child<QLabel>(dialog, "ImageHeightLabel").text().toInt()};
+            Screenshot(dialog, "pocketpc_pda_scale");
+        });
     });
-    Run("PalmMapExport");
-    EXPECT_TRUE(User.Finished());
-    ASSERT_EQ(Palm().GetMapCount(), 1);
-    TPalmBmp bmp;
-    bmp.LoadFromFile(Palm().GetMap(0).Path);
-    EXPECT_EQ(QSize(bmp.Width(), bmp.Height()), shown);
-    EXPECT_NEAR(bmp.Height(), 240, 24);
+    const TCx4Map map(path);
+    EXPECT_EQ(map.ImageSize(), shown);
+    EXPECT_NEAR(shown.height(), 240, 24);
 }
 
 TEST_F(HandheldJourney, SelectedChartAreaBecomesAPalmMap) {

@@ -71,23 +71,18 @@ TEST_P(ResampleTest, APictureOnALatitudeLongitudeGridHasEveryMarkInPlaceAndNoSea
     EXPECT_EQ(UnwrittenPixels(picture), 0);
 }
 
-TEST_P(ResampleTest, ASelectionForTheGlobeIsOnTheUtmGridOfItsLastCornerAtTheViewsResolution) {
+TEST_P(ResampleTest, ATurnedSelectionForTheGlobeIsOnTheGridOfLatitudeAndLongitudeOfItsBox) {
     OpenChart();
     View.SetOrientation(CVN_OTHER_UP, 20);
     View.SetSelection({60.18, 13.05}, {59.82, 14.15});
     TLatLonBox box;
     const QImage picture = RenderSelectionToBitmap(View, box);
     ASSERT_FALSE(picture.isNull());
-    // Zone 33, where 13.1 E lies almost two degrees west of the central meridian and the grid turns by about 1.5°.
-    const TProjUTM zone33({.Zone = 33});
-    const double metres = View.GetMetresPerPixel();
-    const QPointF centre = MarkNear(picture, OnGrid(picture, box, Marks.back()));
-    const TDoublePoint centreGrid = zone33.LatLonToXY(Marks.back());
+    // The globe lays the picture into its box: every mark must be where its latitude and longitude fall in the box,
+    // though 13.1 E lies almost two degrees west of its zone's central meridian, where a UTM grid turns by about 1.5°.
     for (const TLatLong& mark : Marks) {
-        const TDoublePoint grid = zone33.LatLonToXY(mark);
-        const QPointF expected = centre + QPointF(grid.X - centreGrid.X, centreGrid.Y - grid.Y) / metres;
-        const QPointF found = MarkNear(picture, expected);
-        EXPECT_THAT(found, IsNearPoint(expected, 1.5)) << mark.Latitude << " " << mark.Longitude;
+        const QPointF expected = OnGrid(picture, box, mark);
+        EXPECT_THAT(MarkNear(picture, expected), IsNearPoint(expected, 1.5)) << mark.Latitude << " " << mark.Longitude;
     }
 }
 

@@ -48,6 +48,7 @@ public:
     bool PrintsOnPage() const override { return true; }
     bool ExportsInTrueColour() const override { return true; }
     bool IsChartCardChart() const override { return true; }
+    THandheldPicture HandheldPicture() const override { return THandheldPicture::Area; }
     /// A chart of a card is printed only as the chart itself.
     bool PrintsDrafts() const override { return false; }
 

@@ -32,6 +32,7 @@ public:
     bool IsOnMap(const TLatLong& position) const override;
     bool ShowsObjectAt(const TLatLong& position) const override { return IsValidLatLong(position); }
     bool PrintsOnPage() const override { return true; }
+    THandheldPicture HandheldPicture() const override { return THandheldPicture::AreaInWindowSize; }
     QString GetMapInfoText() const override;
     double GetDepthAt(const TLatLong& position) const override;
     QString GetStatusTextAt(const TLatLong& position) const override { return engine_.ChartNameAt(position); }

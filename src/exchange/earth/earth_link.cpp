@@ -16,9 +16,11 @@
 #include "exchange/kml/kml.h"
 #include "exchange/ui/earth_image_info.h"
 #include "maprecord/map_info.h"
+#include "mapview/export/area_export.h"
 #include "mapview/export/area_resample.h"
 #include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
+#include "mapview/raster/map_scroll_box.h"
 #include "platform/clock.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
@@ -224,13 +226,10 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     const double northAngle = std::remainder(view.GetRotation(), 360.0);
     const double turn = std::abs(northAngle) >= LeastTurn ? northAngle : 0;
     QImage image;
-    TOverlayBox box;
+    TLatLonBox extent;
     if (turn != 0 && view.Host().IsRaster()) {
-        // A turned view of a scanned map goes as its selection resampled on a grid of its own.
-        TLatLonBox area;
-        image = RenderSelectionToBitmap(view, area);
+        image = RenderSelectionToBitmap(view, extent);
         if (image.isNull()) return false;
-        box = {.North = area.North, .West = area.West, .South = area.South, .East = area.East};
     } else {
         const QRect area = SelectionInWindow(view).value_or(view.rect()) & view.rect();
         const TMapProjection shown = view.Projection();
@@ -252,14 +251,10 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
             // A snapshot of the map: the window's own view, and what its layers keep of it, stay as they are.
             view.Render(painter, projection.OnMedium(TMapMedium::Export));
         }
-        const auto topLeft = projection.ToLatLon({0, 0});
-        const auto bottomRight = projection.ToLatLon(QPointF(size.width(), size.height()));
-        if (!topLeft || !bottomRight) return false;
-        box = {.North = std::max(topLeft->Latitude, bottomRight->Latitude),
-               .West = std::min(topLeft->Longitude, bottomRight->Longitude),
-               .South = std::min(topLeft->Latitude, bottomRight->Latitude),
-               .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
+        // Pictures in a plane other than that of latitude and longitude are laid onto its grid for the globe.
+        image = LatLonPictureOf(std::move(image), projection, extent);
     }
+    const TOverlayBox box{.North = extent.North, .West = extent.West, .South = extent.South, .East = extent.East};
     const QString file = layers_->NextOverlayFileName(Earth::DataFolder());
     SavePicture(file, image, "PNG", Translate("G00815", "Selected map area too large. Please, select smaller area."));
     auto layer =

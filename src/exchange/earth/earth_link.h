@@ -71,7 +71,8 @@ public:
                       int color, bool recording);
     int MouseWheel(int step);
     void SetRotation(double mapRotation);
-    /// The view, or its selection, as a ground overlay. Throws ECorvane for a view that is turned.
+    /// The view, or its selection, as a ground overlay on a grid of latitude and longitude. Throws ECorvane for a
+    /// scanned map that is turned in itself, and for an area too large.
     bool SendMapOverlay(TCvnMap& view);
     /// Asks for a name, saves the bare globe's view and finds the places of 20 x 20 of its pixels. Null when the user
     /// cancels or the component cannot tell places.

@@ -1,7 +1,5 @@
 #include "handheld/palm/palm_map_export.h"
 
-#include <QPointer>
-
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
 #include "handheld/palm/palm_bitmap.h"
@@ -9,7 +7,6 @@
 #include "mapview/export/area_resample.h"
 #include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
-#include "mapview/print/ui/print_dialogs.h"
 #include "mapview/raster/map_scroll_box.h"
 
 namespace {
@@ -41,31 +38,23 @@ QString ConversionFailure() {
         .join("\r\n");
 }
 
-/// The selection, or the view where there is none.
-TLatLonBox VectorAreaOf(const TCvnMap& view) {
-    const TLatLonBox box = VectorExportArea(view);
-    if (!(box.North > box.South && box.East > box.West)) {
-        throw ECorvane(Translate("Export.NoArea", "The selected area has no extent."));
+/// The box of a handheld's picture of a vector map, and the picture, by what the kind draws of an area.
+QImage RenderVectorPicture(TCvnMap& view, TLatLonBox& box) {
+    const QSize windowSize = view.Projection().Viewport().size().toSize();
+    switch (view.Host().HandheldPicture()) {
+        case THandheldPicture::Area: box = VectorExportArea(view); return RenderVectorArea(view, box);
+        case THandheldPicture::AreaInWindowSize:
+            box = VectorExportArea(view);
+            return RenderVectorAreaInSize(view, box, windowSize);
+        case THandheldPicture::View: break;
     }
-    return box;
-}
-
-/// The scale that the user chooses for the picture of a vector map, and the picture's size at it. Throws ECancelled.
-TPictureScale AskPictureScale(TCvnMap& view) {
-    const TLatLonBox box = VectorAreaOf(view);
-    const QPointer<TMapHost> map(&view.Host());
-    TPalmScaleDlg dialog(&view, view.GetVectorScale(), {box.North, box.West}, {box.South, box.East});
-    if (!dialog.Execute()) throw ECancelled();
-    // A moving vessel may have brought up another map while the user was being asked.
-    if (map != &view.Host()) {
-        throw ECorvane(Translate("Export.MapChanged", "Another map has been opened. Nothing was exported."));
-    }
-    return {.Scale = double(dialog.Scale()), .Size = dialog.ImageSize()};
+    box = VectorExportArea(view, false);
+    return RenderVectorAreaInSize(view, box, windowSize);
 }
 
 }  // namespace
 
-std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view, const std::optional<TPictureScale>& at) {
+std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view) {
     if (!view.HasMap()) return nullptr;
     const THourglass hourglass;
     TLatLonBox box;
@@ -74,9 +63,7 @@ std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view, const std::optional
         const TRasterResampleSource source(map->Reader());
         picture = BuildLatLonBitmap(source, QRectF(ExportRect(view, true)), box);
     } else {
-        // The whole selection, as the container export draws it.
-        box = VectorAreaOf(view);
-        picture = RenderVectorArea(view, box, at);
+        picture = RenderVectorPicture(view, box);
     }
     if (picture.isNull()) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
@@ -107,7 +94,7 @@ void ExportSelectionToPda(TCvnMap& view, TPalmMapRec& record) {
             throw ECorvane(ConversionFailure());
         }
     } else if (view.HasMap()) {
-        bitmap = BuildHandheldBitmap(view, AskPictureScale(view));
+        bitmap = BuildHandheldBitmap(view);
     }
     if (!bitmap) {
         throw ECorvane(Translate("Palm.NoExport", "This kind of map cannot be prepared for the Palm."));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "mapview/export/area_export.h"
 
@@ -9,16 +8,17 @@ class TCvnMap;
 class TPalmBmp;
 class TPalmMapRec;
 
-/// The map's selection on a grid of latitude and longitude, with pixels about square on the ground: without a
-/// selection a raster map's whole image, or a vector map's view. A raster map keeps its own pixels; a vector map is
-/// drawn at the window's scale, or at `at`. Null with no map. Throws ECorvane.
-std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view, const std::optional<TPictureScale>& at = std::nullopt);
+/// The map's selection on a grid of latitude and longitude: a raster map's selection, or without one its whole image,
+/// in pixels about square on the ground and about as many as its own. Of a vector map, what its kind draws of the
+/// selection (`THandheldPicture`): the area as the kind draws any area, at the window's scale; the area, or the
+/// view's extent for a kind of neither sort, stretched over a picture of the window's size. Without a selection the
+/// area is the view's extent. Null with no map. Throws ECorvane.
+std::unique_ptr<TPalmBmp> BuildHandheldBitmap(TCvnMap& view);
 
 /// Gives the picture the record's zoom levels, compression and pixel format, builds its database, takes the size
 /// into the record and saves the picture as the record's file. Throws ECorvane.
 void SaveHandheldBitmap(TPalmBmp& bitmap, TPalmMapRec& record);
 
-/// The selection as a map for the organiser, saved as the record's file. A vector map is drawn at the scale that the
-/// user chooses, starting from the window's, and the user's Cancel throws ECancelled. Throws ECorvane, for a raster
-/// map with the reasons why its georeference may not have converted.
+/// The selection as a map for the organiser, saved as the record's file. Throws ECorvane, for a raster map with the
+/// reasons why its georeference may not have converted.
 void ExportSelectionToPda(TCvnMap& view, TPalmMapRec& record);

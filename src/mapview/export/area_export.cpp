@@ -196,10 +196,8 @@ private:
     TMapProjection projection_;
 };
 
-/// The view's map over the area, at the window's own scale, or `zoom` times as many pixels each way.
-TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium medium = TMapMedium::Export,
-                          double zoom = 1) {
-    const TMapProjection window = view.Projection();
+/// The window pixels that enclose the box's edges.
+QRectF WindowAreaOf(const TMapProjection& window, const TLatLonBox& box) {
     QPolygonF outline;
     for (int i = 0; i <= EdgeSamples; ++i) {
         const double t = double(i) / EdgeSamples;
@@ -212,7 +210,14 @@ TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium mediu
             outline << *point;
         }
     }
-    const QRectF area = outline.boundingRect();
+    return outline.boundingRect();
+}
+
+/// The view's map over the area, at the window's own scale, or `zoom` times as many pixels each way.
+TPictureSource RenderArea(TCvnMap& view, const TLatLonBox& box, TMapMedium medium = TMapMedium::Export,
+                          double zoom = 1) {
+    const TMapProjection window = view.Projection();
+    const QRectF area = WindowAreaOf(window, box);
     const QSizeF zoomed = area.size() * zoom;
     if (!(zoomed.width() * zoomed.height() <= MostRenderedPixels)) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
@@ -420,6 +425,55 @@ QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box, const std::optiona
     return LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture, zoom), box, at->Size);
 }
 
+QImage RenderVectorAreaInSize(TCvnMap& view, const TLatLonBox& box, QSize size) {
+    const QRectF area = WindowAreaOf(view.Projection(), box);
+    if (size.isEmpty() || area.isEmpty()) {
+        throw ECorvane(Translate("Export.NoArea", "The selected area has no extent."));
+    }
+    const double zoom = std::max(size.width() / area.width(), size.height() / area.height());
+    return LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture, zoom), box, size);
+}
+
+QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLonBox& box) {
+    const QSizeF size = picture.size();
+    const auto topLeft = projection.ToLatLon({0, 0});
+    const auto bottomRight = projection.ToLatLon({size.width(), size.height()});
+    if (!topLeft || !bottomRight) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
+    box = {.North = std::max(topLeft->Latitude, bottomRight->Latitude),
+           .West = std::min(topLeft->Longitude, bottomRight->Longitude),
+           .South = std::min(topLeft->Latitude, bottomRight->Latitude),
+           .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
+    // Where the box already places every pixel of a grid over the picture within half a pixel, it goes as it is; so
+    // does a map on the plane of latitude and longitude, also one that runs across 180 degrees.
+    if (projection.Plane()->IsGeographic()) return picture;
+    bool onGrid = box.North > box.South && box.East > box.West;
+    for (int i = 0; onGrid && i <= EdgeSamples; ++i) {
+        for (int j = 0; onGrid && j <= EdgeSamples; ++j) {
+            const QPointF pixel(size.width() * j / EdgeSamples, size.height() * i / EdgeSamples);
+            const auto position = projection.ToLatLon(pixel);
+            onGrid =
+                position &&
+                std::abs((position->Longitude - box.West) / (box.East - box.West) * size.width() - pixel.x()) <= 0.5 &&
+                std::abs((box.North - position->Latitude) / (box.North - box.South) * size.height() - pixel.y()) <= 0.5;
+        }
+    }
+    if (onGrid) return picture;
+    box = {-90, 180, 90, -180};
+    for (int i = 0; i <= EdgeSamples; ++i) {
+        const double t = double(i) / EdgeSamples;
+        for (const QPointF pixel : {QPointF(size.width() * t, 0), QPointF(size.width() * t, size.height()),
+                                    QPointF(0, size.height() * t), QPointF(size.width(), size.height() * t)}) {
+            const auto position = projection.ToLatLon(pixel);
+            if (!position) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
+            box.North = std::max(box.North, position->Latitude);
+            box.South = std::min(box.South, position->Latitude);
+            box.West = std::min(box.West, position->Longitude);
+            box.East = std::max(box.East, position->Longitude);
+        }
+    }
+    return LatLonBitmapOf(TPictureSource(std::move(picture), projection), box);
+}
+
 TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
     if (useSelection && view.HasSelection()) {
         TLatLong first = view.GetSelectionCorner(0);
@@ -448,7 +502,8 @@ TLatLonBox VectorExportArea(const TCvnMap& view, bool useSelection) {
     return {extent.North, extent.West, extent.South, extent.East};
 }
 
-void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, const TExportProgress& progress) {
+void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, const TExportProgress& progress,
+                      const std::optional<TPictureScale>& at) {
     if (!view.HasMap() || view.Host().IsRaster())
         throw ECorvane(Translate("Export.NotVector", "No vector map is open."));
     const THourglass hourglass;
@@ -458,8 +513,7 @@ void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection, con
     const bool trueColour = view.Host().ExportsInTrueColour();
     if (!trueColour) layout.Palette = ExportPalette();
     const QImage picture =
-        InFormat(LatLonBitmapOf(RenderArea(view, box, TMapMedium::Picture), box).convertToFormat(QImage::Format_RGB32),
-                 layout.Palette);
+        InFormat(RenderVectorArea(view, box, at).convertToFormat(QImage::Format_RGB32), layout.Palette);
     layout.ImageSize = picture.size();
     layout.TileSize = trueColour ? HandheldTrueColourTile : VectorTile;
     layout.Compression = TCx4Compression::Zlib;

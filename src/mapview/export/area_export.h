@@ -8,6 +8,7 @@
 #include "maprecord/map_info.h"
 
 class TCvnMap;
+class TMapProjection;
 class TMapScrollBox;
 struct TCpb2Layout;
 
@@ -55,10 +56,19 @@ struct TPictureScale {
 /// a picture for another device: at the window's scale with about the pixels that the window gives the box, or drawn
 /// at `at.Scale` into `at.Size` pixels. Throws ECorvane for an area too large or beyond the map.
 QImage RenderVectorArea(TCvnMap& view, const TLatLonBox& box, const std::optional<TPictureScale>& at = std::nullopt);
+/// The open vector map over the whole box, stretched over a picture of `size` pixels on its grid of latitude and
+/// longitude, drawn with as many pixels each way as the picture has. Throws ECorvane as `RenderVectorArea`.
+QImage RenderVectorAreaInSize(TCvnMap& view, const TLatLonBox& box, QSize size);
+/// A picture in the plane of `projection`, whose device pixels are its pixels, for one who lays it into a box of
+/// latitude and longitude: as it is, in the box of its corners, on the plane of latitude and longitude or where its
+/// pixels lie on such a grid within half a pixel; else resampled onto one in the box that encloses its edges, with
+/// about as many pixels, white beside it.
+/// Throws ECorvane for a picture whose corners have no place.
+QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLonBox& box);
 /// Writes the area of a vector map as a CPB2 container on a grid of latitude and longitude, drawn as the window
-/// draws it. Throws ECorvane.
+/// draws it, or at `at` for a handheld. Throws ECorvane.
 void ExportVectorArea(TCvnMap& view, const QString& path, bool useSelection = true,
-                      const TExportProgress& progress = {});
+                      const TExportProgress& progress = {}, const std::optional<TPictureScale>& at = std::nullopt);
 
 /// Writes the area of a raster map as a TIFF with the CX3 trailer, in bands. Throws ECorvane.
 void ExportRasterAreaAsTiff(const TCvnMap& view, const QString& path, bool useSelection,

@@ -239,7 +239,7 @@ QImage Resampled(const TResampleSource& source, const TLatLonBox& box, QSize siz
     block.BL = source.ToPixel({block.Bottom, block.Left});
     block.BR = source.ToPixel({block.Bottom, block.Right});
     try {
-        TResampler(source, target, nullptr).Resample(block);
+        ResampleArea(source, target, block);
     } catch (const std::bad_alloc&) {
         throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
     }
@@ -299,46 +299,14 @@ QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box, QSiz
 QImage RenderSelectionToBitmap(const TCvnMap& view, TLatLonBox& box) {
     const auto* map = view.HostAs<TMapScrollBox>();
     if (!map) return {};
-    const TRasterResampleSource source(map->Reader());
-    const QRectF pixels(ExportRect(view, true));
-    box = BoxOf(source, pixels);
-    // Each corner in its own zone; the grid keeps the zone of the last one, the bottom right.
-    double west = HUGE_VAL, east = -HUGE_VAL, south = HUGE_VAL, north = -HUGE_VAL;
-    TLatLong last;
-    for (const QPointF corner : {pixels.topLeft(), pixels.topRight(), pixels.bottomLeft(), pixels.bottomRight()}) {
-        last = source.ToLatLon({corner.x(), corner.y()});
-        const TDoublePoint grid = TProjUTM().LatLonToXY(last);
-        west = std::min(west, grid.X);
-        east = std::max(east, grid.X);
-        south = std::min(south, grid.Y);
-        north = std::max(north, grid.Y);
+    QRect pixels = ExportRect(view, true);
+    if (!view.HasSelection()) {
+        const QRectF window = view.Projection().DeviceToPlane().mapRect(QRectF(view.rect()));
+        pixels = QRect(QPoint(Round(window.left()), Round(window.top())),
+                       QPoint(Round(window.right()) - 1, Round(window.bottom()) - 1)) &
+                 pixels;
     }
-    const TProjUTM utm({.Zone = UtmZoneFromLatLon(last), .South = last.Latitude < 0});
-    const double metresPerPixel = view.GetMetresPerPixel();
-    if (!(metresPerPixel > 0) || !(east > west) || !(north > south)) return {};
+    if (pixels.isEmpty()) return {};
     const THourglass hourglass;
-    QImage target = NewTarget(
-        QSize(Round((east - west) / metresPerPixel), Round((north - south) / metresPerPixel)).expandedTo({1, 1}),
-        source.Palette());
-    const auto toPixel = [&](double easting, double northing) {
-        return source.ToPixel(utm.XYToLatLon({easting, northing}));
-    };
-    const TResampleBlock block{.X0 = 0,
-                               .Y0 = 0,
-                               .X1 = target.width(),
-                               .Y1 = target.height(),
-                               .TL = toPixel(west, north),
-                               .TR = toPixel(east, north),
-                               .BL = toPixel(west, south),
-                               .BR = toPixel(east, south),
-                               .Top = north,
-                               .Left = west,
-                               .Bottom = south,
-                               .Right = east};
-    try {
-        ResampleArea(source, target, block, &utm);
-    } catch (const std::bad_alloc&) {
-        throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
-    }
-    return target;
+    return BuildLatLonBitmap(TRasterResampleSource(map->Reader()), QRectF(pixels), box);
 }

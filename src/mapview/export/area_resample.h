@@ -73,6 +73,7 @@ QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box);
 /// The same with `size` pixels. Throws ECorvane with the text for too large an area.
 QImage LatLonBitmapOf(const TResampleSource& source, const TLatLonBox& box, QSize size);
 
-/// The raster map's selection, or its whole image, on a UTM grid at the view's metres per pixel, in the zone of the
-/// area's bottom-right corner; `box` encloses the area's corners in latitude and longitude. Null with no raster map.
+/// The raster map's selection, or the part of its image in the window, from its own pixels on a grid of latitude and
+/// longitude, for the globe, which lays a picture into the box of its edges; `box` is that box. Null with no raster
+/// map or nothing of it in the window.
 QImage RenderSelectionToBitmap(const TCvnMap& view, TLatLonBox& box);

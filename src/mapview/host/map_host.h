@@ -35,6 +35,16 @@ struct TMapSource {
 enum class TPanDirection { North, South, West, East };
 enum class TPanStep { Step, HalfPage, Page };
 
+/// What a map for the handheld organiser shows of a selection on a vector map.
+enum class THandheldPicture {
+    /// The whole view, whatever is selected, in a picture of the window's size.
+    View,
+    /// The selected area, in a picture of the window's size.
+    AreaInWindowSize,
+    /// The selected area as the kind draws any area, on a grid of latitude and longitude at the window's scale.
+    Area,
+};
+
 /// What `GetDepthAt` gives where the map knows none.
 inline constexpr double NoDepth = -10'000'000;
 
@@ -76,6 +86,8 @@ public:
     virtual bool PrintsDrafts() const { return true; }
     /// A vector map whose picture has more colours than charts and street maps use, and which an export keeps.
     virtual bool ExportsInTrueColour() const { return false; }
+    /// What a map for the handheld organiser shows of a selection on this kind of vector map.
+    virtual THandheldPicture HandheldPicture() const { return THandheldPicture::View; }
     /// What a print job of a map that is not a scanned map is named after, when not after how it prints.
     virtual QString GetPrintJobName() const { return {}; }
     /// What the top-left corner of a printout names: the map's file, or the pseudo path of a map that has none.

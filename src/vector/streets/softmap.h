@@ -34,6 +34,7 @@ public:
     double GetScale() const override { return Projection().Scale(); }
     QString GetMapFileName() const override { return PseudoPath; }
     QString GetMapName() const override { return QStringLiteral("SoftMap"); }
+    THandheldPicture HandheldPicture() const override { return THandheldPicture::Area; }
 
     /// The area between two corners, rendered by the engine at the scale of the view or, with a size, zoomed to fill
     /// about that many pixels. The view is left as it was, also on failure.

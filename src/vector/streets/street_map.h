@@ -145,4 +145,5 @@ public:
     explicit TCvnSAMap(QWidget* parent = nullptr);
     static const TStreetMapKind Description;
     static constexpr const char* PseudoPath = "SASTREETS:";
+    THandheldPicture HandheldPicture() const override { return THandheldPicture::Area; }
 };

@@ -24,6 +24,7 @@ public:
     bool PrintsOnPage() const override { return OnPage; }
     bool ExportsInTrueColour() const override { return TrueColour; }
     bool IsChartCardChart() const override { return ChartCard; }
+    THandheldPicture HandheldPicture() const override { return Handheld; }
     bool PrintsDrafts() const override { return Drafts; }
     QString GetPrintJobName() const override { return JobName; }
 
@@ -35,6 +36,7 @@ public:
     bool OnPage = true;
     bool TrueColour = false;
     bool ChartCard = false;
+    THandheldPicture Handheld = THandheldPicture::View;
     bool Drafts = true;
     QString JobName;
     int Hovers = 0;

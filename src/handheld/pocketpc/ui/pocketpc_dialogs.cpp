@@ -15,6 +15,7 @@
 #include "core/ui/message_box.h"
 #include "handheld/pocketpc/map_names.h"
 #include "mapview/export/area_export.h"
+#include "mapview/export/ui/map_exporter.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/paths.h"
@@ -74,7 +75,7 @@ void TPPCMapUploadDlg::accept() {
         if (view_->HostAs<TMapScrollBox>()) {
             ExportRasterArea(*view_, path, {.UseSelection = true, .ForHandheld = true});
         } else {
-            ExportVectorArea(*view_, path, true);
+            ExportVectorArea(*view_, path, true, {}, AskHandheldScale(*view_));
         }
         TDialog::accept();
     });

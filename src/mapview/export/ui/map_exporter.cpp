@@ -1,6 +1,7 @@
 #include "mapview/export/ui/map_exporter.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include "core/translate.h"
 #include "core/ui/cursor_stack.h"
@@ -8,7 +9,10 @@
 #include "core/ui/message_box.h"
 #include "core/ui/progress_form.h"
 #include "mapview/export/area_export.h"
+#include "mapview/export/area_resample.h"
+#include "mapview/host/map_host.h"
 #include "mapview/map_view.h"
+#include "mapview/print/ui/print_dialogs.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -64,6 +68,21 @@ private:
 };
 
 }  // namespace
+
+TPictureScale AskHandheldScale(TCvnMap& view) {
+    const TLatLonBox box = VectorExportArea(view);
+    if (!(box.North > box.South && box.East > box.West)) {
+        throw ECorvane(Translate("Export.NoArea", "The selected area has no extent."));
+    }
+    const QPointer<TMapHost> map(&view.Host());
+    TPalmScaleDlg dialog(&view, view.GetVectorScale(), {box.North, box.West}, {box.South, box.East});
+    if (!dialog.Execute()) throw ECancelled();
+    // A moving vessel may have brought up another map while the user was being asked.
+    if (map != &view.Host()) {
+        throw ECorvane(Translate("Export.MapChanged", "Another map has been opened. Nothing was exported."));
+    }
+    return {.Scale = double(dialog.Scale()), .Size = dialog.ImageSize()};
+}
 
 bool TMapExporter::CanExport() const {
     return view_.HasMap();

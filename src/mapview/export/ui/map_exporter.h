@@ -3,6 +3,12 @@
 #include <QString>
 
 class TCvnMap;
+struct TPictureScale;
+
+/// "PDA Scale": the scale at which a picture of a vector map's export area is drawn for a handheld, starting from the
+/// window's, and the picture's size at it. Throws ECancelled when the user cancels, and ECorvane for an area without
+/// extent or when another map has been opened meanwhile.
+TPictureScale AskHandheldScale(TCvnMap& view);
 
 /// The export commands of the view's map, which ask where to write and report what went wrong. Each writes through
 /// `SaveFile`, so a failed export leaves whatever file was there.

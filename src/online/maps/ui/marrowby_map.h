@@ -54,6 +54,7 @@ public:
     /// Its view is one picture of tiles, which gives no more detail on paper than on the screen.
     bool PrintsAsImage() const override { return true; }
     bool ExportsInTrueColour() const override { return true; }
+    THandheldPicture HandheldPicture() const override { return THandheldPicture::Area; }
     /// The product's name, whichever of its maps is open.
     QString GetPrintJobName() const override { return "Corvane Quen-Link Maps"; }
     /// Whichever product is open.
