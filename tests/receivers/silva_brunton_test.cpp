@@ -230,11 +230,32 @@ TEST_F(Brunton, LostCorruptRepeatedAndMisreadPacketsAreRepaired) {
     EXPECT_EQ(LibraryNames(), (QStringList{"FIVE", "SIX", "MINE"}));
 }
 
-TEST_F(Brunton, SilenceCancelAndAPulledCableEndTheTransfer) {
+TEST_F(Brunton, ASilentReceiverIsAskedUntilTheUserCancelsAndAPulledCableEndsTheTransfer) {
+    // A dump that never begins: its command goes out every three seconds for as long as the user waits, here 45.
     Device.LoseNext = 1000;
-    EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);
-    EXPECT_THAT(Bench.Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
-    EXPECT_EQ(1000 - Device.LoseNext, 1 + TBrunton::Repeats.Tries) << "the dump command and its repetitions";
+    EXPECT_EQ(Bench.Run(&TCvnGPS::DownloadWaypoints, TBrunton::Tick, 90), TransferState::Running);
+    EXPECT_EQ(1000 - Device.LoseNext, 1 + 90 / 6) << "the dump command and its repetitions";
+    Bench.Transfer().Cancel();
+    Bench.Pass(TBrunton::Tick, 12);
+    EXPECT_EQ(1000 - Device.LoseNext, 1 + 90 / 6) << "nothing is asked after Cancel";
+    Device.LoseNext = 0;
+
+    // Writes that are never answered: the first goes out again every second, here for 20.
+    TCvnWP& mine = Bench.AddWaypoint("MINE", {3, 3});
+    Device.DeafTo = 62;
+    EXPECT_EQ(Bench.Run([&](TCvnGPS& gps) { gps.UploadWaypoints({&mine}); }, TBrunton::Tick, 40),
+              TransferState::Running);
+    EXPECT_NEAR(Device.Unheard, 1 + 40 / TBrunton::RepeatTicks, 1);
+    Bench.Transfer().Cancel();
+    const int unheard = Device.Unheard;
+    Bench.Pass(TBrunton::Tick, 8);
+    EXPECT_EQ(Device.Unheard, unheard) << "nothing is written after Cancel";
+    EXPECT_TRUE(Device.Written.isEmpty());
+    // The port and the driver are free for the next transfer.
+    Device.DeafTo = -1;
+    ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadWaypoints({&mine}); }), TransferState::Done);
+    EXPECT_EQ(Device.Waypoints[1].first.mid(7, 4), "MINE");
+    EXPECT_EQ(Device.Written, (QList<int>{1 + 28, 1 + 28}));
 
     Device.LoseNext = 0;
     Bench.Transfer().Reset();
