@@ -200,6 +200,22 @@ TEST_F(Brunton, UploadsARouteAsHeaderAndBlocksOrRefusesALongOne) {
     ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadRoute(route.Name, route); }), TransferState::Done);
     EXPECT_EQ(Device.Waypoints.size(), 30u) << "the waypoints on the receiver are not written twice";
 
+    // An empty route, once its number is asked, writes its header of no points and a first block of none over what
+    // the receiver held.
+    int asked = 0;
+    Driver.AskRouteNumber = [&](auto&) {
+        ++asked;
+        return 2;
+    };
+    const TCvnRoute& empty = Bench.AddRoute("Empty", {});
+    Device.Written.clear();
+    ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadRoute(empty.Name, empty); }), TransferState::Done);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Device.Written, (QList<int>{TBrunton::RouteHeaderAddress(1), TBrunton::RouteBlockAddress(1, 0)}));
+    EXPECT_EQ(Device.RouteRecords[TBrunton::RouteHeaderAddress(1)], Header(0));
+    EXPECT_EQ(Device.RouteRecords[TBrunton::RouteBlockAddress(1, 0)], Block(0, 0));
+    EXPECT_EQ(Device.RouteRecords[10038], Block(9, 8)) << "only the first block is written";
+
     for (int index = 30; index < 105; ++index) names << "W" + QString::number(index);
     const TCvnRoute& long_ = Bench.AddRoute("Long", names, {40, 40});
     Device.Written.clear();

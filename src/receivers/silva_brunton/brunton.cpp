@@ -574,7 +574,6 @@ void TBrunton::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) 
             MessageKind::Error);
         return;
     }
-    if (route.Count() == 0) return;
     const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const auto number = AskRouteNumber({Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
     if (!number) return;
@@ -621,7 +620,10 @@ void TBrunton::UploadRouteRecords(int route, const std::vector<TLatLong>& points
     header[10] = static_cast<std::uint8_t>(slotNumbers.size());
     Queue(Id::WriteRecord,
           Address(RouteHeaderAddress(route)) + QByteArray(reinterpret_cast<const char*>(header.data()), 16));
-    for (std::size_t block = 0; block * SlotsPerBlock < slotNumbers.size(); ++block) {
+    // Blocks 0 to (points - 1) div 8, truncated: an empty route still writes its first block, all zero, over what
+    // the receiver held there.
+    const std::size_t blocks = std::max<std::size_t>((slotNumbers.size() + SlotsPerBlock - 1) / SlotsPerBlock, 1);
+    for (std::size_t block = 0; block < blocks; ++block) {
         ByteWriter bytes;
         bytes.U16(static_cast<std::uint16_t>(RouteBlockAddress(route, static_cast<int>(block))));
         for (std::size_t index = 0; index < SlotsPerBlock; ++index) {
