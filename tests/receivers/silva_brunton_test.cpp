@@ -96,6 +96,41 @@ TEST_F(Brunton, ReportsTheFixFromItsPackets) {
     EXPECT_EQ(Driver.Fix().Altitude, -120);
 }
 
+TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {
+    int changes = 0;
+    QObject::connect(&Driver, &TFixSource::OnChange, [&] { ++changes; });
+    const QByteArray position = TSimulatedBrunton::Waypoint(47.5, -122.25, "").first.left(6);
+    const auto report = [&](char flags) { Device.Report(32, position + flags + '\0'); };
+    const auto sentence = [&](char quality) {
+        Device.Send(
+            Checked(QByteArray("$GPGGA,123519,4730.000,N,12215.000,W,") + quality + ",08,0.9,545.4,M,46.9,M,,"));
+    };
+    struct TCase {
+        std::function<void()> Send;
+        GpsFixStatus Status;
+        bool Differential;
+        const char* What;
+    };
+    const TCase cases[] = {
+        {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2"},
+        {[&] { report('\xA0'); }, GpsFixStatus::Fix, false, "report without bit 2"},
+        {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2 again"},
+        {[&] { sentence('1'); }, GpsFixStatus::Fix, false, "GGA of a plain fix"},
+        {[&] { sentence('2'); }, GpsFixStatus::Differential, true, "GGA of a differential fix"},
+        {[&] { sentence('1'); }, GpsFixStatus::Fix, false, "GGA of a plain fix after a differential one"},
+        {[&] { report('\x24'); }, GpsFixStatus::NoFix, false, "report without bit 7"},
+        {[&] { report('\xA5'); }, GpsFixStatus::NoFix, false, "report with bit 0"},
+    };
+    for (const TCase& test : cases) {
+        const int before = changes;
+        test.Send();
+        ASSERT_TRUE(WaitUntil([&] { return changes > before; })) << test.What;
+        EXPECT_EQ(Driver.Fix().Status, test.Status) << test.What;
+        EXPECT_EQ(Driver.Fix().Differential, test.Differential) << test.What;
+        EXPECT_EQ(Bench.Gps.Fix().Status, test.Status) << test.What << ", as the program's receiver has it";
+    }
+}
+
 /// Follows the transfer's bar: it is never over its end, and it ends full.
 class TProgressWatch {
 public:
