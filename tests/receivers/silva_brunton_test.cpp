@@ -96,6 +96,41 @@ TEST_F(Brunton, ReportsTheFixFromItsPackets) {
     EXPECT_EQ(Driver.Fix().Altitude, -120);
 }
 
+TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {
+    int changes = 0;
+    QObject::connect(&Driver, &TFixSource::OnChange, [&] { ++changes; });
+    const QByteArray position = TSimulatedBrunton::Waypoint(47.5, -122.25, "").first.left(6);
+    const auto report = [&](char flags) { Device.Report(32, position + flags + '\0'); };
+    const auto sentence = [&](char quality) {
+        Device.Send(
+            Checked(QByteArray("$GPGGA,123519,4730.000,N,12215.000,W,") + quality + ",08,0.9,545.4,M,46.9,M,,"));
+    };
+    struct TCase {
+        std::function<void()> Send;
+        GpsFixStatus Status;
+        bool Differential;
+        const char* What;
+    };
+    const TCase cases[] = {
+        {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2"},
+        {[&] { report('\xA0'); }, GpsFixStatus::Fix, false, "report without bit 2"},
+        {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2 again"},
+        {[&] { sentence('1'); }, GpsFixStatus::Fix, false, "GGA of a plain fix"},
+        {[&] { sentence('2'); }, GpsFixStatus::Differential, true, "GGA of a differential fix"},
+        {[&] { sentence('1'); }, GpsFixStatus::Fix, false, "GGA of a plain fix after a differential one"},
+        {[&] { report('\x24'); }, GpsFixStatus::NoFix, false, "report without bit 7"},
+        {[&] { report('\xA5'); }, GpsFixStatus::NoFix, false, "report with bit 0"},
+    };
+    for (const TCase& test : cases) {
+        const int before = changes;
+        test.Send();
+        ASSERT_TRUE(WaitUntil([&] { return changes > before; })) << test.What;
+        EXPECT_EQ(Driver.Fix().Status, test.Status) << test.What;
+        EXPECT_EQ(Driver.Fix().Differential, test.Differential) << test.What;
+        EXPECT_EQ(Bench.Gps.Fix().Status, test.Status) << test.What << ", as the program's receiver has it";
+    }
+}
+
 /// Follows the transfer's bar: it is never over its end, and it ends full.
 class TProgressWatch {
 public:
@@ -200,6 +235,22 @@ TEST_F(Brunton, UploadsARouteAsHeaderAndBlocksOrRefusesALongOne) {
     ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadRoute(route.Name, route); }), TransferState::Done);
     EXPECT_EQ(Device.Waypoints.size(), 30u) << "the waypoints on the receiver are not written twice";
 
+    // An empty route, once its number is asked, writes its header of no points and a first block of none over what
+    // the receiver held.
+    int asked = 0;
+    Driver.AskRouteNumber = [&](auto&) {
+        ++asked;
+        return 2;
+    };
+    const TCvnRoute& empty = Bench.AddRoute("Empty", {});
+    Device.Written.clear();
+    ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadRoute(empty.Name, empty); }), TransferState::Done);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Device.Written, (QList<int>{TBrunton::RouteHeaderAddress(1), TBrunton::RouteBlockAddress(1, 0)}));
+    EXPECT_EQ(Device.RouteRecords[TBrunton::RouteHeaderAddress(1)], Header(0));
+    EXPECT_EQ(Device.RouteRecords[TBrunton::RouteBlockAddress(1, 0)], Block(0, 0));
+    EXPECT_EQ(Device.RouteRecords[10038], Block(9, 8)) << "only the first block is written";
+
     for (int index = 30; index < 105; ++index) names << "W" + QString::number(index);
     const TCvnRoute& long_ = Bench.AddRoute("Long", names, {40, 40});
     Device.Written.clear();
@@ -230,11 +281,32 @@ TEST_F(Brunton, LostCorruptRepeatedAndMisreadPacketsAreRepaired) {
     EXPECT_EQ(LibraryNames(), (QStringList{"FIVE", "SIX", "MINE"}));
 }
 
-TEST_F(Brunton, SilenceCancelAndAPulledCableEndTheTransfer) {
+TEST_F(Brunton, ASilentReceiverIsAskedUntilTheUserCancelsAndAPulledCableEndsTheTransfer) {
+    // A dump that never begins: its command goes out every three seconds for as long as the user waits, here 45.
     Device.LoseNext = 1000;
-    EXPECT_EQ(Run(&TCvnGPS::DownloadWaypoints), TransferState::Failed);
-    EXPECT_THAT(Bench.Transfer().StatusText().toStdString(), HasSubstr("does not answer"));
-    EXPECT_EQ(1000 - Device.LoseNext, 1 + TBrunton::Repeats.Tries) << "the dump command and its repetitions";
+    EXPECT_EQ(Bench.Run(&TCvnGPS::DownloadWaypoints, TBrunton::Tick, 90), TransferState::Running);
+    EXPECT_EQ(1000 - Device.LoseNext, 1 + 90 / 6) << "the dump command and its repetitions";
+    Bench.Transfer().Cancel();
+    Bench.Pass(TBrunton::Tick, 12);
+    EXPECT_EQ(1000 - Device.LoseNext, 1 + 90 / 6) << "nothing is asked after Cancel";
+    Device.LoseNext = 0;
+
+    // Writes that are never answered: the first goes out again every second, here for 20.
+    TCvnWP& mine = Bench.AddWaypoint("MINE", {3, 3});
+    Device.DeafTo = 62;
+    EXPECT_EQ(Bench.Run([&](TCvnGPS& gps) { gps.UploadWaypoints({&mine}); }, TBrunton::Tick, 40),
+              TransferState::Running);
+    EXPECT_NEAR(Device.Unheard, 1 + 40 / TBrunton::RepeatTicks, 1);
+    Bench.Transfer().Cancel();
+    const int unheard = Device.Unheard;
+    Bench.Pass(TBrunton::Tick, 8);
+    EXPECT_EQ(Device.Unheard, unheard) << "nothing is written after Cancel";
+    EXPECT_TRUE(Device.Written.isEmpty());
+    // The port and the driver are free for the next transfer.
+    Device.DeafTo = -1;
+    ASSERT_EQ(Run([&](TCvnGPS& gps) { gps.UploadWaypoints({&mine}); }), TransferState::Done);
+    EXPECT_EQ(Device.Waypoints[1].first.mid(7, 4), "MINE");
+    EXPECT_EQ(Device.Written, (QList<int>{1 + 28, 1 + 28}));
 
     Device.LoseNext = 0;
     Bench.Transfer().Reset();

@@ -130,6 +130,52 @@ TEST(ImgBuiltMap, AnAreaIsNamedWhateverItsStyleDraws) {
     }
 }
 
+TEST(ImgBuiltMap, ALabelInAFamilyThatIsNotInstalledIsDrawnInTheFallbackAndKeepsItsName) {
+    TImgBuilder builder;
+    builder.Steps = 1;
+    builder.LineLabel.clear();
+    builder.AreaLabel = "CITY PARK";
+    const QString path = WriteHomeFile("park.img", builder.Build());
+    const QSize frame(800, 600);
+    const double perDegree = 111'000 * 96 / 0.0254 / 10'000;
+    const double side = builder.AreaSide * ImgDegreesPerUnit;
+    const double latitude = builder.Latitude * ImgDegreesPerUnit + side / 2;
+    const double longitude = builder.Longitude * ImgDegreesPerUnit + side / 2;
+    const TMapProjection projection(GeographicPlane(),
+                                    QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
+                                        .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree)
+                                        .translate(-longitude, -latitude),
+                                    QRectF(QPointF(), frame));
+    // The whole map with its label, as the map view shows it.
+    const auto drawn = [&](const QString& family) {
+        TCvnGarminResources styles;
+        styles.LoadFromXml(
+            "<CORVANEGARMINDISPLAY><BRUSH COLOR=\"0xFFFFFFFF\"/>"
+            "<FONT COLOR=\"0xFF000000\" SIZE=\"16\" NAME=\"" +
+            family +
+            "\"/><AREA CODE=\"0\" BRUSH=\"0\" FONT=\"1\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
+            "</CORVANEGARMINDISPLAY>");
+        EXPECT_EQ(styles.GetStyleAs<TCvnVectorFont>(1)->Name, family) << "the style keeps the name it was given";
+        TCvnGarminScreenLabels labels;
+        TGarminImgFile file;
+        file.SetResources(&styles);
+        file.ScreenLabels = &labels;
+        file.LoadFromFile(path);
+        QImage picture(frame, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        EXPECT_TRUE(file.Draw(painter, painter, 0, projection, 10'000));
+        EXPECT_EQ(labels.Labels().size(), 1u) << family.toStdString();
+        labels.DrawLabels(painter, projection, std::nullopt, 255);
+        return picture;
+    };
+    const QImage fallback = drawn(LabelFontFallback);
+    ASSERT_TRUE(drawn("DejaVu Sans") != fallback) << "a serif and a sans-serif label must tell apart";
+    EXPECT_TRUE(drawn("No Such Family") == fallback);
+    EXPECT_TRUE(drawn("no such family bold") == fallback);
+    EXPECT_TRUE(drawn("DejaVu Serif") != fallback) << "an installed family stays";
+}
+
 TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
     // Five segments of 150 map units east, about 95 pixels each at 1:10000.
     TImgBuilder builder;

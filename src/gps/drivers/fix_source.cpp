@@ -9,8 +9,11 @@ void TFixSource::Announce(TGpsFix fix, FixChanges changes) {
     };
 
     fix.Valid = fix.Valid && IsValidLatLong(fix.Location);
+    // A driver tells a differential fix by the flag, as the NMEA sentences do, or by the status alone, as a
+    // receiver's own report may.
+    const bool differential = fix.Differential || fix.Status == GpsFixStatus::Differential;
     fix.Differential = fix.Valid && fix.Differential;
-    fix.Status = fix.Differential ? GpsFixStatus::Differential : GpsFixStatus::Fix;
+    fix.Status = differential ? GpsFixStatus::Differential : GpsFixStatus::Fix;
     if (!fix.Valid) {
         fix.Status = GpsFixStatus::NoFix;
         fix.Location = fix_.Location;

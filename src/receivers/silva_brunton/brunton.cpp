@@ -105,8 +105,7 @@ QByteArray CommandPacket(char letter) {
 
 }  // namespace
 
-TBrunton::TBrunton(TLibraries libraries)
-    : libraries_(libraries), commandRepeat_({.TicksPerTry = CommandTicks, .Tries = Repeats.Tries}) {
+TBrunton::TBrunton(TLibraries libraries) : libraries_(libraries) {
     Capabilities = AllTransfers;
     Capabilities.CanUploadTracks = false;
     timer_.Start(Tick);
@@ -114,7 +113,7 @@ TBrunton::TBrunton(TLibraries libraries)
         queue_.clear();
         afterQueue_ = afterDump_ = {};
         collecting_ = dumpForTransfer_ = routeDownload_ = false;
-        commandRepeat_.Stop();
+        commandCountdown_ = 0;
         waiting_.clear();
         trackRecords_.clear();
     });
@@ -202,7 +201,7 @@ void TBrunton::Queue(std::uint8_t id, const QByteArray& data) {
 
 void TBrunton::WriteHead() {
     Send(queue_.front());
-    headRepeat_.Start();
+    headCountdown_ = RepeatTicks;
 }
 
 void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
@@ -213,8 +212,7 @@ void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
     const QByteArray headData = head.mid(4, static_cast<std::uint8_t>(head[2]));
     if (!data.startsWith(headData)) {
         // The receiver took something else than was sent: send it again.
-        Send(head);
-        headRepeat_.Restart();
+        WriteHead();
         return;
     }
     queue_.pop_front();
@@ -232,18 +230,17 @@ void TBrunton::CheckReply(std::uint8_t id, const QByteArray& data) {
 void TBrunton::SendCommand(char letter) {
     lastCommand_ = letter;
     dumpStarted_ = false;
-    commandRepeat_.Start();
+    commandCountdown_ = CommandTicks;
     Send(CommandPacket(letter));
 }
 
 void TBrunton::TimerTick() {
-    using enum TRepeatCounter::Step;
     if (!Transfer().IsRunning()) return;
-    const TRepeatCounter::Step head = queue_.empty() ? Wait : headRepeat_.Tick();
-    if (head == Repeat) Send(queue_.front());
-    const TRepeatCounter::Step command = dumpStarted_ || head == GiveUp ? Wait : commandRepeat_.Tick();
-    if (command == Repeat) Send(CommandPacket(lastCommand_));
-    if (head == GiveUp || command == GiveUp) Transfer().Fail(Translate("Brunton.NoAnswer", "The GPS does not answer."));
+    if (!queue_.empty() && headCountdown_ > 0 && --headCountdown_ == 0) WriteHead();
+    if (!dumpStarted_ && commandCountdown_ > 0 && --commandCountdown_ == 0) {
+        Send(CommandPacket(lastCommand_));
+        commandCountdown_ = CommandTicks;
+    }
 }
 
 void TBrunton::Begin(const QString& statusText) {
@@ -373,7 +370,7 @@ void TBrunton::HandleTrackRecord(const QByteArray& data) {
 }
 
 void TBrunton::HandleEndOfDump() {
-    commandRepeat_.Stop();
+    commandCountdown_ = 0;
     dumpStarted_ = true;
     if (lastCommand_ == DumpTrack) {
         MakeTrack();
@@ -577,7 +574,6 @@ void TBrunton::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) 
             MessageKind::Error);
         return;
     }
-    if (route.Count() == 0) return;
     const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const auto number = AskRouteNumber({Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
     if (!number) return;
@@ -624,7 +620,10 @@ void TBrunton::UploadRouteRecords(int route, const std::vector<TLatLong>& points
     header[10] = static_cast<std::uint8_t>(slotNumbers.size());
     Queue(Id::WriteRecord,
           Address(RouteHeaderAddress(route)) + QByteArray(reinterpret_cast<const char*>(header.data()), 16));
-    for (std::size_t block = 0; block * SlotsPerBlock < slotNumbers.size(); ++block) {
+    // Blocks 0 to (points - 1) div 8, truncated: an empty route still writes its first block, all zero, over what
+    // the receiver held there.
+    const std::size_t blocks = std::max<std::size_t>((slotNumbers.size() + SlotsPerBlock - 1) / SlotsPerBlock, 1);
+    for (std::size_t block = 0; block < blocks; ++block) {
         ByteWriter bytes;
         bytes.U16(static_cast<std::uint16_t>(RouteBlockAddress(route, static_cast<int>(block))));
         for (std::size_t index = 0; index < SlotsPerBlock; ++index) {

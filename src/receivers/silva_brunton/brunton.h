@@ -5,7 +5,6 @@
 #include "core/objects/track_point.h"
 #include "gps/drivers/gps_driver.h"
 #include "platform/clock.h"
-#include "receivers/common/repeat_counter.h"
 #include "receivers/common/text_link.h"
 
 /// Silva and Brunton receivers: NMEA beside binary packets (0x81, id, length, length XOR id, data, XOR of the data)
@@ -16,8 +15,9 @@ class TBrunton : public TCvnGPS {
 public:
     static constexpr int Model = 7;
     static constexpr auto Tick = std::chrono::milliseconds(500);
-    /// A second without an answer repeats a request; ten repetitions give the receiver up.
-    static constexpr TRepeatPolicy Repeats{.TicksPerTry = 2, .Tries = 10};
+    /// A second without an answer repeats a request, for as long as the transfer runs: only the user gives a silent
+    /// receiver up.
+    static constexpr int RepeatTicks = 2;
     static constexpr int Slots = 1000;
     static constexpr int Routes = 10;
     static constexpr int MaxRoutePoints = 104;
@@ -95,8 +95,8 @@ private:
     /// The dump serves an upload or a route download: its waypoints do not go to the library.
     bool dumpForTransfer_ = false;
     char lastCommand_ = 0;
-    /// The command of a dump that has not begun is given again.
-    TRepeatCounter commandRepeat_;
+    /// Ticks until the command of a dump that has not begun is given again; 0 while none waits.
+    int commandCountdown_ = 0;
     bool dumpStarted_ = false;
     TStep afterDump_;
 
@@ -111,7 +111,8 @@ private:
 
     /// Complete packets; the head is on the line.
     std::deque<QByteArray> queue_;
-    TRepeatCounter headRepeat_{Repeats};
+    /// Ticks until the head goes out again.
+    int headCountdown_ = 0;
     TStep afterQueue_;
 
     TClockTimer timer_{[this] { TimerTick(); }};

@@ -1,6 +1,5 @@
 #include "vector/shapes/shape_painter.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -372,9 +371,7 @@ private:
         const bool colourAsItStands = own && own->Font.UseColor && !isPoint && !(isLine && style_.LabelsAlongLines);
         if (const std::pair wanted{font, colourAsItStands}; wanted != font_) {
             font_ = wanted;
-            TCvnVectorFont drawn = font;
-            if (!drawn.Name.isEmpty() && !QFontDatabase::hasFamily(drawn.Name)) drawn.Name = LabelFontFallback;
-            drawn.Select(painter_, colourAsItStands ? projection_.OnMedium(TMapMedium::Export, unit_) : projection_);
+            font.Select(painter_, colourAsItStands ? projection_.OnMedium(TMapMedium::Export, unit_) : projection_);
         }
 
         const TLatLongBox& box = feature.Bounds;

@@ -7,9 +7,6 @@ enum class TLabelPosition { Above, Right, Below, Left, Centred };
 /// Which segments of a line get its label.
 enum class TLabelRepetition { None, Longest, Every, EverySecond, EveryThird };
 
-/// The family of labels whose own is not installed.
-inline const QString LabelFontFallback = QStringLiteral("Times New Roman");
-
 /// How a layer is drawn, where its attachments say nothing else. Sizes are screen pixels.
 struct TShapeStyle {
     TCvnPen Pen{QColor(0, 0, 0, 125)};

@@ -1,5 +1,6 @@
 #include "vector/styles/drawing_styles.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QXmlStreamReader>
 
@@ -54,6 +55,11 @@ QImage Recoloured(const QImage& picture, Change change) {
     const std::span pixels(reinterpret_cast<QRgb*>(result.bits()), result.sizeInBytes() / sizeof(QRgb));
     std::ranges::transform(pixels, pixels.begin(), change);
     return result;
+}
+
+/// `family` where it is installed, else `LabelFontFallback`; empty, for the program's own font, stays empty.
+QString InstalledFamilyOrFallback(const QString& family) {
+    return family.isEmpty() || QFontDatabase::hasFamily(family) ? family : LabelFontFallback;
 }
 
 }  // namespace
@@ -132,7 +138,8 @@ void TCvnVectorFont::LoadFromXml(const QXmlStreamAttributes& attributes) {
 }
 
 QFont TCvnVectorFont::For(const TMapProjection& projection) const {
-    QFont font = Name.isEmpty() ? QFont() : QFont(Name);
+    const QString family = InstalledFamilyOrFallback(Name);
+    QFont font = family.isEmpty() ? QFont() : QFont(family);
     font.setPixelSize(std::max(Round(SaneSize(Size) * projection.SymbolScale()), 1));
     font.setBold(Style & 1);
     font.setItalic(Style & 2);

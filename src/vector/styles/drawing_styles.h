@@ -52,6 +52,9 @@ struct TCvnBrush {
     bool operator==(const TCvnBrush&) const = default;
 };
 
+/// The family of labels whose own is not installed.
+inline const QString LabelFontFallback = QStringLiteral("Times New Roman");
+
 struct TCvnVectorFont {
     QColor Color = Qt::black;
     /// Empty for the program's own.
@@ -64,7 +67,8 @@ struct TCvnVectorFont {
 
     void LoadFromStream(ByteReader& in);
     void LoadFromXml(const QXmlStreamAttributes& attributes);
-    /// The font as it is drawn for the projection: text is measured in it too.
+    /// The font as it is drawn for the projection: text is measured in it too. A family that is not installed is
+    /// drawn in `LabelFontFallback`, while `Name` keeps it.
     QFont For(const TMapProjection& projection) const;
     /// Gives the painter the font, and a pen of its colour.
     void Select(QPainter& painter, const TMapProjection& projection) const;

@@ -116,6 +116,10 @@ void TSimulatedBrunton::Hear(int id, const QByteArray& data) {
         --LoseNext;
         return;
     }
+    if (id == DeafTo) {
+        ++Unheard;
+        return;
+    }
     switch (id) {
         case 43: {
             const char letter = data.size() > 1 ? data[1] : 0;

@@ -22,6 +22,9 @@ public:
 
     // Faults of the line.
     int LoseNext = 0;
+    /// Packets of this id go unheard, as by a receiver that lost its way; `Unheard` counts them.
+    int DeafTo = -1;
+    int Unheard = 0;
     bool CorruptNext = false;
     bool RepeatNext = false;
     /// Answers the next write with other bytes than it was given, as after a garbled write.
