@@ -12,16 +12,19 @@
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
+#include "app/new_map/blank_map.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
 #include "elevation/meshes/trennik_library.h"
 #include "elevation/view3d/ui/terrain_viewer.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "geodesy/entry/number_edits.h"
 #include "geodesy/projections/trennik_mercator.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
@@ -33,6 +36,7 @@
 #include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
 #include "support/outside_allocations.h"
 #include "support/scoped_time_zone.h"
@@ -633,4 +637,46 @@ TEST_F(Journey, AChartCardTakenOutIsNoticedOnTheChartWhichComesBackWithTheCard) 
     Settle();
     EXPECT_FALSE(ShowsCardOutNotice(view.grab().toImage()));
     EXPECT_TRUE(chart->IsLoaded());
+}
+
+// The boat's log goes on while the chart it was drawn on is closed, or gives way to another map that has not been shown
+// yet: the fixes that follow are logged, and nothing converts through the chart that is gone.
+TEST_F(Journey, TheBoatsLogGoesOnAfterTheChartCardItWasDrawnOnIsClosedOrReplaced) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    using namespace std::chrono_literals;
+    auto& view = App().Get<TCvnMap>();
+    TBlankMap blank{.MapName = "Open Sea", .Area = {47.1, 8.0, 47.0, 8.1}};
+    blank.FitHeight();
+    const QString other =
+        App().Get<TMapLibrary>().AddMapToFolder("\\New", blank.MakeRecord(SaveBlankMap(blank.Draw())))->FileName;
+    const std::pair<const char*, std::function<void()>> leavings[] = {
+        {"closed", [&] { Run("CloseMap"); }},
+        {"replaced", [&] { view.OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(other)); }},
+    };
+    TManualClock clock(QDateTime({2024, 6, 1}, {10, 0}, Qt::UTC));
+    TSimulatedNmeaReceiver receiver;
+    receiver.ConnectTo(App().Get<TGpsReceiver>());
+    Run("TrackRecord");
+    TLatLong boat = Buoy;
+    const auto sail = [&] {
+        boat = GreatCircleDestination(boat, 100, 0);
+        clock.Advance(4s);
+        receiver.Report(boat, 10, 0);
+    };
+    for (const auto& [how, leave] : leavings) {
+        view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+        Settle();
+        ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>()) << how;
+        view.CenterOn(boat);
+        sail();
+        Settle();
+        const TCvn3Track* track = App().Get<TTrackLibrary>().ActiveTrack();
+        ASSERT_TRUE(track) << how;
+        const int logged = track->Count();
+        leave();
+        sail();
+        sail();
+        EXPECT_EQ(track->Count(), logged + 2) << how;
+        Settle();
+    }
 }

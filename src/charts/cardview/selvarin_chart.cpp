@@ -141,27 +141,31 @@ private:
 
 namespace {
 
-/// The pixels of one library view. It converts through the library, which it first brings back to its view.
+/// The pixels of one library view. It converts through the library, which it first brings back to its view. Holding
+/// it keeps neither the chart nor its reader: once the chart is gone it converts nothing, as a layer that kept the last
+/// projection may still ask it when the next fix comes in.
 class TSelvarinPlane : public TMapPlane {
 public:
-    TSelvarinPlane(std::shared_ptr<TSelvarinViewKeeper> keeper, const TSelvarinView& view)
-        : keeper_(std::move(keeper)), view_(view) {}
+    TSelvarinPlane(const std::shared_ptr<TSelvarinViewKeeper>& keeper, const TSelvarinView& view)
+        : keeper_(keeper), view_(view) {}
 
     std::optional<QPointF> ToPlane(const TLatLong& position) const override {
-        if (!IsValidLatLong(position)) return std::nullopt;
-        keeper_->Apply(view_);
+        const auto keeper = keeper_.lock();
+        if (!keeper || !IsValidLatLong(position)) return std::nullopt;
+        keeper->Apply(view_);
         int x = 0, y = 0;
-        if (keeper_->Reader().LatLongToScreen(position, x, y) < 0) return std::nullopt;
+        if (keeper->Reader().LatLongToScreen(position, x, y) < 0) return std::nullopt;
         return QPointF(x, y);
     }
 
     std::optional<TLatLong> ToLatLon(const QPointF& point) const override {
-        if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || std::abs(point.x()) > 1e8 ||
+        const auto keeper = keeper_.lock();
+        if (!keeper || !std::isfinite(point.x()) || !std::isfinite(point.y()) || std::abs(point.x()) > 1e8 ||
             std::abs(point.y()) > 1e8)
             return std::nullopt;
-        keeper_->Apply(view_);
+        keeper->Apply(view_);
         TLatLong position;
-        keeper_->Reader().ScreenToLatLong(Round(point.x()), Round(point.y()), position);
+        keeper->Reader().ScreenToLatLong(Round(point.x()), Round(point.y()), position);
         if (!IsConverted(position)) return std::nullopt;
         return position;
     }
@@ -169,7 +173,8 @@ public:
     bool Contains(const QPointF&) const override { return true; }
 
 private:
-    std::shared_ptr<TSelvarinViewKeeper> keeper_;
+    /// The chart's own, which goes with it and its reader.
+    std::weak_ptr<TSelvarinViewKeeper> keeper_;
     TSelvarinView view_;
 };
 

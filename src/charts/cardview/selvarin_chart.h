@@ -141,6 +141,7 @@ private:
     /// Why there is no reader.
     QString missing_;
     bool loaded_ = false;
+    /// The only owner: the planes handed out hold it weakly, so that none converts through the reader once it is gone.
     std::shared_ptr<TSelvarinViewKeeper> keeper_;
     /// On loan to the view's dashboard panel while the chart is shown.
     QPointer<TSelvarinDashFrame> dashboard_;
