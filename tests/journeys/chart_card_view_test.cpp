@@ -680,3 +680,40 @@ TEST_F(Journey, TheBoatsLogGoesOnAfterTheChartCardItWasDrawnOnIsClosedOrReplaced
         Settle();
     }
 }
+
+// With a fixed up direction under View > Orientation a chart-card chart opens turned, as every other map does.
+TEST_F(Journey, AChartCardOpensWithTheUpDirectionOfTheView) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    const TLatLong port{50.118, -5.095}, tide{50.125, -5.088};
+    // The direction from the port to the tide station in the whole map area, as the user sees it.
+    const auto shownAngle = [&](double up) -> std::optional<double> {
+        view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+        Settle();
+        if (!view.HostAs<TCvnSelvarinChart>()) return std::nullopt;
+        EXPECT_NEAR(std::abs(std::remainder(view.GetRotation(), 360)), up, 1);
+        view.SetVectorScale(30000);
+        view.CenterOn({50.121, -5.094});
+        Settle();
+        const QImage shown = Screenshot(view, QString("chart_card_opened_up_%1").arg(up));
+        const auto portShown = CentreOfColour(shown, qRgb(0xC0, 0x00, 0xC0));
+        const auto tideShown = CentreOfColour(shown, qRgb(0x00, 0x00, 0xFF));
+        if (!portShown || !tideShown) return std::nullopt;
+        const double ratio = shown.devicePixelRatio();
+        // What is drawn and what the view converts agree.
+        EXPECT_LT(QLineF(*view.LatLonToScreen(port), *portShown / ratio).length(), 4) << up;
+        EXPECT_LT(QLineF(*view.LatLonToScreen(tide), *tideShown / ratio).length(), 4) << up;
+        return AngleOf((*tideShown - *portShown) / ratio);
+    };
+    const auto northUp = shownAngle(0);
+    ASSERT_TRUE(northUp);
+    Run("CloseMap");
+    User.Accept("CvnOrientationDlg", [](QDialog& dialog) {
+        Press(dialog, "ManualUpRadioButton");
+        Child<TCvnFloatEdit>(dialog, "CourseEdit").SetValue(30);
+    });
+    Run("Orientation");
+    const auto turned = shownAngle(30);
+    ASSERT_TRUE(turned) << "the port and the tide station are in view";
+    EXPECT_NEAR(std::abs(std::remainder(*turned - *northUp, 360)), 30, 3);
+}

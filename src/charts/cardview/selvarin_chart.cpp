@@ -284,9 +284,9 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
 
     const QSize size = this->size().expandedTo({1, 1});
     reader_->SetViewSize(size.width(), size.height());
-    // The library keeps the turn of the chart shown before; the view starts north up, and the library with it.
-    reader_->SetRotation(0);
-    view_ = {size, 0, 0, reader_->GetViewCentre()};
+    // The library keeps the turn of the chart shown before; the chart opens with the up direction that the view gave.
+    reader_->SetRotation(view_.Rotation);
+    view_ = {size, view_.Rotation, 0, reader_->GetViewCentre()};
     keeper_->Applied(view_);
     loaded_ = true;
     cardInWhenDrawn_ = true;
@@ -591,8 +591,9 @@ double TCvnSelvarinChart::GetMetresPerPixel() const {
 }
 
 void TCvnSelvarinChart::SetUpDirection(std::optional<double> bearing) {
-    if (!loaded_) return;
+    // The view gives it before the chart opens, and the chart opens with it.
     view_.Rotation = bearing.value_or(0);
+    if (!loaded_) return;
     Changed(false);
     Redraw();
     emit OnRotationChanged();
