@@ -639,8 +639,9 @@ TEST_F(Journey, AChartCardTakenOutIsNoticedOnTheChartWhichComesBackWithTheCard) 
     EXPECT_TRUE(chart->IsLoaded());
 }
 
-// The boat's log goes on while the chart it was drawn on is closed, or gives way to another map that has not been shown
-// yet: the fixes that follow are logged, and nothing converts through the chart that is gone.
+// The boat's log goes on while the chart it was drawn on is closed, or gives way to another map, or another chart of a
+// card, that has not been shown yet: the fixes that follow are logged, and nothing converts through the chart that is
+// gone.
 TEST_F(Journey, TheBoatsLogGoesOnAfterTheChartCardItWasDrawnOnIsClosedOrReplaced) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
     using namespace std::chrono_literals;
@@ -649,9 +650,19 @@ TEST_F(Journey, TheBoatsLogGoesOnAfterTheChartCardItWasDrawnOnIsClosedOrReplaced
     blank.FitHeight();
     const QString other =
         App().Get<TMapLibrary>().AddMapToFolder("\\New", blank.MakeRecord(SaveBlankMap(blank.Draw())))->FileName;
+    // The import of new charts closes the shown chart and reads the others with a reader of its own, which holds the
+    // chart library.
+    std::optional<TCvnSelvarinMap> importing;
     const std::pair<const char*, std::function<void()>> leavings[] = {
         {"closed", [&] { Run("CloseMap"); }},
+        {"closed for an import",
+         [&] {
+             Run("CloseMap");
+             importing.emplace();
+         }},
         {"replaced", [&] { view.OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(other)); }},
+        {"replaced by another chart of a card",
+         [&] { view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ002.SV2"))); }},
     };
     TManualClock clock(QDateTime({2024, 6, 1}, {10, 0}, Qt::UTC));
     TSimulatedNmeaReceiver receiver;
@@ -674,9 +685,12 @@ TEST_F(Journey, TheBoatsLogGoesOnAfterTheChartCardItWasDrawnOnIsClosedOrReplaced
         ASSERT_TRUE(track) << how;
         const int logged = track->Count();
         leave();
+        // The map that gave way is gone before the next fix comes in.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         sail();
         sail();
         EXPECT_EQ(track->Count(), logged + 2) << how;
+        importing.reset();
         Settle();
     }
 }
