@@ -731,3 +731,38 @@ TEST_F(Journey, AChartCardOpensWithTheUpDirectionOfTheView) {
     ASSERT_TRUE(turned) << "the port and the tide station are in view";
     EXPECT_NEAR(std::abs(std::remainder(*turned - *northUp, 360)), 30, 3);
 }
+
+// Moving the edge of the chart-card dashboard resizes the chart beside it: the chart keeps its last picture while the
+// button is held, and is drawn at its new size once it is let go.
+TEST_F(Journey, AChartCardKeepsItsPictureWhileItsDashboardIsResizedAndIsDrawnAnewAfter) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->Dashboard() && chart->Dashboard()->isVisible());
+    const auto& dock = Child<QWidget>(Window(), "MapDashboardDock");
+    const QWidget& middle = *Window().centralWidget();
+    // The separator between the middle of the window and the dock.
+    const int left = middle.mapTo(&Window(), QPoint(middle.width(), 0)).x();
+    const int right = dock.mapTo(&Window(), QPoint(0, 0)).x();
+    const QPoint edge((left + right) / 2, dock.mapTo(&Window(), QPoint(0, dock.height() / 2)).y());
+    const int width = view.width();
+    const int before = ChartCardRenderCount();
+    ASSERT_GE(before, 0) << "the double counts what it draws";
+    QTest::mousePress(&Window(), Qt::LeftButton, {}, edge);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&Window(), edge - QPoint(10 * step, 0));
+        Settle();
+    }
+    ASSERT_LT(view.width(), width) << "the dashboard grew into the chart";
+    EXPECT_EQ(ChartCardRenderCount(), before) << "no step of the resize draws through the library";
+    QTest::mouseRelease(&Window(), Qt::LeftButton, {}, edge - QPoint(50, 0));
+    Settle();
+    EXPECT_GT(ChartCardRenderCount(), before);
+    // The chart fills the whole map area at its new size: no column of the day's white is left at its side.
+    const QImage shown = Screenshot(view, "chart_card_dashboard_resized").convertToFormat(QImage::Format_RGB32);
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y) white += qRgb(255, 255, 255) == shown.pixel(shown.width() - 1, y);
+    EXPECT_LT(white, shown.height() / 10);
+}

@@ -1,5 +1,7 @@
 #include "charts/cardview/selvarin_chart.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -273,6 +275,7 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
     notice.show();
     if (dashboard_) dashboard_->SetCaption(Translate("SEL00010", "Selvarin\u00ae"));
     loaded_ = false;
+    pictureView_.reset();
     MapFileName = source.Path;
     const auto refused = [] {
         return ECvnSelvarin(Translate("SEL03051", "The chart could not be opened.") + "\n\n" +
@@ -358,7 +361,10 @@ TMapProjection TCvnSelvarinChart::Projection() const {
         planeView_ = view_;
         bounds_.reset();
     }
-    return {plane_, QTransform(), QRectF(QPointF(), QSizeF(view_.Size)), static_cast<double>(logicalDpiX())};
+    // While the view is dragged the plane stays, so that the last picture and what was converted on it are reused.
+    const QPointF slid = dragged_.value_or(QPointF());
+    const QRectF viewport = frozen_ ? QRectF(rect()) : QRectF(QPointF(), QSizeF(view_.Size));
+    return {plane_, QTransform::fromTranslate(-slid.x(), -slid.y()), viewport, static_cast<double>(logicalDpiX())};
 }
 
 QPoint TCvnSelvarinChart::ToScreen(const TLatLong& position) const {
@@ -403,9 +409,33 @@ bool TCvnSelvarinChart::ShowsObjectAt(const TLatLong& position) const {
 void TCvnSelvarinChart::resizeEvent(QResizeEvent* event) {
     TCvnVectorMap::resizeEvent(event);
     if (!loaded_ || event->size().isEmpty()) return;
+    // A panel beside the view that the user is resizing changes its size at every step: the view keeps its last
+    // picture until the button is let go.
+    if (pictureView_ == view_ && QGuiApplication::mouseButtons() != Qt::NoButton) return FreezeView();
     view_.Size = event->size();
     keeper_->Apply(view_);
     ViewChanged();
+}
+
+void TCvnSelvarinChart::FreezeView() {
+    if (!std::exchange(frozen_, true)) qApp->installEventFilter(this);
+    ViewChanged();
+}
+
+void TCvnSelvarinChart::ThawView() {
+    if (!std::exchange(frozen_, false)) return;
+    qApp->removeEventFilter(this);
+    if (size().isEmpty()) return ViewChanged();
+    view_.Size = size();
+    keeper_->Apply(view_);
+    ViewChanged();
+}
+
+bool TCvnSelvarinChart::eventFilter(QObject* watched, QEvent* event) {
+    if (frozen_ && event->type() == QEvent::MouseButtonRelease && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        QMetaObject::invokeMethod(this, &TCvnSelvarinChart::ThawView, Qt::QueuedConnection);
+    }
+    return TCvnVectorMap::eventFilter(watched, event);
 }
 
 void TCvnSelvarinChart::Changed(bool zoomed) {
@@ -424,6 +454,10 @@ void TCvnSelvarinChart::ReportZoom() {
 
 void TCvnSelvarinChart::PanBy(const QPointF& pixels) {
     if (!loaded_) return;
+    if (dragged_) {
+        *dragged_ += pixels;
+        return ViewChanged();
+    }
     keeper_->Apply(view_);
     const TLatLong centre =
         ToLatLon({view_.Size.width() / 2 + Round(pixels.x()), view_.Size.height() / 2 + Round(pixels.y())});
@@ -451,7 +485,12 @@ void TCvnSelvarinChart::Pan(TPanDirection direction, TPanStep step) {
 }
 
 void TCvnSelvarinChart::HoldProportions(bool hold) {
-    if (hold) dragStart_ = view_.Centre;
+    if (hold) {
+        dragStart_ = view_.Centre;
+        dragged_ = QPointF();
+    } else if (const auto moved = std::exchange(dragged_, std::nullopt); moved && !moved->isNull()) {
+        PanBy(*moved);
+    }
 }
 
 void TCvnSelvarinChart::EndDragPan() {
@@ -736,19 +775,31 @@ QImage TCvnSelvarinChart::ComposeView(const TSelvarinView& view, bool consultDas
 
 void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!loaded_ || projection.Viewport().isEmpty()) return;
+    // A button let go where this did not see it.
+    if (frozen_ && QGuiApplication::mouseButtons() == Qt::NoButton)
+        QMetaObject::invokeMethod(this, &TCvnSelvarinChart::ThawView, Qt::QueuedConnection);
+    // The window's own view, unless it is wanted as a picture, which takes the infill whatever the window shows.
+    const bool ownPlane = projection.Medium() != TMapMedium::Picture && projection.Plane() == Projection().Plane();
+    if (ownPlane && (dragged_ || frozen_) && pictureView_ == view_ &&
+        projection.PlaneToDevice().type() <= QTransform::TxTranslate) {
+        return SlideLastPicture(painter, projection);
+    }
     const TChartCardLock lock;
     keeper_->Verify(view_);
-    // The window's own view, unless it is wanted as a picture, which takes the infill whatever the window shows.
-    if (projection.Medium() != TMapMedium::Picture && projection.Plane() == Projection().Plane() &&
-        projection.PlaneToDevice().isIdentity()) {
-        if (view_.Rotation == 0) return painter.drawImage(QPointF(0, 0), ComposeView(view_, true));
-        // A turned chart is rendered twice as wide and high, so that it fills the window's corners.
-        TSelvarinView twice = view_;
-        twice.Size *= 2;
-        const QImage big = ComposeView(twice, true);
-        keeper_->Apply(view_);
-        painter.drawImage(QPointF(0, 0), big,
-                          QRectF(QPointF(view_.Size.width() / 2, view_.Size.height() / 2), view_.Size));
+    if (ownPlane && projection.PlaneToDevice().isIdentity()) {
+        pictureView_.reset();
+        if (view_.Rotation == 0) {
+            picture_ = ComposeView(view_, true);
+        } else {
+            // A turned chart is rendered twice as wide and high, so that it fills the window's corners.
+            TSelvarinView twice = view_;
+            twice.Size *= 2;
+            const QImage big = ComposeView(twice, true);
+            keeper_->Apply(view_);
+            picture_ = big.copy(QRect(QPoint(view_.Size.width() / 2, view_.Size.height() / 2), view_.Size));
+        }
+        pictureView_ = view_;
+        painter.drawImage(QPointF(0, 0), picture_);
         return;
     }
     // Any other projection, of a page, a picture or an overview: the area that its viewport shows.
@@ -798,6 +849,12 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
         painter.drawImage(QPointF(0, top), image, QRect(0, top, image.width(), bottom - top));
     }
     painter.restore();
+}
+
+void TCvnSelvarinChart::SlideLastPicture(QPainter& painter, const TMapProjection& projection) const {
+    painter.fillRect(projection.Viewport(), GetDisplayMode() == DisplayMode::Day ? Qt::white : Qt::black);
+    const QTransform& toDevice = projection.PlaneToDevice();
+    painter.drawImage(QPointF(toDevice.dx(), toDevice.dy()), picture_);
 }
 
 TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox& box, const QSize& pixels,
