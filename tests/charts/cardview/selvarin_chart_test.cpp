@@ -219,6 +219,7 @@ TEST_F(ChartCardView, ADragSlidesTheLastPictureAndDrawsThroughTheLibraryOnceWher
     EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(220, 190), 1));
     EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour) << "the buoy is drawn where the view says it is";
     EXPECT_NE(Pixel(QPointF(630, 240)), Sea) << "beyond the last picture the chart is not drawn anew";
+    Screenshot(View, "chart_card_dragging");
     View.Host().EndDragPan();
     View.Host().repaint();
     EXPECT_GT(ChartCardRenderCount(), before);
