@@ -12,16 +12,19 @@
 #include <QTreeWidget>
 
 #include "app/maps/map_opener.h"
+#include "app/new_map/blank_map.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/shown_chart.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
 #include "elevation/meshes/trennik_library.h"
 #include "elevation/view3d/ui/terrain_viewer.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "geodesy/entry/number_edits.h"
 #include "geodesy/projections/trennik_mercator.h"
+#include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
@@ -33,6 +36,7 @@
 #include "raster/cx4/cx4_container.h"
 #include "support/app/journey.h"
 #include "support/charts/chart_card_fixture.h"
+#include "support/gps/nmea_receiver.h"
 #include "support/mapview/map_view_test.h"
 #include "support/outside_allocations.h"
 #include "support/scoped_time_zone.h"
@@ -633,4 +637,132 @@ TEST_F(Journey, AChartCardTakenOutIsNoticedOnTheChartWhichComesBackWithTheCard) 
     Settle();
     EXPECT_FALSE(ShowsCardOutNotice(view.grab().toImage()));
     EXPECT_TRUE(chart->IsLoaded());
+}
+
+// The boat's log goes on while the chart it was drawn on is closed, or gives way to another map, or another chart of a
+// card, that has not been shown yet: the fixes that follow are logged, and nothing converts through the chart that is
+// gone.
+TEST_F(Journey, TheBoatsLogGoesOnAfterTheChartCardItWasDrawnOnIsClosedOrReplaced) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    using namespace std::chrono_literals;
+    auto& view = App().Get<TCvnMap>();
+    TBlankMap blank{.MapName = "Open Sea", .Area = {47.1, 8.0, 47.0, 8.1}};
+    blank.FitHeight();
+    const QString other =
+        App().Get<TMapLibrary>().AddMapToFolder("\\New", blank.MakeRecord(SaveBlankMap(blank.Draw())))->FileName;
+    // The import of new charts closes the shown chart and reads the others with a reader of its own, which holds the
+    // chart library.
+    std::optional<TCvnSelvarinMap> importing;
+    const std::pair<const char*, std::function<void()>> leavings[] = {
+        {"closed", [&] { Run("CloseMap"); }},
+        {"closed for an import",
+         [&] {
+             Run("CloseMap");
+             importing.emplace();
+         }},
+        {"replaced", [&] { view.OpenMapRecord(*App().Get<TMapLibrary>().FindMapByFilePath(other)); }},
+        {"replaced by another chart of a card",
+         [&] { view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ002.SV2"))); }},
+    };
+    TManualClock clock(QDateTime({2024, 6, 1}, {10, 0}, Qt::UTC));
+    TSimulatedNmeaReceiver receiver;
+    receiver.ConnectTo(App().Get<TGpsReceiver>());
+    Run("TrackRecord");
+    TLatLong boat = Buoy;
+    const auto sail = [&] {
+        boat = GreatCircleDestination(boat, 100, 0);
+        clock.Advance(4s);
+        receiver.Report(boat, 10, 0);
+    };
+    for (const auto& [how, leave] : leavings) {
+        view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+        Settle();
+        ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>()) << how;
+        view.CenterOn(boat);
+        sail();
+        Settle();
+        const TCvn3Track* track = App().Get<TTrackLibrary>().ActiveTrack();
+        ASSERT_TRUE(track) << how;
+        const int logged = track->Count();
+        leave();
+        // The map that gave way is gone before the next fix comes in.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        sail();
+        sail();
+        EXPECT_EQ(track->Count(), logged + 2) << how;
+        importing.reset();
+        Settle();
+    }
+}
+
+// With a fixed up direction under View > Orientation a chart-card chart opens turned, as every other map does.
+TEST_F(Journey, AChartCardOpensWithTheUpDirectionOfTheView) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    const TLatLong port{50.118, -5.095}, tide{50.125, -5.088};
+    // The direction from the port to the tide station in the whole map area, as the user sees it.
+    const auto shownAngle = [&](double up) -> std::optional<double> {
+        view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+        Settle();
+        if (!view.HostAs<TCvnSelvarinChart>()) return std::nullopt;
+        EXPECT_NEAR(std::abs(std::remainder(view.GetRotation(), 360)), up, 1);
+        view.SetVectorScale(30000);
+        view.CenterOn({50.121, -5.094});
+        Settle();
+        const QImage shown = Screenshot(view, QString("chart_card_opened_up_%1").arg(up));
+        const auto portShown = CentreOfColour(shown, qRgb(0xC0, 0x00, 0xC0));
+        const auto tideShown = CentreOfColour(shown, qRgb(0x00, 0x00, 0xFF));
+        if (!portShown || !tideShown) return std::nullopt;
+        const double ratio = shown.devicePixelRatio();
+        // What is drawn and what the view converts agree.
+        EXPECT_LT(QLineF(*view.LatLonToScreen(port), *portShown / ratio).length(), 4) << up;
+        EXPECT_LT(QLineF(*view.LatLonToScreen(tide), *tideShown / ratio).length(), 4) << up;
+        return AngleOf((*tideShown - *portShown) / ratio);
+    };
+    const auto northUp = shownAngle(0);
+    ASSERT_TRUE(northUp);
+    Run("CloseMap");
+    User.Accept("CvnOrientationDlg", [](QDialog& dialog) {
+        Press(dialog, "ManualUpRadioButton");
+        Child<TCvnFloatEdit>(dialog, "CourseEdit").SetValue(30);
+    });
+    Run("Orientation");
+    const auto turned = shownAngle(30);
+    ASSERT_TRUE(turned) << "the port and the tide station are in view";
+    EXPECT_NEAR(std::abs(std::remainder(*turned - *northUp, 360)), 30, 3);
+}
+
+// Moving the edge of the chart-card dashboard resizes the chart beside it: the chart keeps its last picture while the
+// button is held, and is drawn at its new size once it is let go.
+TEST_F(Journey, AChartCardKeepsItsPictureWhileItsDashboardIsResizedAndIsDrawnAnewAfter) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->Dashboard() && chart->Dashboard()->isVisible());
+    const auto& dock = Child<QWidget>(Window(), "MapDashboardDock");
+    const QWidget& middle = *Window().centralWidget();
+    // The separator between the middle of the window and the dock.
+    const int left = middle.mapTo(&Window(), QPoint(middle.width(), 0)).x();
+    const int right = dock.mapTo(&Window(), QPoint(0, 0)).x();
+    const QPoint edge((left + right) / 2, dock.mapTo(&Window(), QPoint(0, dock.height() / 2)).y());
+    const int width = view.width();
+    const int before = ChartCardRenderCount();
+    ASSERT_GE(before, 0) << "the double counts what it draws";
+    QTest::mousePress(&Window(), Qt::LeftButton, {}, edge);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(&Window(), edge - QPoint(10 * step, 0));
+        Settle();
+    }
+    ASSERT_LT(view.width(), width) << "the dashboard grew into the chart";
+    EXPECT_EQ(ChartCardRenderCount(), before) << "no step of the resize draws through the library";
+    QTest::mouseRelease(&Window(), Qt::LeftButton, {}, edge - QPoint(50, 0));
+    Settle();
+    EXPECT_GT(ChartCardRenderCount(), before);
+    // The chart fills the whole map area at its new size: no column of the day's white is left at its side.
+    const QImage shown = Screenshot(view, "chart_card_dashboard_resized").convertToFormat(QImage::Format_RGB32);
+    int white = 0;
+    for (int y = 0; y < shown.height(); ++y) white += qRgb(255, 255, 255) == shown.pixel(shown.width() - 1, y);
+    EXPECT_LT(white, shown.height() / 10);
 }

@@ -1,5 +1,7 @@
 #include "charts/cardview/selvarin_chart.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -141,27 +143,31 @@ private:
 
 namespace {
 
-/// The pixels of one library view. It converts through the library, which it first brings back to its view.
+/// The pixels of one library view. It converts through the library, which it first brings back to its view. Holding
+/// it keeps neither the chart nor its reader: once the chart is gone it converts nothing, as a layer that kept the last
+/// projection may still ask it when the next fix comes in.
 class TSelvarinPlane : public TMapPlane {
 public:
-    TSelvarinPlane(std::shared_ptr<TSelvarinViewKeeper> keeper, const TSelvarinView& view)
-        : keeper_(std::move(keeper)), view_(view) {}
+    TSelvarinPlane(const std::shared_ptr<TSelvarinViewKeeper>& keeper, const TSelvarinView& view)
+        : keeper_(keeper), view_(view) {}
 
     std::optional<QPointF> ToPlane(const TLatLong& position) const override {
-        if (!IsValidLatLong(position)) return std::nullopt;
-        keeper_->Apply(view_);
+        const auto keeper = keeper_.lock();
+        if (!keeper || !IsValidLatLong(position)) return std::nullopt;
+        keeper->Apply(view_);
         int x = 0, y = 0;
-        if (keeper_->Reader().LatLongToScreen(position, x, y) < 0) return std::nullopt;
+        if (keeper->Reader().LatLongToScreen(position, x, y) < 0) return std::nullopt;
         return QPointF(x, y);
     }
 
     std::optional<TLatLong> ToLatLon(const QPointF& point) const override {
-        if (!std::isfinite(point.x()) || !std::isfinite(point.y()) || std::abs(point.x()) > 1e8 ||
+        const auto keeper = keeper_.lock();
+        if (!keeper || !std::isfinite(point.x()) || !std::isfinite(point.y()) || std::abs(point.x()) > 1e8 ||
             std::abs(point.y()) > 1e8)
             return std::nullopt;
-        keeper_->Apply(view_);
+        keeper->Apply(view_);
         TLatLong position;
-        keeper_->Reader().ScreenToLatLong(Round(point.x()), Round(point.y()), position);
+        keeper->Reader().ScreenToLatLong(Round(point.x()), Round(point.y()), position);
         if (!IsConverted(position)) return std::nullopt;
         return position;
     }
@@ -169,7 +175,8 @@ public:
     bool Contains(const QPointF&) const override { return true; }
 
 private:
-    std::shared_ptr<TSelvarinViewKeeper> keeper_;
+    /// The chart's own, which goes with it and its reader.
+    std::weak_ptr<TSelvarinViewKeeper> keeper_;
     TSelvarinView view_;
 };
 
@@ -268,6 +275,7 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
     notice.show();
     if (dashboard_) dashboard_->SetCaption(Translate("SEL00010", "Selvarin\u00ae"));
     loaded_ = false;
+    pictureView_.reset();
     MapFileName = source.Path;
     const auto refused = [] {
         return ECvnSelvarin(Translate("SEL03051", "The chart could not be opened.") + "\n\n" +
@@ -279,9 +287,9 @@ void TCvnSelvarinChart::Open(const TMapSource& source) {
 
     const QSize size = this->size().expandedTo({1, 1});
     reader_->SetViewSize(size.width(), size.height());
-    // The library keeps the turn of the chart shown before; the view starts north up, and the library with it.
-    reader_->SetRotation(0);
-    view_ = {size, 0, 0, reader_->GetViewCentre()};
+    // The library keeps the turn of the chart shown before; the chart opens with the up direction that the view gave.
+    reader_->SetRotation(view_.Rotation);
+    view_ = {size, view_.Rotation, 0, reader_->GetViewCentre()};
     keeper_->Applied(view_);
     loaded_ = true;
     cardInWhenDrawn_ = true;
@@ -353,7 +361,10 @@ TMapProjection TCvnSelvarinChart::Projection() const {
         planeView_ = view_;
         bounds_.reset();
     }
-    return {plane_, QTransform(), QRectF(QPointF(), QSizeF(view_.Size)), static_cast<double>(logicalDpiX())};
+    // While the view is dragged the plane stays, so that the last picture and what was converted on it are reused.
+    const QPointF slid = dragged_.value_or(QPointF());
+    const QRectF viewport = frozen_ ? QRectF(rect()) : QRectF(QPointF(), QSizeF(view_.Size));
+    return {plane_, QTransform::fromTranslate(-slid.x(), -slid.y()), viewport, static_cast<double>(logicalDpiX())};
 }
 
 QPoint TCvnSelvarinChart::ToScreen(const TLatLong& position) const {
@@ -398,9 +409,33 @@ bool TCvnSelvarinChart::ShowsObjectAt(const TLatLong& position) const {
 void TCvnSelvarinChart::resizeEvent(QResizeEvent* event) {
     TCvnVectorMap::resizeEvent(event);
     if (!loaded_ || event->size().isEmpty()) return;
+    // A panel beside the view that the user is resizing changes its size at every step: the view keeps its last
+    // picture until the button is let go.
+    if (pictureView_ == view_ && QGuiApplication::mouseButtons() != Qt::NoButton) return FreezeView();
     view_.Size = event->size();
     keeper_->Apply(view_);
     ViewChanged();
+}
+
+void TCvnSelvarinChart::FreezeView() {
+    if (!std::exchange(frozen_, true)) qApp->installEventFilter(this);
+    ViewChanged();
+}
+
+void TCvnSelvarinChart::ThawView() {
+    if (!std::exchange(frozen_, false)) return;
+    qApp->removeEventFilter(this);
+    if (size().isEmpty()) return ViewChanged();
+    view_.Size = size();
+    keeper_->Apply(view_);
+    ViewChanged();
+}
+
+bool TCvnSelvarinChart::eventFilter(QObject* watched, QEvent* event) {
+    if (frozen_ && event->type() == QEvent::MouseButtonRelease && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        QMetaObject::invokeMethod(this, &TCvnSelvarinChart::ThawView, Qt::QueuedConnection);
+    }
+    return TCvnVectorMap::eventFilter(watched, event);
 }
 
 void TCvnSelvarinChart::Changed(bool zoomed) {
@@ -419,6 +454,10 @@ void TCvnSelvarinChart::ReportZoom() {
 
 void TCvnSelvarinChart::PanBy(const QPointF& pixels) {
     if (!loaded_) return;
+    if (dragged_) {
+        *dragged_ += pixels;
+        return ViewChanged();
+    }
     keeper_->Apply(view_);
     const TLatLong centre =
         ToLatLon({view_.Size.width() / 2 + Round(pixels.x()), view_.Size.height() / 2 + Round(pixels.y())});
@@ -446,7 +485,12 @@ void TCvnSelvarinChart::Pan(TPanDirection direction, TPanStep step) {
 }
 
 void TCvnSelvarinChart::HoldProportions(bool hold) {
-    if (hold) dragStart_ = view_.Centre;
+    if (hold) {
+        dragStart_ = view_.Centre;
+        dragged_ = QPointF();
+    } else if (const auto moved = std::exchange(dragged_, std::nullopt); moved && !moved->isNull()) {
+        PanBy(*moved);
+    }
 }
 
 void TCvnSelvarinChart::EndDragPan() {
@@ -586,8 +630,9 @@ double TCvnSelvarinChart::GetMetresPerPixel() const {
 }
 
 void TCvnSelvarinChart::SetUpDirection(std::optional<double> bearing) {
-    if (!loaded_) return;
+    // The view gives it before the chart opens, and the chart opens with it.
     view_.Rotation = bearing.value_or(0);
+    if (!loaded_) return;
     Changed(false);
     Redraw();
     emit OnRotationChanged();
@@ -730,19 +775,31 @@ QImage TCvnSelvarinChart::ComposeView(const TSelvarinView& view, bool consultDas
 
 void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projection) {
     if (!loaded_ || projection.Viewport().isEmpty()) return;
+    // A button let go where this did not see it.
+    if (frozen_ && QGuiApplication::mouseButtons() == Qt::NoButton)
+        QMetaObject::invokeMethod(this, &TCvnSelvarinChart::ThawView, Qt::QueuedConnection);
+    // The window's own view, unless it is wanted as a picture, which takes the infill whatever the window shows.
+    const bool ownPlane = projection.Medium() != TMapMedium::Picture && projection.Plane() == Projection().Plane();
+    if (ownPlane && (dragged_ || frozen_) && pictureView_ == view_ &&
+        projection.PlaneToDevice().type() <= QTransform::TxTranslate) {
+        return SlideLastPicture(painter, projection);
+    }
     const TChartCardLock lock;
     keeper_->Verify(view_);
-    // The window's own view, unless it is wanted as a picture, which takes the infill whatever the window shows.
-    if (projection.Medium() != TMapMedium::Picture && projection.Plane() == Projection().Plane() &&
-        projection.PlaneToDevice().isIdentity()) {
-        if (view_.Rotation == 0) return painter.drawImage(QPointF(0, 0), ComposeView(view_, true));
-        // A turned chart is rendered twice as wide and high, so that it fills the window's corners.
-        TSelvarinView twice = view_;
-        twice.Size *= 2;
-        const QImage big = ComposeView(twice, true);
-        keeper_->Apply(view_);
-        painter.drawImage(QPointF(0, 0), big,
-                          QRectF(QPointF(view_.Size.width() / 2, view_.Size.height() / 2), view_.Size));
+    if (ownPlane && projection.PlaneToDevice().isIdentity()) {
+        pictureView_.reset();
+        if (view_.Rotation == 0) {
+            picture_ = ComposeView(view_, true);
+        } else {
+            // A turned chart is rendered twice as wide and high, so that it fills the window's corners.
+            TSelvarinView twice = view_;
+            twice.Size *= 2;
+            const QImage big = ComposeView(twice, true);
+            keeper_->Apply(view_);
+            picture_ = big.copy(QRect(QPoint(view_.Size.width() / 2, view_.Size.height() / 2), view_.Size));
+        }
+        pictureView_ = view_;
+        painter.drawImage(QPointF(0, 0), picture_);
         return;
     }
     // Any other projection, of a page, a picture or an overview: the area that its viewport shows.
@@ -792,6 +849,12 @@ void TCvnSelvarinChart::PaintMap(QPainter& painter, const TMapProjection& projec
         painter.drawImage(QPointF(0, top), image, QRect(0, top, image.width(), bottom - top));
     }
     painter.restore();
+}
+
+void TCvnSelvarinChart::SlideLastPicture(QPainter& painter, const TMapProjection& projection) const {
+    painter.fillRect(projection.Viewport(), GetDisplayMode() == DisplayMode::Day ? Qt::white : Qt::black);
+    const QTransform& toDevice = projection.PlaneToDevice();
+    painter.drawImage(QPointF(toDevice.dx(), toDevice.dy()), picture_);
 }
 
 TCvnSelvarinChart::TRenderedArea TCvnSelvarinChart::RenderBox(const TLatLongBox& box, const QSize& pixels,

@@ -107,8 +107,10 @@ protected:
     bool KeepsOwnPicture() const override { return false; }
     void PaintAfterMap(QPainter& painter, const TMapProjection& projection) override;
     void resizeEvent(QResizeEvent* event) override;
-    /// Notes where a drag pan starts.
+    /// A drag pan slides the last picture and has the library draw once, where it ends.
     void HoldProportions(bool hold) override;
+    /// Sees the button let go that ends a resize under way.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplyDashboardOptions();
@@ -120,6 +122,11 @@ private:
     /// Under this the reduced-data areas are shaded and marked.
     bool MarksReducedData() const;
     void ConnectDashboard();
+    /// While the view is resized it shows its last picture where it lay, and draws again at its new size after.
+    void FreezeView();
+    void ThawView();
+    /// The last picture of the window, moved by the drag under way, over the day's white or the night's black.
+    void SlideLastPicture(QPainter& painter, const TMapProjection& projection) const;
     /// Composes a view into a picture of its size.
     QImage ComposeView(const TSelvarinView& view, bool consultDashboard);
     /// Renders the box north up at about that many pixels, and gives the screen view back. A picture for another
@@ -142,6 +149,7 @@ private:
     /// Why there is no reader.
     QString missing_;
     bool loaded_ = false;
+    /// The only owner: the planes handed out hold it weakly, so that none converts through the reader once it is gone.
     std::shared_ptr<TSelvarinViewKeeper> keeper_;
     /// On loan to the view's dashboard panel while the chart is shown.
     QPointer<TSelvarinDashFrame> dashboard_;
@@ -157,6 +165,13 @@ private:
     std::optional<TLatLong> marker_;
     /// The centre when the drag pan under way began.
     std::optional<TLatLong> dragStart_;
+    /// How far the view has moved right and down during the drag pan under way.
+    std::optional<QPointF> dragged_;
+    /// The view is being resized.
+    bool frozen_ = false;
+    /// The last picture of the window's own view, which a drag or a resize under way shows, and that view.
+    QImage picture_;
+    std::optional<TSelvarinView> pictureView_;
     QImage markerImage_;
     QColor dayShading_, nightShading_, reducedDataColour_, noDataColour_;
     /// Whether the card was in when the view was last drawn.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <iostream>
 
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
@@ -194,6 +197,35 @@ TEST_F(ChartCardView, BringsAFollowedPositionBackToTheMiddleWithoutLookingAhead)
     View.Host().KeepPositionInView(far, 90);
     EXPECT_THAT(PointOf(far), IsNearPoint(QPointF(320, 240), 2));
     CourseAhead.Set(false);
+}
+
+// A drag pan slides the last picture, with the day's white where it has moved away, and has the library draw only
+// where the drag ends.
+TEST_F(ChartCardView, ADragSlidesTheLastPictureAndDrawsThroughTheLibraryOnceWhereItEnds) {
+    View.Host().CenterOn(Buoy);
+    View.Host().repaint();
+    const int before = ChartCardRenderCount();
+    ASSERT_GE(before, 0) << "the double counts what it draws";
+    QElapsedTimer timer;
+    timer.start();
+    View.Host().BeginDragPan({300, 300});
+    constexpr int Steps = 50;
+    for (int i = 1; i <= Steps; ++i) {
+        View.Host().DragPan({2 * i, i});
+        View.Host().repaint();
+    }
+    std::cout << "A drag of " << Steps << " steps took " << timer.nsecsElapsed() / 1e6 << " ms\n";
+    EXPECT_EQ(ChartCardRenderCount(), before) << "no step of the drag draws through the library";
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(220, 190), 1));
+    EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour) << "the buoy is drawn where the view says it is";
+    EXPECT_NE(Pixel(QPointF(630, 240)), Sea) << "beyond the last picture the chart is not drawn anew";
+    Screenshot(View, "chart_card_dragging");
+    View.Host().EndDragPan();
+    View.Host().repaint();
+    EXPECT_GT(ChartCardRenderCount(), before);
+    EXPECT_THAT(PointOf(Buoy), IsNearPoint(QPointF(220, 190), 1));
+    EXPECT_EQ(Pixel(PointOf(Buoy)), BuoyColour);
+    EXPECT_EQ(Pixel(QPointF(630, 240)), Sea) << "the chart fills the view where the drag ended";
 }
 
 // With auto scale a drag pan that ends where it began is no move: the view keeps its zoom.

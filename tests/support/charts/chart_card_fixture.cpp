@@ -13,6 +13,13 @@ bool UseChartCardDouble() {
     return TComponentLibrary::IsAvailable(ChartCardComponent);
 }
 
+int ChartCardRenderCount() {
+    TComponentLibrary library(ChartCardComponent);
+    std::int32_t (*count)() = nullptr;
+    library.BindOptional(count, "CvnSv2DoubleRenderCount");
+    return count ? count() : -1;
+}
+
 QString WriteChartCard(const QString& path, const QStringList& lines, int size) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QByteArray contents = "CVN-SV2-DOUBLE\n" + lines.join('\n').toUtf8() + '\n';

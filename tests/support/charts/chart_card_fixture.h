@@ -9,6 +9,9 @@
 /// Makes the double findable; true when it is built.
 bool UseChartCardDouble();
 
+/// How many charts the double has drawn since it was loaded.
+int ChartCardRenderCount();
+
 /// Writes a chart file that the double opens, with the given lines after its mark, padded so that the presence check
 /// can read it. Gives its path.
 QString WriteChartCard(const QString& path, const QStringList& lines = {}, int size = 2048);

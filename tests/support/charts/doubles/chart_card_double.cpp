@@ -95,6 +95,8 @@ struct TState {
 };
 
 TState State;
+/// The charts drawn since the library was loaded, for tests that hold what a view costs.
+std::int32_t Renders = 0;
 
 double MetresPerDegreeLon() {
     return 111320 * std::cos(State.CentreLat * Pi / 180);
@@ -419,6 +421,7 @@ CVN_EXPORT int32_t sv2342(double lon, double lat) {
 
 CVN_EXPORT int32_t sv2303(CvnSv2Surface* surface) {
     if (!State.Open || !surface || !surface->Pixels) return 0;
+    ++Renders;
     Fill(surface, 0, 0, surface->Width, surface->Height, PaletteOr(0, State.Usa ? 0xFFC8E0FF : 0xFFD4EAF7));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     // Land to the west of -5.15, and the shallows beside it.
@@ -553,6 +556,11 @@ CVN_EXPORT void CvnSv2SetCurrentPredictionCallbacks(CvnSv2Callback day, CvnSv2Ca
 
 CVN_EXPORT void CvnSv2SetStationObjectCallback(CvnSv2Callback callback) {
     State.Station = callback;
+}
+
+/// Only the double has it.
+CVN_EXPORT int32_t CvnSv2DoubleRenderCount(void) {
+    return Renders;
 }
 
 CVN_EXPORT void CvnSv2GetFileVersion(uint32_t* mostSignificant, uint32_t* leastSignificant) {
