@@ -116,7 +116,7 @@ TEST(TerrainLibraryBinding, CountsItsLoadsAndRefusesCallsWhenNotLoaded) {
     EXPECT_THROW(Trennik::GetDatasetTileNum(), ECvnTrennik);
 }
 
-TEST(TerrainLibraryBinding, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) {
+TEST_F(TerrainLibrary, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) {
     std::atomic<bool> waited = false;
     auto hold = std::make_unique<TTrennikBuildHold>();
     std::thread waiter([&] {
@@ -128,6 +128,45 @@ TEST(TerrainLibraryBinding, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) 
     waiter.join();
     EXPECT_TRUE(waited);
     WaitForTrennikBuilds();
+}
+
+TEST_F(TerrainLibrary, ShutsDownOnlyAfterARunningBuildAndLeavesLaterBuildsWithoutALibrary) {
+    WriteDataset("Chart/A.DDS", "0 0 100 100 0 0 1 1 5");
+    ScanTrennikDatasets(HomePath("Chart"));
+    // A build that began before the last chart closed.
+    auto running = std::make_unique<TTrennikBuildHold>();
+    std::atomic<bool> shutDown = false;
+    std::thread closer([&] {
+        Trennik::ShutDownTrennikLib();
+        shutDown = true;
+    });
+    EXPECT_FALSE(WaitUntil([&] { return shutDown.load(); }, std::chrono::milliseconds(300)))
+        << "shut down under a running build";
+    running.reset();
+    closer.join();
+    EXPECT_TRUE(shutDown);
+
+    // One that begins after finds no library, as when there is none, and calls nothing in it.
+    TTrennikMesh mesh;
+    mesh.SetArea({0, 0, 100, 100});
+    EXPECT_THAT([&] { mesh.Build(); }, ThrowsMessage<ECvnTrennik>(HasSubstr("Library not loaded")));
+    TTrennikThread worker;
+    QString error;
+    bool idle = false, built = false;
+    worker.OnMeshReady = [&](TTrennikMesh&) { built = true; };
+    worker.OnIdle = [&](const QString& message) {
+        error = message;
+        idle = true;
+    };
+    worker.PostRequest({}, {0, 1, 0}, {0.0005, 0, 0, 0.0005});
+    ASSERT_TRUE(WaitUntil([&] { return idle; }));
+    EXPECT_FALSE(built);
+    EXPECT_THAT(error.toStdString(), HasSubstr("Library not loaded"));
+
+    // Started again, it builds again.
+    ASSERT_TRUE(Trennik::InitTrennikLib(0, 0, 4096, 0, 4096));
+    ScanTrennikDatasets(HomePath("Chart"));
+    EXPECT_EQ(mesh.GetVertexCount(), 6);
 }
 
 TEST_F(TerrainLibrary, ListsTheDatasetsThatOpenAndMeshesThemInAbsoluteMetres) {
