@@ -76,7 +76,7 @@ Function Require(Function function, const char* message) {
 /// The entry point as it is bound now, read under the lock, for the calls that run outside it. A build holds the
 /// library started, so the entry point stays bound during the call.
 template <class Function>
-Function RequireUnlocked(Function TEntryPoints::*entryPoint, const char* message) {
+Function RequireForUnlockedCall(Function TEntryPoints::*entryPoint, const char* message) {
     const std::scoped_lock lock(State().Lock);
     return Require(State().Calls.*entryPoint, message);
 }
@@ -272,23 +272,23 @@ bool GetTileExtents(std::int32_t index, TTrennikRect& rectangle) {
 }
 
 std::int32_t TrennikRefineTileMesh(std::int32_t tile, float* vertices, float* normals, std::int32_t capacity) {
-    const auto refine = RequireUnlocked(&TEntryPoints::Refine, "TrennikRefineTileMesh : Library not loaded");
+    const auto refine = RequireForUnlockedCall(&TEntryPoints::Refine, "TrennikRefineTileMesh : Library not loaded");
     const std::int32_t written = refine(tile, vertices, normals, 0, 0, capacity);
     if (written < 0) throw ECvnTrennik(QString("RefineTileMesh : tile %1 failed").arg(tile));
     return std::min(written, capacity);
 }
 
 void TrennikSetCameraPos(float x, float y, float z) {
-    RequireUnlocked(&TEntryPoints::CameraPos, "TrennikSetCameraPos : Library not loaded")(x, y, z);
+    RequireForUnlockedCall(&TEntryPoints::CameraPos, "TrennikSetCameraPos : Library not loaded")(x, y, z);
 }
 
 void TrennikSetCameraViewDirection(float x, float y, float z) {
-    RequireUnlocked(&TEntryPoints::ViewDirection, "TrennikSetCameraViewDirection : Library not loaded")(x, y, z);
+    RequireForUnlockedCall(&TEntryPoints::ViewDirection, "TrennikSetCameraViewDirection : Library not loaded")(x, y, z);
 }
 
 void TrennikSetFieldOfViewParams(float horizontal, float vertical, std::int32_t pixels) {
-    RequireUnlocked(&TEntryPoints::FieldOfView, "TrennikSetFieldOfViewParams : Library not loaded")(horizontal,
-                                                                                                    vertical, pixels);
+    RequireForUnlockedCall(&TEntryPoints::FieldOfView, "TrennikSetFieldOfViewParams : Library not loaded")(
+        horizontal, vertical, pixels);
 }
 
 }  // namespace Trennik
