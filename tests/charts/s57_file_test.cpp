@@ -46,6 +46,23 @@ TEST(Iso8211, LaysRecordsOutAndReadsEveryKindOfCount) {
     EXPECT_EQ(ReadRecord(bytes).Fields, record.Fields);
 }
 
+TEST(Iso8211, RefusesARecordWhoseDirectoryOutgrowsTheBaseAddress) {
+    // Entries of ten characters: the base address is 25 + 10 per field, five digits at most.
+    TIso8211Record record;
+    record.Leader.fill(' ');
+    record.Fields = std::vector<TIso8211Field>(9997, {TFieldTag("ATTF"), TFieldBytes("x\x1E")});
+    QByteArray bytes;
+    record.WriteToStream(bytes);
+    EXPECT_EQ(bytes.mid(12, 5), "99995");
+    EXPECT_EQ(ReadRecord(bytes).Fields, record.Fields);
+
+    record.AddField("ATTF", "x\x1E");
+    QByteArray refused("before");
+    EXPECT_THAT([&] { record.WriteToStream(refused); },
+                ThrowsMessage<EIso8211>(testing::StrEq("Record directory too long")));
+    EXPECT_EQ(refused, "before") << "nothing half written";
+}
+
 TEST(Iso8211, ReadsTheDirectoryWhateverTheWidthsOfItsNumbers) {
     TIso8211Record expected;
     expected.AddField("0001", "ab\x1E");

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 
+#include <map>
+#include <set>
 #include <thread>
 
 #include "elevation/meshes/trennik_mesh.h"
@@ -116,7 +118,7 @@ TEST(TerrainLibraryBinding, CountsItsLoadsAndRefusesCallsWhenNotLoaded) {
     EXPECT_THROW(Trennik::GetDatasetTileNum(), ECvnTrennik);
 }
 
-TEST(TerrainLibraryBinding, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) {
+TEST_F(TerrainLibrary, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) {
     std::atomic<bool> waited = false;
     auto hold = std::make_unique<TTrennikBuildHold>();
     std::thread waiter([&] {
@@ -128,6 +130,69 @@ TEST(TerrainLibraryBinding, WaitsForRunningBuildsBeforeTheLibraryMayBeShutDown) 
     waiter.join();
     EXPECT_TRUE(waited);
     WaitForTrennikBuilds();
+}
+
+TEST_F(TerrainLibrary, ShutsDownOnlyAfterARunningBuildAndLeavesLaterBuildsWithoutALibrary) {
+    WriteDataset("Chart/A.DDS", "0 0 100 100 0 0 1 1 5");
+    ScanTrennikDatasets(HomePath("Chart"));
+    // A build that began before the last chart closed.
+    auto running = std::make_unique<TTrennikBuildHold>();
+    std::atomic<bool> shutDown = false;
+    std::thread closer([&] {
+        Trennik::ShutDownTrennikLib();
+        shutDown = true;
+    });
+    EXPECT_FALSE(WaitUntil([&] { return shutDown.load(); }, std::chrono::milliseconds(300)))
+        << "shut down under a running build";
+    running.reset();
+    closer.join();
+    EXPECT_TRUE(shutDown);
+
+    // One that begins after finds no library, as when there is none, and calls nothing in it.
+    TTrennikMesh mesh;
+    mesh.SetArea({0, 0, 100, 100});
+    EXPECT_THAT([&] { mesh.Build(); }, ThrowsMessage<ECvnTrennik>(HasSubstr("Library not loaded")));
+    TTrennikThread worker;
+    QString error;
+    bool idle = false, built = false;
+    worker.OnMeshReady = [&](TTrennikMesh&) { built = true; };
+    worker.OnIdle = [&](const QString& message) {
+        error = message;
+        idle = true;
+    };
+    worker.PostRequest({}, {0, 1, 0}, {0.0005, 0, 0, 0.0005});
+    ASSERT_TRUE(WaitUntil([&] { return idle; }));
+    EXPECT_FALSE(built);
+    EXPECT_THAT(error.toStdString(), HasSubstr("Library not loaded"));
+
+    // Started again, it builds again.
+    ASSERT_TRUE(Trennik::InitTrennikLib(0, 0, 4096, 0, 4096));
+    ScanTrennikDatasets(HomePath("Chart"));
+    EXPECT_EQ(mesh.GetVertexCount(), 6);
+}
+
+TEST_F(TerrainLibrary, KeepsTheLibrarysNormalOfEveryVertex) {
+    // A dome over three by three tiles of 100 m, its heights and normals taken at the tiles' corners.
+    WriteDataset("Chart/A.DDS", "0 0 300 300 0 0 3 3 0 HILL 100");
+    ScanTrennikDatasets(HomePath("Chart"));
+    TTrennikMesh mesh;
+    mesh.SetArea({0, 0, 300, 300});
+    ASSERT_EQ(mesh.GetVertexCount(), 54);
+    std::map<std::pair<float, float>, std::set<TTrennikMesh::TVector>> normalsAt;
+    for (int i = 0; i < mesh.GetVertexCount(); ++i) {
+        const auto v = mesh.GetVertex(i);
+        normalsAt[{v[0], v[1]}].insert(mesh.GetNormal(i));
+    }
+    for (const auto& [at, normals] : normalsAt)
+        EXPECT_EQ(normals.size(), 1u) << at.first << " " << at.second << ": one normal where triangles meet";
+    // The flanks lean away from the top; the foot of the dome is level.
+    const auto leaning = [&](float x, float y) { return *normalsAt.at({x, y}).begin(); };
+    EXPECT_LT(leaning(100, 100)[0], -0.1f);
+    EXPECT_FLOAT_EQ(leaning(100, 100)[0], leaning(100, 100)[1]);
+    EXPECT_GT(leaning(200, 100)[0], 0.1f);
+    EXPECT_LT(leaning(200, 100)[1], -0.1f);
+    EXPECT_EQ(leaning(0, 0), (TTrennikMesh::TVector{0, 0, 1}));
+    EXPECT_THAT([&] { mesh.GetNormal(54); }, ThrowsMessage<ECvnTrennik>(testing::StrEq("Invalid Vertex Index")));
 }
 
 TEST_F(TerrainLibrary, ListsTheDatasetsThatOpenAndMeshesThemInAbsoluteMetres) {
@@ -253,7 +318,7 @@ TEST_F(TerrainLibrary, TheSceneTakesAMeshAndCutsItOutOfTheDrapeOncePerRebuild) {
     EXPECT_NEAR(first.x(), southWest.x(), 0.01);
     EXPECT_NEAR(first.y(), southWest.y(), 0.5);
     EXPECT_GT(first.z(), 0);
-    EXPECT_EQ(scene.ChartMesh().Normals[0], QVector3D(0, 0, 1)) << "the face's own, facing up";
+    EXPECT_EQ(scene.ChartMesh().Normals[0], QVector3D(0, 0, 1)) << "the library's, facing up";
     EXPECT_NEAR(scene.ChartMesh().Texels[0].x(), southWest.x() / 256, 1e-4);
 
     EXPECT_TRUE(scene.DrapeHasHoles());

@@ -45,13 +45,13 @@ namespace {
 
 constexpr TLatLong Buoy{BuoyLatitude, BuoyLongitude};
 
-/// A card's chart with a terrain dataset of the double beside it, over the chart's middle.
+/// A card's chart with a terrain dataset of the double beside it, over the chart's middle: a low round hill.
 QString WriteCardWithTerrain() {
     const QString chart = WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2"));
     double west = 0, south = 0, east = 0, north = 0;
     Trennik::LatLonToTrennikMercator(west, south, 50.05, -5.15);
     Trennik::LatLonToTrennikMercator(east, north, 50.15, -4.95);
-    WriteHomeFile("Card/Selvaric/Charts/NQ001.dds", QString("TRENNIK %1 %2 %3 %4 %1 %2 8 8 40")
+    WriteHomeFile("Card/Selvaric/Charts/NQ001.dds", QString("TRENNIK %1 %2 %3 %4 %1 %2 8 8 40 HILL 1500")
                                                         .arg(west, 0, 'f', 3)
                                                         .arg(south, 0, 'f', 3)
                                                         .arg(east, 0, 'f', 3)

@@ -26,6 +26,7 @@
 #include "core/profile/app_profile.h"
 #include "core/profile/icon_files.h"
 #include "elevation/data/elevation_sources.h"
+#include "elevation/meshes/trennik_library.h"
 #include "elevation/profile/ui/profile_window.h"
 #include "elevation/ui/elevation_library_window.h"
 #include "elevation/view3d/joystick_device.h"
@@ -34,6 +35,7 @@
 #include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/terrain_viewer.h"
 #include "elevation/view3d/ui/view3d_window.h"
+#include "geodesy/projections/trennik_mercator.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/route_explorer.h"
@@ -45,6 +47,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
+#include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -229,6 +232,89 @@ TEST(TerrainFrame, ShowsTheTerrainItsDrapeAndATrackWhereTheSceneHasThem) {
     expectColour(tube[tube.size() / 2], Qt::magenta, "the middle of the track");
     expectColour(tube[tube.size() / 4], Qt::magenta, "a quarter along the track");
     EXPECT_EQ(frame.pixelColor(frame.width() / 2, 2), viewer->SkyColor) << "the sky above the horizon";
+}
+
+/// A chart's terrain mesh of a round hill on a plain grey drape, seen from straight above with the sun low in the west:
+/// the brightness runs smoothly across the hill, without a step at the edge of each of the mesh's triangles.
+TEST(TerrainFrame, LightsAChartsTerrainMeshSmoothlyAcrossItsTriangles) {
+    const TOutsideAllocations openGl;
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    ASSERT_TRUE(LoadTrennikLib());
+    const auto library = qScopeGuard([] {
+        ScanTrennikDatasets(HomePath("None"));
+        Trennik::ShutDownTrennikLib();
+        UnloadTrennikLib();
+    });
+    ASSERT_TRUE(Trennik::InitTrennikLib(0, 0, 4096, 0, 4096));
+
+    TCvn3DForm form;
+    TTerrainScene& scene = form.Scene();
+    constexpr int Side = 512;
+    // 200 drape pixels across, in eight by eight tiles of two triangles, and a quarter as high as it is wide.
+    constexpr double HalfDegrees = 100 * PlainDrapePixelDegrees;
+    double west = 0, south = 0, east = 0, north = 0;
+    ASSERT_TRUE(Trennik::LatLonToTrennikMercator(west, south, PlainDrapeCentre.Latitude - HalfDegrees,
+                                                 PlainDrapeCentre.Longitude - HalfDegrees));
+    ASSERT_TRUE(Trennik::LatLonToTrennikMercator(east, north, PlainDrapeCentre.Latitude + HalfDegrees,
+                                                 PlainDrapeCentre.Longitude + HalfDegrees));
+    const double rise = (east - west) / 4 / scene.ChartMeshHeightScale();
+    WriteHomeFile("Chart/HILL.DDS", QString("TRENNIK %1 %2 %3 %4 %1 %2 8 8 0 HILL %5")
+                                        .arg(west, 0, 'f', 3)
+                                        .arg(south, 0, 'f', 3)
+                                        .arg(east, 0, 'f', 3)
+                                        .arg(north, 0, 'f', 3)
+                                        .arg(rise, 0, 'f', 1)
+                                        .toLatin1());
+    ScanTrennikDatasets(HomePath("Chart"));
+    ASSERT_TRUE(IsTrennikDatasetOpen());
+
+    scene.DetailTextureSize = {Side, Side};
+    scene.HeightQuery = [](const TLatLong&) { return std::optional(0.0); };
+    scene.OnRenderTexture = [](TDrapeTexture& texture, const TLatLong& centre) {
+        PlainDrape(texture, centre);
+        texture.Image.fill(QColor(230, 230, 230));
+        return true;
+    };
+    form.resize(1200, 1000);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* viewer = form.findChild<TTerrainViewer*>("SceneViewer");
+    ASSERT_TRUE(viewer) << "Mesa draws OpenGL under Xvfb";
+    ASSERT_TRUE(form.SetMapTexture(true));
+    const QPointF top = scene.LatLonToScene(PlainDrapeCentre);
+    scene.MoveCamera(false, true, top.x(), top.y(), 300);
+    ASSERT_TRUE(WaitUntil([&] { return !scene.ChartMesh().Vertices.empty(); })) << "the mesh is built for the view";
+    Child<QSlider>(form, "AmbientTrackBar").setValue(20);
+    Child<QSlider>(form, "DiffuseTrackBar").setValue(70);
+    scene.SetCameraDirection({0, 0, -1});
+    scene.SetCameraUp({0, 1, 0});
+    scene.SunDirection = QVector3D(-1, 0, 1).normalized();
+
+    viewer->grabFramebuffer();
+    const QImage frame = Screenshot(*viewer, "chart_terrain_lit_hill");
+    // Rows from west to east over the hill's flanks, between the rows of tiles: seen from straight above, each stays a
+    // row of the picture.
+    const auto pixel = [&](double x, double y) {
+        const QVector4D clip = viewer->ToScreen() * QVector4D(float(x), float(y), 0, 1);
+        return QPoint(int((clip.x() / clip.w() + 1) / 2 * frame.width()),
+                      int((1 - clip.y() / clip.w()) / 2 * frame.height()));
+    };
+    int darkest = 255, brightest = 0, steepest = 0;
+    std::size_t seen = 0;
+    for (const double north : {-60, -35, -10, 15, 40, 65}) {
+        const double half = std::sqrt(85.0 * 85 - north * north);
+        const QPoint from = pixel(top.x() - half, top.y() + north), to = pixel(top.x() + half, top.y() + north);
+        ASSERT_TRUE(frame.rect().contains(from) && frame.rect().contains(to));
+        std::vector<int> shades;
+        for (int x = from.x(); x <= to.x(); ++x) shades.push_back(qGray(frame.pixel(x, from.y())));
+        darkest = std::min(darkest, std::ranges::min(shades));
+        brightest = std::max(brightest, std::ranges::max(shades));
+        for (std::size_t i = 1; i < shades.size(); ++i)
+            steepest = std::max(steepest, std::abs(shades[i] - shades[i - 1]));
+        seen += shades.size();
+    }
+    EXPECT_GT(brightest - darkest, 100) << "the sunny flank is lit, the other in shade";
+    EXPECT_LE(steepest, 6) << "a step of " << steepest << " in the brightness over " << seen << " pixels";
 }
 
 TEST_F(TerrainJourney, ARouteOverMonacoShowsItsClimbAndDescent) {

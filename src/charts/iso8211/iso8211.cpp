@@ -516,6 +516,8 @@ void TIso8211Record::WriteToStream(QByteArray& out) const {
     const std::size_t lengthWidth = DigitCount(longest);
     const std::size_t positionWidth = DigitCount(Fields.empty() ? 0 : areaSize - Fields.back().Data.size());
     const std::size_t base = Iso8211LeaderSize + Fields.size() * (tagWidth + lengthWidth + positionWidth) + 1;
+    // The leader holds the base address in five digits and, unlike the record length, has no way to say more.
+    if (base > LargestCount) throw EIso8211("Record directory too long");
     const std::size_t length = base + areaSize;
 
     out.append(length, ' ');

@@ -58,6 +58,8 @@ struct TLibraryState {
     std::mutex HoldLock;
     std::condition_variable HoldsEnded;
     int RunningBuilds = 0;
+    /// From a successful start of the library to its shutdown: only then may a build begin.
+    bool Started = false;
 };
 
 TLibraryState& State() {
@@ -69,6 +71,14 @@ template <class Function>
 Function Require(Function function, const char* message) {
     if (!function) throw ECvnTrennik(message);
     return function;
+}
+
+/// The entry point as it is bound now, read under the lock, for the calls that run outside it. A build holds the
+/// library started, so the entry point stays bound during the call.
+template <class Function>
+Function RequireForUnlockedCall(Function TEntryPoints::*entryPoint, const char* message) {
+    const std::scoped_lock lock(State().Lock);
+    return Require(State().Calls.*entryPoint, message);
 }
 
 template <class Function>
@@ -133,6 +143,8 @@ void UnloadTrennikLib() {
     const std::scoped_lock lock(state.Lock);
     if (!state.Library.Unload()) return;
     state.Calls = {};
+    const std::scoped_lock holds(state.HoldLock);
+    state.Started = false;
 }
 
 void WaitForTrennikBuilds() {
@@ -143,6 +155,7 @@ void WaitForTrennikBuilds() {
 
 TTrennikBuildHold::TTrennikBuildHold() {
     const std::scoped_lock lock(State().HoldLock);
+    if (!State().Started) throw ECvnTrennik("TTrennikMesh.Build : Library not loaded");
     ++State().RunningBuilds;
 }
 
@@ -157,13 +170,26 @@ TTrennikBuildHold::~TTrennikBuildHold() {
 namespace Trennik {
 
 bool InitTrennikLib(std::int32_t module, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
-    const std::scoped_lock lock(State().Lock);
-    return Require(State().Calls.Init, "InitTrennikLib : Library not loaded")(module, a, b, c, d) != 0;
+    TLibraryState& state = State();
+    const std::scoped_lock lock(state.Lock);
+    const bool started = Require(state.Calls.Init, "InitTrennikLib : Library not loaded")(module, a, b, c, d) != 0;
+    if (started) {
+        const std::scoped_lock holds(state.HoldLock);
+        state.Started = true;
+    }
+    return started;
 }
 
 void ShutDownTrennikLib() {
-    const std::scoped_lock lock(State().Lock);
-    Require(State().Calls.ShutDown, "ShutDownTrennikLib : Library not loaded")();
+    TLibraryState& state = State();
+    // No build begins from here on, and a running one ends first; it needs the lock, so that is not held meanwhile.
+    {
+        std::unique_lock holds(state.HoldLock);
+        state.Started = false;
+        state.HoldsEnded.wait(holds, [&] { return state.RunningBuilds == 0; });
+    }
+    const std::scoped_lock lock(state.Lock);
+    Require(state.Calls.ShutDown, "ShutDownTrennikLib : Library not loaded")();
 }
 
 bool OpenDataset(const QString& path) {
@@ -246,23 +272,23 @@ bool GetTileExtents(std::int32_t index, TTrennikRect& rectangle) {
 }
 
 std::int32_t TrennikRefineTileMesh(std::int32_t tile, float* vertices, float* normals, std::int32_t capacity) {
-    const auto refine = Require(State().Calls.Refine, "TrennikRefineTileMesh : Library not loaded");
+    const auto refine = RequireForUnlockedCall(&TEntryPoints::Refine, "TrennikRefineTileMesh : Library not loaded");
     const std::int32_t written = refine(tile, vertices, normals, 0, 0, capacity);
     if (written < 0) throw ECvnTrennik(QString("RefineTileMesh : tile %1 failed").arg(tile));
     return std::min(written, capacity);
 }
 
 void TrennikSetCameraPos(float x, float y, float z) {
-    Require(State().Calls.CameraPos, "TrennikSetCameraPos : Library not loaded")(x, y, z);
+    RequireForUnlockedCall(&TEntryPoints::CameraPos, "TrennikSetCameraPos : Library not loaded")(x, y, z);
 }
 
 void TrennikSetCameraViewDirection(float x, float y, float z) {
-    Require(State().Calls.ViewDirection, "TrennikSetCameraViewDirection : Library not loaded")(x, y, z);
+    RequireForUnlockedCall(&TEntryPoints::ViewDirection, "TrennikSetCameraViewDirection : Library not loaded")(x, y, z);
 }
 
 void TrennikSetFieldOfViewParams(float horizontal, float vertical, std::int32_t pixels) {
-    Require(State().Calls.FieldOfView, "TrennikSetFieldOfViewParams : Library not loaded")(horizontal, vertical,
-                                                                                           pixels);
+    RequireForUnlockedCall(&TEntryPoints::FieldOfView, "TrennikSetFieldOfViewParams : Library not loaded")(
+        horizontal, vertical, pixels);
 }
 
 }  // namespace Trennik

@@ -38,7 +38,9 @@ void WaitForTrennikBuilds();
 
 namespace Trennik {
 
+/// Once it has started, mesh builds may begin.
 bool InitTrennikLib(std::int32_t module, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
+/// Waits for a running build first; none begins afterwards until the library is started again.
 void ShutDownTrennikLib();
 /// Makes the dataset current and reads its extents, origin and tiles. False when the library refuses it.
 bool OpenDataset(const QString& path);
@@ -70,6 +72,7 @@ bool IsTrennikDatasetOpen();
 /// Held by a mesh build, so that the library is not shut down under it.
 class TTrennikBuildHold {
 public:
+    /// Throws ECvnTrennik while the library is not started, before its start or after its shutdown.
     TTrennikBuildHold();
     ~TTrennikBuildHold();
     TTrennikBuildHold(const TTrennikBuildHold&) = delete;

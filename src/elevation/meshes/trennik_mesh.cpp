@@ -43,8 +43,7 @@ void TTrennikMesh::SetViewDirection(const TVector& direction) {
 void TTrennikMesh::Build() {
     const TTrennikBuildHold hold;
     built_ = false;
-    // The two work buffers of a build, each of three floats a vertex. The library's normals are not kept: the view
-    // lights every triangle by its own face normal.
+    // The two work buffers of a build, each of three floats a vertex.
     std::vector<float> positions(std::size_t{3} * MostVertices);
     std::vector<float> normals(std::size_t{3} * MostVertices);
     std::int32_t used = 0;
@@ -54,7 +53,11 @@ void TTrennikMesh::Build() {
         if (Overlaps(area_, dataset.Extents)) BuildDataset(dataset, positions.data(), normals.data(), used);
     }
     vertices_.resize(static_cast<std::size_t>(used));
-    if (used > 0) std::memcpy(vertices_.data(), positions.data(), vertices_.size() * sizeof(TVector));
+    normals_.resize(vertices_.size());
+    if (used > 0) {
+        std::memcpy(vertices_.data(), positions.data(), vertices_.size() * sizeof(TVector));
+        std::memcpy(normals_.data(), normals.data(), normals_.size() * sizeof(TVector));
+    }
     built_ = true;
 }
 
@@ -97,4 +100,8 @@ const TTrennikMesh::TVector& TTrennikMesh::At(const std::vector<TVector>& list, 
 
 TTrennikMesh::TVector TTrennikMesh::GetVertex(std::int32_t index) {
     return At(vertices_, index);
+}
+
+TTrennikMesh::TVector TTrennikMesh::GetNormal(std::int32_t index) {
+    return At(normals_, index);
 }

@@ -23,8 +23,11 @@ public:
     void Build();
     /// Each builds first when the mesh is stale.
     std::int32_t GetVertexCount();
-    /// Throws ECvnTrennik "Invalid Vertex Index" outside 0 .. count - 1.
+    /// Each throws ECvnTrennik "Invalid Vertex Index" outside 0 .. count - 1.
     TVector GetVertex(std::int32_t index);
+    /// The library's normal at the vertex, in its own axes (X, Y in metres, Z as its heights), not always of unit
+    /// length.
+    TVector GetNormal(std::int32_t index);
 
 private:
     void BuildDataset(const TDDSFileInfo& dataset, float* positions, float* normals, std::int32_t& used);
@@ -34,4 +37,5 @@ private:
     TVector viewDirection_{};
     bool built_ = false;
     std::vector<TVector> vertices_;
+    std::vector<TVector> normals_;
 };

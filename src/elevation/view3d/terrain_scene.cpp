@@ -395,12 +395,18 @@ void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
     }
     const double pixelsX = texture_.Image.width() / w, pixelsY = texture_.Image.height() / h;
     chartMesh_.Vertices.reserve(static_cast<std::size_t>(count));
+    chartMesh_.Normals.reserve(static_cast<std::size_t>(count));
     chartMesh_.Texels.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const auto v = mesh.GetVertex(i);
         const QVector3D p(static_cast<float>((v[0] - x0) * sx), static_cast<float>((v[1] - y0) * sy),
                           static_cast<float>(v[2] * sz));
         chartMesh_.Vertices.push_back(p);
+        // A normal goes with the inverse of the positions' scales, so that it stays square to the scaled surface.
+        const auto n = mesh.GetNormal(i);
+        chartMesh_.Normals.push_back(
+            QVector3D(static_cast<float>(n[0] / sx), static_cast<float>(n[1] / sy), static_cast<float>(n[2] / sz))
+                .normalized());
         chartMesh_.Texels.push_back({static_cast<float>(p.x() / w), static_cast<float>((h - p.y()) / h)});
         if (cut && i % 3 == 2) {
             QPolygonF triangle;
@@ -409,14 +415,10 @@ void TTerrainScene::LoadTrennikMesh(TTrennikMesh& mesh) {
             painter.drawPolygon(triangle);
         }
     }
-    // The library's own normals are replaced by those of the faces, counter-clockwise ones facing up.
+    // Whole triangles only. The library's normals light the relief smoothly across them.
     chartMesh_.Vertices.resize(chartMesh_.Vertices.size() / 3 * 3);
+    chartMesh_.Normals.resize(chartMesh_.Vertices.size());
     chartMesh_.Texels.resize(chartMesh_.Vertices.size());
-    for (std::size_t i = 0; i < chartMesh_.Vertices.size(); i += 3) {
-        const auto& t = chartMesh_.Vertices;
-        const QVector3D normal = QVector3D::normal(t[i], t[i + 1], t[i + 2]);
-        chartMesh_.Normals.insert(chartMesh_.Normals.end(), {normal, normal, normal});
-    }
     if (cut) {
         painter.end();
         drapeHoles_ = std::move(cutImage);

@@ -213,6 +213,7 @@ public:
     struct TChartMesh {
         /// In scene units; every three are one triangle. Heights are drawn times `ChartMeshHeightScale`.
         std::vector<QVector3D> Vertices;
+        /// One a vertex, of unit length: the library's, so that the relief is lit smoothly across its triangles.
         std::vector<QVector3D> Normals;
         /// As the detail terrain's: 0..1 across the drape, rows downward.
         std::vector<QVector2D> Texels;

@@ -1,10 +1,13 @@
 // Stands in for the terrain-mesh library. Its dataset files are the text
-//   "TRENNIK minX minY maxX maxY originX originY columns rows height [failingTile]",
+//   "TRENNIK minX minY maxX maxY originX originY columns rows height [failingTile] [HILL rise]",
 // a grid of columns x rows tiles over the extents, numbered from 100 row by row. Each tile refines to two triangles
-// at the given height, relative to the origin; the failing tile refuses its refinement.
+// at the given height, relative to the origin; the failing tile refuses its refinement. With a hill, a round dome of
+// that rise stands on the height, as wide as the extents, its heights and normals taken at every corner.
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@ struct TDataset {
     int Rows = 0;
     float Height = 0;
     int FailingTile = -1;
+    double Hill = 0;
 };
 
 struct TDouble {
@@ -39,8 +43,36 @@ bool ReadDataset(const char* path, TDataset& dataset) {
     for (double& value : dataset.Extents) in >> value;
     in >> dataset.Origin[0] >> dataset.Origin[1] >> dataset.Columns >> dataset.Rows >> dataset.Height;
     if (!in || dataset.Columns <= 0 || dataset.Rows <= 0) return false;
-    in >> dataset.FailingTile;
+    for (std::string word; in >> word;) {
+        if (word == "HILL")
+            in >> dataset.Hill;
+        else
+            dataset.FailingTile = std::stoi(word);
+    }
     return true;
+}
+
+/// The height and the upward normal of the ground at a point: z = height + rise (1 + cos(pi r)) / 2 within the
+/// ellipse r < 1 that fills the extents.
+void Ground(double x, double y, float* vertex, float* normal) {
+    const TDataset& d = Library.Dataset;
+    const double halfX = (d.Extents[2] - d.Extents[0]) / 2, halfY = (d.Extents[3] - d.Extents[1]) / 2;
+    const double u = (x - d.Extents[0]) / halfX - 1, v = (y - d.Extents[1]) / halfY - 1;
+    const double r = std::hypot(u, v);
+    double z = d.Height, dx = 0, dy = 0;
+    if (d.Hill != 0 && r < 1) {
+        z += d.Hill * (1 + std::cos(std::numbers::pi * r)) / 2;
+        // dz/dr / r, which stays finite at the top.
+        const double slope = r > 1e-9 ? -d.Hill * std::numbers::pi / 2 * std::sin(std::numbers::pi * r) / r
+                                      : -d.Hill * std::numbers::pi * std::numbers::pi / 2;
+        dx = slope * u / halfX;
+        dy = slope * v / halfY;
+    }
+    vertex[2] = static_cast<float>(z);
+    const double length = std::sqrt(dx * dx + dy * dy + 1);
+    normal[0] = static_cast<float>(-dx / length);
+    normal[1] = static_cast<float>(-dy / length);
+    normal[2] = static_cast<float>(1 / length);
 }
 
 void TileExtents(int tile, double* rectangle) {
@@ -147,10 +179,7 @@ int32_t RefineTileMesh(int32_t tile, float* vertices, float* normals, int32_t, i
     for (; written < 6 && written < capacity; ++written) {
         vertices[3 * written] = static_cast<float>(corners[written][0] - ox);
         vertices[3 * written + 1] = static_cast<float>(corners[written][1] - oy);
-        vertices[3 * written + 2] = Library.Dataset.Height;
-        normals[3 * written] = 0;
-        normals[3 * written + 1] = 0;
-        normals[3 * written + 2] = 1;
+        Ground(corners[written][0], corners[written][1], vertices + 3 * written, normals + 3 * written);
     }
     return written;
 }
