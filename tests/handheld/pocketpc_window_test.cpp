@@ -437,6 +437,38 @@ TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     EXPECT_EQ(exported.topLevelItemCount(), 0);
 }
 
+TEST_F(PocketPcWindow, AnUploadThatStopsHalfWayShowsTheMapsThatArrivedAndDeletesOnlyTheOneChosen) {
+    handheld.Switch("card SD 90000");
+    handheld.Switch("free 3000");
+    handheld.Write("\\SD\\Maps\\Coast.CX4", "coast");
+    handheld.Write("\\SD\\Maps\\Reef.CX4", "reef");
+    const QString folder = TPocketPCExchangeForm::ExportedMapsFolder();
+    SaveFile(folder + "Alpha.CX4", QByteArray(1000, 'a'));
+    SaveFile(folder + "Bravo.CX4", QByteArray(5000, 'b'));
+    auto window = Window();
+    SelectAllOnDevice(*window, "ListView3");
+    {
+        TDialogScript script;
+        script.Message("Not enough memory");
+        Press(*window, "UploadPpcRamMapButton2");
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(Names(*window, "PpcRamMapListView2"), QStringList{"Alpha.CX4"}) << "it arrived before the other failed";
+    ASSERT_EQ(Names(*window, "PpcCardMapListView2"), (QStringList{"Coast.CX4", "Reef.CX4"}));
+
+    Child<QTreeWidget>(*window, "PpcCardMapListView2").topLevelItem(0)->setSelected(true);
+    TDialogScript script;
+    script.Message("memory card?");
+    Press(*window, "DeletePpcCardMapButton2");
+    EXPECT_FALSE(handheld.Exists("\\SD\\Maps\\Coast.CX4"));
+    EXPECT_TRUE(handheld.Exists("\\SD\\Maps\\Reef.CX4"));
+    EXPECT_TRUE(handheld.Exists(Home + "\\Maps\\Alpha.CX4"));
+    EXPECT_EQ(Names(*window, "PpcCardMapListView2"), QStringList{"Reef.CX4"});
+    window->ShowPage(TPocketPCExchangeForm::ExportedMapsPage);
+    window->show();
+    Screenshot(*window, "pocketpc_after_failed_map_upload");
+}
+
 TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
     TMapKinds kinds;
     AddTestKinds(kinds);
