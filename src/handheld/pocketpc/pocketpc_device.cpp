@@ -503,20 +503,22 @@ void TCEInfoVariant::ReadWaypoints() {
 void TCEInfoVariant::ReadRoutes() {
     ClearRoutes();
     if (!Connected() || !database_.DumpDeviceRoutes()) return;
+    bool purged = false;
     ForEachCopiedFile(HomeFolder() + "\\Temp\\", "*.rff", DeviceList::Routes,
-                      [this](const QString& name, const QByteArray& contents) {
+                      [&](const QString& name, const QByteArray& contents) {
                           TCERoute route = ReadRouteDump(contents, name);
                           // The counts fall only once the route is gone, so a failed delete does not lower them again
                           // next time.
                           if (route.Status == RouteDeleted && database_.DeleteDeviceRoute(route.Name, false)) {
-                              for (const QString& point : route.PointNames) {
-                                  database_.AdjustWaypointUseCount(point, -1);
-                              }
+                              for (const QString& point : route.PointNames) database_.ReleaseWaypointUse(point);
+                              purged = true;
                               return;
                           }
                           routes_.push_back(std::move(route));
                       });
     listRead_[int(DeviceList::Routes)] = true;
+    // A waypoint deleted on the handheld that no route uses now goes as the waypoints are read.
+    if (purged && counters_[int(DeviceList::Waypoints)] == 0) ReadWaypoints();
 }
 
 bool TCEInfoVariant::DeleteWaypoint(const QString& name) {
@@ -552,7 +554,7 @@ bool TCEInfoVariant::DeleteRoute(const QString& name) {
     if (index < 0) return false;
     const TCERoute route = routes_[index];
     if (!database_.DeleteDeviceRoute(name, false)) return false;
-    for (const QString& point : route.PointNames) database_.AdjustWaypointUseCount(point, -1);
+    for (const QString& point : route.PointNames) database_.ReleaseWaypointUse(point);
     RemoveRouteEntry(index);
     return true;
 }
