@@ -172,6 +172,31 @@ TEST_P(PocketPc, AWaypointDeletedOnTheHandheldGoesWithTheLastRouteThatUsedIt) {
     EXPECT_GE(device->FindWaypoint("B"), 0);
 }
 
+TEST_P(PocketPc, MatchesRoutePointsToWaypointsWithLongNames) {
+    // A route point holds 31 characters of its waypoint's name.
+    const QString light = "Lighthouse at the east breakwater end";
+    const QString west = "Lighthouse at the east breakwater, west side";
+    const QString bell = "Bell buoy off the harbour entrance, north";
+    ASSERT_EQ(light.left(31), west.left(31));
+    {
+        auto device = Connect();
+        for (const QString& name : {light, west, bell, QString("B")}) ASSERT_TRUE(device->AddWaypoint(Waypoint(name)));
+        EXPECT_FALSE(device->AddRoute({.Name = "Lights", .PointNames = {bell, light}}))
+            << "its points could not be told apart";
+        EXPECT_EQ(device->FindRoute("Lights"), -1);
+        ASSERT_TRUE(device->AddRoute({.Name = "Bell", .PointNames = {"B", bell, bell}}));
+    }
+    auto device = Connect();
+    EXPECT_FALSE(device->Database().DbExists("Lights", 13458));
+    ASSERT_GE(device->FindRoute("Bell"), 0);
+    EXPECT_EQ(device->GetRoute(device->FindRoute("Bell")).PointNames, (std::vector<QString>{"B", bell, bell}));
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(bell)).UseCount, 2);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(light)).UseCount, 0);
+    ASSERT_TRUE(device->DeleteRoute("Bell"));
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(bell)).UseCount, 0);
+    EXPECT_TRUE(device->DeleteWaypoint(bell)) << "no route uses it any more";
+}
+
 TEST_P(PocketPc, ListsMapsOfMemoryAndCards) {
     handheld.Switch("card SD 5000");
     handheld.Write(Home + "\\Maps\\World.CX4", "w");

@@ -255,6 +255,49 @@ TEST_F(PocketPcWindow, KeepsTheOldRouteWhenTheNewOneCannotBeBuilt) {
     EXPECT_EQ(window->Device()->GetRoute(0).PointNames.size(), 2u);
 }
 
+TEST_F(PocketPcWindow, RoutesOfLongWaypointNamesGoAndComeBackWholeUnlessTheirPointsLookAlike) {
+    // A route point on the handheld keeps 31 characters of its waypoint's name.
+    const QString light = "Lighthouse at the east breakwater end";
+    const QString west = "Lighthouse at the east breakwater, west side";
+    const QString bell = "Bell buoy off the harbour entrance, north";
+    constexpr TLatLong Light{50.155, -5.06};
+    constexpr TLatLong West{50.156, -5.062};
+    constexpr TLatLong Bell{50.158, -5.05};
+    for (const auto& [name, place] : {std::pair{light, Light}, {west, West}, {bell, Bell}}) {
+        Waypoints.AddWaypoint(&Waypoints.MainFolder(), name, place);
+    }
+    TCvnRoute& lights = Routes.NewRouteInFolder(Routes.RootFolder(), "Lights");
+    lights.AddPoint(Light, light);
+    lights.AddPoint(West, west);
+    TCvnRoute& buoys = Routes.NewRouteInFolder(Routes.RootFolder(), "Buoys");
+    buoys.AddPoint(Quay, "Quay");
+    buoys.AddPoint(Bell, bell);
+    {
+        auto window = Window();
+        Routes.SetCurrentFolder(Routes.RootFolder());
+        SelectAllInLibrary(*window, "RoutesTabSheet");
+        TDialogScript script;
+        script.Message("Lights: " + light + ", " + west);
+        Press(*window, "UploadRouteButton");
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(window->Device()->FindRoute("Lights"), -1);
+        EXPECT_GE(window->Device()->FindRoute("Buoys"), 0);
+    }
+
+    TFolder& back = Routes.FolderOfPath(Routes.RootFolder().Path() + "\\Back");
+    Routes.SetCurrentFolder(back);
+    auto window = Window();
+    auto& list = Child<QTreeWidget>(*window, "PPCRouteListView");
+    const auto rows = list.findItems("Buoys", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    rows.front()->setSelected(true);
+    Press(*window, "DownloadRouteButton");
+    const TCvnRoute* taken = Routes.FindItem(back, "Buoys");
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(taken->Count(), 2);
+    EXPECT_NEAR(taken->GetPoint(1).Location().Latitude, Bell.Latitude, 1e-7);
+}
+
 TEST_F(PocketPcWindow, ARouteOfTheSameFirstEightLettersAsksToReplaceTheOneSentBefore) {
     TCvnRoute& west = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour west");
     west.AddPoint(Pier, "Pier");

@@ -451,6 +451,12 @@ void TPocketPCExchangeForm::UploadRoutes() {
                     MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel);
                 break;
             }
+            // A route point keeps only the start of a long waypoint name: points that it cannot tell apart would be
+            // lost on the handheld.
+            if (const QStringList alike = device_->PointsNotToldApart(sent.PointNames); !alike.isEmpty()) {
+                failed << deviceName + ": " + alike.join(", ");
+                continue;
+            }
             if (!replaced.isEmpty() && !device_->DeleteRoute(replaced)) {
                 failed << deviceName;
                 continue;
