@@ -14,10 +14,14 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "raster/cx4/cx4_container.h"
 #include "support/dialog_script.h"
 #include "support/handheld/docked_handheld.h"
 #include "support/mapview/test_maps.h"
+#include "support/raster/synthetic_map.h"
 #include "support/test_support.h"
 
 namespace {
@@ -515,12 +519,17 @@ TEST_F(PocketPcWindow, AnUploadThatStopsHalfWayShowsTheMapsThatArrivedAndDeletes
 TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
     TMapKinds kinds;
     AddTestKinds(kinds);
+    kinds.SetFallback(MakeHost<TMapScrollBox>);
+    const TSyntheticFormat charts({.Size = {600, 500}});
     TItemTree<TCvnMapInfo> maps(&TCvnMapInfo::Name, [](TCvnMapInfo& map, const QString& name) { map.Name = name; });
     TCvnMapInfo island;
     island.Name = "Island: west/east";
     island.FileName = TTestMap::Path;
     TFolder& folder = maps.FolderOfPath("Maps");
     maps.Add(folder, std::make_shared<TCvnMapInfo>(island));
+    TCvnMapInfo chart = TSyntheticChart{.Size = {600, 500}}.Record("chart.syn");
+    chart.Name = "Chart";
+    maps.Add(folder, std::make_shared<TCvnMapInfo>(chart));
     maps.SetCurrentFolder(folder);
     TPocketPCExchangeForm window(nullptr, Waypoints, Routes, Tracks,
                                  {&maps, [&kinds] { return std::make_unique<TCvnMap>(kinds); }});
@@ -530,7 +539,15 @@ TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
     window.show();
     Screenshot(window, "pocketpc_maps");
     EXPECT_TRUE(handheld.Read(Home + "\\Maps\\Island_ west_east.CX4").startsWith("CPB2")) << "cleaned for the handheld";
-    EXPECT_EQ(Names(window, "PpcRamMapListView"), QStringList{"Island_ west_east.CX4"});
+    EXPECT_EQ(Names(window, "PpcRamMapListView"), (QStringList{"Chart.CX4", "Island_ west_east.CX4"}));
+    // Small tiles, each packed with zlib, that a handheld can unpack one at a time.
+    for (const QString name : {"Chart", "Island_ west_east"}) {
+        const QByteArray sent = handheld.Read(Home + "\\Maps\\" + name + ".CX4");
+        const TCx4Map map(WriteHomeFile(name + ".cx4", sent));
+        EXPECT_EQ(map.TileExtent(), QSize(252, 252)) << name.toStdString();
+        EXPECT_EQ(ByteReader(sent).Seek(48).I32(), 2) << "zlib, " << name.toStdString();
+        EXPECT_EQ(map.GetTile(0, 0).size(), QSize(252, 252));
+    }
 }
 
 }  // namespace
