@@ -146,6 +146,57 @@ TEST_P(PocketPc, KeepsAWaypointDeletedOnTheHandheldWhileARouteUsesIt) {
     EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("A")).Status, 1) << "still used by a route";
 }
 
+TEST_P(PocketPc, AWaypointDeletedOnTheHandheldGoesWithTheLastRouteThatUsedIt) {
+    {
+        auto device = Connect();
+        for (const char* name : {"A", "B"}) ASSERT_TRUE(device->AddWaypoint(Waypoint(name)));
+        ASSERT_TRUE(device->AddRoute({.Name = "Hand", .PointNames = {"A", "B"}}));
+        ASSERT_TRUE(device->AddRoute({.Name = "Desk", .PointNames = {"A"}}));
+        TDeviceDatabase& database = device->Database();
+        WayPointType a = *database.ReadDeviceWaypoint("A");
+        a.Status = 1;
+        ASSERT_TRUE(database.UpdateDeviceWaypoint("A", a));
+    }
+    // The user deletes one route on the handheld, and the other from the PC.
+    handheld.Switch("deleted-route Hand");
+    auto device = Connect();
+    EXPECT_EQ(device->FindRoute("Hand"), -1);
+    ASSERT_GE(device->FindWaypoint("A"), 0) << "the other route still uses it";
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("A")).UseCount, 1);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("A")).Status, 1);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("B")).UseCount, 0);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint("B")).Status, 2) << "a waypoint not deleted is modified";
+    ASSERT_TRUE(device->DeleteRoute("Desk"));
+    EXPECT_EQ(device->FindWaypoint("A"), -1);
+    EXPECT_FALSE(device->Database().ReadDeviceWaypoint("A")) << "gone from the handheld too";
+    EXPECT_GE(device->FindWaypoint("B"), 0);
+}
+
+TEST_P(PocketPc, MatchesRoutePointsToWaypointsWithLongNames) {
+    // A route point holds 31 characters of its waypoint's name.
+    const QString light = "Lighthouse at the east breakwater end";
+    const QString west = "Lighthouse at the east breakwater, west side";
+    const QString bell = "Bell buoy off the harbour entrance, north";
+    ASSERT_EQ(light.left(31), west.left(31));
+    {
+        auto device = Connect();
+        for (const QString& name : {light, west, bell, QString("B")}) ASSERT_TRUE(device->AddWaypoint(Waypoint(name)));
+        EXPECT_FALSE(device->AddRoute({.Name = "Lights", .PointNames = {bell, light}}))
+            << "its points could not be told apart";
+        EXPECT_EQ(device->FindRoute("Lights"), -1);
+        ASSERT_TRUE(device->AddRoute({.Name = "Bell", .PointNames = {"B", bell, bell}}));
+    }
+    auto device = Connect();
+    EXPECT_FALSE(device->Database().DbExists("Lights", 13458));
+    ASSERT_GE(device->FindRoute("Bell"), 0);
+    EXPECT_EQ(device->GetRoute(device->FindRoute("Bell")).PointNames, (std::vector<QString>{"B", bell, bell}));
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(bell)).UseCount, 2);
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(light)).UseCount, 0);
+    ASSERT_TRUE(device->DeleteRoute("Bell"));
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(bell)).UseCount, 0);
+    EXPECT_TRUE(device->DeleteWaypoint(bell)) << "no route uses it any more";
+}
+
 TEST_P(PocketPc, ListsMapsOfMemoryAndCards) {
     handheld.Switch("card SD 5000");
     handheld.Write(Home + "\\Maps\\World.CX4", "w");

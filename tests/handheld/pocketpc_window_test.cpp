@@ -14,10 +14,14 @@
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
+#include "mapview/raster/map_scroll_box.h"
+#include "platform/byte_stream.h"
 #include "platform/files.h"
+#include "raster/cx4/cx4_container.h"
 #include "support/dialog_script.h"
 #include "support/handheld/docked_handheld.h"
 #include "support/mapview/test_maps.h"
+#include "support/raster/synthetic_map.h"
 #include "support/test_support.h"
 
 namespace {
@@ -255,6 +259,49 @@ TEST_F(PocketPcWindow, KeepsTheOldRouteWhenTheNewOneCannotBeBuilt) {
     EXPECT_EQ(window->Device()->GetRoute(0).PointNames.size(), 2u);
 }
 
+TEST_F(PocketPcWindow, RoutesOfLongWaypointNamesGoAndComeBackWholeUnlessTheirPointsLookAlike) {
+    // A route point on the handheld keeps 31 characters of its waypoint's name.
+    const QString light = "Lighthouse at the east breakwater end";
+    const QString west = "Lighthouse at the east breakwater, west side";
+    const QString bell = "Bell buoy off the harbour entrance, north";
+    constexpr TLatLong Light{50.155, -5.06};
+    constexpr TLatLong West{50.156, -5.062};
+    constexpr TLatLong Bell{50.158, -5.05};
+    for (const auto& [name, place] : {std::pair{light, Light}, {west, West}, {bell, Bell}}) {
+        Waypoints.AddWaypoint(&Waypoints.MainFolder(), name, place);
+    }
+    TCvnRoute& lights = Routes.NewRouteInFolder(Routes.RootFolder(), "Lights");
+    lights.AddPoint(Light, light);
+    lights.AddPoint(West, west);
+    TCvnRoute& buoys = Routes.NewRouteInFolder(Routes.RootFolder(), "Buoys");
+    buoys.AddPoint(Quay, "Quay");
+    buoys.AddPoint(Bell, bell);
+    {
+        auto window = Window();
+        Routes.SetCurrentFolder(Routes.RootFolder());
+        SelectAllInLibrary(*window, "RoutesTabSheet");
+        TDialogScript script;
+        script.Message("Lights: " + light + ", " + west);
+        Press(*window, "UploadRouteButton");
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(window->Device()->FindRoute("Lights"), -1);
+        EXPECT_GE(window->Device()->FindRoute("Buoys"), 0);
+    }
+
+    TFolder& back = Routes.FolderOfPath(Routes.RootFolder().Path() + "\\Back");
+    Routes.SetCurrentFolder(back);
+    auto window = Window();
+    auto& list = Child<QTreeWidget>(*window, "PPCRouteListView");
+    const auto rows = list.findItems("Buoys", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    rows.front()->setSelected(true);
+    Press(*window, "DownloadRouteButton");
+    const TCvnRoute* taken = Routes.FindItem(back, "Buoys");
+    ASSERT_TRUE(taken);
+    ASSERT_EQ(taken->Count(), 2);
+    EXPECT_NEAR(taken->GetPoint(1).Location().Latitude, Bell.Latitude, 1e-7);
+}
+
 TEST_F(PocketPcWindow, ARouteOfTheSameFirstEightLettersAsksToReplaceTheOneSentBefore) {
     TCvnRoute& west = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour west");
     west.AddPoint(Pier, "Pier");
@@ -437,15 +484,52 @@ TEST_F(PocketPcWindow, CopiesExportedMapsToMemoryAndCard) {
     EXPECT_EQ(exported.topLevelItemCount(), 0);
 }
 
+TEST_F(PocketPcWindow, AnUploadThatStopsHalfWayShowsTheMapsThatArrivedAndDeletesOnlyTheOneChosen) {
+    handheld.Switch("card SD 90000");
+    handheld.Switch("free 3000");
+    handheld.Write("\\SD\\Maps\\Coast.CX4", "coast");
+    handheld.Write("\\SD\\Maps\\Reef.CX4", "reef");
+    const QString folder = TPocketPCExchangeForm::ExportedMapsFolder();
+    SaveFile(folder + "Alpha.CX4", QByteArray(1000, 'a'));
+    SaveFile(folder + "Bravo.CX4", QByteArray(5000, 'b'));
+    auto window = Window();
+    SelectAllOnDevice(*window, "ListView3");
+    {
+        TDialogScript script;
+        script.Message("Not enough memory");
+        Press(*window, "UploadPpcRamMapButton2");
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(Names(*window, "PpcRamMapListView2"), QStringList{"Alpha.CX4"}) << "it arrived before the other failed";
+    ASSERT_EQ(Names(*window, "PpcCardMapListView2"), (QStringList{"Coast.CX4", "Reef.CX4"}));
+
+    Child<QTreeWidget>(*window, "PpcCardMapListView2").topLevelItem(0)->setSelected(true);
+    TDialogScript script;
+    script.Message("memory card?");
+    Press(*window, "DeletePpcCardMapButton2");
+    EXPECT_FALSE(handheld.Exists("\\SD\\Maps\\Coast.CX4"));
+    EXPECT_TRUE(handheld.Exists("\\SD\\Maps\\Reef.CX4"));
+    EXPECT_TRUE(handheld.Exists(Home + "\\Maps\\Alpha.CX4"));
+    EXPECT_EQ(Names(*window, "PpcCardMapListView2"), QStringList{"Reef.CX4"});
+    window->ShowPage(TPocketPCExchangeForm::ExportedMapsPage);
+    window->show();
+    Screenshot(*window, "pocketpc_after_failed_map_upload");
+}
+
 TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
     TMapKinds kinds;
     AddTestKinds(kinds);
+    kinds.SetFallback(MakeHost<TMapScrollBox>);
+    const TSyntheticFormat charts({.Size = {600, 500}});
     TItemTree<TCvnMapInfo> maps(&TCvnMapInfo::Name, [](TCvnMapInfo& map, const QString& name) { map.Name = name; });
     TCvnMapInfo island;
     island.Name = "Island: west/east";
     island.FileName = TTestMap::Path;
     TFolder& folder = maps.FolderOfPath("Maps");
     maps.Add(folder, std::make_shared<TCvnMapInfo>(island));
+    TCvnMapInfo chart = TSyntheticChart{.Size = {600, 500}}.Record("chart.syn");
+    chart.Name = "Chart";
+    maps.Add(folder, std::make_shared<TCvnMapInfo>(chart));
     maps.SetCurrentFolder(folder);
     TPocketPCExchangeForm window(nullptr, Waypoints, Routes, Tracks,
                                  {&maps, [&kinds] { return std::make_unique<TCvnMap>(kinds); }});
@@ -455,7 +539,15 @@ TEST_F(PocketPcWindow, ExportsLibraryMapsInTheHandheldsTiles) {
     window.show();
     Screenshot(window, "pocketpc_maps");
     EXPECT_TRUE(handheld.Read(Home + "\\Maps\\Island_ west_east.CX4").startsWith("CPB2")) << "cleaned for the handheld";
-    EXPECT_EQ(Names(window, "PpcRamMapListView"), QStringList{"Island_ west_east.CX4"});
+    EXPECT_EQ(Names(window, "PpcRamMapListView"), (QStringList{"Chart.CX4", "Island_ west_east.CX4"}));
+    // Small tiles, each packed with zlib, that a handheld can unpack one at a time.
+    for (const QString name : {"Chart", "Island_ west_east"}) {
+        const QByteArray sent = handheld.Read(Home + "\\Maps\\" + name + ".CX4");
+        const TCx4Map map(WriteHomeFile(name + ".cx4", sent));
+        EXPECT_EQ(map.TileExtent(), QSize(252, 252)) << name.toStdString();
+        EXPECT_EQ(ByteReader(sent).Seek(48).I32(), 2) << "zlib, " << name.toStdString();
+        EXPECT_EQ(map.GetTile(0, 0).size(), QSize(252, 252));
+    }
 }
 
 }  // namespace

@@ -365,6 +365,16 @@ bool TDeviceDatabase::AdjustWaypointUseCount(const QString& name, std::int16_t c
     return UpdateDeviceWaypoint(name, *waypoint);
 }
 
+bool TDeviceDatabase::ReleaseWaypointUse(const QString& name) {
+    auto waypoint = ReadDeviceWaypoint(name);
+    if (!waypoint || waypoint->UseCount <= 0) return false;
+    if (waypoint->Status != std::int32_t(DeviceWaypointStatus::Deleted)) {
+        waypoint->Status = std::int32_t(DeviceWaypointStatus::Modified);
+    }
+    --waypoint->UseCount;
+    return UpdateDeviceWaypoint(name, *waypoint);
+}
+
 std::optional<TDeviceRouteInfo> TDeviceDatabase::GetDeviceRouteInfo(const QString& route) {
     // Asking after a route that is not there must not leave an empty database of its name behind.
     if (!DbExists(route, RouteDatabaseType)) return std::nullopt;

@@ -71,6 +71,9 @@ public:
     bool DeleteDeviceWaypoint(const QString& name, bool onlyIfDeleted);
     /// Never takes the count below 0; a change of 0 is refused.
     bool AdjustWaypointUseCount(const QString& name, std::int16_t change);
+    /// A point of a route that is gone no longer uses its waypoint: the count falls by one, also for a waypoint that
+    /// the user deleted on the handheld, which stays marked so and goes once no route uses it.
+    bool ReleaseWaypointUse(const QString& name);
     std::optional<TDeviceRouteInfo> GetDeviceRouteInfo(const QString& route);
     /// False when an active route of that name exists.
     bool CreateDeviceRoute(const QString& route);

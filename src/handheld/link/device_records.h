@@ -11,6 +11,8 @@ inline constexpr int DeviceWaypointRecordSize = 540;
 inline constexpr int DeviceRouteRecordSize = 96;
 inline constexpr int DeviceWaypointTextBytes = 100;
 inline constexpr int DeviceRouteTextBytes = 64;
+/// Characters of a waypoint name that a route point keeps, less its terminator.
+inline constexpr int RoutePointNameLength = DeviceRouteTextBytes / 2 - 1;
 inline constexpr std::uint32_t WaypointDatabaseType = 13456;
 inline constexpr std::uint32_t RouteDatabaseType = 13458;
 inline constexpr std::uint32_t StorageListType = 13459;

@@ -202,6 +202,31 @@ int TCEInfoBase::FindWaypoint(const QString& name) const {
     return connected_ && found != waypoints_.end() ? int(found - waypoints_.begin()) : -1;
 }
 
+QString TCEInfoBase::WaypointNameOfPoint(const QString& text) const {
+    if (text.size() < RoutePointNameLength || FindWaypoint(text) >= 0) return text;
+    QString found;
+    for (const TCEWaypoint& waypoint : waypoints_) {
+        if (!waypoint.Name.startsWith(text)) continue;
+        if (!found.isNull()) return text;
+        found = waypoint.Name;
+    }
+    return found.isNull() ? text : found;
+}
+
+QStringList TCEInfoBase::PointsNotToldApart(const std::vector<QString>& names) const {
+    QStringList alike;
+    for (const QString& name : names) {
+        if (name.size() <= RoutePointNameLength || alike.contains(name)) continue;
+        const QString kept = name.left(RoutePointNameLength);
+        if (std::ranges::any_of(waypoints_, [&](const TCEWaypoint& other) {
+                return other.Name != name && other.Name.startsWith(kept);
+            })) {
+            alike << name;
+        }
+    }
+    return alike;
+}
+
 int TCEInfoBase::FindRoute(const QString& name) const {
     const auto found = std::ranges::find(routes_, name, &TCERoute::Name);
     return connected_ && found != routes_.end() ? int(found - routes_.begin()) : -1;
@@ -466,12 +491,13 @@ bool TCEInfoVariant::Refresh() {
         listed = false;
     }
     if (!listed) return false;
+    // The waypoints first: the routes' points are matched to them. Purging a route reads them again.
     try {
-        ReadRoutes();
+        ReadWaypoints();
     } catch (const ECorvane&) {
     }
     try {
-        ReadWaypoints();
+        ReadRoutes();
     } catch (const ECorvane&) {
     }
     return true;
@@ -503,20 +529,23 @@ void TCEInfoVariant::ReadWaypoints() {
 void TCEInfoVariant::ReadRoutes() {
     ClearRoutes();
     if (!Connected() || !database_.DumpDeviceRoutes()) return;
+    bool purged = false;
     ForEachCopiedFile(HomeFolder() + "\\Temp\\", "*.rff", DeviceList::Routes,
-                      [this](const QString& name, const QByteArray& contents) {
+                      [&](const QString& name, const QByteArray& contents) {
                           TCERoute route = ReadRouteDump(contents, name);
+                          for (QString& point : route.PointNames) point = WaypointNameOfPoint(point);
                           // The counts fall only once the route is gone, so a failed delete does not lower them again
                           // next time.
                           if (route.Status == RouteDeleted && database_.DeleteDeviceRoute(route.Name, false)) {
-                              for (const QString& point : route.PointNames) {
-                                  database_.AdjustWaypointUseCount(point, -1);
-                              }
+                              for (const QString& point : route.PointNames) database_.ReleaseWaypointUse(point);
+                              purged = true;
                               return;
                           }
                           routes_.push_back(std::move(route));
                       });
     listRead_[int(DeviceList::Routes)] = true;
+    // A waypoint deleted on the handheld that no route uses now goes as the waypoints are read.
+    if (purged && counters_[int(DeviceList::Waypoints)] == 0) ReadWaypoints();
 }
 
 bool TCEInfoVariant::DeleteWaypoint(const QString& name) {
@@ -552,7 +581,7 @@ bool TCEInfoVariant::DeleteRoute(const QString& name) {
     if (index < 0) return false;
     const TCERoute route = routes_[index];
     if (!database_.DeleteDeviceRoute(name, false)) return false;
-    for (const QString& point : route.PointNames) database_.AdjustWaypointUseCount(point, -1);
+    for (const QString& point : route.PointNames) database_.ReleaseWaypointUse(point);
     RemoveRouteEntry(index);
     return true;
 }
@@ -562,6 +591,7 @@ bool TCEInfoVariant::AddRoute(const TCERoute& route) {
     for (const QString& point : route.PointNames) {
         if (FindWaypoint(point) < 0) return false;
     }
+    if (!PointsNotToldApart(route.PointNames).isEmpty()) return false;
     TStepProgress progress("Add " + route.Name + " PDA Route. Please wait...", int(route.PointNames.size()));
     const TUpdate waypoints(*this, DeviceList::Waypoints);
     const TUpdate routes(*this, DeviceList::Routes);

@@ -84,6 +84,11 @@ public:
     /// By the exact name; -1 when there is none.
     int FindWaypoint(const QString& name) const;
     int FindRoute(const QString& name) const;
+    /// The waypoint that a route point stands for. A point keeps only the first characters of a long name
+    /// (`RoutePointNameLength`), which stand for the one listed waypoint whose name begins with them.
+    QString WaypointNameOfPoint(const QString& text) const;
+    /// The names among these, once each, that a route point could not tell from another listed waypoint's.
+    QStringList PointsNotToldApart(const std::vector<QString>& names) const;
 
     bool ReadMaps();
     /// Only ".CX4" files, into the main memory (with a check of its room) or a card's "\Maps" folder.

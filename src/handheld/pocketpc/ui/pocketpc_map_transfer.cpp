@@ -47,6 +47,29 @@ using namespace PocketPcLists;
 
 namespace {
 
+/// Where a device map row keeps its own map, so that deleting it deletes that map whatever the handheld's list has
+/// become meanwhile.
+constexpr int MapFolderRole = Qt::UserRole + 1;
+constexpr int MapFileRole = Qt::UserRole + 2;
+
+void DeviceMapRow(QTreeWidget& list, const TCEMapRec& map, int index) {
+    QTreeWidgetItem* item = Row(list, {map.FileName, FormatByteSize(map.Size)}, index);
+    item->setData(0, MapFolderRole, map.Folder);
+    item->setData(0, MapFileRole, map.FileName);
+}
+
+/// The chosen maps in list order, each with the folder and file name it was listed with.
+std::vector<TCEMapRec> ChosenMaps(const QTreeWidget& list) {
+    std::vector<TCEMapRec> maps;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list.topLevelItem(row);
+        if (!item->isSelected()) continue;
+        maps.push_back(
+            {.FileName = item->data(0, MapFileRole).toString(), .Folder = item->data(0, MapFolderRole).toString()});
+    }
+    return maps;
+}
+
 /// Writes the whole map, or the view's selection, in the small tiles of a handheld. Throws ECorvane.
 void ExportForHandheld(TCvnMap& view, const QString& path, bool useSelection) {
     if (view.HostAs<TMapScrollBox>()) {
@@ -84,11 +107,10 @@ void TPocketPCExchangeForm::RefreshDeviceMaps() {
         const bool choosing = device_->CardCount() > 1;
         const int card = ChosenCard(*lists->Cards);
         for (int index = 0; const TCEMapRec& map : device_->Maps()) {
-            const QStringList texts{map.FileName, FormatByteSize(map.Size)};
             if (map.Location == "MM") {
-                Row(*lists->Main, texts, index);
+                DeviceMapRow(*lists->Main, map, index);
             } else if (!choosing || map.Location.compare(QString("X%1").arg(card), Qt::CaseInsensitive) == 0) {
-                Row(*lists->Card, texts, index);
+                DeviceMapRow(*lists->Card, map, index);
             }
             ++index;
         }
@@ -106,6 +128,8 @@ void TPocketPCExchangeForm::UploadLibraryMaps(bool toCard) {
     const THourglass hourglass;
     QStringList failed;
     const QString card = CardFolder(*mapLists_->Cards);
+    // A map that fails (an export error, a full handheld) ends the run; the lists then show what did arrive.
+    const TDeviceUpdate update(*device_, {DeviceList::Maps}, [this] { RefreshDeviceMaps(); });
     for (const TCvnMapInfo* record : TItemTree<TCvnMapInfo>::Typed(mapBrowser_->SelectedIds())) {
         if (record->IsVectorMap || record->FileName.isEmpty()) continue;
         const QString name = toCard ? CleanMapFileName31(record->Name) : CleanMapFileName(record->Name);
@@ -119,7 +143,6 @@ void TPocketPCExchangeForm::UploadLibraryMaps(bool toCard) {
         QFile::remove(local);
         if (!sent) failed << record->Name;
     }
-    RefreshDeviceMaps();
     ReportFailures(failed);
 }
 
@@ -128,11 +151,13 @@ void TPocketPCExchangeForm::UploadExportedMaps(bool toCard) {
     const THourglass hourglass;
     QStringList failed;
     const QString card = CardFolder(*exportedLists_->Cards);
-    for (const QTreeWidgetItem* item : exportedFiles_->selectedItems()) {
-        const QString file = item->data(1, Qt::UserRole).toString();
-        if (!(toCard ? device_->UploadMapToCard(card, file) : device_->UploadMap(file))) failed << item->text(0);
+    {
+        const TDeviceUpdate update(*device_, {DeviceList::Maps}, [this] { RefreshDeviceMaps(); });
+        for (const QTreeWidgetItem* item : exportedFiles_->selectedItems()) {
+            const QString file = item->data(1, Qt::UserRole).toString();
+            if (!(toCard ? device_->UploadMapToCard(card, file) : device_->UploadMap(file))) failed << item->text(0);
+        }
     }
-    RefreshDeviceMaps();
     ReportFailures(failed);
 }
 
@@ -145,14 +170,13 @@ void TPocketPCExchangeForm::DeleteDeviceMaps(bool onCard, bool exportedPage) {
         return;
     }
     QStringList failed;
-    std::vector<TCEMapRec> chosen;
-    for (const int row : SelectedRowIndices(onCard ? *lists.Card : *lists.Main)) chosen.push_back(device_->GetMap(row));
-    device_->BeginUpdate(DeviceList::Maps);
-    for (auto map = chosen.rbegin(); map != chosen.rend(); ++map) {
-        if (!device_->DeleteMap(map->Folder, map->FileName)) failed << map->FileName;
+    const std::vector<TCEMapRec> chosen = ChosenMaps(onCard ? *lists.Card : *lists.Main);
+    {
+        const TDeviceUpdate update(*device_, {DeviceList::Maps}, [this] { RefreshDeviceMaps(); });
+        for (auto map = chosen.rbegin(); map != chosen.rend(); ++map) {
+            if (!device_->DeleteMap(map->Folder, map->FileName)) failed << map->FileName;
+        }
     }
-    device_->EndUpdate(DeviceList::Maps);
-    RefreshDeviceMaps();
     ReportFailures(failed);
 }
 

@@ -60,41 +60,29 @@ QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, con
     return item;
 }
 
+TDeviceUpdate::TDeviceUpdate(TCEInfoBase& device, std::vector<DeviceList> lists, std::function<void()> show)
+    : device_(device), lists_(std::move(lists)), show_(std::move(show)) {
+    for (const DeviceList list : lists_) device_.BeginUpdate(list);
+}
+
+TDeviceUpdate::~TDeviceUpdate() noexcept(false) {
+    for (auto list = lists_.rbegin(); list != lists_.rend(); ++list) device_.EndUpdate(*list);
+    if (std::uncaught_exceptions() == exceptions_) {
+        show_();
+        return;
+    }
+    try {
+        show_();
+    } catch (...) {
+    }
+}
+
 }  // namespace PocketPcLists
 
 namespace {
 
 constexpr int HelpContext = 3070;
 constexpr int DeviceRouteNameLength = 8;
-
-/// Brackets the update of device lists, and then shows them as the handheld reads them again, also when an error
-/// (a full handheld) ends the run early; an error of the showing is then left unsaid for the one on its way.
-class TDeviceUpdate {
-public:
-    TDeviceUpdate(TCEInfoBase& device, std::vector<DeviceList> lists, std::function<void()> show)
-        : device_(device), lists_(std::move(lists)), show_(std::move(show)) {
-        for (const DeviceList list : lists_) device_.BeginUpdate(list);
-    }
-    ~TDeviceUpdate() noexcept(false) {
-        for (auto list = lists_.rbegin(); list != lists_.rend(); ++list) device_.EndUpdate(*list);
-        if (std::uncaught_exceptions() == exceptions_) {
-            show_();
-            return;
-        }
-        try {
-            show_();
-        } catch (...) {
-        }
-    }
-    TDeviceUpdate(const TDeviceUpdate&) = delete;
-    TDeviceUpdate& operator=(const TDeviceUpdate&) = delete;
-
-private:
-    TCEInfoBase& device_;
-    std::vector<DeviceList> lists_;
-    std::function<void()> show_;
-    int exceptions_ = std::uncaught_exceptions();
-};
 
 }  // namespace
 
@@ -462,6 +450,12 @@ void TPocketPCExchangeForm::UploadRoutes() {
                                   "source route waypoints do not already exist in the PDA data."),
                     MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel);
                 break;
+            }
+            // A route point keeps only the start of a long waypoint name: points that it cannot tell apart would be
+            // lost on the handheld.
+            if (const QStringList alike = device_->PointsNotToldApart(sent.PointNames); !alike.isEmpty()) {
+                failed << deviceName + ": " + alike.join(", ");
+                continue;
             }
             if (!replaced.isEmpty() && !device_->DeleteRoute(replaced)) {
                 failed << deviceName;

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
+#include <vector>
+
 #include "core/ui/icons.h"
 #include "handheld/pocketpc/ui/pocketpc_window.h"
 
@@ -34,5 +38,21 @@ constexpr double SamePlace = 0.1;
 bool SameName(const QString& a, const QString& b);
 /// A row of a list that keeps the index of its item in the list it shows.
 QTreeWidgetItem* Row(QTreeWidget& list, const QStringList& texts, int index, const QIcon& icon = {});
+
+/// Brackets the update of device lists, and then shows them as the handheld reads them again, also when an error
+/// (a full handheld) ends the run early; an error of the showing is then left unsaid for the one on its way.
+class TDeviceUpdate {
+public:
+    TDeviceUpdate(TCEInfoBase& device, std::vector<DeviceList> lists, std::function<void()> show);
+    ~TDeviceUpdate() noexcept(false);
+    TDeviceUpdate(const TDeviceUpdate&) = delete;
+    TDeviceUpdate& operator=(const TDeviceUpdate&) = delete;
+
+private:
+    TCEInfoBase& device_;
+    std::vector<DeviceList> lists_;
+    std::function<void()> show_;
+    int exceptions_ = std::uncaught_exceptions();
+};
 
 }  // namespace PocketPcLists
