@@ -443,6 +443,21 @@ TEST_F(EarthPicture, ALogPointInTheWindowAfterAPictureForTheGlobeIsDrawn) {
     EXPECT_GT(asked.count(), 0) << "the window's track is not drawn again";
 }
 
+TEST_F(EarthPicture, ASelectionThatReachesPastTheWindowsEdgeGoesWhole) {
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    // Across the right edge, and wholly beyond it.
+    View.SetSelection(At(View.width() - 60, 10), At(View.width() + 40, 80));
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    View.SetSelection(At(View.width() + 20, 10), At(View.width() + 80, 50));
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    ASSERT_EQ(link->Layers()->Count(), 2);
+    EXPECT_EQ(QImage(link->Layers()->GetLayer(0)->ImageFile).size(), QSize(100, 70));
+    EXPECT_EQ(QImage(link->Layers()->GetLayer(1)->ImageFile).size(), QSize(60, 40));
+}
+
 /// The picture and the box of latitude and longitude into which the globe lays it, of the last overlay sent.
 struct TSentOverlay {
     QImage Picture;

@@ -231,7 +231,8 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
         image = RenderSelectionToBitmap(view, extent);
         if (image.isNull()) return false;
     } else {
-        const QRect area = SelectionInWindow(view).value_or(view.rect()) & view.rect();
+        // The whole selection, also where it reaches past the window's edge; the window without one.
+        const QRect area = SelectionInWindow(view).value_or(view.rect());
         const TMapProjection shown = view.Projection();
         const QPointF centre = QRectF(area).center();
         const QTransform northUp =
