@@ -293,7 +293,8 @@ void TGpsReceiver::Invalidate() {
 
 void TGpsReceiver::UpdateState() {
     const auto age = FixAge();
-    FixState state = Fix().Differential ? FixState::Differential : FixState::Fix;
+    // A receiver's own report may tell a differential fix by its status alone.
+    FixState state = Fix().Status == GpsFixStatus::Differential ? FixState::Differential : FixState::Fix;
     if (age >= LostAfter) {
         state = FixState::Lost;
     } else if (!Fix().Valid) {

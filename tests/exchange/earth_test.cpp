@@ -104,6 +104,12 @@ TEST(EarthKml, DocumentsOfRoutesAndTracks) {
     EXPECT_THAT(waypoints.toStdString(), Not(HasSubstr("description")));
     EXPECT_THAT(waypoints.toStdString(), HasSubstr("51.4,0.000005,0"));
     EXPECT_EQ(kml.WaypointsToKml({}, "None"), "");
+    // A box that runs east across 180 degrees has its east edge west of its west edge.
+    const std::string across =
+        kml.GroundOverlayToKml("map.png", "Map", 224, {.North = 10, .West = 170, .South = -10, .East = 190}, "Chart")
+            .toStdString();
+    EXPECT_THAT(across, HasSubstr("<east>-170</east>"));
+    EXPECT_THAT(across, HasSubstr("<west>170</west>"));
 }
 
 TEST(EarthKml, OgrinfoReadsTheDocuments) {

@@ -1,5 +1,6 @@
 #include "handheld/pocketpc/map_names.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 
 #include "geodesy/entry/number_edits.h"
@@ -84,6 +85,8 @@ TEST_F(PocketPcVectorExport, ASelectionOfAVectorMapIsDrawnAtTheScaleChosen) {
         const QSize shown = prepare([&](TDialogScript& inner, QSize& size) {
             if (QFile::exists(path)) inner.Message("Map name already exists");
             inner.Accept("PalmScaleDlg", [&](QDialog& dialog) {
+                // The user is asked without the wait cursor.
+                EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
                 auto& scale = Child<TCvnIntEdit>(dialog, "CvnIntEdit1");
                 EXPECT_EQ(scale.Value(), View.GetVectorScale());
                 scale.SetValue(scale.Value() / times);

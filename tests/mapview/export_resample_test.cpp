@@ -1,6 +1,8 @@
 #include "core/geo/great_circle.h"
 #include "geodesy/projections/projection.h"
+#include "mapview/export/area_export.h"
 #include "mapview/export/area_resample.h"
+#include "mapview/paint/map_projection.h"
 #include "support/mapview/raster_view_test.h"
 
 namespace {
@@ -109,4 +111,23 @@ TEST(LatLonBitmap, OfANorthSouthStripIsNarrowAndTallWithAboutItsPixelCount) {
     const QImage picture = BuildLatLonBitmap(TStrip(), QRectF(0, 0, 50, 400), box);
     EXPECT_LT(picture.width() * 4, picture.height());
     EXPECT_NEAR(double(picture.width()) * picture.height() / (50 * 400), 1, 0.05);
+}
+
+TEST(LatLonPicture, OfAViewAcross180DegreesKeepsItsBoxOnTheShortWayRound) {
+    // Longitudes 170 to 190 over 200 pixels and latitudes 10 to -10 over 100, as the world map shows the Pacific.
+    QTransform toWindow;
+    toWindow.scale(10, -5);
+    toWindow.translate(-170, -10);
+    const TMapProjection flat(GeographicPlane(), toWindow, QRectF(0, 0, 200, 100));
+    for (const TMapProjection& projection : {flat.RoundTheGlobe(), flat}) {
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        TLatLonBox box;
+        const QImage sent = LatLonPictureOf(picture, projection, box);
+        EXPECT_NEAR(box.West, 170, 1e-6);
+        EXPECT_NEAR(box.East, 190, 1e-6);
+        EXPECT_NEAR(box.North, 10, 1e-6);
+        EXPECT_NEAR(box.South, -10, 1e-6);
+        EXPECT_EQ(sent.size(), picture.size());
+    }
 }

@@ -128,6 +128,10 @@ TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {
         EXPECT_EQ(Driver.Fix().Status, test.Status) << test.What;
         EXPECT_EQ(Driver.Fix().Differential, test.Differential) << test.What;
         EXPECT_EQ(Bench.Gps.Fix().Status, test.Status) << test.What << ", as the program's receiver has it";
+        if (test.Status != GpsFixStatus::NoFix) {
+            EXPECT_EQ(Bench.Gps.State() == FixState::Differential, test.Status == GpsFixStatus::Differential)
+                << test.What << ", as the GPS lamp shows it";
+        }
     }
 }
 

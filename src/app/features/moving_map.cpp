@@ -42,7 +42,7 @@ namespace {
 TCvnTrackPoint TrackPointOf(const TGpsReceiver& receiver) {
     const TGpsFix& fix = receiver.Fix();
     TCvnTrackPoint point{.RecordSize = sizeof(TCvnTrackPoint), .Location = fix.Location, .Time = fix.Time};
-    if (fix.Differential) {
+    if (fix.Status == GpsFixStatus::Differential) {
         point.Flags = TCvnTrackPoint::DifferentialFlag;
         point.DifferentialAge = static_cast<std::uint8_t>(std::clamp(Round(receiver.DifferentialAge()), 0, 255));
     }

@@ -158,8 +158,9 @@ QString TExchangeGE::GroundOverlayToKml(const QString& imageFile, const QString&
     xml.writeStartElement("LatLonBox");
     xml.writeTextElement("north", KmlNumberText(box.North));
     xml.writeTextElement("south", KmlNumberText(box.South));
-    xml.writeTextElement("east", KmlNumberText(box.East));
-    xml.writeTextElement("west", KmlNumberText(box.West));
+    // A box across 180 degrees has its east edge west of its west edge, as the globe reads it.
+    xml.writeTextElement("east", KmlNumberText(NormalizeLongitude(TLatLong{0, box.East}).Longitude));
+    xml.writeTextElement("west", KmlNumberText(NormalizeLongitude(TLatLong{0, box.West}).Longitude));
     xml.writeTextElement("rotation", "0");
     xml.writeEndElement();
     xml.writeEndElement();

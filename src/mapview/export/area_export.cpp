@@ -439,10 +439,17 @@ QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLon
     const auto topLeft = projection.ToLatLon({0, 0});
     const auto bottomRight = projection.ToLatLon({size.width(), size.height()});
     if (!topLeft || !bottomRight) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
+    // The picture is north up, so its left edge is the box's west and its right edge its east; a box that runs east
+    // across 180 degrees ends past 180.
+    const double west = topLeft->Longitude;
+    const double east = bottomRight->Longitude > west ? bottomRight->Longitude : bottomRight->Longitude + 360;
     box = {.North = std::max(topLeft->Latitude, bottomRight->Latitude),
-           .West = std::min(topLeft->Longitude, bottomRight->Longitude),
+           .West = west,
            .South = std::min(topLeft->Latitude, bottomRight->Latitude),
-           .East = std::max(topLeft->Longitude, bottomRight->Longitude)};
+           .East = east};
+    // A longitude as the box counts it: within half a turn of its middle.
+    const double middle = (west + east) / 2;
+    const auto inBox = [middle](double longitude) { return longitude + 360 * std::round((middle - longitude) / 360); };
     // Where the box already places every pixel of a grid over the picture within half a pixel, it goes as it is; so
     // does a map on the plane of latitude and longitude, also one that runs across 180 degrees.
     if (projection.Plane()->IsGeographic()) return picture;
@@ -453,12 +460,13 @@ QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLon
             const auto position = projection.ToLatLon(pixel);
             onGrid =
                 position &&
-                std::abs((position->Longitude - box.West) / (box.East - box.West) * size.width() - pixel.x()) <= 0.5 &&
+                std::abs((inBox(position->Longitude) - box.West) / (box.East - box.West) * size.width() - pixel.x()) <=
+                    0.5 &&
                 std::abs((box.North - position->Latitude) / (box.North - box.South) * size.height() - pixel.y()) <= 0.5;
         }
     }
     if (onGrid) return picture;
-    box = {-90, 180, 90, -180};
+    box = {-90, HUGE_VAL, 90, -HUGE_VAL};
     for (int i = 0; i <= EdgeSamples; ++i) {
         const double t = double(i) / EdgeSamples;
         for (const QPointF pixel : {QPointF(size.width() * t, 0), QPointF(size.width() * t, size.height()),
@@ -467,8 +475,8 @@ QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLon
             if (!position) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
             box.North = std::max(box.North, position->Latitude);
             box.South = std::min(box.South, position->Latitude);
-            box.West = std::min(box.West, position->Longitude);
-            box.East = std::max(box.East, position->Longitude);
+            box.West = std::min(box.West, inBox(position->Longitude));
+            box.East = std::max(box.East, inBox(position->Longitude));
         }
     }
     return LatLonBitmapOf(TPictureSource(std::move(picture), projection), box);

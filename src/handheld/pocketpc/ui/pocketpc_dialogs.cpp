@@ -71,11 +71,14 @@ void TPPCMapUploadDlg::accept() {
     }
     // The export writes through a temporary file, so the old map stays until the new one is whole.
     ReportErrors([&] {
-        const THourglass hourglass;
         if (view_->HostAs<TMapScrollBox>()) {
+            const THourglass hourglass;
             ExportRasterArea(*view_, path, {.UseSelection = true, .ForHandheld = true});
         } else {
-            ExportVectorArea(*view_, path, true, {}, AskHandheldScale(*view_));
+            // The question comes before the wait.
+            const TPictureScale scale = AskHandheldScale(*view_);
+            const THourglass hourglass;
+            ExportVectorArea(*view_, path, true, {}, scale);
         }
         TDialog::accept();
     });
