@@ -173,7 +173,7 @@ std::unique_ptr<TSelvarinPelworthLakesDialog> TAppProfileSelvarinPW2::MakeChoose
 
 void TAppProfileSelvarinPW2::OpenBaseChart(const TCvnMapInfo& chart) {
     OpenMapHandler({.FileName = chart.FileName, .Record = &chart, .Position = BaseChartCentre, .MarkPosition = false});
-    if (EditionServices().MarkBaseChart) EditionServices().MarkBaseChart();
+    if (EditionServices().MarkBaseChart) EditionServices().MarkBaseChart(chart.FileName);
 }
 
 void TAppProfileSelvarinPW2::OpenChosen(const TSelvarinPelworthLakesDialog& chooser) {

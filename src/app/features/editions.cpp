@@ -91,8 +91,9 @@ void LendServices(AppContext& app, TCvnMap& view) {
     services.CloseChartCardChart = [&view] {
         if (ShownChartCardReader()) view.CloseMap();
     };
-    services.MarkBaseChart = [&view] {
-        if (auto* chart = view.HostAs<TCvnSelvarinChart>()) chart->SetInfillSuppressed(true);
+    services.MarkBaseChart = [&view](const QString& fileName) {
+        auto* chart = view.HostAs<TCvnSelvarinChart>();
+        if (chart && SameFileName(view.GetMapFileName(), fileName)) chart->SetInfillSuppressed(true);
     };
     services.ReadChartCardRecord = [](const QString& path) -> std::optional<TCvnMapInfo> {
         const auto* load = RecordLoaders().Files.Find(path);
