@@ -93,7 +93,8 @@ void LendServices(AppContext& app, TCvnMap& view) {
     };
     services.MarkBaseChart = [&view](const QString& fileName) {
         auto* chart = view.HostAs<TCvnSelvarinChart>();
-        if (chart && SameFileName(view.GetMapFileName(), fileName)) chart->SetInfillSuppressed(true);
+        if (chart && view.GetMapFileName().compare(fileName, Qt::CaseInsensitive) == 0)
+            chart->SetInfillSuppressed(true);
     };
     services.ReadChartCardRecord = [](const QString& path) -> std::optional<TCvnMapInfo> {
         const auto* load = RecordLoaders().Files.Find(path);
