@@ -26,8 +26,9 @@ struct TEditionServices {
     std::function<void()> CloseChartCardChart;
     /// The record of a chart-card chart; none when it cannot be opened.
     std::function<std::optional<TCvnMapInfo>(const QString& path)> ReadChartCardRecord;
-    /// The chart-card chart in the view came from the base chart list, and leaves out what the dashboard would add.
-    std::function<void()> MarkBaseChart;
+    /// The chart-card chart of that file, when the view shows it, came from the base chart list, and leaves out what
+    /// the dashboard would add. A chart that did not open leaves the one shown as it was.
+    std::function<void(const QString& fileName)> MarkBaseChart;
     /// Whether the program has its own link to Google Earth.
     std::function<bool()> GoogleEarthAvailable;
     /// Whether the chart's card is known, for a chart in the card cache.

@@ -173,7 +173,7 @@ std::unique_ptr<TSelvarinPelworthLakesDialog> TAppProfileSelvarinPW2::MakeChoose
 
 void TAppProfileSelvarinPW2::OpenBaseChart(const TCvnMapInfo& chart) {
     OpenMapHandler({.FileName = chart.FileName, .Record = &chart, .Position = BaseChartCentre, .MarkPosition = false});
-    if (EditionServices().MarkBaseChart) EditionServices().MarkBaseChart();
+    if (EditionServices().MarkBaseChart) EditionServices().MarkBaseChart(chart.FileName);
 }
 
 void TAppProfileSelvarinPW2::OpenChosen(const TSelvarinPelworthLakesDialog& chooser) {
@@ -226,10 +226,8 @@ TEditionMapChoice TAppProfileSelvarinPW2::FindMapAt(const TLatLong& position) {
 void TAppProfileSelvarinPW2::AddPlaceFiles(QStringList& files) const {
     for (const QString& key : {QString(OldEditionKey) + R"(\Installation)", RegistryRoot + R"(\Installation)"}) {
         const QString file = Settings(key, SettingsScope::Machine).ReadString("PlacesUSA");
-        const bool listed = std::ranges::any_of(files, [&](const QString& other) {
-            return FileNameOf(other).compare(FileNameOf(file), Qt::CaseInsensitive) == 0;
-        });
-        if (!file.isEmpty() && !listed) files << file;
+        // A file of the same name in another folder is another file.
+        if (!file.isEmpty() && !files.contains(file, Qt::CaseInsensitive)) files << file;
     }
 }
 

@@ -190,13 +190,31 @@ TEST_F(Pelworth, AResetForgetsEveryChartTakenInFromACardWithItsCopy) {
 }
 
 TEST_F(Pelworth, PlaceFilesOfTheInstallationAreAddedOnce) {
-    Settings(R"(SOFTWARE\Corvane\Selvarin Pelworth 2\Installation)", SettingsScope::Machine)
-        .WriteString("PlacesUSA", "/opt/pelworth/PlacesUSA.cpi");
-    Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Installation)", SettingsScope::Machine)
-        .WriteString("PlacesUSA", "/other/placesusa.CPI");
-    QStringList files{"/home/user/Mine.cpi"};
-    profile_->AddPlaceFiles(files);
-    EXPECT_EQ(files, (QStringList{"/home/user/Mine.cpi", "/opt/pelworth/PlacesUSA.cpi"}));
+    const struct {
+        const char* Older;
+        const char* Newer;
+        QStringList Expected;
+    } cases[] = {
+        // A file of the same name in another folder is another file: the newer installation's places are not lost
+        // to an older installation's that may since have gone.
+        {"/opt/pelworth/PlacesUSA.cpi",
+         "/other/placesusa.CPI",
+         {"/home/user/Mine.cpi", "/opt/pelworth/PlacesUSA.cpi", "/other/placesusa.CPI"}},
+        {"/opt/pelworth/PlacesUSA.cpi",
+         "/OPT/Pelworth/placesusa.cpi",
+         {"/home/user/Mine.cpi", "/opt/pelworth/PlacesUSA.cpi"}},
+        {"/home/user/mine.CPI", "", {"/home/user/Mine.cpi"}},
+    };
+    for (const auto& places : cases) {
+        SCOPED_TRACE(places.Newer);
+        Settings(R"(SOFTWARE\Corvane\Selvarin Pelworth 2\Installation)", SettingsScope::Machine)
+            .WriteString("PlacesUSA", places.Older);
+        Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Installation)", SettingsScope::Machine)
+            .WriteString("PlacesUSA", places.Newer);
+        QStringList files{"/home/user/Mine.cpi"};
+        profile_->AddPlaceFiles(files);
+        EXPECT_EQ(files, places.Expected);
+    }
 }
 
 TEST_F(Pelworth, TheInstallationHookTakesInWhatTheInstallerNamedOnce) {

@@ -516,6 +516,64 @@ TEST_F(EditionJourney, PelworthOpensItsBaseChartWithoutTheInfillWhenNoChartWasCh
     Screenshot(Window(), "edition_pelworth_base_chart");
 }
 
+TEST_F(EditionJourney, PelworthsBaseChartThatDoesNotOpenLeavesTheShownChartItsInfill) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    const QString base = WriteChartCard(HomePath("cards/base/WORLD.SV2"));
+    User.Accept("SelvarinWarningDlg");
+    User.Reject("SelvarinPelworthLakesDialog");
+    Start({Executable("Corvane45"), "/AppSelvarinPelworth"}, [&] {
+        Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Selvarin\Folders)", SettingsScope::Machine)
+            .WriteString("Default", HomePath("cards/base"));
+    });
+    ASSERT_TRUE(User.Finished());
+    auto& view = App().Get<TCvnMap>();
+    const auto infillOffered = [&] {
+        auto* chart = view.HostAs<TCvnSelvarinChart>();
+        return chart && chart->Dashboard() && Child<QWidget>(*chart->Dashboard(), "InfillCheckBox").isEnabled();
+    };
+    // A lake chart from the library, drawn with its infill.
+    TCvnMapInfo* lake = App().Get<TMapLibrary>().ImportMapFile(WriteChartCard(HomePath("charts/NQ00F.SV2")));
+    ASSERT_TRUE(lake);
+    emit App().Get<TCvnLibForm>().Panel().MapActivated(*lake);
+    Settle();
+    ASSERT_EQ(view.GetMapFileName(), lake->FileName);
+    ASSERT_TRUE(infillOffered());
+
+    // Places > Open Map..., the base chart, and whatever its opening says.
+    const auto chooseTheBaseChart = [&](const std::function<void()>& answers) {
+        User.Accept("SelvarinPelworthLakesDialog", [](QDialog& dialog) {
+            auto& orvel = Child<QTreeWidget>(dialog, "OrvelListView");
+            QTreeWidgetItem* world = orvel.findItems("WORLD", Qt::MatchExactly).value(0);
+            ASSERT_TRUE(world);
+            Child<QTabWidget>(dialog, "PageControl").setCurrentIndex(0);
+            orvel.setCurrentItem(world);
+        });
+        answers();
+        Window().menuBar()->findChild<QAction*>("OpenChart")->trigger();
+        Settle();
+        EXPECT_TRUE(User.Finished());
+    };
+    // The base chart no longer opens: the user is told, and the lake chart keeps its infill.
+    WriteChartCard(base, {"refuse"});
+    chooseTheBaseChart([&] {
+        User.Handle("MessageBox", [](QDialog& box) {
+            auto& refusal = static_cast<QMessageBox&>(box);
+            EXPECT_TRUE(refusal.text().startsWith("The chart could not be opened.")) << refusal.text().toStdString();
+            refusal.button(QMessageBox::Ok)->click();
+        });
+    });
+    EXPECT_EQ(view.GetMapFileName(), lake->FileName);
+    EXPECT_TRUE(infillOffered()) << "the lake chart is not the base chart";
+    Screenshot(Window(), "edition_pelworth_base_chart_refused");
+
+    // Once it opens again, the base chart is drawn without the infill.
+    WriteChartCard(base);
+    chooseTheBaseChart([] {});
+    EXPECT_EQ(view.GetMapFileName(), base);
+    ASSERT_TRUE(view.HostAs<TCvnSelvarinChart>());
+    EXPECT_FALSE(infillOffered());
+}
+
 TEST_F(EditionJourney, PelworthAsksForAChartAtStartWhenMapsAreNotRestored) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     WriteChartCard(HomePath("cards/base/WORLD.SV2"));

@@ -91,8 +91,10 @@ void LendServices(AppContext& app, TCvnMap& view) {
     services.CloseChartCardChart = [&view] {
         if (ShownChartCardReader()) view.CloseMap();
     };
-    services.MarkBaseChart = [&view] {
-        if (auto* chart = view.HostAs<TCvnSelvarinChart>()) chart->SetInfillSuppressed(true);
+    services.MarkBaseChart = [&view](const QString& fileName) {
+        auto* chart = view.HostAs<TCvnSelvarinChart>();
+        if (chart && view.GetMapFileName().compare(fileName, Qt::CaseInsensitive) == 0)
+            chart->SetInfillSuppressed(true);
     };
     services.ReadChartCardRecord = [](const QString& path) -> std::optional<TCvnMapInfo> {
         const auto* load = RecordLoaders().Files.Find(path);
