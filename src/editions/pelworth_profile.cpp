@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 
 #include "core/profile/program_folders.h"
@@ -226,8 +227,17 @@ TEditionMapChoice TAppProfileSelvarinPW2::FindMapAt(const TLatLong& position) {
 void TAppProfileSelvarinPW2::AddPlaceFiles(QStringList& files) const {
     for (const QString& key : {QString(OldEditionKey) + R"(\Installation)", RegistryRoot + R"(\Installation)"}) {
         const QString file = Settings(key, SettingsScope::Machine).ReadString("PlacesUSA");
-        // A file of the same name in another folder is another file.
-        if (!file.isEmpty() && !files.contains(file, Qt::CaseInsensitive)) files << file;
+        if (file.isEmpty()) continue;
+        // Both installations bring the same places under one file name: it is taken once, from the installation
+        // whose file is still there.
+        const auto same = std::ranges::find_if(files, [&](const QString& listed) {
+            return FileNameOf(listed).compare(FileNameOf(file), Qt::CaseInsensitive) == 0;
+        });
+        if (same == files.end()) {
+            files << file;
+        } else if (!QFileInfo::exists(*same) && QFileInfo::exists(file)) {
+            *same = file;
+        }
     }
 }
 

@@ -190,23 +190,23 @@ TEST_F(Pelworth, AResetForgetsEveryChartTakenInFromACardWithItsCopy) {
 }
 
 TEST_F(Pelworth, PlaceFilesOfTheInstallationAreAddedOnce) {
+    const QString older = WriteHomeFile("older/PlacesUSA.cpi", "x");
+    const QString newer = WriteHomeFile("newer/placesusa.CPI", "x");
+    const QString gone = HomePath("gone/PlacesUSA.cpi");
     const struct {
-        const char* Older;
-        const char* Newer;
+        QString Older;
+        QString Newer;
         QStringList Expected;
     } cases[] = {
-        // A file of the same name in another folder is another file: the newer installation's places are not lost
-        // to an older installation's that may since have gone.
-        {"/opt/pelworth/PlacesUSA.cpi",
-         "/other/placesusa.CPI",
-         {"/home/user/Mine.cpi", "/opt/pelworth/PlacesUSA.cpi", "/other/placesusa.CPI"}},
-        {"/opt/pelworth/PlacesUSA.cpi",
-         "/OPT/Pelworth/placesusa.cpi",
-         {"/home/user/Mine.cpi", "/opt/pelworth/PlacesUSA.cpi"}},
+        // The two installations bring the same places: once, from the first whose file is there.
+        {older, newer, {"/home/user/Mine.cpi", older}},
+        {gone, newer, {"/home/user/Mine.cpi", newer}},
+        {older, older.toUpper(), {"/home/user/Mine.cpi", older}},
+        {HomePath("other/Lakes.cpi"), newer, {"/home/user/Mine.cpi", HomePath("other/Lakes.cpi"), newer}},
         {"/home/user/mine.CPI", "", {"/home/user/Mine.cpi"}},
     };
     for (const auto& places : cases) {
-        SCOPED_TRACE(places.Newer);
+        SCOPED_TRACE(places.Older.toStdString() + " " + places.Newer.toStdString());
         Settings(R"(SOFTWARE\Corvane\Selvarin Pelworth 2\Installation)", SettingsScope::Machine)
             .WriteString("PlacesUSA", places.Older);
         Settings(R"(SOFTWARE\Corvane\SELVARIN-PW2\Installation)", SettingsScope::Machine)

@@ -462,6 +462,10 @@ TEST_F(EarthPicture, ASelectionThatReachesPastTheWindowsEdgeGoesWhole) {
     ASSERT_EQ(link->Layers()->Count(), 2);
     EXPECT_EQ(QImage(link->Layers()->GetLayer(0)->ImageFile).size(), QSize(100, 70));
     EXPECT_EQ(QImage(link->Layers()->GetLayer(1)->ImageFile).size(), QSize(60, 40));
+    // Zoomed far into, the selection would be a picture of gigabytes: it is refused, and nothing is sent.
+    View.SetZoom(View.GetZoom() * 100);
+    EXPECT_THROW(link->SendMapOverlay(View), ECorvane);
+    EXPECT_EQ(link->Layers()->Count(), 2);
 }
 
 /// The picture and the box of latitude and longitude into which the globe lays it, of the last overlay sent.

@@ -130,4 +130,15 @@ TEST(LatLonPicture, OfAViewAcross180DegreesKeepsItsBoxOnTheShortWayRound) {
         EXPECT_NEAR(box.South, -10, 1e-6);
         EXPECT_EQ(sent.size(), picture.size());
     }
+    // A tall strip on a grid turned against north, whose top-left corner lies east of its bottom-right one.
+    QTransform turned;
+    turned.rotate(-5);
+    turned.scale(100, -100);
+    turned.translate(-10, -52);
+    QImage strip(10, 200, QImage::Format_RGB32);
+    strip.fill(Qt::red);
+    TLatLonBox box;
+    LatLonPictureOf(strip, TMapProjection(GeographicPlane(), turned, QRectF(0, 0, 10, 200)), box);
+    EXPECT_LT(box.West, box.East);
+    EXPECT_LT(box.East - box.West, 1);
 }

@@ -93,7 +93,8 @@ void LendServices(AppContext& app, TCvnMap& view) {
     };
     services.MarkBaseChart = [&view](const QString& fileName) {
         auto* chart = view.HostAs<TCvnSelvarinChart>();
-        if (chart && view.GetMapFileName().compare(fileName, Qt::CaseInsensitive) == 0)
+        // By its file's name, which stays the same where the user found a chart that had moved.
+        if (chart && FileNameOf(view.GetMapFileName()).compare(FileNameOf(fileName), Qt::CaseInsensitive) == 0)
             chart->SetInfillSuppressed(true);
     };
     services.ReadChartCardRecord = [](const QString& path) -> std::optional<TCvnMapInfo> {

@@ -64,6 +64,9 @@ void SavePicture(const QString& file, const QImage& picture, const char* format,
     SaveFile(file, coded);
 }
 
+/// The largest picture of the map that goes to the globe: 64 MB.
+constexpr qint64 MaxOverlayPixels = 4096 * 4096;
+
 /// The window pixels of the selection. A scanned map keeps its selection in its own pixels, not in the window's.
 std::optional<QRect> SelectionInWindow(const TCvnMap& view) {
     if (!view.HasSelection() || !view.Host().IsRaster()) return view.SelectionRect();
@@ -239,6 +242,10 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
             QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
         const QRectF picture = northUp.mapRect(QRectF(area));
         const QSize size = picture.size().toSize();
+        // A selection made and then zoomed into would be a picture of gigabytes.
+        if (qint64(size.width()) * size.height() > MaxOverlayPixels) {
+            throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
+        }
         image = QImage(size, QImage::Format_RGB32);
         if (area.isEmpty() || image.isNull()) {
             throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));

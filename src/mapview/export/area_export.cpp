@@ -439,10 +439,15 @@ QImage LatLonPictureOf(QImage picture, const TMapProjection& projection, TLatLon
     const auto topLeft = projection.ToLatLon({0, 0});
     const auto bottomRight = projection.ToLatLon({size.width(), size.height()});
     if (!topLeft || !bottomRight) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
-    // The picture is north up, so its left edge is the box's west and its right edge its east; a box that runs east
-    // across 180 degrees ends past 180.
-    const double west = topLeft->Longitude;
-    const double east = bottomRight->Longitude > west ? bottomRight->Longitude : bottomRight->Longitude + 360;
+    const auto centre = projection.ToLatLon({size.width() / 2, size.height() / 2});
+    if (!centre) throw ECorvane(Translate("Export.OffMap", "The area reaches beyond the map."));
+    // The box holds the picture's middle: where that lies outside the corners' longitudes, the box runs east across
+    // 180 degrees and ends past it. A grid turned against north may put the top-left corner east of the other.
+    const double low = std::min(topLeft->Longitude, bottomRight->Longitude);
+    const double high = std::max(topLeft->Longitude, bottomRight->Longitude);
+    const bool across = centre->Longitude < low || centre->Longitude > high;
+    const double west = across ? high : low;
+    const double east = across ? low + 360 : high;
     box = {.North = std::max(topLeft->Latitude, bottomRight->Latitude),
            .West = west,
            .South = std::min(topLeft->Latitude, bottomRight->Latitude),

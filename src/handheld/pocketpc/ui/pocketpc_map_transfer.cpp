@@ -128,20 +128,23 @@ void TPocketPCExchangeForm::UploadLibraryMaps(bool toCard) {
     const THourglass hourglass;
     QStringList failed;
     const QString card = CardFolder(*mapLists_->Cards);
-    // A map that fails (an export error, a full handheld) ends the run; the lists then show what did arrive.
-    const TDeviceUpdate update(*device_, {DeviceList::Maps}, [this] { RefreshDeviceMaps(); });
-    for (const TCvnMapInfo* record : TItemTree<TCvnMapInfo>::Typed(mapBrowser_->SelectedIds())) {
-        if (record->IsVectorMap || record->FileName.isEmpty()) continue;
-        const QString name = toCard ? CleanMapFileName31(record->Name) : CleanMapFileName(record->Name);
-        const QString local = PcExchangeFolder() + (name.isEmpty() ? "Map" : name) + ".CX4";
-        {
-            std::unique_ptr<TCvnMap> view = maps_.MakeView();
-            view->OpenMapRecord(*record);
-            ExportForHandheld(*view, local, false);
+    {
+        // A map that fails (an export error, a full handheld) ends the run; the lists then show what did arrive,
+        // before any message is shown.
+        const TDeviceUpdate update(*device_, {DeviceList::Maps}, [this] { RefreshDeviceMaps(); });
+        for (const TCvnMapInfo* record : TItemTree<TCvnMapInfo>::Typed(mapBrowser_->SelectedIds())) {
+            if (record->IsVectorMap || record->FileName.isEmpty()) continue;
+            const QString name = toCard ? CleanMapFileName31(record->Name) : CleanMapFileName(record->Name);
+            const QString local = PcExchangeFolder() + (name.isEmpty() ? "Map" : name) + ".CX4";
+            {
+                std::unique_ptr<TCvnMap> view = maps_.MakeView();
+                view->OpenMapRecord(*record);
+                ExportForHandheld(*view, local, false);
+            }
+            const bool sent = toCard ? device_->UploadMapToCard(card, local) : device_->UploadMap(local);
+            QFile::remove(local);
+            if (!sent) failed << record->Name;
         }
-        const bool sent = toCard ? device_->UploadMapToCard(card, local) : device_->UploadMap(local);
-        QFile::remove(local);
-        if (!sent) failed << record->Name;
     }
     ReportFailures(failed);
 }
