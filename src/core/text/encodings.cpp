@@ -15,7 +15,7 @@ bool IsHexDigit(QChar character) {
 
 QString HexDumpLine(QByteArrayView bytes, qsizetype width) {
     QByteArray characters = bytes.toByteArray();
-    const QByteArray hex = characters.toHex(' ');
+    const QByteArray hex = characters.toHex(' ').toUpper();
     std::ranges::replace_if(
         characters, [](unsigned char byte) { return byte < ' ' || byte > '~'; }, '.');
     return QString::fromLatin1(hex.leftJustified(3 * width) + ':' + characters.leftJustified(width));

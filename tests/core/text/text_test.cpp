@@ -81,7 +81,7 @@ TEST(Encodings, FormsBase64AndHex) {
     EXPECT_EQ(HexToDouble(u"000000000000f03f"), 1.0);
     EXPECT_THROW(HexToDouble(u"00000000000f03f"), ECorvane);
     EXPECT_EQ(HexDump("> ", "0123456789abcde\nZ", 16),
-              "> 0010 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 0a :0123456789abcde.\r\n> 0020 5a " +
+              "> 0010 30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 0A :0123456789abcde.\r\n> 0020 5A " +
                   QString(45, ' ') + ":Z" + QString(15, ' '));
     EXPECT_EQ(FlattenLineBreaks("a\r\nb\n\rc"), "a b  c");
 }
