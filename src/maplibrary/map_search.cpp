@@ -93,7 +93,9 @@ std::vector<TCvnMapInfo*> TMapSearch::ListMapsCoveringPoint(const TLatLong& posi
 }
 
 TCvnMapInfo* TMapSearch::FindBestMapForPoint(const TLatLong& position, const TResolutionWish& wish) {
-    const QString named = GetAppProfile().FindMapAt(position).FileName;
+    // The edition's own chart for the place, asked without a word: an edition's FindMapAt may ask the user, which a
+    // search for a map under the boat or a plotted point must not.
+    const QString named = GetAppProfile().FindNearestChartFile(position);
     if (TCvnMapInfo* map = named.isEmpty() ? nullptr : library_.FindMapByFileName(FileNameOf(named))) return map;
     return FindBestMapForPoints({&position, 1}, wish);
 }

@@ -20,6 +20,7 @@
 
 #include "core/crypto/crc.h"
 #include "core/geo/great_circle.h"
+#include "core/profile/app_profile.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/datums/grid_datums.h"
@@ -53,6 +54,28 @@ protected:
     TMapLibrary Library;
     TMapSearch Search{Library};
 };
+
+// The edition's own chart for a place comes first, and the search never asks the user, as an edition's chooser does.
+TEST_F(MapLibrary, TheBestMapForAPointTakesTheEditionsChartWithoutAsking) {
+    struct TLakeEdition : TAppProfile {
+        QString FindNearestChartFile(const TLatLong&) override { return "/cards/LAKE.SV2"; }
+        TEditionMapChoice FindMapAt(const TLatLong&) override {
+            ++Asked;
+            return {{}, true};
+        }
+        int Asked = 0;
+    };
+    auto edition = std::make_unique<TLakeEdition>();
+    TLakeEdition& lakes = *edition;
+    SetAppProfile(std::move(edition));
+    Library.AddMapToFolder("\\Maps", SquareMap("Fine", {50, 8}, 1));
+    TCvnMapInfo lake = SquareMap("Lake", {50, 8}, 1);
+    lake.FileName = "/cards/lake.sv2";
+    Library.AddMapToFolder("\\Maps", lake);
+    EXPECT_EQ(Best({49.5, 8.5}), "Lake");
+    EXPECT_EQ(lakes.Asked, 0);
+    SetAppProfile(nullptr);
+}
 
 TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {
     Library.AddMapToFolder("\\Maps\\Coast", SquareMap("Bay", {50, 8}, 1));
