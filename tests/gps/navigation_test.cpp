@@ -1,3 +1,4 @@
+#include "core/geo/great_circle.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/navigation/nmea_output.h"
 #include "gps/navigation/simulator.h"
@@ -19,6 +20,9 @@ protected:
         Route.AddPoint({0.01, 0}, "Bouée, *1");
         Route.AddPoint({0.01, 0.01});
         QObject::connect(&Navigator, &TNavigator::OnArrival, [this](const TLegEnd& point) { Arrivals << point.Name; });
+        QObject::connect(&Navigator, &TNavigator::OnPassing, [this](const TLegEnd& point, double distance) {
+            Passings.emplace_back(point.Name, distance);
+        });
     }
 
     /// All that has been sent to the pilot since the last call.
@@ -35,6 +39,16 @@ protected:
         return lines;
     }
 
+    /// Reports a fix every ten metres, at 36 km/h, and gives where the vessel ends.
+    TLatLong Sail(TLatLong from, double course, double metres) {
+        for (double run = 0; run < metres; run += 10) {
+            from = GreatCircleDestination(from, 10, course);
+            Clock.Advance(1s);
+            Device.Report(from, 36, course);
+        }
+        return from;
+    }
+
     TManualClock Clock;
     TSimulatedNmeaReceiver Device;
     TPtyPeer Pilot;
@@ -44,6 +58,8 @@ protected:
     TNmeaOutput Output{Pool, Gps, Navigator};
     TCvnBaseRoute Route;
     QStringList Arrivals;
+    /// Names, and metres off.
+    std::vector<std::pair<QString, double>> Passings;
 };
 
 // At the equator a hundredth of a degree is 1105.7 m northwards and 1113.2 m eastwards.
@@ -90,10 +106,50 @@ TEST_F(Navigation, PassingAbeamStepsOnButDoesNotArrive) {
     Device.Report({0, 0});
     Device.Report({0.0101, -0.003});
     EXPECT_EQ(Navigator.Target(), 2);
+    EXPECT_EQ(Arrivals, QStringList{"Start"});
+    ASSERT_EQ(Passings.size(), 1);
+    EXPECT_EQ(Passings[0].first, "Bouée, *1");
+    EXPECT_NEAR(Passings[0].second, 334.1, 0.5);
     Device.Report({0.013, 0.011});
     EXPECT_TRUE(Navigator.IsActive());
     Navigator.SetTarget(1);
     EXPECT_EQ(Navigator.Target(), 1) << "A point behind the vessel can be chosen again";
+}
+
+// A passage south of Lanai, with the route defaults' 20 m arrival circle.
+TEST_F(Navigation, ArrivesOnlyInsideTheCircleAndPassesAbeamOnlyOnALegBetweenRoutePoints) {
+    const TLatLong manele{20.7405, -156.885}, outer{20.73, -156.88};
+    TCvnBaseRoute lanai;
+    lanai.AddPoint(manele, "MANELE");
+    lanai.AddPoint(outer, "OUTER");
+    lanai.AddPoint({20.60, -156.95}, "KAHOLO");
+    lanai.AddPoint({20.40, -157.10}, "OFFSHORE");
+    Navigator.ArrivalOptions = [] { return TArrivalOptions{20}; };
+
+    // Started 0.4 km east of the first mark, the boat sails 200° past it, 0.37 km off at the closest, and away.
+    Device.Report({20.741504, -156.881253}, 36, 30);
+    Navigator.SetRoute("LANAI SOUTH", lanai);
+    TLatLong boat = Sail({20.743589, -156.879966}, 200, 1250);
+    ASSERT_GT(SolveGeodesic(boat, manele).Distance, 750);
+    EXPECT_THAT(Arrivals, testing::IsEmpty());
+    EXPECT_EQ(Navigator.Steering()->Destination.Name, "MANELE") << "the leg from the boat's start is no leg to pass";
+    EXPECT_FALSE(Navigator.Steering()->PassedPerpendicular) << "nor is the pilot told that it passed";
+
+    boat = Sail(boat, SolveGeodesic(boat, manele).ForwardAzimuth, SolveGeodesic(boat, manele).Distance + 100);
+    EXPECT_EQ(Arrivals, QStringList{"MANELE"});
+    EXPECT_EQ(Navigator.Target(), 1);
+
+    // Along the next leg, 0.5 km off it, past its mark.
+    const double legBearing = SolveGeodesic(manele, outer).ForwardAzimuth;
+    const TLatLong off =
+        GreatCircleDestination(GreatCircleDestination(outer, 500, legBearing - 90), 400, legBearing + 180);
+    boat = Sail(boat, SolveGeodesic(boat, off).ForwardAzimuth, SolveGeodesic(boat, off).Distance);
+    Sail(boat, legBearing, 700);
+    EXPECT_EQ(Navigator.Steering()->Destination.Name, "KAHOLO");
+    EXPECT_EQ(Arrivals, QStringList{"MANELE"});
+    ASSERT_EQ(Passings.size(), 1);
+    EXPECT_EQ(Passings[0].first, "OUTER");
+    EXPECT_NEAR(Passings[0].second, 500, 2) << "how far off it was at the closest";
 }
 
 TEST_F(Navigation, FollowsEditsAndOutlivesTheRoute) {

@@ -24,6 +24,7 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "libraries/line_defaults.h"
+#include "libraries/routes/ui/routes_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
@@ -177,6 +178,60 @@ TEST_F(NavigationJourney, SimulatedRouteSteersAPilotToItsEnd) {
     const double legBearing = SolveGeodesic({52.885, 5.34}, {52.895, 5.345}).ForwardAzimuth;
     EXPECT_NEAR(apb->Number(8, 0, 360).value_or(-1), legBearing, 1);
     EXPECT_EQ(apb->Letter(9), 'T');
+}
+
+// A passage south of Lanai on a followed library route, with the route defaults' 20 m arrival circle.
+TEST_F(NavigationJourney, AMarkPassedFarOffIsNeverArrivedAtAndOnlyAMarkBetweenLegsIsPassedAbeam) {
+    const TLatLong manele{20.7405, -156.885}, outer{20.73, -156.88};
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("LANAI SOUTH");
+    route.AddWaypoint(waypoints.AddWaypoint(nullptr, "MANELE", manele));
+    route.AddWaypoint(waypoints.AddWaypoint(nullptr, "OUTER", outer));
+    route.AddWaypoint(waypoints.AddWaypoint(nullptr, "KAHOLO", {20.60, -156.95}));
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    // A fix every ten metres at 36 km/h.
+    const auto sail = [&](TLatLong from, double course, double metres) {
+        for (double run = 0; run < metres; run += 10) {
+            from = GreatCircleDestination(from, 10, course);
+            Clock.Advance(1s);
+            device.Report(from, 36, course);
+        }
+        Settle();
+        return from;
+    };
+    const auto headFor = [&](const TLatLong& from, const TLatLong& to, double beyond = 0) {
+        const TGcResult leg = SolveGeodesic(from, to);
+        return sail(from, leg.ForwardAzimuth, leg.Distance + beyond);
+    };
+    auto& navigation = App().Get<TCvnNavForm>();
+    const auto& notice = Child<QLabel>(navigation, "ArrivalNotice");
+    const auto& waypoint = Child<TReadout>(Child<TNavInfoFrame>(Window(), "NavInfoFrame"), "WaypointReadout");
+
+    // Navigation starts 0.4 km east of the first mark; the boat passes it 0.37 km off and sails on away from it.
+    device.Report({20.741504, -156.881253}, 36, 30);
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("NavigateRoute");
+    TLatLong boat = sail({20.743589, -156.879966}, 200, 1250);
+    Screenshot(navigation, "first_mark_passed_far_off");
+    EXPECT_TRUE(notice.isHidden()) << notice.text().toStdString();
+    EXPECT_EQ(waypoint.Text(), "MANELE") << "the boat is still steered to it";
+    EXPECT_THAT(Sounds.Played, testing::IsEmpty());
+
+    boat = headFor(boat, manele, 100);
+    EXPECT_EQ(notice.text(), "Arrived at MANELE.");
+    EXPECT_EQ(waypoint.Text(), "OUTER");
+
+    // Along the next leg, 0.5 km off it, past its mark.
+    const double legBearing = SolveGeodesic(manele, outer).ForwardAzimuth;
+    boat = headFor(boat,
+                   GreatCircleDestination(GreatCircleDestination(outer, 500, legBearing - 90), 400, legBearing + 180));
+    sail(boat, legBearing, 700);
+    Screenshot(navigation, "mark_passed_abeam");
+    EXPECT_EQ(waypoint.Text(), "KAHOLO");
+    EXPECT_THAT(notice.text().toStdString(), testing::MatchesRegex("Passed OUTER, 0\\.50[0-2] km off\\."));
+    EXPECT_EQ(Sounds.Played, (QStringList{"notice", "notice"}));
 }
 
 TEST_F(NavigationJourney, MeasuresFromTheVessel) {

@@ -1,5 +1,7 @@
 #include "gps/navigation/navigator.h"
 
+#include <limits>
+
 #include "core/geo/great_circle.h"
 #include "core/translate.h"
 #include "platform/format.h"
@@ -80,6 +82,7 @@ void TNavigator::TakeEdits(const TCvnBaseRoute& route) {
 
 void TNavigator::Aim(int index) {
     target_ = index;
+    closest_ = std::numeric_limits<double>::infinity();
     beyondTarget_ = 0;
     for (int i = index + 1; i < std::ssize(points_); ++i) {
         beyondTarget_ += SolveGeodesic(points_[i - 1].Location, points_[i].Location).Distance;
@@ -100,6 +103,7 @@ void TNavigator::Update() {
             target_ > 0 &&
             !ComputeSteering(points_[target_ - 1], points_[target_], receiver_.Fix(), 0).PassedPerpendicular;
         origin_ = hasLeg ? points_[target_ - 1] : TLegEnd{{}, receiver_.Fix().Location};
+        legFromVessel_ = !hasLeg;
     }
     while (SteerLeg()) {
     }
@@ -110,13 +114,21 @@ bool TNavigator::SteerLeg() {
     const bool isLast = target_ + 1 == std::ssize(points_);
     steering_ = ComputeSteering(*origin_, destination, receiver_.Fix(),
                                 std::max(ArrivalOptions().Distance, SmallestArrivalDistance));
-    if (isLast && !steering_->InArrivalCircle) steering_->PassedPerpendicular = false;
-    const bool hasArrived = steering_->InArrivalCircle || steering_->PassedPerpendicular;
+    // The last point is to be reached, and a leg from where the vessel was has no course of its own to be abeam on.
+    if ((isLast || legFromVessel_) && !steering_->InArrivalCircle) steering_->PassedPerpendicular = false;
+    closest_ = std::min(closest_, steering_->Distance);
     emit OnSteering();
-    if (!hasArrived) return false;
+    if (!steering_->InArrivalCircle && !steering_->PassedPerpendicular) return false;
 
+    const bool hasArrived = steering_->InArrivalCircle;
+    const double passedOff = closest_;
     origin_ = destination;
+    legFromVessel_ = false;
     isLast ? Stop() : Aim(target_ + 1);
-    emit OnArrival(destination, isLast);
+    if (hasArrived) {
+        emit OnArrival(destination, isLast);
+    } else {
+        emit OnPassing(destination, passedOff);
+    }
     return IsActive() && origin_;
 }

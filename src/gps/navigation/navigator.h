@@ -14,8 +14,10 @@ struct TArrivalOptions {
 /// A point without a name gets its number.
 std::vector<TLegEnd> NavPointsOf(const TCvnBaseRoute& route);
 
-/// Leads the vessel to a point or along a route. It steps to the next leg inside the arrival circle or abeam of the
-/// point; the last point is reached only inside the circle.
+/// Leads the vessel to a point or along a route. It arrives at a point inside the arrival circle. On a leg between two
+/// route points it also steps on once the vessel is abeam of the point, and says that it passed it; not on a leg that
+/// starts where the vessel was, whose line through the point is only the vessel's closest approach, nor at the last
+/// point.
 class TNavigator : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ signals:
     /// `Steering` changed.
     void OnSteering();
     void OnArrival(const TLegEnd& point, bool isLast);
+    /// The vessel is abeam of `point` outside its circle, and the next leg begins. Metres off at the closest.
+    void OnPassing(const TLegEnd& point, double distance);
 
 private:
     void Begin(const QString& name, std::vector<TLegEnd> points);
@@ -65,5 +69,9 @@ private:
     double beyondTarget_ = 0;
     /// Empty until the next fix settles it.
     std::optional<TLegEnd> origin_;
+    /// The origin is where the vessel was, not a route point.
+    bool legFromVessel_ = false;
+    /// Metres: the closest that the vessel has come to the target.
+    double closest_ = 0;
     std::optional<TSteering> steering_;
 };

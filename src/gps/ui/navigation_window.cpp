@@ -59,6 +59,7 @@ TCvnNavForm::TCvnNavForm(const TGpsReceiver& receiver, TNavigator& navigator, TN
     // The legs are written in the units and bearings of the moment.
     FollowSettings(*this, [this] { UpdateRouteList(); });
     connect(&navigator, &TNavigator::OnArrival, this, &TCvnNavForm::AnnounceArrival);
+    connect(&navigator, &TNavigator::OnPassing, this, &TCvnNavForm::AnnouncePassing);
     connect(this, &TToolWindow::VisibilityChanged, this, [this](bool visible) {
         if (visible) UpdateRouteList();
     });
@@ -150,12 +151,23 @@ void TCvnNavForm::UpdateRouteList() {
 }
 
 void TCvnNavForm::AnnounceArrival(const TLegEnd& point, bool isLast) {
+    Announce(Lamp::Good,
+             Format(isLast ? Translate("Nav.ArrivedAtEnd", "Arrived at %s. Navigation has ended.")
+                           : Translate("Nav.Arrived", "Arrived at %s."),
+                    point.Name),
+             isLast ? AlertTone::Warning : AlertTone::Notice);
+}
+
+void TCvnNavForm::AnnouncePassing(const TLegEnd& point, double distance) {
+    Announce(Lamp::Caution, Format(Translate("Nav.Passed", "Passed %s, %s off."), point.Name, FormatDistance(distance)),
+             AlertTone::Notice);
+}
+
+void TCvnNavForm::Announce(Lamp lamp, const QString& text, AlertTone tone) {
     const TArrivalOptions options = navigator_.ArrivalOptions();
-    if (options.Audible) PlayTone(isLast ? AlertTone::Warning : AlertTone::Notice);
+    if (options.Audible) PlayTone(tone);
     if (!options.Visible) return;
-    notice_->Show(Lamp::Good, Format(isLast ? Translate("Nav.ArrivedAtEnd", "Arrived at %s. Navigation has ended.")
-                                            : Translate("Nav.Arrived", "Arrived at %s."),
-                                     point.Name));
+    notice_->Show(lamp, text);
     notice_->show();
     noticeTimer_.StartOnce(NoticeTime);
     show();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/ui/dialog.h"
+#include "core/ui/sound.h"
 #include "gps/navigation/nmea_output.h"
 #include "gps/ui/controls.h"
+#include "gps/ui/instruments/status_lamp.h"
 
 class QTreeWidget;
 class TReadout;
-class TStatusLamp;
 
 /// The view of the navigator and of the NMEA output. It also gives the notice of arrival.
 class TCvnNavForm : public TToolWindow {
@@ -28,6 +29,9 @@ private:
     void Refresh();
     void UpdateRouteList();
     void AnnounceArrival(const TLegEnd& point, bool isLast);
+    void AnnouncePassing(const TLegEnd& point, double distance);
+    /// With the route defaults' switches for the notice of arrival.
+    void Announce(Lamp lamp, const QString& text, AlertTone tone);
 
     const TGpsReceiver& receiver_;
     TNavigator& navigator_;
