@@ -89,6 +89,19 @@ TEST(ImgBuiltMap, ReadsPointsIndexedPointsAndRoadNamesEachByTheirOwnRecords) {
     }
 }
 
+/// The built map's park at 1:10000, centred in a frame of that size.
+TMapProjection ParkView(const TImgBuilder& builder, QSize frame) {
+    const double perDegree = 111'000 * 96 / 0.0254 / 10'000;
+    const double side = builder.AreaSide * ImgDegreesPerUnit;
+    const double latitude = builder.Latitude * ImgDegreesPerUnit + side / 2;
+    const double longitude = builder.Longitude * ImgDegreesPerUnit + side / 2;
+    return TMapProjection(GeographicPlane(),
+                          QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
+                              .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree)
+                              .translate(-longitude, -latitude),
+                          QRectF(QPointF(), frame));
+}
+
 TEST(ImgBuiltMap, AnAreaIsNamedWhateverItsStyleDraws) {
     TImgBuilder builder;
     builder.Steps = 1;
@@ -101,15 +114,7 @@ TEST(ImgBuiltMap, AnAreaIsNamedWhateverItsStyleDraws) {
     EXPECT_EQ(probe.Subdivisions().front().PolygonList.front().Vertices.size(), 4u);
     // About 130 by 180 pixels at 1:10000, centred in the view.
     const QSize frame(800, 600);
-    const double perDegree = 111'000 * 96 / 0.0254 / 10'000;
-    const double side = builder.AreaSide * ImgDegreesPerUnit;
-    const double latitude = builder.Latitude * ImgDegreesPerUnit + side / 2;
-    const double longitude = builder.Longitude * ImgDegreesPerUnit + side / 2;
-    const TMapProjection projection(GeographicPlane(),
-                                    QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
-                                        .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree)
-                                        .translate(-longitude, -latitude),
-                                    QRectF(QPointF(), frame));
+    const TMapProjection projection = ParkView(builder, frame);
     for (const QString drawn : {"BRUSH=\"0\"", "BRUSH=\"0\" DRAWFRAMES=\"true\" PEN=\"1\"", ""}) {
         TCvnGarminResources styles;
         styles.LoadFromXml(
@@ -137,15 +142,7 @@ TEST(ImgBuiltMap, ALabelInAFamilyThatIsNotInstalledIsDrawnInTheFallbackAndKeepsI
     builder.AreaLabel = "CITY PARK";
     const QString path = WriteHomeFile("park.img", builder.Build());
     const QSize frame(800, 600);
-    const double perDegree = 111'000 * 96 / 0.0254 / 10'000;
-    const double side = builder.AreaSide * ImgDegreesPerUnit;
-    const double latitude = builder.Latitude * ImgDegreesPerUnit + side / 2;
-    const double longitude = builder.Longitude * ImgDegreesPerUnit + side / 2;
-    const TMapProjection projection(GeographicPlane(),
-                                    QTransform::fromTranslate(frame.width() / 2.0, frame.height() / 2.0)
-                                        .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree)
-                                        .translate(-longitude, -latitude),
-                                    QRectF(QPointF(), frame));
+    const TMapProjection projection = ParkView(builder, frame);
     // The whole map with its label, as the map view shows it.
     const auto drawn = [&](const QString& family) {
         TCvnGarminResources styles;
