@@ -77,7 +77,7 @@ protected:
 };
 
 /// A passage of three marks, with a route of the same name in another folder, followed from the routes window.
-class InterruptedNavigation : public NavigationJourney {
+class NavigationInterrupted : public NavigationJourney {
 protected:
     static constexpr TLatLong Stavoren{52.88, 5.35};
     static constexpr TLatLong Fairway{52.89, 5.33};
@@ -342,7 +342,7 @@ TEST(NmeaProbe, PrintsEachValidFixOnce) {
 
 }  // namespace
 
-TEST_F(InterruptedNavigation, IsOfferedOnceAtTheNextStartAndResumesOnTheLegItWasOn) {
+TEST_F(NavigationInterrupted, IsOfferedOnceAtTheNextStartAndResumesOnTheLegItWasOn) {
     SailToTheSecondMark();
     User.Message("Navigation to Fairway on Evening sail was interrupted. Resume it?", QMessageBox::Yes);
     CutShortAndStart();
@@ -366,7 +366,7 @@ TEST_F(InterruptedNavigation, IsOfferedOnceAtTheNextStartAndResumesOnTheLegItWas
     EXPECT_FALSE(Navigator().IsActive());
 }
 
-TEST_F(InterruptedNavigation, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGone) {
+TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGone) {
     SailToTheSecondMark();
     User.Message("Navigation to Fairway on Evening sail was interrupted. Resume it?", QMessageBox::Yes);
     CutShortAndStart();
@@ -382,7 +382,7 @@ TEST_F(InterruptedNavigation, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGo
     EXPECT_FALSE(Navigator().IsActive());
 }
 
-TEST_F(InterruptedNavigation, ToASingleWaypointIsOfferedByItsName) {
+TEST_F(NavigationInterrupted, ToASingleWaypointIsOfferedByItsName) {
     TCvnWP& mark = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Fairway", Fairway);
     Navigator().GoTo({mark.Name(), mark.Location()});
     User.Message("Navigation to Fairway was interrupted. Resume it?", QMessageBox::Yes);
