@@ -1,7 +1,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -24,10 +26,14 @@
 #include "gps/ui/simulator_window.h"
 #include "gps/ui/trip_window.h"
 #include "libraries/line_defaults.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
 #include "support/sound_log.h"
@@ -68,6 +74,56 @@ protected:
 
     TManualClock Clock;
     TSoundLog Sounds;
+};
+
+/// A passage of three marks, with a route of the same name in another folder, followed from the routes window.
+class NavigationInterrupted : public NavigationJourney {
+protected:
+    static constexpr TLatLong Stavoren{52.88, 5.35};
+    static constexpr TLatLong Fairway{52.89, 5.33};
+    /// Between the first two marks, 300 m off the line between them.
+    static constexpr TLatLong OffTheLeg{52.8865, 5.344};
+
+    void SetUp() override {
+        NavigationJourney::SetUp();
+        RouteDefaults::Proximity.Set(50);
+        auto& routes = App().Get<TRouteLibrary>();
+        routes.NewRouteInFolderPath("Evening sail", R"(\Routes\Last year)").AddPoint({52.7, 5.2}, "Old pier");
+        TCvnRoute& route = routes.NewRouteInFolderPath("Evening sail", R"(\Routes\Lake)");
+        route.AddPoint(Stavoren, "Stavoren");
+        route.AddPoint(Fairway, "Fairway");
+        route.AddPoint({52.895, 5.345}, "North buoy");
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    TNavigator& Navigator() { return App().Get<TNavigator>(); }
+    TCvnRoute* Passage() { return App().Get<TRouteLibrary>().FindRouteInFolder("Evening sail", R"(\Routes\Lake)"); }
+
+    /// Starts the passage and sails to its first mark, so that the second is steered for.
+    void SailToTheSecondMark() {
+        Run("Routes");
+        App().Get<TCvnRouteForm>().SelectRoute(*Passage());
+        Run("NavigateRoute");
+        Device.Report(Stavoren);
+        ASSERT_TRUE(WaitUntil([&] { return Navigator().Target() == 1; }));
+        Device.Report(OffTheLeg);
+        ASSERT_TRUE(WaitUntil([&] { return Navigator().Steering().has_value(); }));
+    }
+
+    /// The program stops as it would at a crash: what the settings file held then is what the next start finds.
+    /// `meanwhile` runs before the program goes.
+    void CutShortAndStart(const std::function<void()>& meanwhile = {}) {
+        const QString file = GetConfigFolder() + "Corvane/user.conf";
+        const QByteArray onDisk = QFileInfo::exists(file) ? ReadWholeFile(file) : QByteArray();
+        if (meanwhile) meanwhile();
+        Quit();
+        SaveFile(file, onDisk);
+        Settings::Reload();
+        Start();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    TSimulatedNmeaReceiver Device;
 };
 
 TEST_F(NavigationJourney, TheIconChoosersOfTheBoatAndTheAnchorNameWhatTheyMark) {
@@ -339,3 +395,53 @@ TEST(NmeaProbe, PrintsEachValidFixOnce) {
 }
 
 }  // namespace
+
+TEST_F(NavigationInterrupted, IsOfferedOnceAtTheNextStartAndResumesOnTheLegItWasOn) {
+    SailToTheSecondMark();
+    User.Message("Navigation to Fairway on Evening sail was interrupted. Resume it?", QMessageBox::Yes);
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished());
+    ASSERT_TRUE(Navigator().IsActive());
+    EXPECT_EQ(Navigator().Target(), 1);
+    EXPECT_EQ(Navigator().Points().size(), 3) << "the route of that folder, not its namesake";
+    Device.Report(OffTheLeg);
+    ASSERT_TRUE(WaitUntil([&] { return Navigator().Steering().has_value(); }));
+    EXPECT_EQ(Navigator().Steering()->Origin.Name, "Stavoren") << "the leg runs from the mark before, not the boat";
+    EXPECT_GT(std::abs(Navigator().Steering()->CrossTrack), 200);
+    EXPECT_TRUE(App().Get<TCvnNavForm>().isVisible());
+    Screenshot(App().Get<TCvnNavForm>(), "navigation_resumed");
+
+    // No forgets it: the next run cut short asks nothing.
+    User.Message("Navigation to Fairway on Evening sail was interrupted. Resume it?", QMessageBox::No);
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished());
+    EXPECT_FALSE(Navigator().IsActive());
+    CutShortAndStart();
+    EXPECT_FALSE(Navigator().IsActive());
+}
+
+TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGone) {
+    SailToTheSecondMark();
+    User.Message("Navigation to Fairway on Evening sail was interrupted. Resume it?", QMessageBox::Yes);
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished());
+    // The resumed navigation is closed in order.
+    Restart();
+    EXPECT_FALSE(Navigator().IsActive());
+
+    Device.ConnectTo(App().Get<TGpsReceiver>());
+    SailToTheSecondMark();
+    CutShortAndStart([&] { App().Get<TRouteLibrary>().DeleteRoute(Passage()); });
+    EXPECT_FALSE(Passage());
+    EXPECT_FALSE(Navigator().IsActive());
+}
+
+TEST_F(NavigationInterrupted, ToASingleWaypointIsOfferedByItsName) {
+    TCvnWP& mark = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Fairway", Fairway);
+    Navigator().GoTo({mark.Name(), mark.Location()});
+    User.Message("Navigation to Fairway was interrupted. Resume it?", QMessageBox::Yes);
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished());
+    ASSERT_EQ(Navigator().Points().size(), 1);
+    EXPECT_EQ(Navigator().Points().front().Location, Fairway);
+}

@@ -1,15 +1,21 @@
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/features/features.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
 #include "gps/ui/navigation_window.h"
 #include "gps/ui/simulator_window.h"
+#include "libraries/libraries.h"
 #include "libraries/line_defaults.h"
+#include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/ui/select_route_dialog.h"
 #include "libraries/waypoints/ui/waypoint_list.h"
+#include "libraries/waypoints/waypoint_library.h"
 
 namespace {
 
@@ -58,6 +64,99 @@ TCommand& AddFollowCommand(AppContext& app, const QString& id, const QString& ca
     return command;
 }
 
+// What is being navigated, kept while it lasts so that a run that does not end in order can be resumed: the library
+// path of the route or of the single waypoint, and the index of the point steered for.
+const TSetting<QString> NavigatedRoute{"Navigation", "Resume Route", {}};
+const TSetting<QString> NavigatedWaypoint{"Navigation", "Resume Waypoint", {}};
+const TSetting<int> NavigatedTarget{"Navigation", "Resume Target", 0};
+
+bool SamePoints(const std::vector<TLegEnd>& a, const std::vector<TLegEnd>& b) {
+    return std::ranges::equal(
+        a, b, [](const TLegEnd& x, const TLegEnd& y) { return x.Name == y.Name && x.Location == y.Location; });
+}
+
+/// The library item at `path` ("folder path\name"), or null.
+template <class Library>
+auto* FindByPath(const Library& library, const QString& path) {
+    const int cut = path.lastIndexOf('\\');
+    const TFolder* folder = cut > 0 ? library.FindFolder(path.left(cut)) : nullptr;
+    return folder ? library.FindItem(*folder, path.mid(cut + 1)) : nullptr;
+}
+
+void StoreNavigated(const QString& route, const QString& waypoint, int target) {
+    NavigatedRoute.Set(route);
+    NavigatedWaypoint.Set(waypoint);
+    NavigatedTarget.Set(target);
+    try {
+        // On disk at once: only a run cut short leaves it there.
+        Settings::Flush();
+    } catch (const EFileError&) {
+        // The saves tell of the disk.
+    }
+}
+
+/// Keeps in the settings what the navigator follows, by the library's path; a route from elsewhere is not kept.
+void KeepNavigated(const TNavigator& navigator, const TLibraries& libraries) {
+    if (!navigator.IsActive()) return StoreNavigated({}, {}, 0);
+    const auto& points = navigator.Points();
+    if (points.size() == 1) {
+        for (const TCvnWP* waypoint : libraries.Waypoints.AllItems()) {
+            if (waypoint->Name() == navigator.Name() && waypoint->Location() == points.front().Location)
+                return StoreNavigated({}, libraries.Waypoints.PathOf(waypoint), 0);
+        }
+    }
+    for (const TCvnRoute* route : libraries.Routes.AllItems()) {
+        if (route->Name == navigator.Name() && SamePoints(NavPointsOf(*route), points))
+            return StoreNavigated(libraries.Routes.PathOf(route), {}, navigator.Target());
+    }
+    StoreNavigated({}, {}, 0);
+}
+
+/// Offers once to go on with a navigation that a run cut short left behind; one whose route or point is gone is
+/// forgotten without a word.
+void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries& libraries) {
+    const QString routePath = NavigatedRoute.Get();
+    const QString waypointPath = NavigatedWaypoint.Get();
+    const int target = NavigatedTarget.Get();
+    StoreNavigated({}, {}, 0);
+    if (const TCvnRoute* route = routePath.isEmpty() ? nullptr : FindByPath(libraries.Routes, routePath)) {
+        if (target < 0 || target >= route->Count()) return;
+        const QString point = NavPointsOf(*route)[target].Name;
+        if (!Confirm(Translate("Nav.ResumeRoute", "Navigation to %1 on %2 was interrupted. Resume it?")
+                         .arg(point, route->Name)))
+            return;
+        window.SetRoute(route->Name, *route);
+        // The leg runs from the point before, as it did.
+        navigator.SetTarget(target);
+    } else if (const TCvnWP* waypoint =
+                   waypointPath.isEmpty() ? nullptr : FindByPath(libraries.Waypoints, waypointPath)) {
+        if (!Confirm(
+                Translate("Nav.ResumeWaypoint", "Navigation to %1 was interrupted. Resume it?").arg(waypoint->Name())))
+            return;
+        navigator.GoTo({waypoint->Name(), waypoint->Location()});
+        window.Present();
+    }
+}
+
+void AddResumedNavigation(AppContext& app, TCvnNavForm& window) {
+    auto& navigator = app.Get<TNavigator>();
+    const auto& libraries = app.Get<TLibraries>();
+    const QPointer<QObject> keeper = new QObject(&window);
+    // After every library has loaded at the start.
+    app.On(&AppContext::Started, [&window, &navigator, &libraries, keeper] {
+        QTimer::singleShot(0, keeper, [&window, &navigator, &libraries, keeper] {
+            ReportErrors([&] { OfferToResume(window, navigator, libraries); });
+            QObject::connect(&navigator, &TNavigator::OnPlanChanged, keeper,
+                             [&navigator, &libraries] { KeepNavigated(navigator, libraries); });
+            KeepNavigated(navigator, libraries);
+        });
+    });
+    app.On(&AppContext::Closing, [keeper] {
+        delete keeper.data();
+        StoreNavigated({}, {}, 0);
+    });
+}
+
 }  // namespace
 
 /// Gives navigation and the simulator the libraries' routes and waypoints, in the editions that have them.
@@ -76,4 +175,5 @@ void AddRouteNavigation(AppContext& app) {
     AddFollowCommand(app, "SimulateRoute", Translate("Routes.Simulate", "Follow Route in Simulator"),
                      app.Get<TCvnSimForm>(), 2)
         .WithIcon(ToolIcon("circle-play"));
+    AddResumedNavigation(app, *navigation);
 }
