@@ -202,6 +202,33 @@ TEST_F(GarminMaps, MonacoLiesOverAScannedChart) {
     EXPECT_EQ(Window().findChild<TGarminOverlay*>("GarminOverlay"), nullptr);
 }
 
+TEST_F(GarminMaps, TheTitleNamesTheGarminMapUnderTheViewCentreWhileTheOverlayIsOn) {
+    REQUIRE_SAMPLES();
+    AddSampleMaps();
+    OpenScannedChart({43.82, 7.38}, {43.70, 7.46}, {3000, 6000}, "monaco.syn");
+    View().CenterOn(MonteCarlo);
+    Settle();
+    const QString chartTitle = Window().windowTitle();
+    const QString chartName = View().MapName();
+    ASSERT_TRUE(chartTitle.contains(" - " + chartName)) << chartTitle.toStdString();
+    QString named = chartTitle;
+    named.replace(" - " + chartName, " - " + chartName + " [monaco_route]");
+    Run("GarminOverlay");
+    Settle();
+    EXPECT_EQ(Window().windowTitle(), named);
+    Screenshot(Window(), "img_overlay_title");
+    // North of Monaco's box, still on the chart; then back over it.
+    View().CenterOn({43.79, 7.42});
+    Settle();
+    EXPECT_EQ(Window().windowTitle(), chartTitle);
+    View().CenterOn(MonteCarlo);
+    Settle();
+    EXPECT_EQ(Window().windowTitle(), named);
+    Run("GarminOverlay");
+    Settle();
+    EXPECT_EQ(Window().windowTitle(), chartTitle);
+}
+
 TEST_F(GarminMaps, ADamagedMapIsRefusedByNameAndCauseAndTheViewStaysWhereItWas) {
     REQUIRE_SAMPLES();
     View().OpenFile(SamplePath("img/monaco_6bit.img"));

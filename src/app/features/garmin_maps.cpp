@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/features/features.h"
+#include "app/frame/status_panes.h"
 #include "app/maps/map_imports.h"
 #include "app/ui/remembered_folder.h"
 #include "core/translate.h"
@@ -111,6 +112,19 @@ void FollowLibrary(TGarminImgDashboardFrame& dashboard, TMapLibrary& library) {
     });
 }
 
+/// While the overlay is on, the caption names the Garmin map under the view centre. Its files open as it draws, so
+/// the name is asked again after each drawing.
+void NameMapAtCentreInCaption(AppContext& app, TCvnMap& view, std::shared_ptr<QPointer<TGarminOverlay>> overlay) {
+    app.On(&AppContext::Started, [&app, &view, overlay] {
+        auto& panes = app.Get<TStatusPanes>();
+        panes.CaptionNoteAt = [overlay](const TLatLong& centre) {
+            return *overlay && (*overlay)->Visible() ? (*overlay)->Dashboard().Maps().MapNameAt(centre) : QString();
+        };
+        QObject::connect(&view, &TCvnMap::OnPaintAfter, &panes, &TStatusPanes::UpdateCaption);
+        panes.UpdateCaption();
+    });
+}
+
 /// The overlay lives while it is switched on; its maps are those of the library when it was switched on. While a
 /// Garmin map is shown it draws nothing and offers no panel: that map draws the same maps of the library itself.
 void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
@@ -135,6 +149,7 @@ void AddOverlay(AppContext& app, TCvnMap& view, TMapLibrary& library) {
         view.Layers().Add(*layer);
     };
     QObject::connect(&view, &TCvnMap::OnMapChange, &view, followMap);
+    NameMapAtCentreInCaption(app, view, overlay);
     app.Commands.Add(Menu::Overlays, "GarminOverlay", Translate("Img.Overlay", "&Garmin Maps"), toggle)
         .WithIcon(ToolIcon("map"))
         .CheckedWhen([overlay] { return !overlay->isNull(); });

@@ -105,6 +105,7 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
     connect(&view, &TCvnMap::OnInfoChange, this, &TStatusPanes::UpdateCaption);
     connect(&view, &TCvnMap::OnSoundingsUnitsChange, this, &TStatusPanes::UpdateSoundingsPane);
     connect(&view, &TCvnMap::OnViewChanged, this, &TStatusPanes::UpdateScalePane);
+    connect(&view, &TCvnMap::OnViewChanged, this, &TStatusPanes::UpdateCaption);
     scale_->setAccessibleName(Translate("F0308100", "Map Scale"));
     for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
         connect(&view, signal, this, [this] {
@@ -204,6 +205,10 @@ void TStatusPanes::UpdateCaption() {
     const QString name =
         view_.MapName().isEmpty() && view_.HasMap() ? QFileInfo(view_.GetMapFileName()).fileName() : view_.MapName();
     if (!name.isEmpty()) caption += " - " + name;
+    if (const QString note = CaptionNoteAt && view_.HasMap() ? CaptionNoteAt(view_.GetCenter()) : QString();
+        !note.isEmpty()) {
+        caption += " [" + note + ']';
+    }
     if (const TCvnMapInfo* record = view_.GetMapRecord(); record && record->Scale > 0) {
         caption += "  (" + FormatScale(record->Scale) + ')';
     }

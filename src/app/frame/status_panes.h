@@ -51,6 +51,12 @@ public:
     bool ShowsZoom = false;
     /// Asked at every move of the pointer; the cursor pane tells the height, and the depth where the map has none.
     std::function<TGroundAtPointer(const TLatLong& position)> GroundAt;
+    /// Asked for the view centre whenever the caption is made; a text given is shown in square brackets after the
+    /// map's name.
+    std::function<QString(const TLatLong& centre)> CaptionNoteAt;
+
+    /// For when what `CaptionNoteAt` tells may have changed.
+    void UpdateCaption();
 
 private:
     QLabel* AddPane(const QString& objectName, int stretch = 0);
@@ -60,7 +66,6 @@ private:
     /// beside it stay put.
     void FitCursorPane();
     void ShowFix();
-    void UpdateCaption();
     void UpdateDatumPane();
     void UpdateScalePane();
     void UpdateSoundingsPane();
