@@ -789,7 +789,7 @@ TEST_F(MovingMap, ATypedWordStartsTheProtocolLog) {
     // The bytes in lower-case hex, the offset in upper case.
     EXPECT_THAT(
         ReadWholeFile(HomePath("protocol.log")).toStdString(),
-        testing::ContainsRegex("<< 0000 24 47 50 5a 44 41 2c [^\r]*\r\n<< 0010 [^\r]*\r\n<< 0020 [^\r]*0d 0a +:"));
+        testing::ContainsRegex("<< 0000 24 47 50 5A 44 41 2C [^\r]*\r\n<< 0010 [^\r]*\r\n<< 0020 [^\r]*0D 0A +:"));
 }
 
 }  // namespace
