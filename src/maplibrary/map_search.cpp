@@ -96,7 +96,9 @@ TCvnMapInfo* TMapSearch::FindBestMapForPoint(const TLatLong& position, const TRe
     // The edition's own chart for the place, asked without a word: an edition's FindMapAt may ask the user, which a
     // search for a map under the boat or a plotted point must not.
     const QString named = GetAppProfile().FindNearestChartFile(position);
-    if (TCvnMapInfo* map = named.isEmpty() ? nullptr : library_.FindMapByFileName(FileNameOf(named))) return map;
+    TCvnMapInfo* map = named.isEmpty() ? nullptr : library_.FindMapByFileName(FileNameOf(named));
+    // The nearest chart of the edition lies near the point, and goes first only where it covers it.
+    if (map && map->ContainsLatLon(position)) return map;
     return FindBestMapForPoints({&position, 1}, wish);
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTest>
 #include <QTimer>
@@ -68,13 +69,16 @@ TEST_F(MapLibrary, TheBestMapForAPointTakesTheEditionsChartWithoutAsking) {
     auto edition = std::make_unique<TLakeEdition>();
     TLakeEdition& lakes = *edition;
     SetAppProfile(std::move(edition));
+    const auto restore = qScopeGuard([] { SetAppProfile(nullptr); });
     Library.AddMapToFolder("\\Maps", SquareMap("Fine", {50, 8}, 1));
     TCvnMapInfo lake = SquareMap("Lake", {50, 8}, 1);
     lake.FileName = "/cards/lake.sv2";
     Library.AddMapToFolder("\\Maps", lake);
     EXPECT_EQ(Best({49.5, 8.5}), "Lake");
+    // Beside the edition's chart, the library's map that covers the point.
+    Library.AddMapToFolder("\\Maps", InstalledMap("East", {50, 10}, 1));
+    EXPECT_EQ(Best({49.5, 10.5}), "East");
     EXPECT_EQ(lakes.Asked, 0);
-    SetAppProfile(nullptr);
 }
 
 TEST_F(MapLibrary, ComesBackAsSavedAndOutlivesAFullDisk) {

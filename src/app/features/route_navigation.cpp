@@ -125,6 +125,9 @@ void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries&
         if (!Confirm(Translate("Nav.ResumeRoute", "Navigation to %1 on %2 was interrupted. Resume it?")
                          .arg(point, route->Name)))
             return;
+        // Found again: whatever ran while the question stood may have changed the library.
+        route = FindByPath(libraries.Routes, routePath);
+        if (!route || target >= route->Count()) return;
         window.SetRoute(route->Name, *route);
         // The leg runs from the point before, as it did.
         navigator.SetTarget(target);
@@ -133,6 +136,8 @@ void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries&
         if (!Confirm(
                 Translate("Nav.ResumeWaypoint", "Navigation to %1 was interrupted. Resume it?").arg(waypoint->Name())))
             return;
+        waypoint = FindByPath(libraries.Waypoints, waypointPath);
+        if (!waypoint) return;
         navigator.GoTo({waypoint->Name(), waypoint->Location()});
         window.Present();
     }
