@@ -10,6 +10,7 @@
 #include "platform/component_library.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "raster/bound_once.h"
 
 namespace {
 
@@ -22,6 +23,18 @@ struct TEntryPoints {
     CvnElevSetInterpFunction SetInterp = nullptr;
 };
 
+TEntryPoints BindEntryPoints() {
+    TComponentLibrary library(ElevationReaderPlugin);
+    TEntryPoints entries;
+    library.Bind(entries.Open, "CvnElevOpen");
+    library.Bind(entries.Close, "CvnElevClose");
+    library.Bind(entries.Save, "CvnElevSave");
+    library.Bind(entries.GetElev, "CvnElevGetElev");
+    library.Bind(entries.GetInfo, "CvnElevGetInfo");
+    library.Bind(entries.SetInterp, "CvnElevSetInterp");
+    return entries;
+}
+
 /// One binding a reader: its entry points and the lock of its open, close and save calls.
 struct TReader {
     const char* MissingText;
@@ -31,26 +44,16 @@ struct TReader {
 
     template <class Exception>
     const TEntryPoints& Bind() {
-        const std::scoped_lock lock(BindLock);
-        if (!Entries) {
+        return BoundOnce(Entries, BindLock, [this] {
             try {
-                TComponentLibrary library(ElevationReaderPlugin);
-                TEntryPoints entries;
-                library.Bind(entries.Open, "CvnElevOpen");
-                library.Bind(entries.Close, "CvnElevClose");
-                library.Bind(entries.Save, "CvnElevSave");
-                library.Bind(entries.GetElev, "CvnElevGetElev");
-                library.Bind(entries.GetInfo, "CvnElevGetInfo");
-                library.Bind(entries.SetInterp, "CvnElevSetInterp");
-                Entries = entries;
+                return BindEntryPoints();
             } catch (const EComponentNotLoaded& error) {
                 // There, but broken: the system's reason says what to mend.
                 throw Exception(QString(MissingText) + '\n' + error.Message());
             } catch (const EMissingComponent&) {
                 throw Exception(MissingText);
             }
-        }
-        return *Entries;
+        });
     }
 };
 

@@ -1,7 +1,6 @@
 #include "libraries/routes/route_library.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
@@ -87,14 +86,10 @@ void TRouteLibrary::RouteRemoving(TCvnRoute& route) {
 }
 
 QStringList TRouteLibrary::LoadRouteLibrary(const QString& directory) {
-    cutShort_.clear();
     return storage_.Load(directory);
 }
 
 QStringList TRouteLibrary::ImportRouteLibrary(const QString& directory) {
-    cutShort_.clear();
-    const bool before = std::exchange(importing_, true);
-    const auto restore = qScopeGuard([&] { importing_ = before; });
     return storage_.Import(directory);
 }
 
@@ -104,10 +99,10 @@ void TRouteLibrary::NoteCutShort(const QString& path, const TRouteFileRead& read
                                   "library.");
     QString notice = Format(cut, path, static_cast<int>(read.Read));
     // The library writes the route back to its own file, shorter; a file imported from elsewhere stays as it is.
-    if (!importing_) {
+    if (!storage_.Importing()) {
         notice += ' ' + Format(Translate("Route.KeptWhole", "The whole file is kept as %s."), KeepCopyAside(path));
     }
-    cutShort_ << notice;
+    storage_.NoteCutShort(notice);
 }
 
 void TRouteLibrary::SaveRouteLibrary(const QString& directory) {
@@ -115,7 +110,6 @@ void TRouteLibrary::SaveRouteLibrary(const QString& directory) {
 }
 
 TDirectoryStorage::TMoveReport TRouteLibrary::MoveRouteLibrary(const QString& from, const QString& to) {
-    cutShort_.clear();
     return storage_.MoveTo(from, to);
 }
 

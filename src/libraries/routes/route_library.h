@@ -44,7 +44,7 @@ public:
     /// are.
     QStringList ImportRouteLibrary(const QString& directory);
     /// What the last load or import did with each file that it found cut short, a sentence or two a file for the user.
-    const QStringList& CutShortFiles() const { return cutShort_; }
+    const QStringList& CutShortFiles() const { return storage_.CutShortFiles(); }
     void SaveRouteLibrary(const QString& directory);
     /// Keeps the library in `to` from now on; see `TDirectoryStorage::MoveTo`.
     TDirectoryStorage::TMoveReport MoveRouteLibrary(const QString& from, const QString& to);
@@ -119,8 +119,6 @@ private:
 
     TWaypointLibrary& waypoints_;
     TDirectoryStorage storage_;
-    QStringList cutShort_;
-    bool importing_ = false;
     TCvnRoute* drawn_ = nullptr;
     TCvnRoute* pickedRoute_ = nullptr;
     /// Only compared, as the point may have been deleted.

@@ -82,6 +82,7 @@ TDirectoryStorage::TDirectoryStorage(TFolderTree& tree, QString rootPath, TItemF
 }
 
 QStringList TDirectoryStorage::Load(const QString& directory) {
+    cutShort_.clear();
     QStringList unread;
     if (directory.isEmpty() || !QFileInfo(directory).isDir()) return unread;
     const TTreeUpdate update(tree_);
@@ -99,6 +100,7 @@ QStringList TDirectoryStorage::Import(const QString& directory) {
 }
 
 TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, const QString& to) {
+    cutShort_.clear();
     const QString top = CleanDirectory(to);
     const QString old = CleanDirectory(from);
     if (top == old) return {};

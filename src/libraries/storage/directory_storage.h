@@ -65,6 +65,13 @@ public:
     /// Call it after emptying the library for a new load, so that a save in between retires nothing.
     void Forget() { known_.clear(); }
 
+    /// True while `Import` reads: a file read then comes from elsewhere, and stays as it is.
+    bool Importing() const { return numberNamesakes_; }
+    /// Kept for the user by `Read` of a file that it could read only in part: a sentence or two a file.
+    void NoteCutShort(QString notice) { cutShort_ << std::move(notice); }
+    /// The notes of the last load, import or move.
+    const QStringList& CutShortFiles() const { return cutShort_; }
+
 private:
     struct TKnownFile {
         /// Null once the file is due for retirement.
@@ -109,4 +116,5 @@ private:
     TItemFiles files_;
     /// By path.
     QHash<QString, TKnownFile> known_;
+    QStringList cutShort_;
 };

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include "core/geo/great_circle.h"
@@ -155,14 +154,10 @@ void TTrackLibrary::TrackChanged(TCvn3Track& track) {
 }
 
 QStringList TTrackLibrary::LoadTrackLibrary(const QString& directory) {
-    cutShort_.clear();
     return storage_.Load(directory);
 }
 
 QStringList TTrackLibrary::ImportTrackLibrary(const QString& directory) {
-    cutShort_.clear();
-    const bool before = std::exchange(importing_, true);
-    const auto restore = qScopeGuard([&] { importing_ = before; });
     return storage_.Import(directory);
 }
 
@@ -173,7 +168,7 @@ void TTrackLibrary::NoteCutShort(const QString& path, int read) {
                          "are in the library."),
                path, read);
     // The library writes a changed track back to its own file, shorter; a file imported from elsewhere stays as it is.
-    if (!importing_) {
+    if (!storage_.Importing()) {
         // Where no copy can be made (a folder that cannot be written, a full disk), the points read stay all the
         // same, and the user is told that the file is the only whole copy.
         try {
@@ -183,7 +178,7 @@ void TTrackLibrary::NoteCutShort(const QString& path, int read) {
                 ' ' + Format(Translate("Track.NotKept", "No copy of it could be kept aside: %s"), error.Message());
         }
     }
-    cutShort_ << notice;
+    storage_.NoteCutShort(notice);
 }
 
 void TTrackLibrary::SaveTrackLibrary(const QString& directory) {
@@ -191,7 +186,6 @@ void TTrackLibrary::SaveTrackLibrary(const QString& directory) {
 }
 
 TDirectoryStorage::TMoveReport TTrackLibrary::MoveTrackLibrary(const QString& from, const QString& to) {
-    cutShort_.clear();
     return storage_.MoveTo(from, to);
 }
 

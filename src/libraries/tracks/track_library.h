@@ -24,7 +24,7 @@ public:
     /// Adds another library's tracks; one whose name a folder has already comes in numbered.
     QStringList ImportTrackLibrary(const QString& directory);
     /// What the last load or import did with each file that it found cut short, a sentence or two a file for the user.
-    const QStringList& CutShortFiles() const { return cutShort_; }
+    const QStringList& CutShortFiles() const { return storage_.CutShortFiles(); }
     void SaveTrackLibrary(const QString& directory);
     /// Keeps the library in `to` from now on; see `TDirectoryStorage::MoveTo`.
     TDirectoryStorage::TMoveReport MoveTrackLibrary(const QString& from, const QString& to);
@@ -96,8 +96,6 @@ private:
     /// out is passed over and a run of changes costs one search.
     void PickAgainLater();
 
-    QStringList cutShort_;
-    bool importing_ = false;
     TDirectoryStorage storage_;
     TCvn3Track* active_ = nullptr;
     std::optional<TTrackPick> picked_;

@@ -159,7 +159,14 @@ protected:
     Explorer& AddExplorer(Line& line, std::unique_ptr<Explorer> made) {
         Explorer& explorer = explorers_.Add(line, std::move(made));
         RenameExplorers();
-        connect(&explorer, &TLineExplorer::OnExplorerClose, this, [this, &line] { ExplorerClosed(line); });
+        connect(&explorer, &TLineExplorer::OnExplorerClose, this, [this, &line] {
+            explorers_.Release(line, this);
+            if (const std::optional<TPick> picked = library_.Picked()) {
+                const auto& [pickedLine, index] = *picked;
+                if (pickedLine == &line) library_.Pick({});
+            }
+            UpdateActions();
+        });
         connect(&explorer, &TLineExplorer::OnPointSelected, this, [this, &line](int index) {
             library_.Pick(index < 0 ? std::nullopt : std::optional(TPick{&line, index}));
         });
@@ -178,15 +185,6 @@ private:
         } else {
             PresentExplorer(line);
         }
-    }
-
-    void ExplorerClosed(Line& line) {
-        explorers_.Release(line, this);
-        if (const std::optional<TPick> picked = library_.Picked()) {
-            const auto& [pickedLine, index] = *picked;
-            if (pickedLine == &line) library_.Pick({});
-        }
-        UpdateActions();
     }
 
     void RenameExplorers() { explorers_.Rename(library_); }
