@@ -10,6 +10,7 @@
 
 #include "app/new_map/blank_map.h"
 #include "core/graphics/display_mode.h"
+#include "core/profile/app_profile.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
