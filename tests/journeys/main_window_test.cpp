@@ -10,6 +10,7 @@
 
 #include "app/new_map/blank_map.h"
 #include "core/graphics/display_mode.h"
+#include "core/profile/app_profile.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
@@ -232,14 +233,15 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
         QMessageBox::StandardButton Answer = QMessageBox::Ok;
     } spoken[] = {
         {"JPR", "JPR Writing Enabled"},
-        {"MWZ", "Mouse Wheel Zooming"},
-        {"MWZ", "Mouse Wheel Zooming"},
+        {"MWZ", "Mouse Wheel Zooming Disabled"},
+        {"MWZ", "Mouse Wheel Zooming Enabled"},
         {"KRW", "is not installed"},
         {"ENC", "ENC Advanced Options"},
         {"VMI", "Start VMI Advanced Configuration"},
         {"VMI", "End VMI Advanced Configuration"},
         {"BTK", "Claim .BTK File Extension?", QMessageBox::Cancel},
     };
+    ASSERT_TRUE(GetAppProfile().MouseWheelZoom);
     for (const auto& [word, says, answer] : spoken) {
         User.Message(says, answer);
         type(word);
@@ -250,6 +252,13 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
     User.Handle("KappCalibrationSetupDlg", [](QDialog& dialog) { dialog.reject(); });
     type("KAP");
     EXPECT_TRUE(User.Finished()) << "KAP";
+
+    const QLabel& simulation = Child<QLabel>(Window(), "SimLabel");
+    ASSERT_TRUE(simulation.text().isEmpty());
+    type("SIM");
+    EXPECT_EQ(simulation.text(), "SIM");
+    type("SIM");
+    EXPECT_TRUE(simulation.text().isEmpty());
 
     type("TOP");
     EXPECT_TRUE(Window().windowFlags() & Qt::WindowStaysOnTopHint);

@@ -152,7 +152,7 @@ void AddTypedWords(AppContext& app) {
     });
     words.Add("BTK", ClaimBikeTracks);
     words.Add("MWZ", ToggleWheelZoom);
-    words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimLabel(); });
+    words.Add("SIM", [&] { app.Get<TStatusPanes>().ToggleSimulation(); });
     words.Add("TOP", [&] {
         window.setWindowFlags(window.windowFlags() ^ Qt::WindowStaysOnTopHint);
         window.show();

@@ -145,8 +145,8 @@ void TStatusPanes::ShowStatus(const QString& text) {
     status_->setText(text);
 }
 
-void TStatusPanes::ToggleSimLabel() {
-    marksSimulation_ = !marksSimulation_;
+void TStatusPanes::ToggleSimulation() {
+    simulation_ = !simulation_;
     ShowFix();
 }
 
@@ -194,8 +194,7 @@ void TStatusPanes::ShowFix() {
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
     ShowText(*time_, fix.Time > 1 ? clock : QString());
     for (QLabel* pane : {location_, time_}) Highlight(*pane, WarningOf(receiver_.State()));
-    ShowText(*simulated_,
-             marksSimulation_ && receiver_.IsSimulating() ? Translate("Status.Simulated", "SIM") : QString());
+    ShowText(*simulated_, simulation_ || receiver_.IsSimulating() ? Translate("Status.Simulated", "SIM") : QString());
     Highlight(*simulated_, WarningOf(FixState::Lost));
 }
 

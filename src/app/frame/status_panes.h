@@ -42,8 +42,9 @@ public:
     /// For when the map or the settings changed.
     void Refresh();
     void ShowStatus(const QString& text);
-    /// For demonstrations: the label that marks a simulation can be put away for this run.
-    void ToggleSimLabel();
+    /// The simulation flag of this run: while it is on, the "SIM" label stands in the status bar. A position that
+    /// the receiver itself simulates is marked whatever the flag says.
+    void ToggleSimulation();
 
     /// While this is set, the status pane is left to `ShowStatus`.
     bool StatusHeld = false;
@@ -85,6 +86,6 @@ private:
     QLabel* datum_;
     QLabel* time_;
     QLabel* zone_;
-    bool marksSimulation_ = true;
+    bool simulation_ = false;
     TClockTimer timer_{[this] { UpdateTimeZonePane(); }};
 };
