@@ -32,8 +32,20 @@ TEST(Duration, LeavesOutEmptyDaysAndHours) {
     EXPECT_EQ(FormatDuration(1.5), "1 days 12:00:00");
     EXPECT_EQ(FormatDuration(-0.01), "-14:24");
     EXPECT_EQ(FormatDuration(2 * Hour + 59.9 / SecondsPerDay), "02:00:59");
-    // Minutes after whole days are not taken for hours.
-    EXPECT_EQ(FormatDuration(2 + Hour / 2), "2 days 00:30:00");
+    EXPECT_EQ(FormatDuration(2 + Hour / 2), "2 days 30:00");
+    EXPECT_EQ(FormatDuration(3 + 5 * Hour), "3 days 05:00:00");
+    EXPECT_EQ(FormatDuration(2 + Hour / 2, u'.'), "2 days 30.00");
+    EXPECT_EQ(FormatDuration(0.01, u'.'), "14.24");
+}
+
+TEST(Duration, TakesTheTimeSeparatorOfTheLocale) {
+    const std::pair<const char*, QChar> cases[] = {
+        {"en_US", u':'}, {"de_DE", u':'}, {"fi_FI", u'.'}, {"da_DK", u'.'}, {"C", u':'}};
+    for (const auto& [name, separator] : cases) {
+        const QLocale locale(name);
+        EXPECT_EQ(TimeSeparatorOf(locale), separator)
+            << name << " " << locale.timeFormat(QLocale::ShortFormat).toStdString();
+    }
 }
 
 TEST(Iso8601, WritesTheZone) {

@@ -26,9 +26,11 @@
 #include "mapview/map_view.h"
 #include "places/poi_lookup.h"
 #include "platform/archive.h"
+#include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
+#include "raster/swedish/rik_plugin.h"
 #include "support/app/journey.h"
 #include "support/charts/s57_builder.h"
 #include "support/claimed_sizes.h"
@@ -446,6 +448,37 @@ TEST_F(Install, AMapInstalledAgainShowsItsNewOutlineWhileTheInstallationGoesOn) 
 }  // namespace
 
 namespace {
+
+/// The land kinds that the wizard offers, as the user sees them after pressing that group.
+QStringList OfferedLandKinds(QDialog& wizard) {
+    QTest::mouseClick(&Child<QPushButton>(wizard, "KindGroup1"), Qt::LeftButton);
+    auto& kinds = Child<QListWidget>(wizard, "KindList");
+    QStringList offered;
+    for (int i = 0; i < kinds.count(); ++i) offered << kinds.item(i)->text();
+    return offered;
+}
+
+TEST_F(Journey, SwedishMapsAreOfferedOnlyWhereTheProgramCanReadThem) {
+    if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
+    const QString swedish = "Swedish Land Maps (RIK)";
+    for (const bool readable : {true, false}) {
+        if (!readable) {
+            // A plug-in that does not load is one that the program does not have.
+            AddComponentFolder(HomePath("unreadable/"));
+            WriteHomeFile("unreadable/libcvn_rik_reader.so", "not a library");
+        }
+        QStringList offered;
+        User.Reject("FindMapsDlg", [&](QDialog& wizard) {
+            offered = OfferedLandKinds(wizard);
+            Screenshot(wizard, readable ? "install_land_kinds" : "install_land_kinds_without_rik");
+        });
+        Run("InstallMapsAndData");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(offered.contains(swedish), readable) << offered.join(", ").toStdString();
+        EXPECT_TRUE(offered.contains("Garmin IMG")) << "the other land kinds stay";
+    }
+    QFile::remove(HomePath("unreadable/libcvn_rik_reader.so"));
+}
 
 TEST_F(Journey, ADataPackInstallsOnceAndKeepsItsMembersInside) {
     REQUIRE_SAMPLES();

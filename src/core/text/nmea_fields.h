@@ -18,7 +18,8 @@ QString FormatNmeaLatLong(const TLatLong& location);
 
 /// The XOR of the bytes, which are those between a sentence's '$' and its '*'.
 std::uint8_t NmeaChecksum(QByteArrayView body);
-/// The bytes to send: the sentence, which starts with its '$', then '*', two upper-case hex digits and CR LF.
+/// The bytes to send: the sentence, which starts with its '$', then '*', two upper-case hex digits and CR LF. Upper
+/// case because NMEA 0183 writes the checksum so and receivers that compare it as text refuse lower case.
 QByteArray AppendNmeaChecksum(QByteArrayView sentence);
 QByteArray AppendNmeaChecksum(QStringView sentence);
 

@@ -1,5 +1,7 @@
 #include "core/time/local_time.h"
 
+#include <QRegularExpression>
+
 #include <ctime>
 
 #include "core/translate.h"
@@ -36,15 +38,33 @@ TDateTime LocalTimeToUtc(TDateTime local) {
     return local - (after != before && ZoneOffsetAt(local - after) == after ? after : before);
 }
 
-QString FormatDuration(double days) {
+QChar TimeSeparatorOf(const QLocale& locale) {
+    // The first character between the hour and the minute fields that is neither a letter, a blank nor the quote
+    // that marks literal text in a format.
+    const QString format = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype hour = format.indexOf(QRegularExpression("[hH]"));
+    const qsizetype minute = format.indexOf(u'm', hour + 1);
+    if (hour < 0 || minute < 0) return u':';
+    for (qsizetype index = hour + 1; index < minute; ++index) {
+        const QChar character = format[index];
+        if (!character.isLetter() && !character.isSpace() && character != u'\'') return character;
+    }
+    return u':';
+}
+
+QChar TimeSeparator() {
+    static const QChar separator = TimeSeparatorOf(QLocale());
+    return separator;
+}
+
+QString FormatDuration(double days, QChar separator) {
     // Rounded to the millisecond first, so that a whole second is not cut down to the one before.
     const std::int64_t seconds = Round64(std::abs(days) * SecondsPerDay * 1000) / 1000;
     const std::int64_t hours = seconds / 3600;
     QString text = days < 0 ? "-" : "";
     if (hours >= 24) text += Format(Translate("G00660", "%d days"), hours / 24) + ' ';
-    // After whole days the hours stand even when there are none, so that minutes are not read as hours.
-    if (hours > 0) text += Format("%2.2d:", hours % 24);
-    return text + Format("%2.2d:%2.2d", seconds / 60 % 60, seconds % 60);
+    if (hours % 24 > 0) text += Format("%2.2d", hours % 24) + separator;
+    return text + Format("%2.2d", seconds / 60 % 60) + separator + Format("%2.2d", seconds % 60);
 }
 
 QString LongTimeText(const QTime& time, const QLocale& locale) {

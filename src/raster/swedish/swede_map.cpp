@@ -97,7 +97,7 @@ QSize PrimaryScreenSize() {
     return screen ? screen->size() : QSize(1024, 768);
 }
 
-bool IsSwedeReaderInstalled() {
+bool IsLmvViewerInstalled() {
     return TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN);
 }
 

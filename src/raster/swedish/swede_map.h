@@ -10,8 +10,8 @@ struct ESwede : ECorvane {
     using ECorvane::ECorvane;
 };
 
-/// Whether the plug-in that reads the sets is installed.
-bool IsSwedeReaderInstalled();
+/// Whether the program can read the sets here: the plug-in that reads them is found and loads.
+bool IsLmvViewerInstalled();
 /// The size of the primary screen; 1024 x 768 without one.
 QSize PrimaryScreenSize();
 

@@ -92,8 +92,7 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
          Land,
          {".TIFF", ".TIF", ".JPG", ".PNG", ".BMP", ".GIF"}},
         {Translate("INS00230", "Enhanced Compression Wavelet (ECW)"), Land, {".ECW"}},
-        // Offered where the program's reader of the sets is installed.
-        {Translate("INS00240", "Swedish Land Maps (RIK)"), Land, {".RIK"}, {}, {}, true, IsSwedeReaderInstalled()},
+        {Translate("INS00240", "Swedish Land Maps (RIK)"), Land, {".RIK"}},
         {Translate("INS00250", "Kompass Maps / MagicMaps"), Land, {".GVG"}, {"IK3D.INI", "NORM.INI"}},
         {Translate("INS00255", "Swiss Map 25, Swiss Map 50 v3"), Land, {".VDB"}},
         {"Garmin IMG", Land, {".IMG"}},
@@ -145,6 +144,8 @@ TFindMapsDlg::~TFindMapsDlg() = default;
 bool TFindMapsDlg::Execute() {
     choices_[2].Enabled = EncEnabled;
     if (!EncEnabled) choices_[2].Checked = false;
+    // Offered only where the plug-in that reads the Swedish sets is there and loads.
+    choices_[7].Enabled = IsLmvViewerInstalled();
     ShowKindGroup(Nautical);
     return exec() == Accepted;
 }
