@@ -14,6 +14,7 @@
 #include "maplibrary/import/ui/bsb_import_dialog.h"
 #include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
+#include "maplibrary/import/ui/listing_turns.h"
 #include "maprecord/record_loaders.h"
 #include "platform/paths.h"
 #include "raster/bsb/chart_records.h"
@@ -349,6 +350,39 @@ TEST_F(MapImport, AFolderChosenWhileAListingAsksIsListedAfterItAlone) {
     }
     ASSERT_EQ(dialog.Maps().size(), 1u);
     EXPECT_EQ(dialog.Maps()[0].Name, "third  HEAD OF PASSES");
+}
+
+/// Folders asked for while "A" is listed, as a tree that follows the disk asks for them from a question's event loop.
+TEST(ListingTurns, TheFolderAskedForLastIsListedAfterTheRunningListingWhoseResultsGo) {
+    const struct {
+        QStringList asked;
+        QStringList listed;
+        QString shown;
+    } cases[] = {
+        {{}, {"A"}, "A"},
+        {{"B"}, {"A", "B"}, "B"},
+        {{"B", "C"}, {"A", "C"}, "C"},
+        // Back to the folder being listed, whatever its case: its listing stands.
+        {{"B", "a"}, {"A"}, "A"},
+    };
+    for (const auto& c : cases) {
+        TListingTurns turns;
+        QStringList listed, shown;
+        std::function<TListingTurns::TListing(const QString&)> listingOf = [&](const QString& folder) {
+            return [&, folder]() -> TListingTurns::TShow {
+                listed << folder;
+                if (listed.size() == 1) {
+                    for (const QString& other : c.asked) turns.Request(other, listingOf(other));
+                }
+                EXPECT_EQ(turns.Overtaken(), folder != c.shown) << folder.toStdString();
+                return [&, folder] { shown << folder; };
+            };
+        };
+        turns.Request("A", listingOf("A"));
+        EXPECT_EQ(listed, c.listed) << c.shown.toStdString();
+        EXPECT_EQ(shown, QStringList{c.shown});
+        EXPECT_FALSE(turns.Overtaken());
+    }
 }
 
 }  // namespace
