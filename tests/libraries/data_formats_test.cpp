@@ -75,6 +75,25 @@ TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
     EXPECT_EQ(tried, places.size());
 }
 
+TEST(FieldCatalogues, OfferTheGridsInOneOrderForExportAndImport) {
+    using enum DisplayGrid;
+    QStringList order;
+    for (const DisplayGrid grid : {Australian, Austrian,    Belgian,  Canadian, Dutch,   FinnishKkj, FinnishYkj, French,
+                                   Hungarian,  GaussKruger, Iceland,  Irish,    Israeli, IsraeliItm, Krovak,     Mgrs,
+                                   NewZealand, Swedish,     Sweref99, Swiss,    Uk,      User})
+        order << Translate(std::ranges::find(DisplayGridNames(), grid, &TDisplayGridName::Grid)->Name);
+    for (const DataKind kind : {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks}) {
+        const TFieldCatalogue catalogue = FieldCatalogueOf(kind);
+        for (const TFieldList* fields : {&catalogue.Export, &catalogue.Import}) {
+            QStringList grids;
+            for (const TField& field : *fields) {
+                if (field.Id == Grid) grids << field.Title;
+            }
+            EXPECT_EQ(grids, order) << int(kind);
+        }
+    }
+}
+
 TEST_F(DataFormats, UtmComesBackInItsDatumAlsoFromThePoles) {
     for (const TLatLong& place : {TLatLong{45.5, -73.6}, {-33.9, 151.2}, {-85, 30}, {87, -100}}) {
         TTextLayout out = LayoutOf({Name, Utm}), in = LayoutOf({Name, UtmEasting, UtmNorthing, UtmZone});

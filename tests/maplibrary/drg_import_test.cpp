@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/projections/shared_grids.h"
 #include "geodesy/projections/user_grid.h"
+#include "maplibrary/import/ui/disk_folder_tree.h"
+#include "maplibrary/import/ui/drg_import_dialog.h"
 #include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "support/dialog_script.h"
 #include "support/test_support.h"
@@ -133,6 +136,39 @@ TEST_F(DrgImport, FindAllCaptionsByRelativePathAndSurvivesALinkLoop) {
     TDrgScanner scanner(Answering(true));
     scanner.FindAll(folder_.path());
     EXPECT_EQ(Captions(scanner), (QStringList{"top.jpg", "sub/deeper/low.jpg"}));
+}
+
+/// While the grid is asked, the tree follows the disk: a folder removed meanwhile takes it to the next one, which is
+/// listed alone once the question is answered.
+TEST_F(DrgImport, AFolderChosenWhileTheGridIsAskedIsListedAfterItAlone) {
+    WriteImage("maps/plain.jpg");
+    Write("maps/plain.jgw", PlainWorldFile);
+    WriteImage("other/map.jpg");
+    Write("other/map.JPR", QByteArray(NamedJpr) + "IT=JPG\n");
+    const QString maps = QFileInfo(folder_.filePath("maps")).canonicalFilePath();
+    const QString other = QFileInfo(folder_.filePath("other")).canonicalFilePath();
+    TImportDRGDlg dialog;
+    auto& tree = *dialog.findChild<TDiskFolderTree*>("FolderTree");
+    dialog.show();
+    // Both folders in the tree, so that the one that goes gives way to the other.
+    dialog.SetFolder(other);
+    ASSERT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == other; }));
+    const TAskGrid answer = Answering(false);
+    dialog.AskGrid = [&](const TGridAnswer& current) {
+        EXPECT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == maps; }));
+        EXPECT_TRUE(QDir(maps).removeRecursively());
+        EXPECT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == other; })) << "the tree goes to the next folder";
+        return answer(current);
+    };
+    dialog.ListFolder(maps);
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(dialog.LastFolder(), other);
+    ASSERT_EQ(dialog.RowCount(), 1);
+    EXPECT_EQ(dialog.findChild<QTreeWidget*>("ListView")->topLevelItem(0)->text(0), "map.jpg");
+    dialog.findChild<QTreeWidget*>("ListView")->selectAll();
+    dialog.accept();
+    ASSERT_EQ(dialog.GetMapCount(), 1);
+    EXPECT_EQ(dialog.GetMap(0)->Name, "map Bay");
 }
 
 TEST_F(DrgImport, ListsTheSamples) {

@@ -4,14 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "maplibrary/import/map_import.h"
 #include "maplibrary/import/ui/bsb_import_dialog.h"
 #include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
+#include "maplibrary/import/ui/listing_turns.h"
 #include "maprecord/record_loaders.h"
 #include "platform/paths.h"
 #include "raster/bsb/chart_records.h"
@@ -50,6 +53,20 @@ protected:
         ASSERT_LE(notice.size() + close.size(), end - start);
         notice += QByteArray(end - start - notice.size() - close.size(), ' ') + close;
         bytes.replace(start, end - start, notice);
+        Write(name, bytes);
+    }
+
+    /// The sample chart with a projection that the program does not know and without its polynomials, so that reading
+    /// it asks the user.
+    void WriteChartOfUnknownProjection(const QString& name) {
+        QFile sample(SamplePath("bsb/11361_4.KAP"));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        QByteArray bytes = sample.readAll();
+        const qsizetype at = bytes.indexOf("PR=MERCATOR");
+        ASSERT_GT(at, 0);
+        bytes.replace(at, 11, "PR=ODDITIES");
+        // Made comments, of the same length as the records.
+        for (const char* record : {"\nWPX/", "\nWPY/", "\nPWX/", "\nPWY/"}) bytes.replace(record, "\n!XX/");
         Write(name, bytes);
     }
 
@@ -286,6 +303,86 @@ TEST_F(MapImport, TheChartsChosenAreHandedOverWhenTheirFolderGoesWhileTheNoticeS
     ASSERT_EQ(dialog.Maps().size(), 2u);
     EXPECT_EQ(dialog.Maps()[0].Name, "first  HEAD OF PASSES");
     EXPECT_EQ(dialog.Maps()[1].Name, "second  HEAD OF PASSES");
+}
+
+/// A question asked while a folder is listed lets the tree follow the disk to another folder. That folder is listed
+/// once the question is answered, alone: the list, the rows and the maps chosen from them are all of one folder.
+TEST_F(MapImport, AFolderChosenWhileAListingAsksIsListedAfterItAlone) {
+    REQUIRE_SAMPLES();
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("charts") && QDir(folder_.path()).mkpath("other"));
+    WriteChartOfUnknownProjection("charts/odd.kap");
+    WriteChartWithNotice("other/third.kap");
+    const QString charts = QFileInfo(folder_.filePath("charts")).canonicalFilePath();
+    const QString other = QFileInfo(folder_.filePath("other")).canonicalFilePath();
+    TImportMapDlg dialog(TImportMode::Charts, {});
+    auto& tree = *dialog.findChild<TDiskFolderTree*>("FolderTree");
+    auto* list = dialog.findChild<QTreeWidget*>("MapList");
+    dialog.show();
+    // Both folders in the tree, so that the one that goes gives way to the other.
+    dialog.ShowInTree(other);
+    ASSERT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == other; }));
+
+    {
+        TDialogScript user;
+        user.Handle("MessageBox", [&](QDialog& question) {
+            auto* box = qobject_cast<QMessageBox*>(&question);
+            EXPECT_TRUE(box && box->text().contains("Unrecognized projection: ODDITIES"));
+            EXPECT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == charts; }));
+            EXPECT_TRUE(QDir(charts).removeRecursively());
+            EXPECT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == other; })) << "the tree goes to the next folder";
+            QTimer::singleShot(0, &question, [&question] { question.done(QMessageBox::Ok); });
+        });
+        dialog.ScanFolder(charts);
+        EXPECT_TRUE(user.Finished());
+    }
+    EXPECT_EQ(dialog.LastFolder(), other);
+    EXPECT_EQ(dialog.RowCount(), int(dialog.Rows().size()));
+    QStringList shown;
+    for (int i = 0; i < dialog.RowCount(); ++i) shown << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(shown, QStringList{"third.kap"});
+    Screenshot(dialog, "import_list_after_a_question");
+
+    dialog.findChild<QPushButton*>("SelectAllButton")->click();
+    {
+        TDialogScript user;
+        user.Message("Not to be used for navigation.");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+    ASSERT_EQ(dialog.Maps().size(), 1u);
+    EXPECT_EQ(dialog.Maps()[0].Name, "third  HEAD OF PASSES");
+}
+
+/// Folders asked for while "A" is listed, as a tree that follows the disk asks for them from a question's event loop.
+TEST(ListingTurns, TheFolderAskedForLastIsListedAfterTheRunningListingWhoseResultsGo) {
+    const struct {
+        QStringList asked;
+        QStringList listed;
+        QString shown;
+    } cases[] = {
+        {{}, {"A"}, "A"},
+        {{"B"}, {"A", "B"}, "B"},
+        {{"B", "C"}, {"A", "C"}, "C"},
+        // Back to the folder being listed, whatever its case: its listing stands.
+        {{"B", "a"}, {"A"}, "A"},
+    };
+    for (const auto& c : cases) {
+        TListingTurns turns;
+        QStringList listed, shown;
+        std::function<TListingTurns::TListing(const QString&)> listingOf = [&](const QString& folder) {
+            return [&, folder]() -> TListingTurns::TShow {
+                listed << folder;
+                if (listed.size() == 1) {
+                    for (const QString& other : c.asked) turns.Request(other, listingOf(other));
+                }
+                EXPECT_EQ(turns.Overtaken(), folder != c.shown) << folder.toStdString();
+                return [&, folder] { shown << folder; };
+            };
+        };
+        turns.Request("A", listingOf("A"));
+        EXPECT_EQ(listed, c.listed) << c.shown.toStdString();
+        EXPECT_EQ(shown, QStringList{c.shown});
+        EXPECT_FALSE(turns.Overtaken());
+    }
 }
 
 }  // namespace

@@ -98,22 +98,29 @@ void TImportDRGDlg::ShowRows() {
 }
 
 void TImportDRGDlg::ListFolder(const QString& folder, bool force) {
-    if (!force && folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
-    lastFolder_ = folder;
-    tree_->ShowFolder(folder);
-    setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
-    const THourglass hourglass;
-    ClearList();
-    rows_ = FindRows(folder, AskGrid, &TDrgScanner::ScanFolder);
-    ShowRows();
+    turns_.Request(folder, [this, folder, force]() -> TListingTurns::TShow {
+        if (!force && folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return {};
+        lastFolder_ = folder;
+        tree_->ShowFolder(folder);
+        setWindowTitle(folder.isEmpty() ? Title() : Title() + " - " + folder);
+        return FindRowsOf(folder, &TDrgScanner::ScanFolder);
+    });
 }
 
 void TImportDRGDlg::FindAll() {
+    turns_.Request(lastFolder_,
+                   [this] { return FindRowsOf(lastFolder_, &TDrgScanner::FindAll, [this] { list_->selectAll(); }); });
+}
+
+TListingTurns::TShow TImportDRGDlg::FindRowsOf(const QString& folder, void (TDrgScanner::*scan)(const QString&),
+                                               std::function<void()> then) {
     const THourglass hourglass;
     ClearList();
-    rows_ = FindRows(lastFolder_, AskGrid, &TDrgScanner::FindAll);
-    ShowRows();
-    list_->selectAll();
+    return [this, rows = FindRows(folder, AskGrid, scan), then = std::move(then)]() mutable {
+        rows_ = std::move(rows);
+        ShowRows();
+        if (then) then();
+    };
 }
 
 const TCvnMapInfo* TImportDRGDlg::GetMap(int index) const {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "maplibrary/import/drg_import.h"
+#include "maplibrary/import/ui/listing_turns.h"
 
 class TDiskFolderTree;
 class QTreeWidget;
@@ -19,7 +20,8 @@ public:
     const QString& LastFolder() const { return lastFolder_; }
     bool Execute();
 
-    /// Lists the folder unless it is the one listed last; `force` lists it again.
+    /// Lists the folder unless it is the one listed last; `force` lists it again. Asked while a listing runs (from a
+    /// question that it asks), the folder is listed after it, in its place.
     void ListFolder(const QString& folder, bool force = false);
     void FindAll();
     void ClearList();
@@ -40,9 +42,13 @@ public:
 
 private:
     void ShowRows();
+    /// Empties the list and finds the rows through `scan`; `then` follows their showing.
+    TListingTurns::TShow FindRowsOf(const QString& folder, void (TDrgScanner::*scan)(const QString&),
+                                    std::function<void()> then = {});
     std::optional<TGridAnswer> AskUser(const TGridAnswer& current);
 
     QString lastFolder_;
+    TListingTurns turns_;
     std::vector<TDrgRow> rows_;
     std::vector<TCvnMapInfo> maps_;
     QStringList folderPaths_;

@@ -10,6 +10,7 @@
 #include "core/ui/progress_form.h"
 #include "maplibrary/import/ui/disk_folder_tree.h"
 #include "maplibrary/import/ui/import_dialog_layout.h"
+#include "platform/errors.h"
 #include "raster/bsb/ui/bsb_windows.h"
 
 namespace {
@@ -71,19 +72,25 @@ void TImportMapDlg::ShowInTree(const QString& folder) {
 }
 
 void TImportMapDlg::ScanFolder(const QString& folder) {
-    if (folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return;
+    turns_.Request(folder, [this, folder] { return ListFolder(folder); });
+}
+
+TListingTurns::TShow TImportMapDlg::ListFolder(const QString& folder) {
+    if (folder.compare(lastFolder_, Qt::CaseInsensitive) == 0) return {};
     lastFolder_ = folder;
     ClearList();
     ShowInTree(folder);
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty()) return {};
     TImportListing listing;
-    {
+    try {
         const THourglass hourglass;
         std::unique_ptr<TProgressForm> progress;
         // Charts of a folder are read under the window of chart imports.
         const bool bsbProgress = mode_ == TImportMode::BsbCharts;
         int position = 0;
         listing = ListImportableMaps(folder, mode_, [&](const QString& file, int count) {
+            // Another folder is to be listed after a question: the rest of this one would be dropped.
+            if (turns_.Overtaken()) throw ECancelled();
             if (!progress) {
                 progress =
                     bsbProgress ? std::make_unique<TBSBProgressForm>(this) : std::make_unique<TProgressForm>(this);
@@ -97,7 +104,13 @@ void TImportMapDlg::ScanFolder(const QString& folder) {
             }
             progress->SetPosition(++position);
         });
+    } catch (const ECancelled&) {
+        return {};
     }
+    return [this, listing = std::move(listing)]() mutable { ShowListing(std::move(listing)); };
+}
+
+void TImportMapDlg::ShowListing(TImportListing listing) {
     // The chart import leaves unreadable charts out without a word.
     const bool allInvalid = listing.AllInvalid() && mode_ != TImportMode::BsbCharts;
     rows_ = std::move(listing.Rows);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "maplibrary/import/map_import.h"
+#include "maplibrary/import/ui/listing_turns.h"
 
 class TDiskFolderTree;
 class QTreeWidget;
@@ -15,7 +16,8 @@ public:
     TImportMapDlg(TImportMode mode, const QString& startFolder, QWidget* parent = nullptr);
 
     bool Execute();
-    /// Lists the folder and shows it in the tree; the folder listed last is not listed again.
+    /// Lists the folder and shows it in the tree; the folder listed last is not listed again. Asked while a listing
+    /// runs (from a question that it asks), the folder is listed after it, in its place.
     void ScanFolder(const QString& folder);
     const QString& LastFolder() const { return lastFolder_; }
     /// The rows of the listing.
@@ -36,9 +38,12 @@ protected:
 
 private:
     void ClearList();
+    TListingTurns::TShow ListFolder(const QString& folder);
+    void ShowListing(TImportListing listing);
     void Choose(bool fromButton);
 
     TImportMode mode_;
+    TListingTurns turns_;
     QString lastFolder_;
     std::vector<TImportRow> rows_;
     std::vector<TCvnMapInfo> maps_;
