@@ -105,12 +105,10 @@ public:
         const TRouteLibrary& routes = libraries.Routes;
         for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
             connect(&routes, signal, this, [this](TItemId id) {
-                if (route_ && id == route_.get()) Keep();
+                if (route_ && id == route_.get()) FollowRoute();
             });
         }
-        connect(&routes, &TFolderTree::FoldersChanged, this, [this] {
-            if (route_) Keep();
-        });
+        connect(&routes, &TFolderTree::FoldersChanged, this, [this] { FollowRoute(); });
         connect(&routes, &TFolderTree::ItemRemoving, this, [this](TItemId id) {
             if (!route_ || id != route_.get()) return;
             route_.reset();
@@ -146,6 +144,12 @@ public:
     }
 
 private:
+    /// Stores the followed route's path anew. Its points are compared only as the plan changes, as they always were.
+    void FollowRoute() {
+        if (!route_ || !navigator_.IsActive() || !libraries_.Routes.FolderOf(route_.get())) return;
+        StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target());
+    }
+
     const TNavigator& navigator_;
     const TLibraries& libraries_;
     /// Held, so that a route deleted meanwhile is told by its folder and not mistaken for another in its memory.

@@ -466,9 +466,14 @@ void TPocketPCExchangeForm::UploadRoutes() {
                 // Refused for a name that the handheld has for another place.
                 complete = device_->AddWaypoint(DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), false));
             }
-            if (complete) {
-                // As the handheld lists them, whose names may differ in case.
-                for (QString& name : sent.PointNames) name = device_->Waypoints()[FindDeviceWaypoint(name)].Name;
+            // As the handheld lists them, whose names may differ in case.
+            for (QString& name : sent.PointNames) {
+                const int index = complete ? FindDeviceWaypoint(name) : -1;
+                if (index < 0) {
+                    complete = false;
+                    break;
+                }
+                name = device_->Waypoints()[index].Name;
             }
             if (!complete) {
                 ShowMessageBox(
