@@ -233,8 +233,9 @@ int TGpsReceiver::SatellitesUsed() const {
     return IsFresh(FixChange::Satellites) ? driver_->GetSatellitesUsed() : 0;
 }
 
-double TGpsReceiver::DifferentialAge() const {
-    return Fix().Differential && !simulating_ ? driver_->Nmea().DifferentialAge() : 0;
+std::optional<double> TGpsReceiver::DifferentialAge() const {
+    // Only a differential fix of the sentences has the age of their GGA; a driver's own reports carry none.
+    return Fix().Differential && !simulating_ ? driver_->Nmea().DifferentialAge() : std::nullopt;
 }
 
 void TGpsReceiver::HandleAisLocation(const QByteArray& sentence) {

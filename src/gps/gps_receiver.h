@@ -102,9 +102,9 @@ public:
     /// Those in view.
     std::vector<TSatellite> Satellites() const;
     int SatellitesUsed() const;
-    /// Seconds since the differential correction of the fix was made, as the receiver says; 0 for a fix that is not
+    /// Seconds since the differential correction of the fix was made, as the receiver says; none for a fix that is not
     /// differential or a receiver that does not say.
-    double DifferentialAge() const;
+    std::optional<double> DifferentialAge() const;
     std::chrono::milliseconds TimeSinceLastSentence() const { return driver_->TimeSinceLastSentence(); }
 
     // Both count only with `GpsUseAisLocation`.

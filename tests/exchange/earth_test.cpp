@@ -619,6 +619,45 @@ TEST_F(RasterViewTest, ATurnedViewOfAChartGoesToTheGlobeOnAGridOfLatitudeAndLong
     shown.ExpectMarksInPlace(marks, TSyntheticChart::MarkColour);
 }
 
+/// A scan whose record turns its image in itself, as a calibration may.
+class TTurnedScan : public TMapScrollBox {
+public:
+    const TCvnMapInfo* GetMapRecord() const override {
+        const TCvnMapInfo* record = TMapScrollBox::GetMapRecord();
+        if (!record) return nullptr;
+        turned_ = *record;
+        turned_->SetRotation(900, 1200, 30);
+        return &*turned_;
+    }
+
+private:
+    mutable std::optional<TCvnMapInfo> turned_;
+};
+
+/// A chart whose image is turned in itself cannot be laid north up into the globe's box, however the view is turned.
+TEST_F(RasterViewTest, AnOverlayOfAChartTurnedInItselfIsRefusedWithTheAskToOrientItMapUp) {
+    Kinds.SetFallback(MakeHost<TTurnedScan>);
+    Open({.Size = {900, 1200}, .NorthWest = {60.2, 13.0}, .SouthEast = {59.8, 14.2}});
+    Settle();
+    TEarthLog log;
+    QWidget panel;
+    auto link = LoadedLink(panel);
+    ASSERT_TRUE(link->IsLoaded());
+    ASSERT_NEAR(View.GetMapRecord()->Rotation(), 30, 1e-9);
+    for (const double viewTurn : {0.0, 30.0}) {
+        SCOPED_TRACE(viewTurn);
+        View.SetOrientation(CVN_OTHER_UP, viewTurn);
+        try {
+            link->SendMapOverlay(View);
+            ADD_FAILURE() << "the overlay was sent";
+        } catch (const ECorvane& error) {
+            EXPECT_EQ(error.Message(), "Please orient raster maps Map Up before exporting selections to Google Earth.");
+        }
+    }
+    EXPECT_EQ(link->Layers()->Count(), 0);
+    EXPECT_TRUE(log.Take().filter(QRegularExpression("^LoadKMLData ")).isEmpty());
+}
+
 TEST(EarthLink, AnAnswerOfTheGlobeAfterItsLinkHasGoneIsDropped) {
     // The globe answers from a thread of its own: the program may close, and free the link, in between.
     TEarthLog log;

@@ -197,6 +197,31 @@ TEST_P(PocketPc, MatchesRoutePointsToWaypointsWithLongNames) {
     EXPECT_TRUE(device->DeleteWaypoint(bell)) << "no route uses it any more";
 }
 
+TEST_P(PocketPc, KeepsARoutesLongPointToldApartWhateverTheCaseOfTheNames) {
+    const QString light = "Lighthouse at the east breakwater end";
+    const QString west = "Lighthouse at the east breakwater, west side";
+    {
+        auto device = Connect();
+        ASSERT_TRUE(device->AddWaypoint(Waypoint(light)));
+        ASSERT_TRUE(device->AddWaypoint(Waypoint(west.toUpper())));
+        EXPECT_FALSE(device->AddRoute({.Name = "Lights", .PointNames = {light}}))
+            << "the handheld tells names apart whatever their case";
+        ASSERT_TRUE(device->DeleteWaypoint(west.toUpper()));
+        ASSERT_TRUE(device->AddRoute({.Name = "Lights", .PointNames = {light}}));
+        EXPECT_EQ(device->RoutesConfusedBy(west), QStringList{"Lights"});
+        EXPECT_TRUE(device->RoutesConfusedBy(light).isEmpty()) << "the point's own waypoint";
+        for (const QString& name : {west, west.toLower()}) {
+            EXPECT_FALSE(device->AddWaypoint(Waypoint(name))) << name.toStdString();
+        }
+        EXPECT_TRUE(device->AddWaypoint(Waypoint("Lighthouse")));
+    }
+    auto device = Connect();
+    ASSERT_GE(device->FindRoute("Lights"), 0);
+    EXPECT_EQ(device->GetRoute(device->FindRoute("Lights")).PointNames, std::vector<QString>{light});
+    ASSERT_TRUE(device->DeleteRoute("Lights"));
+    EXPECT_EQ(device->GetWaypoint(device->FindWaypoint(light)).UseCount, 0);
+}
+
 TEST_P(PocketPc, ListsMapsOfMemoryAndCards) {
     handheld.Switch("card SD 5000");
     handheld.Write(Home + "\\Maps\\World.CX4", "w");

@@ -302,6 +302,63 @@ TEST_F(PocketPcWindow, RoutesOfLongWaypointNamesGoAndComeBackWholeUnlessTheirPoi
     EXPECT_NEAR(taken->GetPoint(1).Location().Latitude, Bell.Latitude, 1e-7);
 }
 
+TEST_F(PocketPcWindow, NoWaypointComesThatARoutesLongPointCouldNotBeToldFrom) {
+    const QString light = "Lighthouse at the east breakwater end";
+    const QString west = "Lighthouse at the east breakwater, west side";
+    constexpr TLatLong Light{50.155, -5.06};
+    constexpr TLatLong West{50.156, -5.062};
+    Waypoints.AddWaypoint(&Waypoints.MainFolder(), light, Light);
+    TFolder& later = Waypoints.FolderOfPath(Waypoints.MainFolder().Path() + "\\Later");
+    Waypoints.AddWaypoint(&later, west, West);
+    TFolder& refused = Routes.FolderOfPath(Routes.RootFolder().Path() + "\\Refused");
+    TCvnRoute& both = Routes.NewRouteInFolder(refused, "Lights");
+    both.AddPoint(Light, light);
+    both.AddPoint(West, west);
+    TFolder& sent = Routes.FolderOfPath(Routes.RootFolder().Path() + "\\Sent");
+    TCvnRoute& pierhead = Routes.NewRouteInFolder(sent, "Pierhead");
+    pierhead.AddPoint(Quay, "Quay");
+    pierhead.AddPoint(Light, light);
+    {
+        auto window = Window();
+        // A route refused for its look-alike points leaves none of its waypoints behind.
+        Routes.SetCurrentFolder(refused);
+        SelectAllInLibrary(*window, "RoutesTabSheet");
+        {
+            TDialogScript script;
+            script.Message("Lights: " + light + ", " + west);
+            Press(*window, "UploadRouteButton");
+            EXPECT_TRUE(script.Finished());
+        }
+        EXPECT_EQ(window->Device()->FindRoute("Lights"), -1);
+        EXPECT_EQ(window->Device()->FindWaypoint(light), -1);
+        EXPECT_EQ(window->Device()->FindWaypoint(west), -1);
+
+        Routes.SetCurrentFolder(sent);
+        SelectAllInLibrary(*window, "RoutesTabSheet");
+        Press(*window, "UploadRouteButton");
+        ASSERT_GE(window->Device()->FindRoute("Pierhead"), 0);
+        // Sent later, the other lighthouse would take the route's point from it: it stays back, and is named.
+        Waypoints.SetCurrentFolder(later);
+        SelectAllInLibrary(*window, "WaypointsTabSheet");
+        {
+            TDialogScript script;
+            script.Message(west +
+                           ": A point of a PDA route begins with the same name and could no longer be told "
+                           "from this waypoint: Pierhead.");
+            Press(*window, "UploadWaypointButton");
+            EXPECT_TRUE(script.Finished());
+        }
+        EXPECT_EQ(window->Device()->FindWaypoint(west), -1);
+    }
+    auto window = Window();
+    TCEInfoBase& device = *window->Device();
+    ASSERT_GE(device.FindRoute("Pierhead"), 0);
+    EXPECT_EQ(device.GetRoute(device.FindRoute("Pierhead")).PointNames, (std::vector<QString>{"Quay", light}));
+    EXPECT_EQ(device.GetWaypoint(device.FindWaypoint(light)).UseCount, 1);
+    ASSERT_TRUE(device.DeleteRoute("Pierhead"));
+    EXPECT_EQ(device.GetWaypoint(device.FindWaypoint(light)).UseCount, 0);
+}
+
 TEST_F(PocketPcWindow, ARouteOfTheSameFirstEightLettersAsksToReplaceTheOneSentBefore) {
     TCvnRoute& west = Routes.NewRouteInFolder(Routes.RootFolder(), "Harbour west");
     west.AddPoint(Pier, "Pier");

@@ -24,6 +24,7 @@
 #include "editions/ui/brindmap_lakes_dialog.h"
 #include "editions/ui/chart_notice.h"
 #include "editions/ui/lake_search.h"
+#include "elevation/data/cel_library.h"
 #include "elevation/data/elevation_sources.h"
 #include "elevation/view3d/ui/flat_map_pane.h"
 #include "elevation/view3d/ui/view3d_window.h"
@@ -40,6 +41,7 @@
 #include "platform/user_folders.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
+#include "support/elevation/cel_writer.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/environment.h"
 #include "support/outside_allocations.h"
@@ -731,6 +733,22 @@ TEST_F(EditionJourney, ChartsIndexedAtTheStartAreNamedOnTheSplashThatStaysOnTop)
     splash->SetStatusText("Indexing Selvarin\u00ae Chart: NQ001.SV2");
     EXPECT_TRUE(atTheEnd.Shown == Screenshot(*splash, "edition_brindmap_splash_indexing"))
         << "the splash names the chart";
+}
+
+TEST_F(EditionJourney, AnElevationFileThatAnEditionInstallsIsNamedOnTheSplash) {
+    TCelAreaSpec area;
+    area.Left = 6 * 3600;
+    area.Top = 45 * 3600;
+    area.Values = std::vector<std::int16_t>(16, 120);
+    const QString file = WriteHomeFile("installed/Depths.CEL", WriteCelFile({.Areas = {area}}));
+    Start({Executable("Corvane45")});
+    const std::unique_ptr<TCvnSplashScreen> splash = ShowSplashScreen();
+    ASSERT_TRUE(splash);
+    splash->SetStatusText({});
+    EditionServices().AddElevationFile(file);
+    EXPECT_TRUE(App().Get<TCelLibrary>().HasFile(file));
+    EXPECT_EQ(splash->StatusText(), "Loading Elevation Library: Depths.CEL");
+    Screenshot(*splash, "edition_splash_elevation_file");
 }
 
 TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhenAVolumeComes) {

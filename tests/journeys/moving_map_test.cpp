@@ -229,6 +229,10 @@ TEST_F(MovingMap, ARecordedDifferentialFixKeepsTheAgeOfItsCorrection) {
     const TCvnTrackPoint plain = fix("4807.538", '1', "");
     EXPECT_FALSE(plain.IsDifferential());
     EXPECT_EQ(plain.DifferentialAge, 0);
+    // A correction of unknown age is stored as the log imports store it, not as a fresh one.
+    const TCvnTrackPoint unknown = fix("4808.038", '2', "");
+    EXPECT_TRUE(unknown.IsDifferential());
+    EXPECT_EQ(unknown.DifferentialAge, 255);
 }
 
 TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {

@@ -436,6 +436,44 @@ TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGo
     EXPECT_FALSE(Navigator().IsActive());
 }
 
+TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollowed) {
+    const struct {
+        const char* What;
+        std::function<void(TRouteLibrary&, TCvnRoute&)> Change;
+        const char* Name;
+        const char* Folder;
+    } changes[] = {
+        {"renamed", [](TRouteLibrary& routes, TCvnRoute& route) { routes.RenameRoute(route, "Night sail"); },
+         "Night sail", R"(\Routes\Lake)"},
+        {"moved",
+         [](TRouteLibrary& routes, TCvnRoute& route) {
+             routes.MoveRoute(route, routes.FolderOfPath(R"(\Routes\Lake\Kept)"));
+         },
+         "Evening sail", R"(\Routes\Lake\Kept)"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.What);
+        SailToTheSecondMark();
+        auto& routes = App().Get<TRouteLibrary>();
+        change.Change(routes, *Passage());
+        User.Message(QString("Navigation to Fairway on %1 was interrupted. Resume it?").arg(change.Name),
+                     QMessageBox::Yes);
+        CutShortAndStart();
+        ASSERT_TRUE(User.Finished()) << "the resume is offered";
+        ASSERT_TRUE(Navigator().IsActive());
+        EXPECT_EQ(Navigator().Target(), 1);
+        EXPECT_EQ(Navigator().Points().size(), 3);
+        // Back as it was, for the next change, in a run closed in order.
+        TCvnRoute* route = App().Get<TRouteLibrary>().FindRouteInFolder(change.Name, change.Folder);
+        ASSERT_TRUE(route);
+        App().Get<TRouteLibrary>().RenameRoute(*route, "Evening sail");
+        App().Get<TRouteLibrary>().MoveRoute(*route, *App().Get<TRouteLibrary>().FindFolder(R"(\Routes\Lake)"));
+        Restart();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+        ASSERT_TRUE(Passage());
+    }
+}
+
 TEST_F(NavigationInterrupted, ToASingleWaypointIsOfferedByItsName) {
     TCvnWP& mark = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Fairway", Fairway);
     Navigator().GoTo({mark.Name(), mark.Location()});

@@ -101,22 +101,25 @@ TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {
     QObject::connect(&Driver, &TFixSource::OnChange, [&] { ++changes; });
     const QByteArray position = TSimulatedBrunton::Waypoint(47.5, -122.25, "").first.left(6);
     const auto report = [&](char flags) { Device.Report(32, position + flags + '\0'); };
-    const auto sentence = [&](char quality) {
-        Device.Send(
-            Checked(QByteArray("$GPGGA,123519,4730.000,N,12215.000,W,") + quality + ",08,0.9,545.4,M,46.9,M,,"));
+    const auto sentence = [&](char quality, const QByteArray& age = {}) {
+        Device.Send(Checked(QByteArray("$GPGGA,123519,4730.000,N,12215.000,W,") + quality + ",08,0.9,545.4,M,46.9,M," +
+                            age + ","));
     };
     struct TCase {
         std::function<void()> Send;
         GpsFixStatus Status;
         bool Differential;
         const char* What;
+        /// Of the correction, as the program's receiver has it: none where the receiver does not say.
+        std::optional<double> Age = std::nullopt;
     };
     const TCase cases[] = {
         {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2"},
         {[&] { report('\xA0'); }, GpsFixStatus::Fix, false, "report without bit 2"},
-        {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2 again"},
+        {[&] { sentence('2', "4.0"); }, GpsFixStatus::Differential, true, "GGA of a differential fix", 4.0},
+        {[&] { report('\xA4'); }, GpsFixStatus::Differential, false, "report with bit 2 after the GGA"},
         {[&] { sentence('1'); }, GpsFixStatus::Fix, false, "GGA of a plain fix"},
-        {[&] { sentence('2'); }, GpsFixStatus::Differential, true, "GGA of a differential fix"},
+        {[&] { sentence('2'); }, GpsFixStatus::Differential, true, "GGA of a differential fix without its age"},
         {[&] { sentence('1'); }, GpsFixStatus::Fix, false, "GGA of a plain fix after a differential one"},
         {[&] { report('\x24'); }, GpsFixStatus::NoFix, false, "report without bit 7"},
         {[&] { report('\xA5'); }, GpsFixStatus::NoFix, false, "report with bit 0"},
@@ -128,6 +131,7 @@ TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {
         EXPECT_EQ(Driver.Fix().Status, test.Status) << test.What;
         EXPECT_EQ(Driver.Fix().Differential, test.Differential) << test.What;
         EXPECT_EQ(Bench.Gps.Fix().Status, test.Status) << test.What << ", as the program's receiver has it";
+        EXPECT_EQ(Bench.Gps.DifferentialAge(), test.Age) << test.What;
         if (test.Status != GpsFixStatus::NoFix) {
             EXPECT_EQ(Bench.Gps.State() == FixState::Differential, test.Status == GpsFixStatus::Differential)
                 << test.What << ", as the GPS lamp shows it";

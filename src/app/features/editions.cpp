@@ -13,6 +13,7 @@
 #include "editions/ui/chart_notice.h"
 #include "editions/ui/data_pack_dialog.h"
 #include "elevation/data/cel_library.h"
+#include "elevation/ui/elevation_library_window.h"
 #include "exchange/earth/earth_component.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/selvarin_list.h"
@@ -51,7 +52,7 @@ void LendServices(AppContext& app, TCvnMap& view) {
         if (const auto* open = app.FileOpeners.Find(path)) (*open)(path);
     };
     services.AddElevationFile = [&app](const QString& path) {
-        if (auto* heights = app.Find<TCelLibrary>()) heights->AddCelFile(path, true);
+        if (auto* heights = app.Find<TCelLibrary>()) LoadCelFile(*heights, path, true);
     };
     if (auto* cards = app.Find<TSv2Files>()) {
         // A scan takes its drives when it starts, so a card that comes while one runs needs the next. Another scan

@@ -39,12 +39,17 @@
 
 namespace {
 
+/// What the track and the log imports store for a differential fix whose receiver gave no age of its correction.
+constexpr int UnknownDifferentialAge = 255;
+
 TCvnTrackPoint TrackPointOf(const TGpsReceiver& receiver) {
     const TGpsFix& fix = receiver.Fix();
     TCvnTrackPoint point{.RecordSize = sizeof(TCvnTrackPoint), .Location = fix.Location, .Time = fix.Time};
     if (fix.Status == GpsFixStatus::Differential) {
         point.Flags = TCvnTrackPoint::DifferentialFlag;
-        point.DifferentialAge = static_cast<std::uint8_t>(std::clamp(Round(receiver.DifferentialAge()), 0, 255));
+        const std::optional<double> age = receiver.DifferentialAge();
+        point.DifferentialAge = static_cast<std::uint8_t>(age ? std::clamp(Round(*age), 0, UnknownDifferentialAge)
+                                                              : UnknownDifferentialAge);
     }
     const auto depth = receiver.Depth();
     const auto altitude = !ReadsDepthSentences() ? receiver.Altitude() : depth ? std::optional(-*depth) : std::nullopt;

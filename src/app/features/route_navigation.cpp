@@ -95,22 +95,68 @@ void StoreNavigated(const QString& route, const QString& waypoint, int target) {
     }
 }
 
-/// Keeps in the settings what the navigator follows, by the library's path; a route from elsewhere is not kept.
-void KeepNavigated(const TNavigator& navigator, const TLibraries& libraries) {
-    if (!navigator.IsActive()) return StoreNavigated({}, {}, 0);
-    const auto& points = navigator.Points();
-    if (points.size() == 1) {
-        for (const TCvnWP* waypoint : libraries.Waypoints.AllItems()) {
-            if (waypoint->Name() == navigator.Name() && waypoint->Location() == points.front().Location)
-                return StoreNavigated({}, libraries.Waypoints.PathOf(waypoint), 0);
+/// Keeps in the settings what the navigator follows, by the library's path; a route from elsewhere is not kept. The
+/// route found is followed as it is renamed or moved, or its folders are, so that its path stays the one stored; the
+/// navigator keeps the name that the route had when it began.
+class TNavigationKeeper : public QObject {
+public:
+    TNavigationKeeper(QObject* parent, const TNavigator& navigator, const TLibraries& libraries)
+        : QObject(parent), navigator_(navigator), libraries_(libraries) {
+        const TRouteLibrary& routes = libraries.Routes;
+        for (const auto signal : {&TFolderTree::ItemChanged, &TFolderTree::ItemMoved}) {
+            connect(&routes, signal, this, [this](TItemId id) {
+                if (route_ && id == route_.get()) FollowRoute();
+            });
         }
+        connect(&routes, &TFolderTree::FoldersChanged, this, [this] { FollowRoute(); });
+        connect(&routes, &TFolderTree::ItemRemoving, this, [this](TItemId id) {
+            if (!route_ || id != route_.get()) return;
+            route_.reset();
+            StoreNavigated({}, {}, 0);
+        });
     }
-    for (const TCvnRoute* route : libraries.Routes.AllItems()) {
-        if (route->Name == navigator.Name() && SamePoints(NavPointsOf(*route), points))
-            return StoreNavigated(libraries.Routes.PathOf(route), {}, navigator.Target());
+
+    void Keep() {
+        if (!navigator_.IsActive()) {
+            route_.reset();
+            return StoreNavigated({}, {}, 0);
+        }
+        const auto& points = navigator_.Points();
+        if (route_ && routeName_ == navigator_.Name() && libraries_.Routes.FolderOf(route_.get()) &&
+            SamePoints(NavPointsOf(*route_), points)) {
+            return StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target());
+        }
+        route_.reset();
+        if (points.size() == 1) {
+            for (const TCvnWP* waypoint : libraries_.Waypoints.AllItems()) {
+                if (waypoint->Name() == navigator_.Name() && waypoint->Location() == points.front().Location)
+                    return StoreNavigated({}, libraries_.Waypoints.PathOf(waypoint), 0);
+            }
+        }
+        for (TCvnRoute* route : libraries_.Routes.AllItems()) {
+            if (route->Name == navigator_.Name() && SamePoints(NavPointsOf(*route), points)) {
+                route_ = libraries_.Routes.Hold({route}).at(0);
+                routeName_ = navigator_.Name();
+                return StoreNavigated(libraries_.Routes.PathOf(route), {}, navigator_.Target());
+            }
+        }
+        StoreNavigated({}, {}, 0);
     }
-    StoreNavigated({}, {}, 0);
-}
+
+private:
+    /// Stores the followed route's path anew. Its points are compared only as the plan changes, as they always were.
+    void FollowRoute() {
+        if (!route_ || !navigator_.IsActive() || !libraries_.Routes.FolderOf(route_.get())) return;
+        StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target());
+    }
+
+    const TNavigator& navigator_;
+    const TLibraries& libraries_;
+    /// Held, so that a route deleted meanwhile is told by its folder and not mistaken for another in its memory.
+    std::shared_ptr<TCvnRoute> route_;
+    /// The navigator's name for it: a plan of another name is another route.
+    QString routeName_;
+};
 
 /// Offers once to go on with a navigation that a run cut short left behind; one whose route or point is gone is
 /// forgotten without a word.
@@ -146,14 +192,13 @@ void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries&
 void AddResumedNavigation(AppContext& app, TCvnNavForm& window) {
     auto& navigator = app.Get<TNavigator>();
     const auto& libraries = app.Get<TLibraries>();
-    const QPointer<QObject> keeper = new QObject(&window);
+    const QPointer<TNavigationKeeper> keeper = new TNavigationKeeper(&window, navigator, libraries);
     // After every library has loaded at the start.
     app.On(&AppContext::Started, [&window, &navigator, &libraries, keeper] {
         QTimer::singleShot(0, keeper, [&window, &navigator, &libraries, keeper] {
             ReportErrors([&] { OfferToResume(window, navigator, libraries); });
-            QObject::connect(&navigator, &TNavigator::OnPlanChanged, keeper,
-                             [&navigator, &libraries] { KeepNavigated(navigator, libraries); });
-            KeepNavigated(navigator, libraries);
+            QObject::connect(&navigator, &TNavigator::OnPlanChanged, keeper, [keeper] { keeper->Keep(); });
+            keeper->Keep();
         });
     });
     app.On(&AppContext::Closing, [keeper] {

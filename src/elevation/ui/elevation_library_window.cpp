@@ -422,11 +422,16 @@ void TElevLibForm::RefreshSourceView() {
 
 // CEL files.
 
-bool TElevLibForm::AddCelFile(const QString& path, bool checked, bool showWarning) {
+bool LoadCelFile(TCelLibrary& library, const QString& path, bool checked) {
     ShowSplashStatus(Translate("F0606050", "Loading Elevation Library") + ": " + FileNameOf(path));
-    if (library_.HasFile(path) || !QFileInfo(path).isFile()) return false;
+    if (library.HasFile(path) || !QFileInfo(path).isFile()) return false;
+    library.AddCelFile(path, checked);
+    return true;
+}
+
+bool TElevLibForm::AddCelFile(const QString& path, bool checked, bool showWarning) {
     try {
-        library_.AddCelFile(path, checked);
+        if (!LoadCelFile(library_, path, checked)) return false;
     } catch (const ECorvane& error) {
         // An unreadable file gets no row; the user who picked it hears why.
         if (showWarning) ShowErrorBox(FileNameOf(path) + ": " + error.Message());

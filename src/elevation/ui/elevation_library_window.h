@@ -23,6 +23,10 @@ class TLocationEdit;
 class TImportDlg;
 class TQueryElevationForm;
 
+/// Adds a CEL file to the library unless it has that file or there is none, naming it on the splash screen while it
+/// loads. True when a row was added; throws ECorvane for a file that cannot be read.
+bool LoadCelFile(TCelLibrary& library, const QString& path, bool checked);
+
 /// The rows of the CEL page: a tick, the file name, its kind and its folder.
 class TCelListModel : public QAbstractTableModel {
     Q_OBJECT

@@ -224,7 +224,9 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     // that is only turned is drawn so; the image of a scanned map that is turned in itself is not.
     const TCvnMapInfo* record = view.GetMapRecord();
     if (view.Host().IsRaster() && record && std::abs(record->Rotation()) >= LeastTurn) {
-        throw ECorvane(Translate("GE005030", "Please orient the map North Up before sending it to Google Earth."));
+        throw ECorvane(Translate("GE005030",
+                                 "Please orient raster maps Map Up before exporting selections to Google "
+                                 "Earth."));
     }
     const double northAngle = std::remainder(view.GetRotation(), 360.0);
     const double turn = std::abs(northAngle) >= LeastTurn ? northAngle : 0;

@@ -35,8 +35,8 @@ TCvnTrackPoint PointOfFix(const TCvnNMEA& parser) {
     const TGpsFix& fix = parser.Fix();
     TCvnTrackPoint point = TrackPointAt(fix.Location);
     if (fix.Differential) point.Flags = TCvnTrackPoint::DifferentialFlag;
-    point.DifferentialAge =
-        fix.Differential ? std::clamp(Round(parser.DifferentialAge()), 0, NotDifferentialAge) : NotDifferentialAge;
+    const std::optional<double> age = fix.Differential ? parser.DifferentialAge() : std::nullopt;
+    point.DifferentialAge = age ? std::clamp(Round(*age), 0, NotDifferentialAge) : NotDifferentialAge;
     point.Altitude = static_cast<float>(parser.Depth() ? -*parser.Depth() : fix.Altitude);
     point.Speed = static_cast<float>(fix.Speed);
     point.Course = static_cast<float>(fix.Course);

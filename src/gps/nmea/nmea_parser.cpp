@@ -78,7 +78,7 @@ void TCvnNMEA::ReadGga(const TNmeaFields& fields) {
     const bool differential = quality == 2 || quality == 4 || quality == 5;  // DGPS, and fixed and float RTK.
     if (!TakePosition(quality > 0 ? fields.Position(2) : std::nullopt, time.has_value(), differential)) return;
     dilution_ = fields.Number(8, 0, 999);
-    differentialAge_ = fields.Number(13, 0, 9999).value_or(0);
+    differentialAge_ = fields.Number(13, 0, 9999);
     const auto altitude = fields.Number(9, -MaxHeight, MaxHeight);
     if (altitude) Hear(FixChange::Altitude);
     TakeValue(fix_.Altitude, altitude, FixChange::Altitude);

@@ -94,8 +94,8 @@ public:
     const TGpsFix& Fix() const { return fix_; }
     /// Metres below the transducer, or below the keel or waterline when the sounder states an offset.
     std::optional<double> Depth() const { return depth_; }
-    /// Seconds.
-    double DifferentialAge() const { return differentialAge_; }
+    /// Seconds; none where the last GGA left the field empty.
+    std::optional<double> DifferentialAge() const { return differentialAge_; }
     std::optional<double> HorizontalDilution() const { return dilution_; }
     int SatellitesUsed() const { return usedByGga_.value_or(satellites_.UsedCount()); }
     std::vector<TSatellite> Satellites() const { return satellites_.InView(); }
@@ -131,7 +131,7 @@ private:
     /// Milliseconds since midnight, of the last time and of the last position.
     int timeOfDay_ = -1;
     int positionTimeOfDay_ = -1;
-    double differentialAge_ = 0;
+    std::optional<double> differentialAge_;
     std::optional<double> depth_;
     std::optional<double> dilution_;
     std::optional<int> usedByGga_;

@@ -202,11 +202,25 @@ int TCEInfoBase::FindWaypoint(const QString& name) const {
     return connected_ && found != waypoints_.end() ? int(found - waypoints_.begin()) : -1;
 }
 
+namespace {
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/// Whether a route point that holds the start of `pointName` could stand for `other` as well.
+bool PointMistakenFor(const QString& pointName, const QString& other) {
+    return pointName.size() > RoutePointNameLength && !SameName(other, pointName) &&
+           other.startsWith(pointName.left(RoutePointNameLength), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 QString TCEInfoBase::WaypointNameOfPoint(const QString& text) const {
     if (text.size() < RoutePointNameLength || FindWaypoint(text) >= 0) return text;
     QString found;
     for (const TCEWaypoint& waypoint : waypoints_) {
-        if (!waypoint.Name.startsWith(text)) continue;
+        if (!waypoint.Name.startsWith(text, Qt::CaseInsensitive)) continue;
         if (!found.isNull()) return text;
         found = waypoint.Name;
     }
@@ -216,15 +230,22 @@ QString TCEInfoBase::WaypointNameOfPoint(const QString& text) const {
 QStringList TCEInfoBase::PointsNotToldApart(const std::vector<QString>& names) const {
     QStringList alike;
     for (const QString& name : names) {
-        if (name.size() <= RoutePointNameLength || alike.contains(name)) continue;
-        const QString kept = name.left(RoutePointNameLength);
-        if (std::ranges::any_of(waypoints_, [&](const TCEWaypoint& other) {
-                return other.Name != name && other.Name.startsWith(kept);
-            })) {
+        if (alike.contains(name, Qt::CaseInsensitive)) continue;
+        const auto mistaken = [&](const QString& other) { return PointMistakenFor(name, other); };
+        if (std::ranges::any_of(waypoints_, mistaken, &TCEWaypoint::Name) || std::ranges::any_of(names, mistaken)) {
             alike << name;
         }
     }
     return alike;
+}
+
+QStringList TCEInfoBase::RoutesConfusedBy(const QString& name) const {
+    QStringList confused;
+    for (const TCERoute& route : routes_) {
+        if (std::ranges::any_of(route.PointNames, [&](const QString& point) { return PointMistakenFor(point, name); }))
+            confused << route.Name;
+    }
+    return confused;
 }
 
 int TCEInfoBase::FindRoute(const QString& name) const {
@@ -556,6 +577,8 @@ bool TCEInfoVariant::DeleteWaypoint(const QString& name) {
 }
 
 bool TCEInfoVariant::AddWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath) {
+    // A route that came to stand for two waypoints would lose the point on the next read.
+    if (!RoutesConfusedBy(waypoint.Name).isEmpty()) return false;
     const TUpdate update(*this, DeviceList::Waypoints);
     if (!database_.AddDeviceWaypoint(waypoint.Name, MakeDeviceWaypointRecord(waypoint))) return false;
     bool whole = true;

@@ -85,10 +85,15 @@ public:
     int FindWaypoint(const QString& name) const;
     int FindRoute(const QString& name) const;
     /// The waypoint that a route point stands for. A point keeps only the first characters of a long name
-    /// (`RoutePointNameLength`), which stand for the one listed waypoint whose name begins with them.
+    /// (`RoutePointNameLength`), which stand for the one listed waypoint whose name begins with them, whatever the
+    /// case of its letters, as the handheld's names are told apart.
     QString WaypointNameOfPoint(const QString& text) const;
-    /// The names among these, once each, that a route point could not tell from another listed waypoint's.
+    /// The names among these, once each, that a route point could not tell from another listed waypoint's or from
+    /// another of these.
     QStringList PointsNotToldApart(const std::vector<QString>& names) const;
+    /// The listed routes with a point that a waypoint of this name would make ambiguous; none for the name of the
+    /// point's own waypoint.
+    QStringList RoutesConfusedBy(const QString& name) const;
 
     bool ReadMaps();
     /// Only ".CX4" files, into the main memory (with a check of its room) or a card's "\Maps" folder.

@@ -186,16 +186,19 @@ bool KrenlowLibraryLoaded() {
     return FindEngine() != nullptr;
 }
 
-QStringList StoredPendrelFolders() {
+QStringList PendrelDiscRoots(const TVolumeSource& volumes) {
+    QStringList roots;
+    for (const TVolume& volume : volumes()) {
+        if (volume.Kind == TVolumeKind::Disc) roots << volume.Root;
+    }
+    return roots;
+}
+
+QStringList StoredPendrelFolders(const TVolumeSource& volumes) {
     const Settings settings = FolderSettings();
     const int count = settings.ReadInt("Count", -1);
+    if (count < 0) return PendrelDiscRoots(volumes);
     QStringList folders;
-    if (count < 0) {
-        for (const TVolume& volume : MountedVolumes()) {
-            if (volume.Removable) folders << volume.Root;
-        }
-        return folders;
-    }
     for (int i = 0; i < count; ++i) {
         const QString folder = settings.ReadString(QString::number(i));
         if (!folder.isEmpty()) folders << folder;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include "platform/volumes.h"
 #include "raster/base_map.h"
 
 // The outside map engine "Dagpsmpl", which draws the Pendrel maps, and the folders in which it looks for them.
@@ -10,8 +13,12 @@ struct EKrenlow : ECorvane {
 
 /// Whether the engine could be loaded, without a word to the user.
 bool KrenlowLibraryLoaded();
-/// The folders that the user chose, or while none are stored the roots of removable volumes.
-QStringList StoredPendrelFolders();
+using TVolumeSource = std::function<std::vector<TVolume>()>;
+
+/// The roots of the mounted discs, where the product's maps come on.
+QStringList PendrelDiscRoots(const TVolumeSource& volumes = MountedVolumes);
+/// The folders that the user chose, or while none are stored the roots of the mounted discs.
+QStringList StoredPendrelFolders(const TVolumeSource& volumes = MountedVolumes);
 /// Stores the list and brings the engine's folders into line with it.
 void StorePendrelFolders(const QStringList& folders);
 /// Brings the engine's folders into line with the stored list.

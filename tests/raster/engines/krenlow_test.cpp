@@ -131,6 +131,22 @@ TEST_F(KrenlowMaps, TheFolderDialogAddsMapFoldersOnceAndStoresThemOnOk) {
     EXPECT_EQ(StoredPendrelFolders(), QStringList{alps});
 }
 
+TEST(PendrelFolders, WithoutAStoredListOnlyTheMountedDiscsAreOffered) {
+    const QString disc = HomePath("media/PENDREL_01/");
+    QDir().mkpath(disc);
+    const TVolumeSource volumes = [&] {
+        return std::vector<TVolume>{{HomePath("media/CARD/"), "CARD", true, TVolumeKind::Removable},
+                                    {disc, "PENDREL_01", true, TVolumeKind::Disc},
+                                    {HomePath("data/"), "data", false, TVolumeKind::Fixed},
+                                    {HomePath("net/"), "share", true, TVolumeKind::Network}};
+    };
+    EXPECT_EQ(StoredPendrelFolders(volumes), QStringList{disc});
+    EXPECT_EQ(ActivePendrelFolders(volumes), QStringList{disc}) << "as the folder dialog lists them";
+    // A stored disc root is listed while its disc is in, and a stored card root only where it can be seen.
+    StorePendrelFolders({HomePath("media/CARD/"), HomePath("media/GONE/")});
+    EXPECT_TRUE(ActivePendrelFolders(volumes).isEmpty());
+}
+
 TEST_F(KrenlowMaps, TheMapChoiceNeedsASelection) {
     TSelectKrenlowDlg dialog(nullptr, {"Alps", "Coast"});
     QPushButton* ok = dialog.Buttons()->button(QDialogButtonBox::Ok);

@@ -337,6 +337,20 @@ void TPocketPCExchangeForm::UploadWaypoints() {
                 }
                 continue;
             }
+            // A route point keeps only the start of a long name: the route would lose the point that it could no
+            // longer tell from this waypoint.
+            if (const QStringList confused = device_->RoutesConfusedBy(name);
+                !confused.isEmpty() && FindDeviceWaypoint(name) < 0) {
+                if (!ErrorGoesOn(name +
+                                 Translate("PocketPc.ConfusesRoute",
+                                           ": A point of a PDA route begins with the same name and could no longer "
+                                           "be told from this waypoint: ") +
+                                 confused.join(", ") + ".\r\n\r\n" +
+                                 Translate("PocketPc.NotCopied", "The waypoint will not be copied."))) {
+                    break;
+                }
+                continue;
+            }
             if (FindDeviceWaypoint(name) >= 0) {
                 const TCopyStep step =
                     AskReplace(name + Translate("PocketPc.Exists", ": This waypoint already exists.\r\n\r\n") +
@@ -421,24 +435,45 @@ void TPocketPCExchangeForm::UploadRoutes() {
                 replaced = existing->Name;
             }
             route->LinkPointsToLibrary(waypoints_);
-            // Every waypoint first: a route that cannot be built whole leaves the old one on the handheld.
+            // Every waypoint first: a route that cannot be built whole leaves the old one on the handheld. Each point
+            // is the handheld's waypoint there, or the library's that is to be sent.
             TCERoute sent{.Name = deviceName};
+            std::vector<const TCvnWP*> toSend;
             bool complete = true;
             for (const TCvnRoutePoint& point : route->Points()) {
-                int index = FindDeviceWaypointAt(point.Location());
-                if (index < 0) {
-                    const auto hit = waypoints_.FindNearestWaypoint(point.Location());
-                    if (hit && hit->Distance <= SamePlace) {
-                        if (device_->AddWaypoint(DeviceWaypointOf(*hit->Waypoint, device_->OsMajorVersion(), false))) {
-                            index = FindDeviceWaypoint(hit->Waypoint->Name());
-                        }
-                    }
+                if (const int index = FindDeviceWaypointAt(point.Location()); index >= 0) {
+                    sent.PointNames.push_back(device_->Waypoints()[index].Name);
+                    continue;
                 }
+                const auto hit = waypoints_.FindNearestWaypoint(point.Location());
+                if (!hit || hit->Distance > SamePlace) {
+                    complete = false;
+                    break;
+                }
+                sent.PointNames.push_back(hit->Waypoint->Name());
+                if (std::ranges::find(toSend, hit->Waypoint) == toSend.end()) toSend.push_back(hit->Waypoint);
+            }
+            // A route point keeps only the start of a long waypoint name: points that it cannot tell apart would be
+            // lost on the handheld. Told before anything is sent for the route.
+            if (complete) {
+                if (const QStringList alike = device_->PointsNotToldApart(sent.PointNames); !alike.isEmpty()) {
+                    failed << deviceName + ": " + alike.join(", ");
+                    continue;
+                }
+            }
+            for (const TCvnWP* waypoint : toSend) {
+                if (!complete) break;
+                // Refused for a name that the handheld has for another place.
+                complete = device_->AddWaypoint(DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), false));
+            }
+            // As the handheld lists them, whose names may differ in case.
+            for (QString& name : sent.PointNames) {
+                const int index = complete ? FindDeviceWaypoint(name) : -1;
                 if (index < 0) {
                     complete = false;
                     break;
                 }
-                sent.PointNames.push_back(device_->Waypoints()[index].Name);
+                name = device_->Waypoints()[index].Name;
             }
             if (!complete) {
                 ShowMessageBox(
@@ -450,12 +485,6 @@ void TPocketPCExchangeForm::UploadRoutes() {
                                   "source route waypoints do not already exist in the PDA data."),
                     MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel);
                 break;
-            }
-            // A route point keeps only the start of a long waypoint name: points that it cannot tell apart would be
-            // lost on the handheld.
-            if (const QStringList alike = device_->PointsNotToldApart(sent.PointNames); !alike.isEmpty()) {
-                failed << deviceName + ": " + alike.join(", ");
-                continue;
             }
             if (!replaced.isEmpty() && !device_->DeleteRoute(replaced)) {
                 failed << deviceName;

@@ -24,12 +24,6 @@ void SortByName(QStringList& folders) {
                       [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 }
 
-bool IsRemovableRoot(const QString& folder) {
-    return std::ranges::any_of(MountedVolumes(), [&](const TVolume& volume) {
-        return volume.Removable && WithTrailingSlash(volume.Root) == WithTrailingSlash(folder);
-    });
-}
-
 QString ParentFolder(const QString& folder) {
     QString path = folder;
     while (path.size() > 1 && path.endsWith('/')) path.chop(1);
@@ -42,10 +36,15 @@ QString Caption() {
 
 }  // namespace
 
-QStringList ActivePendrelFolders() {
+QStringList ActivePendrelFolders(const TVolumeSource& volumes) {
+    const QStringList discs = PendrelDiscRoots(volumes);
+    const auto isDiscRoot = [&](const QString& folder) {
+        return std::ranges::any_of(
+            discs, [&](const QString& root) { return WithTrailingSlash(root) == WithTrailingSlash(folder); });
+    };
     QStringList folders;
-    for (const QString& folder : StoredPendrelFolders()) {
-        if (QDir(folder).exists() || IsRemovableRoot(folder)) folders << folder;
+    for (const QString& folder : StoredPendrelFolders(volumes)) {
+        if (QDir(folder).exists() || isDiscRoot(folder)) folders << folder;
     }
     SortByName(folders);
     return folders;

@@ -3,13 +3,15 @@
 #include <QStringListModel>
 
 #include "core/ui/dialog.h"
+#include "raster/krenlow/krenlow_maps.h"
 
 class QListView;
 class QTreeView;
 class QFileSystemModel;
 
-/// The folders that the dialog shows: the stored ones that are there, kept in the order of their names.
-QStringList ActivePendrelFolders();
+/// The folders that the dialog shows: the stored ones that are there or are the root of a mounted disc, kept in the
+/// order of their names.
+QStringList ActivePendrelFolders(const TVolumeSource& volumes = MountedVolumes);
 /// Adds a folder to the list, or its parent where only that holds maps. `includeAnyway` is asked about a folder
 /// without maps; false leaves the list alone. A folder that is there in any case is not added twice.
 void AddPendrelFolder(QStringList& folders, const QString& folder, const std::function<bool()>& includeAnyway);
