@@ -210,7 +210,7 @@ TEST_F(DataFormats, Pcx5TakesShortLinesGridsAndPaddedColumns) {
         const char* Says;
     } bad[] = {{"H \tx\n", "Invalid PCX5 file."},
                {"M  G Tokyo\n", "G Tokyo Datum Not Supported"},
-               {"U  MARS\n", ""},
+               {"U  MARS\n", "MARS Coordinate System Not Supported"},
                {"U  UTM UPS\nT  333U 1 2 05-AUG-10 14:23:59 0\n", "UTM Zone Not Correct"}};
     for (const auto& each : bad) {
         try {
