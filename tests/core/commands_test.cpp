@@ -1,7 +1,9 @@
 #include "core/commands.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 #include "core/ui/dialog.h"
 #include "core/ui/file_dialogs.h"
@@ -59,6 +61,33 @@ TEST(FileDialogs, SavingConfirmsTheNameWithItsExtension) {
     EXPECT_EQ(ChooseFileToSave(nullptr, request).value().Path, HomePath("trip.txt"));
     user.Files({existing, WriteHomeFile("b.txt", "")});
     EXPECT_EQ(ChooseFilesToOpen(nullptr, request), QStringList({existing, HomePath("b.txt")}));
+}
+
+TEST(FileDialogs, ANameWithQuotesIsTakenAsTypedInTheFolderTyped) {
+    QDir(HomePath()).mkpath("out");
+    QDir(HomePath()).mkpath("shown");
+    const QString odd = "Ridge \"Summit\" <2> x";
+    const QString existing = WriteHomeFile("out/" + odd + ".gpx", "old");
+    const auto type = [](const QString& text) {
+        return [text](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).setDirectory(HomePath("shown"));
+            auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(edit);
+            const QSignalBlocker quiet(edit);
+            edit->setText(text);
+            dialog.accept();
+        };
+    };
+    const TFileRequest request{"Export", {"Exchange (*.gpx)"}};
+    TDialogScript user;
+    // A whole path, a name in the folder shown (which gets the filter's extension), and a file to open.
+    user.Handle("FileDialog", type(HomePath("out/" + odd + " new.gpx")));
+    EXPECT_EQ(ChooseFileToSave(nullptr, request).value().Path, HomePath("out/" + odd + " new.gpx"));
+    user.Handle("FileDialog", type(odd));
+    EXPECT_EQ(ChooseFileToSave(nullptr, request).value().Path, HomePath("shown/" + odd + ".gpx"));
+    user.Handle("FileDialog", type("../out/" + odd + ".gpx"));
+    EXPECT_EQ(ChooseFileToOpen(nullptr, request).value().Path, existing);
+    EXPECT_TRUE(user.Finished());
 }
 
 TEST(FileDialogs, AFileThatIsOpenedOrMadeIsChosenWithAnOpenButton) {

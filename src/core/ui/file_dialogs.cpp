@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
@@ -62,13 +63,34 @@ public:
     }
 
     TChosenFile Choice() const {
-        return {selectedFiles().value(0),
+        return {typed_.isEmpty() ? selectedFiles().value(0) : typed_,
                 static_cast<int>(std::max<qsizetype>(nameFilters().indexOf(selectedNameFilter()), 0))};
     }
 
     QString FilterExtension() const {
         static const QRegularExpression firstExtension(R"(\(\*(\.\w+))");
         return firstExtension.match(selectedNameFilter()).captured(1);
+    }
+
+    /// Qt reads quotes in the name field as a list of quoted names, of which it would take one, in the folder shown:
+    /// a name typed with quotes in it would be saved elsewhere, under another name. Where one file is chosen, the
+    /// name is taken as typed; a folder of that name is opened, as any typed folder is.
+    void accept() override {
+        typed_.clear();
+        auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        if (fileMode() == ExistingFiles || !edit || !edit->text().contains(u'"')) return QFileDialog::accept();
+        const QString path = QDir::cleanPath(directory().absoluteFilePath(edit->text()));
+        const QFileInfo file(path);
+        if (file.isDir()) {
+            setDirectory(path);
+            edit->clear();
+            return;
+        }
+        if (fileMode() == ExistingFile && !file.isFile()) {
+            return ShowErrorBox(Format(Translate("File.NotFound", "Cannot find the file \"%s\"."), path));
+        }
+        typed_ = path;
+        QDialog::accept();
     }
 
 private:
@@ -99,6 +121,8 @@ private:
     }
 
     QPointer<QWidget> extra_;
+    /// The file as typed, where Qt would not take it so.
+    QString typed_;
 };
 
 }  // namespace
