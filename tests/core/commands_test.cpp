@@ -76,6 +76,8 @@ TEST(FileDialogs, ANameWithQuotesIsTakenAsTypedInTheFolderTyped) {
             const QSignalBlocker quiet(edit);
             edit->setText(text);
             dialog.accept();
+            // A dialog that does not take the name stays open: the choice fails, and the test with it.
+            if (dialog.isVisible()) dialog.reject();
         };
     };
     const TFileRequest request{"Export", {"Exchange (*.gpx)"}};
