@@ -725,6 +725,7 @@ TEST(MapNames, LeadingNumbersComeFirstByValue) {
     EXPECT_LT(CompareMapNames("9 Bay", "10 Harbour"), 0);
     EXPECT_LT(CompareMapNames("10 Harbour", "Bay"), 0);
     EXPECT_LT(CompareMapNames("bay", "Cape"), 0);
+    EXPECT_LT(CompareMapNames("2 Bay", "12345678901 Approaches"), 0);
 }
 
 TEST_F(MapLibrary, AJprFileThatIsThereInAnyCaseIsReplacedOnlyWhenTheUserSaysOk) {
