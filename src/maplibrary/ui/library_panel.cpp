@@ -275,7 +275,12 @@ void TMapLibraryPanel::OpenTopFolders() {
 }
 
 void TMapLibraryPanel::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) OpenTopFolders();
+    if (!event->spontaneous()) {
+        OpenTopFolders();
+        // The folder shown may be the current one already, whose files were judged when it was last shown.
+        library_.CheckCurrentFolderFiles();
+        browser_->List().RefreshTexts();
+    }
     QWidget::showEvent(event);
 }
 
