@@ -71,15 +71,15 @@ TMapLibrary::TMapLibrary() : TMapTree(&TCvnMapInfo::Name, &TCvnMapInfo::SetName)
     }
     connect(this, &TFolderTree::FoldersChanged, this, &TMapLibrary::Changed);
     // Before the views list the folder: its maps' files may have come or gone since it was last shown.
-    connect(this, &TFolderTree::CurrentFolderChanged, this, [this] {
-        if (const TFolder* folder = CurrentFolder()) {
-            for (const TCvnMapInfo* map : ItemsOf(*folder)) map->ForgetFileAnswers();
-        }
-    });
+    connect(this, &TFolderTree::CurrentFolderChanged, this, &TMapLibrary::CheckCurrentFolderFiles);
     connect(this, &TFolderTree::UpdateEnded, this, [this] {
         replaceAll_ = false;
         if (std::exchange(announce_, false)) emit OnLibraryChanged();
     });
+}
+
+void TMapLibrary::CheckCurrentFolderFiles() const {
+    if (const TFolder* folder = CurrentFolder()) CheckMapFiles(ItemsOf(*folder));
 }
 
 void TMapLibrary::Changed() {

@@ -31,6 +31,10 @@ public:
     /// Asked about a map whose name its folder already has. Without it the import is cancelled.
     std::function<Replace(const QString& name)> AskToReplace;
 
+    /// Asks the disk anew which of the current folder's maps have their files; done whenever the folder is made
+    /// current, and by the views each time they are shown, as files may have come or gone meanwhile.
+    void CheckCurrentFolderFiles() const;
+
     // The file. A load that throws keeps what could be read, and a copy of the file under a name of its own.
 
     void LoadLibrary(const QString& path);

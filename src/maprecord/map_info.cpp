@@ -1,6 +1,9 @@
 #include "maprecord/map_info.h"
 
 #include <QDir>
+#include <QSet>
+
+#include <map>
 
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/projections/projection.h"
@@ -86,6 +89,28 @@ bool TCvnMapInfo::FileExists() const {
         fileExists_ = {FileName, isWorldMap || QFileInfo(Resolved(FileName)).isFile()};
     }
     return fileExists_->Answer;
+}
+
+void CheckMapFiles(const std::vector<TCvnMapInfo*>& maps) {
+    std::map<QString, QSet<QString>> listed;
+    const auto namesIn = [&](const QString& folder) -> const QSet<QString>& {
+        const auto [at, added] = listed.try_emplace(folder.toCaseFolded());
+        if (!added) return at->second;
+        const auto found = folder.isEmpty() ? std::nullopt : FindPath(folder);
+        if (found && QFileInfo(*found).isDir()) {
+            for (const QString& name : QDir(*found).entryList(QDir::Files)) at->second.insert(name.toCaseFolded());
+        }
+        return at->second;
+    };
+    for (const TCvnMapInfo* map : maps) {
+        if (map->FileName.compare(WorldMapPath, Qt::CaseInsensitive) == 0) {
+            map->KnowFileExists(true);
+        } else if (FolderOf(map->FileName).isEmpty()) {
+            map->ForgetFileAnswers();
+        } else {
+            map->KnowFileExists(namesIn(FolderOf(map->FileName)).contains(FileNameOf(map->FileName).toCaseFolded()));
+        }
+    }
 }
 
 bool TCvnMapInfo::CanOpenMapFile(bool useCache) const {

@@ -128,6 +128,11 @@ public:
         fileExists_.reset();
         canOpen_.reset();
     }
+    /// What a listing of the file's folder found, so that the disk is not asked file by file.
+    void KnowFileExists(bool exists) const {
+        ForgetFileAnswers();
+        fileExists_ = {FileName, exists};
+    }
     /// Whether the datum differs from the registered one of its name in nothing but the flattening.
     bool HasDatumDeltaFError() const;
 
@@ -219,6 +224,10 @@ private:
     mutable std::optional<TAnswerForFile> fileExists_;
     mutable std::optional<TAnswerForFile> canOpen_;
 };
+
+/// Judges anew whether the maps' files are there, with one listing of each folder on disk, of whatever case; hidden
+/// files do not count.
+void CheckMapFiles(const std::vector<TCvnMapInfo*>& maps);
 
 /// The record in the trailer of a CX3 export. Its file name tells the format of the image that leads the file.
 TCvnMapInfo ReadExportRecord(const QString& path);

@@ -731,6 +731,33 @@ TEST_F(MapLibraryJourney, ALostMapShowsAsFoundOnceItsFileIsBack) {
     EXPECT_TRUE(IsBlank(IconOf(*online))) << "an online map has no file to be found";
 }
 
+// A map whose file goes while its folder stays the current one is marked at the next showing of the library window,
+// and of its pick.
+TEST_F(MapLibraryJourney, AMapWhoseFileWentIsMarkedAtTheNextShowingOfTheSameFolder) {
+    for (const char* name : {"Bay", "Cove"})
+        ASSERT_TRUE(Library().AddMapToFolder("\\Maps\\Harbour", InstalledMap(name, {50, 8}, 1)));
+    const TCvnMapInfo& bay = *Library().FindMapByPath("\\Maps\\Harbour\\Bay");
+    const TCvnMapInfo& cove = *Library().FindMapByPath("\\Maps\\Harbour\\Cove");
+    Run("MapLibrary");
+    ShowFolder("\\Maps\\Harbour");
+    EXPECT_TRUE(IsBlank(IconOf(bay)));
+    Form().close();
+    ASSERT_TRUE(QFile::remove(HomePath("maps/Bay.png")));
+    Run("MapLibrary");
+    EXPECT_EQ(IconOf(bay), Drawn("circle-alert")) << "the library window";
+    Screenshot(Form(), "library_window_file_gone");
+    Form().close();
+    ASSERT_TRUE(QFile::remove(HomePath("maps/Cove.png")));
+    QImage inPick;
+    CancelMapPick(User, [&](QWidget& pick) {
+        inPick = IconOf(cove);
+        Screenshot(pick, "library_pick_file_gone");
+    });
+    Run("OpenMap");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(inPick, Drawn("circle-alert")) << "its pick";
+}
+
 // The pick of a map is the library window, shown modally and locked at its first use: it offers the window's own
 // tools and tips, and changes nothing in the library, not even with the keys.
 TEST_F(MapLibraryJourney, ThePickIsTheLibraryWindowLockedAtFirstAndChangesNothingInTheLibrary) {

@@ -26,6 +26,7 @@
 #include "vector/vmi/map_layers.h"
 #include "vector/vmi/ui/address_search_window.h"
 #include "vector/vmi/ui/vmi_overlay.h"
+#include "vector/vmi/vmi_config.h"
 
 namespace {
 
@@ -517,6 +518,51 @@ TEST_F(VectorEngineJourney, TheLayerListShowsTheOverlayStateAndADoubleClickHides
     }
     Settle();
     EXPECT_FALSE(ShowsNear(View().grab().toImage(), *View().LatLonToScreen({50.5, 10.3}), Road));
+}
+
+// The layers window of an overlay comes back as it was left, with Auto Update on and the folder and layer chosen; and
+// Save As, before any update, writes the detail within its limits.
+TEST_F(VectorEngineJourney, TheLayersWindowComesBackAsItWasLeftAndSavesTheDetailWithinItsLimits) {
+    ImportMap();
+    View().OpenFile(TCvnS57Map::WorldMapPath);
+    View().SetVectorScale(400'000);
+    View().CenterOn({50.5, 10.5});
+    User.Accept("SelectOverlayDialog", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "OverlayList").topLevelItem(0)->setCheckState(0, Qt::Checked);
+    });
+    Run("VectorOverlays");
+    ASSERT_NE(Window().findChild<TVmiOverlay*>("VmiOverlay"), nullptr);
+    const QString saved = HomePath("saved.cvc");
+    User.Accept("MapLayersWindow", [&](QDialog& dialog) {
+        Child<QDoubleSpinBox>(dialog, "DetailFactor").setValue(500);
+        Child<QDoubleSpinBox>(dialog, "DetailSize").setValue(0.01);
+        User.File(saved);
+        Press(dialog, "SaveAsButton");
+        TVmiScaleConfig file;
+        file.LoadFromFile(saved);
+        EXPECT_EQ(file.DetailFactor, 100);
+        EXPECT_EQ(file.DetailSize, 0.1);
+        Child<QCheckBox>(dialog, "AutoUpdate").setChecked(true);
+        Child<QTabWidget>(dialog, "MapLayerPages").setCurrentIndex(1);
+        auto& folders = Child<QTreeWidget>(dialog, "LayerFolders");
+        folders.setCurrentItem(folders.findItems("Roads", Qt::MatchRecursive).value(0));
+        Child<QListWidget>(dialog, "LayerList").setCurrentRow(0);
+    });
+    Run("MapLayers");
+    User.Accept("MapLayersWindow", [&](QDialog& dialog) {
+        Screenshot(dialog, "map_layers_as_left");
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "AutoUpdate").isChecked());
+        EXPECT_EQ(Child<QTabWidget>(dialog, "MapLayerPages").currentIndex(), 1);
+        const QTreeWidgetItem* folder = Child<QTreeWidget>(dialog, "LayerFolders").currentItem();
+        ASSERT_NE(folder, nullptr);
+        EXPECT_EQ(folder->text(0), "Roads");
+        const auto selected = Child<QListWidget>(dialog, "LayerList").selectedItems();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front()->text(), "Local Roads");
+        EXPECT_TRUE(Child<QCheckBox>(dialog, "DisplayLayer").isEnabled());
+    });
+    Run("MapLayers");
+    EXPECT_TRUE(User.Finished());
 }
 
 TEST_F(VectorEngineJourney, TheAddressPagesKeepTheirEditsAndTheListsSortWithoutRegardToCase) {

@@ -1,4 +1,6 @@
 #include "core/geo/great_circle.h"
+#include "core/profile/icon_files.h"
+#include "core/profile/program_folders.h"
 #include "geodesy/datums/grid_datums.h"
 #include "libraries/formats/import_records.h"
 #include "libraries/formats/loc_file.h"
@@ -15,6 +17,7 @@
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/libraries/dbf_read_back.h"
 #include "support/scoped_locale.h"
 #include "support/test_support.h"
@@ -91,6 +94,22 @@ TEST(FieldCatalogues, OfferTheGridsInOneOrderForExportAndImport) {
             }
             EXPECT_EQ(grids, order) << int(kind);
         }
+    }
+}
+
+TEST_F(DataFormats, TextWaypointsFindTheirIconsWithAndWithoutExtension) {
+    SaveFile(GetIconsFolder() + "Anchor.png", "picture");
+    SaveFile(GetIconsFolder() + "Mob.BMP", "picture");
+    TCvnWP& overboard = Waypoints.AddWaypoint(nullptr, "Overboard", {45.5, -73.6});
+    overboard.SetIconFile("Mob.BMP");
+    const QString exported = FormatTextRecords({.Waypoints = {&overboard}}, LayoutOf({Location, Icon, Name}));
+    const auto read = ReadTextRecords("45.5,-73.6,Anchor.png,Mooring\n" + exported,
+                                      LayoutOf({Latitude, Longitude, Icon, Name}), DataKind::Waypoints);
+    ASSERT_EQ(read.Waypoints.size(), 2u);
+    for (const auto& [waypoint, icon] : {std::pair{read.Waypoints[0], "Anchor.png"}, {read.Waypoints[1], "Mob.BMP"}}) {
+        const auto found = FindIconFile(waypoint.IconFile);
+        ASSERT_TRUE(found) << waypoint.Name.toStdString() << ": " << waypoint.IconFile.toStdString();
+        EXPECT_EQ(FileNameOf(*found), icon);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "core/crypto/crc.h"
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
+#include "core/ui/icons.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/datums/datum_registry.h"
 #include "geodesy/datums/grid_datums.h"
@@ -507,6 +508,53 @@ TEST_F(MapLibrary, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeepsTheDir
     EXPECT_EQ(orders, expected);
 }
 
+// Each showing of the library window, of its pick and of the open-map dialog marks the maps whose files have gone
+// since, also in the folder that is current already; a hidden file counts as gone.
+TEST_F(MapLibrary, EveryShowingMarksTheMapsWhoseFilesHaveGone) {
+    for (const char* name : {"Bay", "Cove", ".Hidden"})
+        Library.AddMapToFolder("\\Maps\\Harbour", InstalledMap(name, {50, 8}, 1));
+    const auto lost = [&](TLibraryBrowser& browser) {
+        browser.List().CatchUp();
+        const QImage alert = ToolIcon("circle-alert").pixmap(16).toImage();
+        QStringList names;
+        for (int row = 0; row < browser.List().rowCount(); ++row) {
+            const QIcon icon = browser.List().index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+            if (icon.pixmap(16).toImage() == alert) names << Library.NameOf(browser.List().ItemAt(row));
+        }
+        names.sort();
+        return names;
+    };
+    const auto removeFile = [](const QString& name) { ASSERT_TRUE(QFile::remove(HomePath("maps/" + name + ".png"))); };
+
+    TCvnLibForm window(Library, nullptr);
+    window.Panel().Library().SetCurrentFolder(*Library.FindFolder("\\Maps\\Harbour"));
+    window.show();
+    EXPECT_EQ(lost(window.Panel().Browser()), QStringList{".Hidden"});
+    window.hide();
+    removeFile("Bay");
+    window.show();
+    Screenshot(window, "library_file_gone");
+    EXPECT_EQ(lost(window.Panel().Browser()), (QStringList{".Hidden", "Bay"})) << "the library window";
+    window.hide();
+
+    removeFile("Cove");
+    QStringList inPick;
+    TDialogScript user;
+    user.Modal("MapLibForm", [&](QWidget& pick) {
+        inPick = lost(window.Panel().Browser());
+        pick.close();
+    });
+    EXPECT_FALSE(window.SelectMapModalAt("\\Maps\\Harbour"));
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(inPick, (QStringList{".Hidden", "Bay", "Cove"})) << "its pick";
+
+    WriteHomeFile("maps/Bay.png", {});
+    TOpenMapDlg dialog(Library, nullptr);
+    dialog.SelectFolder("\\Maps\\Harbour");
+    dialog.show();
+    EXPECT_EQ(lost(dialog.Panel().Browser()), (QStringList{".Hidden", "Cove"})) << "the open-map dialog";
+}
+
 // A library window that goes while its pick is open, as with its owner, ends the pick as cancelled, and nothing
 // touches it afterwards.
 TEST_F(MapLibrary, ThePickOfAMapOutlivesItsWindow) {
@@ -725,6 +773,7 @@ TEST(MapNames, LeadingNumbersComeFirstByValue) {
     EXPECT_LT(CompareMapNames("9 Bay", "10 Harbour"), 0);
     EXPECT_LT(CompareMapNames("10 Harbour", "Bay"), 0);
     EXPECT_LT(CompareMapNames("bay", "Cape"), 0);
+    EXPECT_LT(CompareMapNames("2 Bay", "12345678901 Approaches"), 0);
 }
 
 TEST_F(MapLibrary, AJprFileThatIsThereInAnyCaseIsReplacedOnlyWhenTheUserSaysOk) {

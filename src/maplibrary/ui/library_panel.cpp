@@ -33,10 +33,10 @@ constexpr int HelpContext = 1200;
 
 qint64 LeadingNumberOf(const QString& name) {
     const qsizetype digits = std::ranges::find_if_not(name, [](QChar c) { return c.isDigit(); }) - name.begin();
-    if (digits == 0) return std::numeric_limits<qint64>::max();
     bool fits = false;
-    const int number = QStringView(name).first(digits).toInt(&fits);
-    return fits ? number : 1;
+    const int number = digits == 0 ? 0 : QStringView(name).first(digits).toInt(&fits);
+    // A number too long to be a sheet number sorts with the names that have none.
+    return fits ? number : std::numeric_limits<qint64>::max();
 }
 
 /// Maps that cannot be opened come last in both directions, and equal keys go by name.
@@ -275,7 +275,12 @@ void TMapLibraryPanel::OpenTopFolders() {
 }
 
 void TMapLibraryPanel::showEvent(QShowEvent* event) {
-    if (!event->spontaneous()) OpenTopFolders();
+    if (!event->spontaneous()) {
+        OpenTopFolders();
+        // The folder shown may be the current one already, whose files were judged when it was last shown.
+        library_.CheckCurrentFolderFiles();
+        browser_->List().RefreshTexts();
+    }
     QWidget::showEvent(event);
 }
 

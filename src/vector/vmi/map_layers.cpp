@@ -177,9 +177,13 @@ void TCvnMapLayers::LoadFromSettings() {
     }
 }
 
+void TCvnMapLayers::SetDetail(double factor, double size) {
+    DetailFactor = std::clamp(factor, 0.01, 100.0);
+    DetailSize = std::clamp(size, 0.1, 10.0);
+}
+
 void TCvnMapLayers::UpdateMap() {
-    DetailFactor = std::clamp(DetailFactor, 0.01, 100.0);
-    DetailSize = std::clamp(DetailSize, 0.1, 10.0);
+    SetDetail(DetailFactor, DetailSize);
     if (!ConfigFile.isEmpty() && QFileInfo::exists(ConfigFile)) SaveToFile(ConfigFile);
     if (OnUpdate) OnUpdate();
 }

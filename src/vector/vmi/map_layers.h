@@ -42,6 +42,8 @@ public:
     void SaveToSettings() const;
     void LoadFromSettings();
 
+    /// The detail factor is held to 0.01 to 100, the size to 0.1 to 10.
+    void SetDetail(double factor, double size);
     /// Limits the detail, rewrites the configuration file in use, and asks for the map to be drawn again.
     void UpdateMap();
 

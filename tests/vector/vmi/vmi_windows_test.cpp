@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QPainter>
 #include <QTimer>
@@ -182,6 +183,25 @@ TEST_F(VmiWindows, OpeningAConfigurationMakesItTheFileInUse) {
     EXPECT_EQ(read.Layers.at(0).Color, 3);
 }
 
+TEST_F(VmiWindows, SaveAsWritesTheDetailWithinItsLimits) {
+    const struct {
+        double Factor, Size, StoredFactor, StoredSize;
+    } cases[] = {{0.001, 20, 0.01, 10}, {500, 0.01, 100, 0.1}, {2, 3, 2, 3}};
+    for (const auto& c : cases) {
+        TCvnMapLayers layers;
+        TCvnMapLayersForm form(nullptr, layers);
+        Child<QDoubleSpinBox>(form, "DetailFactor").setValue(c.Factor);
+        Child<QDoubleSpinBox>(form, "DetailSize").setValue(c.Size);
+        const QString path = HomePath("saved.cvc");
+        form.SaveConfigurationAs(path);
+        TVmiScaleConfig read;
+        read.LoadFromFile(path);
+        EXPECT_EQ(read.DetailFactor, c.StoredFactor) << c.Factor;
+        EXPECT_EQ(read.DetailSize, c.StoredSize) << c.Size;
+        EXPECT_EQ(Child<QDoubleSpinBox>(form, "DetailFactor").value(), c.StoredFactor) << "the edit shows what is kept";
+    }
+}
+
 TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
     TCvnMapLayers layers;
     layers.SetSettingsKey(AppSettings("Overlay\\VMI"));
@@ -238,6 +258,62 @@ TEST_F(VmiWindows, CancelOfTheOwnersLayersUndoesWhatUpdateMapShowedAndDropsWhatO
     EXPECT_TRUE(layers.FindLayer(roads)->Display);
     EXPECT_EQ(layers.FindLayer("Later"), nullptr) << "a layer that the last OK did not keep is dropped";
     EXPECT_EQ(layers.Layers().size(), 1u);
+}
+
+// The window comes back for its owner as it was left, also after the owner's map has replaced the layers; another
+// owner gets it fresh.
+TEST_F(VmiWindows, MapLayersWindowComesBackAsItWasLeftForTheSameOwner) {
+    TCvnMapLayers layers;
+    for (const char* name : {"\\USA\\Roads\\Local Roads", "\\USA\\Roads\\Highways", "\\USA\\Water\\Major"})
+        layers.AddLayer({.Name = name});
+    struct TShown {
+        bool AutoUpdate = false;
+        QString Folder;
+        QStringList Selected;
+    };
+    const auto look = [](QDialog& form) {
+        TShown shown{.AutoUpdate = Child<QCheckBox>(form, "AutoUpdate").isChecked()};
+        const QTreeWidgetItem* folder = Child<QTreeWidget>(form, "LayerFolders").currentItem();
+        if (folder) shown.Folder = folder->text(0);
+        for (const QListWidgetItem* item : Child<QListWidget>(form, "LayerList").selectedItems())
+            shown.Selected << item->text();
+        return shown;
+    };
+    const auto show = [&](const QObject& owner, std::function<void(QDialog&)> work = {}) {
+        TShown shown;
+        TDialogScript user;
+        user.Accept("MapLayersWindow", [&](QDialog& form) {
+            shown = look(form);
+            if (work) work(form);
+        });
+        EditMapLayers(nullptr, layers, owner);
+        EXPECT_TRUE(user.Finished());
+        return shown;
+    };
+    auto owner = std::make_unique<QObject>();
+    show(*owner, [](QDialog& form) {
+        Child<QCheckBox>(form, "AutoUpdate").setChecked(true);
+        auto& folders = Child<QTreeWidget>(form, "LayerFolders");
+        folders.setCurrentItem(folders.findItems("Roads", Qt::MatchRecursive).value(0));
+        auto& list = Child<QListWidget>(form, "LayerList");
+        list.setCurrentItem(list.findItems("Highways", Qt::MatchExactly).value(0));
+    });
+    const TShown again = show(*owner);
+    EXPECT_TRUE(again.AutoUpdate);
+    EXPECT_EQ(again.Folder, "Roads");
+    EXPECT_EQ(again.Selected, QStringList{"Highways"});
+
+    // Another map: the layers shown before are freed.
+    layers.ClearLayers();
+    layers.AddLayer({.Name = "\\Europe\\Rail"});
+    const TShown afterMapChange = show(*owner);
+    EXPECT_TRUE(afterMapChange.AutoUpdate);
+    EXPECT_TRUE(afterMapChange.Selected.isEmpty());
+
+    // A new owner, quite likely where the old one was.
+    owner.reset();
+    owner = std::make_unique<QObject>();
+    EXPECT_FALSE(show(*owner).AutoUpdate) << "a new owner";
 }
 
 TEST_F(VmiWindows, MapLayersWindowKeepsTheColourDialogsOwnColoursWithItsState) {

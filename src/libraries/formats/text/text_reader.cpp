@@ -75,6 +75,11 @@ std::optional<TLatLong> PositionOf(const TPositionColumns& columns, const TTextL
     return std::nullopt;
 }
 
+/// An icon file as written; the program's own export leaves out the extension of its bitmaps.
+QString IconFileOf(const QString& text) {
+    return text.isEmpty() || !ExtensionOf(text).isEmpty() ? text : ChangeExtension(text, ".bmp");
+}
+
 double ParseAltitude(const QString& text, double metresPerUnit) {
     const double value = ParseDouble(text).value_or(UnknownAltitude);
     return IsKnownValue(value) ? value * metresPerUnit : UnknownAltitude;
@@ -85,7 +90,7 @@ void DecodeField(Field id, const QString& text, TCvnExchangeWaypoint& record, TP
         case Field::Name: record.Name = text; break;
         case Field::Comment: record.Comment = text; break;
         case Field::Description: record.Description = text; break;
-        case Field::Icon: record.IconFile = text.isEmpty() ? text : ChangeExtension(text, ".bmp"); break;
+        case Field::Icon: record.IconFile = IconFileOf(text); break;
         case Field::Altitude: record.Altitude = ParseAltitude(text, 1); break;
         case Field::AltitudeInFeet: record.Altitude = ParseAltitude(text, MetresPerFoot); break;
         case Field::UtcDate: record.Time = ParseNmeaDate(text) + (record.Time - std::floor(record.Time)); break;

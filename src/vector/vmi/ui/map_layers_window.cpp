@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "core/ui/color_button.h"
 #include "core/ui/file_dialogs.h"
@@ -70,10 +71,10 @@ QString FolderPart(const QString& name) {
 
 TCvnMapLayersForm::TCvnMapLayersForm(QWidget* parent, TCvnMapLayers& layers)
     : TDialog(parent, "MapLayersWindow", "Map Layers"), layers_(layers) {
-    auto* pages = Make<QTabWidget>(this, "MapLayerPages");
-    pages->addTab(MakeOptionsPage(), "Options");
-    pages->addTab(MakeLayersPage(), "Layers");
-    Body()->addWidget(pages);
+    pages_ = Make<QTabWidget>(this, "MapLayerPages");
+    pages_->addTab(MakeOptionsPage(), "Options");
+    pages_->addTab(MakeLayersPage(), "Layers");
+    Body()->addWidget(pages_);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(MakeButton(this, "UpdateMapButton", "Update Map", [this] { UpdateMap(); }));
     autoUpdate_ = Make<QCheckBox>(this, "AutoUpdate", "Auto Update");
@@ -294,6 +295,30 @@ void TCvnMapLayersForm::Refresh() {
     --updateLock_;
 }
 
+TMapLayersWindowState TCvnMapLayersForm::State() const {
+    TMapLayersWindowState state{.AutoUpdate = autoUpdate_->isChecked(), .Page = pages_->currentIndex()};
+    if (const QTreeWidgetItem* folder = folders_->currentItem()) state.Folder = folder->data(0, LayerRole).toString();
+    for (const QListWidgetItem* item : list_->selectedItems()) state.SelectedLayers << item->data(LayerRole).toString();
+    return state;
+}
+
+void TCvnMapLayersForm::RestoreState(const TMapLayersWindowState& state) {
+    autoUpdate_->setChecked(state.AutoUpdate);
+    pages_->setCurrentIndex(state.Page);
+    for (QTreeWidgetItemIterator it(folders_); *it; ++it) {
+        if ((*it)->data(0, LayerRole).toString().compare(state.Folder, Qt::CaseInsensitive) != 0) continue;
+        folders_->setCurrentItem(*it);
+        for (int i = 0; i < list_->count(); ++i) {
+            QListWidgetItem* item = list_->item(i);
+            if (state.SelectedLayers.contains(item->data(LayerRole).toString(), Qt::CaseInsensitive)) {
+                if (!list_->currentItem() || !list_->currentItem()->isSelected()) list_->setCurrentItem(item);
+                item->setSelected(true);
+            }
+        }
+        break;
+    }
+}
+
 void TCvnMapLayersForm::ShowFolder(QTreeWidgetItem* folder) {
     ++updateLock_;
     list_->clear();
@@ -405,8 +430,10 @@ void TCvnMapLayersForm::SetAllUnder(QTreeWidgetItem* folder, bool display) {
 }
 
 void TCvnMapLayersForm::ReadOptions() {
-    layers_.DetailFactor = detailFactor_->value();
-    layers_.DetailSize = detailSize_->value();
+    layers_.SetDetail(detailFactor_->value(), detailSize_->value());
+    // The edits show what is kept.
+    detailFactor_->setValue(layers_.DetailFactor);
+    detailSize_->setValue(layers_.DetailSize);
 }
 
 void TCvnMapLayersForm::UpdateMap() {
@@ -435,8 +462,6 @@ void TCvnMapLayersForm::SaveConfigurationAs(const QString& path) {
 
 void TCvnMapLayersForm::Apply() {
     ReadOptions();
-    layers_.DetailFactor = std::clamp(layers_.DetailFactor, 0.01, 100.0);
-    layers_.DetailSize = std::clamp(layers_.DetailSize, 0.1, 10.0);
     layers_.SaveToSettings();
 }
 
@@ -464,10 +489,18 @@ void CopyLayers(const TCvnMapLayers& from, TCvnMapLayers& to) {
     to.ConfigFile = from.ConfigFile;
 }
 
+/// The state of the window for each owner that has shown it, until the owner goes.
+std::map<const QObject*, TMapLayersWindowState>& KeptStates() {
+    static std::map<const QObject*, TMapLayersWindowState> states;
+    return states;
+}
+
 }  // namespace
 
 bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers, const QObject& owner) {
     const QPointer<const QObject> kept(&owner);
+    const auto [state, first] = KeptStates().try_emplace(&owner);
+    if (first) QObject::connect(&owner, &QObject::destroyed, [key = &owner] { KeptStates().erase(key); });
     TCvnMapLayers edited;
     CopyLayers(layers, edited);
     const auto writeBack = [&] {
@@ -477,6 +510,10 @@ bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers, const QObject& owner)
     edited.OnUpdate = [&] {
         if (writeBack() && layers.OnUpdate) layers.OnUpdate();
     };
-    const bool accepted = TCvnMapLayersForm(parent, edited).Execute();
+    TCvnMapLayersForm form(parent, edited);
+    form.RestoreState(state->second);
+    const bool accepted = form.Execute();
+    // The entry goes with its owner.
+    if (kept) KeptStates()[&owner] = form.State();
     return writeBack() && accepted;
 }

@@ -10,9 +10,19 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QSpinBox;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TColorButton;
+
+/// What the window keeps from one showing to the next for its owner. Layers are kept by name, as another map may
+/// replace them meanwhile.
+struct TMapLayersWindowState {
+    bool AutoUpdate = false;
+    int Page = 0;
+    QString Folder;
+    QStringList SelectedLayers;
+};
 
 /// "Map Layers": how each layer of a GMF map is drawn, and the fonts, detail and file of its configuration. A view over
 /// `TCvnMapLayers`; OK keeps the state in the settings, Cancel restores it from there.
@@ -28,6 +38,9 @@ public:
     void SaveConfigurationAs(const QString& path);
     /// Fills the tree of layer folders anew.
     void Refresh();
+    TMapLayersWindowState State() const;
+    /// A folder or layer that is no longer there is left out.
+    void RestoreState(const TMapLayersWindowState& state);
 
 protected:
     void Apply() override;
@@ -51,6 +64,7 @@ private:
     int updateLock_ = 0;
     QTreeWidget* folders_;
     QListWidget* list_;
+    QTabWidget* pages_;
     QCheckBox* autoUpdate_;
     QCheckBox* display_;
     QCheckBox* overlay_;
@@ -85,5 +99,6 @@ private:
 
 /// Shows the window over a copy of the layers of `owner`'s map, which another map may replace while the window is up:
 /// the copy reaches the layers, at each "Update Map" and at the end, only while `owner` is still there. True on OK
-/// with `owner` still there.
+/// with `owner` still there. "Auto Update", the page and the folder and layers chosen come back at the next showing
+/// for the same owner, as long as it lives.
 bool EditMapLayers(QWidget* parent, TCvnMapLayers& layers, const QObject& owner);
