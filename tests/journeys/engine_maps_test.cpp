@@ -330,6 +330,28 @@ TEST_F(EngineJourney, WhatTheUserFiledInThePendrelFolderOutlivesItsLastPendrelMa
     EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByPath(own)) << "and the user's map was saved with the library";
 }
 
+TEST_F(EngineJourney, ThePendrelFoldersAreTakenAgainWhenDevicesComeAndGo) {
+    // Without a stored list the folders are the discs' roots, which change as discs go in and out; the engine is told
+    // at each change, as it is when the list itself changes. A list written here stands for the new roots.
+    QDir().mkpath(HomePath("pendrel/Alps"));
+    WriteHomeFile("pendrel/Alps/Alps.kmp", "800 600 48 8 47 9 50000");
+    QDir().mkpath(HomePath("pendrel/Coast"));
+    WriteHomeFile("pendrel/Coast/Coast.kmp", "800 600 44 8 43 9 50000");
+    StorePendrelFolders({HomePath("pendrel/Alps/")});
+    const auto listed = [this] {
+        emit App().DevicesChanged();
+        TFolder* folder = App().Get<TMapLibrary>().FindFolder("Pendrel® Maps");
+        QStringList files;
+        for (const TCvnMapInfo* record : folder ? TMapLibrary::ItemsOf(*folder) : std::vector<TCvnMapInfo*>())
+            files << FileNameOf(record->FileName);
+        return files;
+    };
+    EXPECT_EQ(listed(), QStringList{"Alps.kmp"});
+    const Settings folders = AppSettings("Pendrel").Sub("Directories");
+    folders.WriteString("0", HomePath("pendrel/Coast/"));
+    EXPECT_EQ(listed(), QStringList{"Coast.kmp"});
+}
+
 TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
     emit App().DevicesChanged();

@@ -331,8 +331,11 @@ void AddEngineMaps(AppContext& app) {
     QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window,
                      [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::None); });
     app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::All); });
-    app.On(&AppContext::DevicesChanged,
-           [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::All); });
+    app.On(&AppContext::DevicesChanged, [&library, &installed] {
+        // Without a stored list the engine's folders are the discs' roots, which come and go with the discs.
+        if (KrenlowLibraryLoaded()) FindPendrelFolders();
+        RefreshGeneratedEntries(library, installed, Rescan::All);
+    });
     AddLibraryRefreshTimer(app, library, installed);
     RefreshAsTheLibraryShows(app, library, installed);
 }
