@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_target.h"
 #include "mapview/paint/map_projection.h"
 #include "support/vector/img_builder.h"
+#include "support/vector/img_drawing.h"
 #include "vector/img/img_drawing.h"
 #include "vector/img/img_file.h"
 #include "vector/img/img_styles.h"
@@ -52,7 +53,7 @@ CVN_FUZZ_TARGET(img) {
         picture.fill(Qt::white);
         QPainter painter(&picture);
         for (const double scale : {3'000.0, 200'000.0})
-            file.Draw(painter, painter, -1, Around(middle, frame, scale), scale);
+            DrawImgMap(file, painter, -1, Around(middle, frame, scale), scale);
         painter.end();
         file.QueryObjects(middle, 0, false, 0.01, box, 3'000);
     });

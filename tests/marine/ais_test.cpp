@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTreeView>
 
 #include <set>
 
@@ -205,7 +206,8 @@ TEST_F(Ais, VesselsAreReckonedUntilLostAndThenRemoved) {
     EXPECT_EQ(moved(1), 0);
 
     Set([](auto& settings) { settings.ExcludeVesselClassB = true; });
-    EXPECT_EQ(Traffic.FindVessel(3), nullptr);
+    ASSERT_TRUE(Traffic.FindVessel(3)) << "kept";
+    EXPECT_FALSE(Traffic.IsShown(Vessel(3))) << "and hidden";
     EXPECT_TRUE(TAisSettings::Load().ExcludeVesselClassB);
     EXPECT_EQ(TAisSettings::Load().PathPredictPen.Color, 0xFFFF0000);
     Hear({2, start});
@@ -278,11 +280,14 @@ TEST_F(Ais, TheOptionPagesShowTheUsersUnitsAndGovernTheirControls) {
     }
 
     Hear({.Mmsi = 1, .Position = {50, -4}, .ClassB = true});
+    Hear({.Mmsi = 1, .Position = {50.01, -4}, .ClassB = true});
     static_cast<QCheckBox*>(field("ExcludeClassBCheckBox"))->click();
-    EXPECT_EQ(Traffic.GetVesselCount(), 0);
-    Hear({.Mmsi = 1, .Position = {50, -4}, .ClassB = true});
+    EXPECT_TRUE(Traffic.GetSettings().ExcludeVesselClassB);
+    ASSERT_EQ(Traffic.GetVesselCount(), 1);
+    EXPECT_FALSE(Traffic.IsShown(Vessel(1)));
     static_cast<QCheckBox*>(field("ExcludeClassBCheckBox"))->click();
-    EXPECT_EQ(Traffic.GetVesselCount(), 0) << "either way";
+    EXPECT_TRUE(Traffic.IsShown(Vessel(1))) << "either way the vessel stays, with its history";
+    EXPECT_EQ(Vessel(1).History().size(), 2U);
 }
 
 TEST(AisColumns, ShipTypesFollowTheTableAndCodesBeyondItShowNothing) {
@@ -500,6 +505,72 @@ TEST_F(MapViewTest, AVesselIsColouredByItsStateAndPointsAlongItsCourseOnATurnedM
     EXPECT_GT(qRed(Pixel(inside)), qGreen(Pixel(inside)) + 20);
     traffic.ProcessText(AisSentence({1, {91, 181}, 10, 90, 90}));
     EXPECT_EQ(Pixel({80, 170}), TTestMap::SeaColor);
+}
+
+TEST_F(MapViewTest, HidingNonThreatClassBFiltersTheListAndTheMapAtOnceAndKeepsEveryVesselAndItsAlarm) {
+    TManualClock clock;
+    TSoundLog sounds;
+    TCvnNmeaVdm traffic;
+    TAisSettings settings = traffic.GetSettings();
+    settings.AudibleAlertCPA = true;
+    traffic.SetSettings(settings);
+    TAisLayer layer(traffic);
+    View.Layers().Add(layer);
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(traffic, pool, receiver);
+    TAISDashFrame frame(traffic, input);
+    const QImage empty = View.grab().toImage();
+
+    // The own ship heads north at 6 knots; class B vessel 1 comes head on, class B vessel 2 lies still astern and
+    // class A vessel 3 lies still abeam.
+    const QPoint own(200, 260), threat(200, 140), astern(90, 290), abeam(320, 260);
+    traffic.ProcessText(
+        AisSentence({.Mmsi = 1, .Position = At(threat.x(), threat.y()), .Knots = 10, .Course = 180, .ClassB = true}));
+    traffic.ProcessText(AisSentence({.Mmsi = 2, .Position = At(astern.x(), astern.y()), .ClassB = true}));
+    traffic.ProcessText(AisSentence({3, At(abeam.x(), abeam.y())}));
+    const TOwnShipFix fix{At(own.x(), own.y()), 6 * 1.852, 0};
+    traffic.UpdateOwnShip(fix);
+    ASSERT_TRUE(traffic.FindVessel(1)->Danger);
+    ASSERT_FALSE(traffic.FindVessel(2)->Danger);
+    ASSERT_EQ(sounds.Played.size(), 1);
+
+    const auto& list = Child<QTreeView>(frame, "VesselList");
+    const auto listed = [&] {
+        std::vector<int> mmsis;
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            mmsis.push_back(list.model()->index(row, int(VesselColumn::Mmsi)).data().toInt());
+        std::ranges::sort(mmsis);
+        return mmsis;
+    };
+    // Whether the map shows anything within a few pixels of each vessel, where its label does not reach.
+    const auto drawn = [&] {
+        const QImage now = View.grab().toImage();
+        std::vector<int> mmsis;
+        for (const auto& [mmsi, at] : {std::pair(1, threat), std::pair(2, astern), std::pair(3, abeam)}) {
+            int differing = 0;
+            for (int y = at.y() - 5; y <= at.y() + 5; ++y) {
+                for (int x = at.x() - 5; x <= at.x() + 5; ++x) differing += now.pixel(x, y) != empty.pixel(x, y);
+            }
+            if (differing > 10) mmsis.push_back(mmsi);
+        }
+        return mmsis;
+    };
+    auto& hide = Child<QCheckBox>(frame, "ExcludeClassBCheckBox");
+    EXPECT_EQ(listed(), (std::vector{1, 2, 3}));
+    EXPECT_EQ(drawn(), (std::vector{1, 2, 3}));
+    for (const bool hiding : {true, false}) {
+        hide.click();
+        ASSERT_EQ(traffic.GetSettings().ExcludeVesselClassB, hiding);
+        ASSERT_EQ(traffic.GetVesselCount(), 3) << "no vessel is removed " << hiding;
+        EXPECT_EQ(traffic.FindVessel(2)->History().size(), 1U) << hiding;
+        const std::vector<int> shown = hiding ? std::vector{1, 3} : std::vector{1, 2, 3};
+        EXPECT_EQ(listed(), shown) << "the dangerous class B vessel stays listed " << hiding;
+        EXPECT_EQ(drawn(), shown) << "and drawn " << hiding;
+        clock.Advance(3s);
+        traffic.UpdateOwnShip(fix);
+        EXPECT_EQ(sounds.Played.size(), hiding ? 2 : 3) << "and its alarm sounds on " << hiding;
+    }
 }
 
 TEST_F(MapViewTest, EveryVesselsLabelIsDrawnAlsoWhereItCoversAnother) {

@@ -6,6 +6,7 @@
 #include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
 #include "support/vector/img_builder.h"
+#include "support/vector/img_drawing.h"
 #include "vector/img/img_drawing.h"
 #include "vector/img/img_file.h"
 #include "vector/img/img_styles.h"
@@ -128,7 +129,7 @@ TEST(ImgBuiltMap, AnAreaIsNamedWhateverItsStyleDraws) {
         file.LoadFromFile(WriteHomeFile("park.img", builder.Build()));
         QImage picture(frame, QImage::Format_RGB32);
         QPainter painter(&picture);
-        file.Draw(painter, painter, 0, projection, 10'000);
+        DrawImgMap(file, painter, 0, projection, 10'000);
         ASSERT_EQ(labels.Labels().size(), 1u) << drawn.toStdString();
         EXPECT_EQ(labels.Labels().front().Text, "CITY PARK");
         EXPECT_LT((labels.Labels().front().Rect.center() - QPoint(400, 300)).manhattanLength(), 10);
@@ -161,7 +162,7 @@ TEST(ImgBuiltMap, ALabelInAFamilyThatIsNotInstalledIsDrawnInTheFallbackAndKeepsI
         QImage picture(frame, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        EXPECT_TRUE(file.Draw(painter, painter, 0, projection, 10'000));
+        EXPECT_TRUE(DrawImgMap(file, painter, 0, projection, 10'000));
         EXPECT_EQ(labels.Labels().size(), 1u) << family.toStdString();
         labels.DrawLabels(painter, projection, std::nullopt, 255);
         return picture;
@@ -214,7 +215,7 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
         picture.fill(Qt::blue);
         QPainter painter(&picture);
         file.BackgroundColor = 0xFF0000FF;
-        ASSERT_TRUE(file.Draw(painter, painter, 0, projection, 10'000));
+        ASSERT_TRUE(DrawImgMap(file, painter, 0, projection, 10'000));
         std::vector<int> segments;
         for (const TCvnGarminLabel& label : labels.Labels())
             segments.push_back(int((label.Rect.center().x() - startX) / segment));
@@ -246,7 +247,7 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
     file.LoadFromFile(path);
     QImage picture(frame, QImage::Format_RGB32);
     QPainter painter(&picture);
-    ASSERT_TRUE(file.Draw(painter, painter, 0, edge, 10'000));
+    ASSERT_TRUE(DrawImgMap(file, painter, 0, edge, 10'000));
     ASSERT_EQ(labels.Labels().size(), 1u);
     const QRect label = labels.Labels().front().Rect;
     EXPECT_TRUE(label.left() < frame.width() && label.right() >= frame.width()) << label.left() << ' ' << label.right();
@@ -259,7 +260,7 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
     const TMapProjection tight(GeographicPlane(), closer.translate(-(west + east) / 2, -latitude),
                                QRectF(QPointF(), frame));
     labels.Clear();
-    ASSERT_TRUE(file.Draw(painter, painter, 0, tight, 10'000));
+    ASSERT_TRUE(DrawImgMap(file, painter, 0, tight, 10'000));
     EXPECT_EQ(labels.Labels().size(), 5u);
     for (const TCvnGarminLabel& along : labels.Labels()) EXPECT_EQ(along.Angle, 0);
 }

@@ -6,6 +6,7 @@
 #include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
 #include "support/vector/img_builder.h"
+#include "support/vector/img_drawing.h"
 #include "vector/img/img_file.h"
 #include "vector/img/img_map_list.h"
 #include "vector/img/img_styles.h"
@@ -101,7 +102,7 @@ protected:
         picture.fill(Qt::white);
         QPainter painter(&picture);
         file_.BackgroundColor = 0xFFFFFFFF;
-        const bool anything = file_.Draw(painter, painter, 0, Around(centre, 111'000 * 96 / 0.0254 / scale), scale);
+        const bool anything = DrawImgMap(file_, painter, 0, Around(centre, 111'000 * 96 / 0.0254 / scale), scale);
         if (drew) *drew = anything;
         return picture;
     }
@@ -429,6 +430,51 @@ TEST(ImgMapList, ChoosesTheBaseMapAndMovesSelectedMaps) {
     maps.MoveSelected(false);
     EXPECT_EQ(maps.GetMap(2).Record.FileName, "map3.img");
     EXPECT_THROW(maps.GetMap(4), std::out_of_range);
+}
+
+TEST(ImgMapList, AMapWhoseViewHoldsOnlyWhatTheDrawingSkipsLeavesTheMapsBelowAndFindsItsLevelEmpty) {
+    // The map's coverage area (code 0x4B00) and its one street, whose type is hidden or shown.
+    TImgBuilder builder;
+    builder.AreaType = 0x4B;
+    builder.AreaLabel = "COVERAGE";
+    const QString path = WriteHomeFile("covered.img", builder.Build());
+    const TLatLong centre{builder.Latitude * ImgDegreesPerUnit, builder.Longitude * ImgDegreesPerUnit};
+    for (const bool hidden : {true, false}) {
+        TCvnGarminResources styles;
+        styles.LoadFromXml(QString("<CORVANEGARMINDISPLAY><PEN COLOR=\"0xFFFF0000\" WIDTH=\"3\"/>"
+                                   "<BRUSH COLOR=\"0xFFFF0000\"/><CODE TYPE=\"1\" CODETYPE=\"6\" VISIBLE=\"%1\"/>"
+                                   "<AREA CODE=\"0\" BRUSH=\"1\"/><LINE CODE=\"0\" LINEPEN=\"0\"/>"
+                                   "</CORVANEGARMINDISPLAY>")
+                               .arg(hidden ? "false" : "true"));
+        TGarminMapList maps;
+        maps.SetResources(&styles);
+        std::vector<TCvnMapInfo> changed;
+        QObject::connect(&maps, &TGarminMapList::RecordChanged,
+                         [&](const TCvnMapInfo& record) { changed.push_back(record); });
+        TCvnMapInfo record;
+        record.FileName = path;
+        maps.AddMap(record);
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        // The whole map, 2000 map units or about 340 pixels high, with room around it, at a scale of its level.
+        maps.DrawMaps(painter, Around(centre, 8000), 20'000);
+        painter.end();
+        const int ground = CountOf(picture, qRgb(0, 0, 0));
+        if (hidden) {
+            EXPECT_EQ(ground, Frame.width() * Frame.height()) << "nothing painted over the maps below";
+            ASSERT_EQ(changed.size(), 1u) << "the level is found empty";
+            TGarminMapInfo kept;
+            kept.LoadFromXml(changed.front().InfoText);
+            EXPECT_FALSE(kept.GetLevelFlag(0));
+            EXPECT_FALSE(maps.GetMap(0).GetLevelFlag(0));
+        } else {
+            EXPECT_LT(ground, Frame.width() * Frame.height() - 500) << "the land under the objects, and the street";
+            EXPECT_GT(CountOf(picture, qRgb(255, 0, 0)), 20) << "the street";
+            EXPECT_TRUE(changed.empty());
+            EXPECT_TRUE(maps.GetMap(0).GetLevelFlag(0));
+        }
+    }
 }
 
 }  // namespace

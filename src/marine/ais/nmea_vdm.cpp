@@ -51,7 +51,9 @@ TNmeaVdmVessel& TCvnNmeaVdm::VesselOf(int mmsi) {
 }
 
 void TCvnNmeaVdm::SetSettings(const TAisSettings& settings) {
-    if (settings.ExcludeVesselClassB != settings_.ExcludeVesselClassB) RemoveVessels(&TNmeaVdmVessel::ClassB);
+    // Hiding the class B vessels that pose no threat is a filter (`IsShown`), and switching it removes no vessel: a
+    // dangerous one stays drawn, listed and assessed, and class B reports may be minutes apart, so a vessel removed
+    // here would lose its collision warning until it next reports.
     settings_ = settings;
     settings_.Save();
     for (const auto& vessel : vessels_) vessel->SetMaxNavPoints(settings_.MaxHistoryPointCount);

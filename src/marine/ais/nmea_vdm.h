@@ -26,7 +26,7 @@ public:
     const std::string& LastSentence() const { return lastSentence_; }
 
     const TAisSettings& GetSettings() const { return settings_; }
-    /// Stores them too. Switching `ExcludeVesselClassB` either way removes the vessels of that class.
+    /// Stores them too. Switching `ExcludeVesselClassB` only hides or shows vessels; it keeps each with its history.
     void SetSettings(const TAisSettings& settings);
 
     /// In the order of their first reports.

@@ -98,15 +98,14 @@ private:
     TImgTextSizes* sizes_;
 };
 
-/// One `Draw` of one map. Without `objects` it only collects the labels, without `labels` it only draws.
+/// The drawing of phases of one map. Without `objects` it only collects the labels, without `labels` it only draws.
 class TImgPainter {
 public:
-    TImgPainter(TGarminImgFile& file, QPainter* objects, QPainter* background, const TMapProjection& projection,
-                double scale, TCvnGarminScreenLabels* labels, int phase = AllPhases)
+    TImgPainter(TGarminImgFile& file, QPainter* objects, const TMapProjection& projection, double scale,
+                TCvnGarminScreenLabels* labels, int phase)
         : file_(file),
           labels_(labels),
           objects_(objects),
-          background_(background),
           projection_(projection),
           scale_(scale),
           styles_(*file.Resources(), projection, labels ? file.TextSizes(phase) : nullptr),
@@ -115,8 +114,8 @@ public:
           toDevice_(projection.PlaneToDevice()) {}
 
     /// Draws the phases (`TImgPhase` bits) of one level, in the subdivisions from `groups.first` to before
-    /// `groups.second`; gives whether any object was in view.
-    bool Run(int zoom, int phases, std::pair<int, int> groups = {0, INT_MAX});
+    /// `groups.second`.
+    void Run(int zoom, int phases, std::pair<int, int> groups);
 
 private:
     QPointF ToDevice(const QPointF& lonLat) const {
@@ -125,11 +124,6 @@ private:
     }
     /// Converts, dropping points within `PixelStep` of the last kept one.
     const QPolygonF& Convert(const std::vector<QPointF>& vertices);
-    void FillBackground();
-    bool Hidden(TImgKind kind, int code) const {
-        const TCvnGarminCodeInfo* info = file_.Resources()->FindCodeInfo(kind, code);
-        return info && !info->Visible;
-    }
     void DrawArea(const TCvnGarminPolygon& area);
     /// First the frames of all lines, then the lines themselves with their labels.
     void DrawLine(const TCvnGarminPolyline& line, bool frames);
@@ -140,7 +134,6 @@ private:
     TGarminImgFile& file_;
     TCvnGarminScreenLabels* labels_;
     QPainter* objects_;
-    QPainter* background_;
     const TMapProjection& projection_;
     double scale_;
     TStyleCache styles_;
@@ -167,7 +160,6 @@ private:
     const QImage& PointSprite(const TCvnGarminResource& resource);
 
     QPolygonF screen_;
-    bool backgroundPending_ = true;
     TBatch batch_;
     std::vector<std::pair<const TCvnGarminResource*, QImage>> sprites_;
 };
@@ -255,35 +247,15 @@ const QPolygonF& TImgPainter::Convert(const std::vector<QPointF>& vertices) {
     return screen_;
 }
 
-void TImgPainter::FillBackground() {
-    if (!backgroundPending_) return;
-    backgroundPending_ = false;
-    const TLatLongBox& box = file_.HasObjectBounds ? file_.ObjectBounds : file_.MapBounds;
-    const QPolygonF quad =
-        Convert({{box.East, box.North}, {box.West, box.North}, {box.West, box.South}, {box.East, box.South}});
-    if (!background_) return;
-    background_->setPen(Qt::NoPen);
-    background_->setBrush(projection_.Ink(QColor::fromRgba(file_.BackgroundColor)));
-    background_->drawPolygon(quad);
-}
-
-bool TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
-    const TLatLongBox& bounds = file_.MapBounds;
-    const TLatLongBox widened{bounds.North + 1, bounds.West - 1, bounds.South - 1, bounds.East + 1};
-    const TLatLongBox& view = file_.ViewBounds;
+void TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
     const auto& all = file_.Subdivisions();
     const auto at = [&](int i) { return all.begin() + std::clamp<std::ptrdiff_t>(i, 0, std::ssize(all)); };
     const std::span<const TGarminImgFileGroupDef> groups(at(range.first), at(std::max(range.first, range.second)));
+    const TCvnGarminResources& resources = *file_.Resources();
     for (const TGarminImgFileGroupDef& group : groups) {
-        if (group.ZoomLevel != zoom) continue;
+        if (group.ZoomLevel != zoom || !(phases & AreasPhase)) continue;
         for (const TCvnGarminPolygon& area : group.PolygonList) {
-            const TLatLongBox& box = area.Box;
-            if (area.Code == 0x4B00 || box.North > widened.North || box.South < widened.South ||
-                box.East > widened.East || box.West < widened.West)
-                continue;
-            if (!LatLongBoxesIntersect(box, bounds) || !LatLongBoxesIntersect(box, view)) continue;
-            FillBackground();
-            if (phases & AreasPhase && !Hidden(TImgKind::Area, area.Code)) DrawArea(area);
+            if (file_.TakesArea(area) && !resources.IsHidden(TImgKind::Area, area.Code)) DrawArea(area);
         }
     }
     Flush();
@@ -295,9 +267,8 @@ bool TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
         for (const TGarminImgFileGroupDef& group : groups) {
             if (group.ZoomLevel != zoom) continue;
             for (const TCvnGarminPolyline& line : group.PolylineList) {
-                if (Hidden(TImgKind::Line, line.Code) || !LatLongBoxesIntersect(line.Box, view)) continue;
-                if (!(file_.Resources()->LinePriority(line.Code) < MajorLinePriority ? major : minor)) continue;
-                FillBackground();
+                if (!file_.TakesLine(line)) continue;
+                if (!(resources.LinePriority(line.Code) < MajorLinePriority ? major : minor)) continue;
                 DrawLine(line, frames);
             }
         }
@@ -306,15 +277,9 @@ bool TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
     for (const TGarminImgFileGroupDef& group : groups) {
         if (group.ZoomLevel != zoom || !(phases & PointsPhase)) continue;
         for (const TCvnGarminPoint& point : group.PointList) {
-            const QPointF& p = point.Position;
-            if (Hidden(TImgKind::Point, point.Code) || p.y() < view.South || p.y() > view.North || p.x() < view.West ||
-                p.x() > view.East)
-                continue;
-            FillBackground();
-            DrawPoint(point);
+            if (file_.TakesPoint(point)) DrawPoint(point);
         }
     }
-    return !backgroundPending_;
 }
 
 void TImgPainter::DrawArea(const TCvnGarminPolygon& area) {
@@ -619,29 +584,56 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
     painter.restore();
 }
 
-std::optional<int> TGarminImgFile::BeginDraw(const TMapProjection& projection, int level, double scale) {
+bool TGarminImgFile::TakesArea(const TCvnGarminPolygon& area) const {
+    const TLatLongBox& box = area.Box;
+    const TLatLongBox& bounds = MapBounds;
+    // Code 0x4B00 marks the map's coverage, which its land fill paints; an area far beyond its map is a fault.
+    if (area.Code == 0x4B00 || box.North > bounds.North + 1 || box.South < bounds.South - 1 ||
+        box.East > bounds.East + 1 || box.West < bounds.West - 1)
+        return false;
+    return LatLongBoxesIntersect(box, bounds) && LatLongBoxesIntersect(box, ViewBounds);
+}
+
+bool TGarminImgFile::TakesLine(const TCvnGarminPolyline& line) const {
+    return !resources_->IsHidden(TImgKind::Line, line.Code) && LatLongBoxesIntersect(line.Box, ViewBounds);
+}
+
+bool TGarminImgFile::TakesPoint(const TCvnGarminPoint& point) const {
+    const QPointF& p = point.Position;
+    const TLatLongBox& view = ViewBounds;
+    return !resources_->IsHidden(TImgKind::Point, point.Code) && p.y() >= view.South && p.y() <= view.North &&
+           p.x() >= view.West && p.x() <= view.East;
+}
+
+bool TGarminImgFile::TakesAny(int zoom) const {
+    for (const TGarminImgFileGroupDef& group : subdivisions_) {
+        if (group.ZoomLevel != zoom) continue;
+        if (std::ranges::any_of(group.PolygonList, [&](const auto& area) { return TakesArea(area); }) ||
+            std::ranges::any_of(group.PolylineList, [&](const auto& line) { return TakesLine(line); }) ||
+            std::ranges::any_of(group.PointList, [&](const auto& point) { return TakesPoint(point); }))
+            return true;
+    }
+    return false;
+}
+
+std::optional<int> TGarminImgFile::LevelToDraw(const TMapProjection& projection, int level, double scale) {
     ViewBounds = projection.VisibleBox();
     if (!ImgBoxesOverlap(ViewBounds, MapBounds) || !hasTre_ || !resources_) return std::nullopt;
     // Built here, so that the phases may be drawn side by side.
     resources_->FindCodeInfo(TImgKind::Area, 0);
-    return level < 0 ? LevelForScale(scale) : level;
-}
-
-bool TGarminImgFile::HasObjectsInView(int zoom) const {
-    const TLatLongBox& view = ViewBounds;
-    for (const TGarminImgFileGroupDef& group : subdivisions_) {
-        if (group.ZoomLevel != zoom) continue;
-        const auto boxInView = [&](const TCvnGarminPolyline& object) {
-            return LatLongBoxesIntersect(object.Box, view);
-        };
-        if (std::ranges::any_of(group.PolygonList, boxInView) || std::ranges::any_of(group.PolylineList, boxInView))
-            return true;
-        if (std::ranges::any_of(group.PointList, [&](const TCvnGarminPoint& point) {
-                return PointInLatLongBox({point.Position.y(), point.Position.x()}, view);
-            }))
-            return true;
+    const int zoom = level < 0 ? LevelForScale(scale) : level;
+    if (TakesAny(zoom)) return zoom;
+    const auto inside = [](const TLatLongBox& inner, const TLatLongBox& outer) {
+        return inner.North <= outer.North && inner.South >= outer.South && inner.West >= outer.West &&
+               inner.East <= outer.East;
+    };
+    // Only a view that holds the whole map shows that the level has nothing anywhere.
+    if (inside(MapBounds, ViewBounds) && !inside(ViewBounds, MapBounds) && zoom >= 0 && zoom < LevelCount &&
+        levelPending_[zoom]) {
+        levelPending_[zoom] = false;
+        if (OnEmptyLevel) OnEmptyLevel();
     }
-    return false;
+    return std::nullopt;
 }
 
 void TGarminImgFile::FillBackground(QPainter& painter, const TMapProjection& projection) {
@@ -658,26 +650,5 @@ void TGarminImgFile::FillBackground(QPainter& painter, const TMapProjection& pro
 
 void TGarminImgFile::DrawPhases(QPainter* painter, int zoom, int phases, const TMapProjection& projection, double scale,
                                 TCvnGarminScreenLabels* labels, std::pair<int, int> groups) {
-    TImgPainter(*this, painter, nullptr, projection, scale, labels, phases).Run(zoom, phases, groups);
-}
-
-void TGarminImgFile::EndDraw(int zoom, bool drew) {
-    const auto inside = [](const TLatLongBox& inner, const TLatLongBox& outer) {
-        return inner.North <= outer.North && inner.South >= outer.South && inner.West >= outer.West &&
-               inner.East <= outer.East;
-    };
-    if (!drew && inside(MapBounds, ViewBounds) && !inside(ViewBounds, MapBounds) && zoom >= 0 && zoom < LevelCount &&
-        levelPending_[zoom]) {
-        levelPending_[zoom] = false;
-        if (OnEmptyLevel) OnEmptyLevel();
-    }
-}
-
-bool TGarminImgFile::Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection,
-                          double scale) {
-    const std::optional<int> zoom = BeginDraw(projection, level, scale);
-    if (!zoom) return false;
-    const bool drew = TImgPainter(*this, &objects, &background, projection, scale, ScreenLabels).Run(*zoom, AllPhases);
-    EndDraw(*zoom, drew);
-    return drew;
+    TImgPainter(*this, painter, projection, scale, labels, phases).Run(zoom, phases, groups);
 }

@@ -175,21 +175,23 @@ public:
     void ExtendObjectBounds(const TLatLongBox& box);
     QString GetInfoText() const;
 
-    /// Draws one level (-1: that of the scale) over the projection's viewport; `background` receives the map's fill.
-    /// Gives whether anything was drawn.
-    bool Draw(QPainter& objects, QPainter& background, int level, const TMapProjection& projection, double scale);
-    // `Draw` in steps, so that its phases can be drawn onto layers side by side.
-    /// The level to draw, or nothing when the map does not reach into the view.
-    std::optional<int> BeginDraw(const TMapProjection& projection, int level, double scale);
-    bool HasObjectsInView(int zoom) const;
+    /// The level (-1: that of the scale) to draw over the projection's viewport, or nothing when the drawing would
+    /// take none of its objects there, and so leave the map's land unfilled. A level found to take nothing in a view
+    /// that holds the whole map fires `OnEmptyLevel`, once.
+    std::optional<int> LevelToDraw(const TMapProjection& projection, int level, double scale);
+    // The culling of the drawing, object by object, for the view of the last `LevelToDraw`: whether the drawing
+    // takes the object, and so fills the map's land. An area of a hidden type is taken, though not drawn.
+    bool TakesArea(const TCvnGarminPolygon& area) const;
+    bool TakesLine(const TCvnGarminPolyline& line) const;
+    bool TakesPoint(const TCvnGarminPoint& point) const;
     /// Fills the map's coverage with `BackgroundColor`.
     void FillBackground(QPainter& painter, const TMapProjection& projection);
-    /// Needs no other state than the file's own: phases may run side by side. `groups` limits it to those
-    /// subdivisions, by their place in `Subdivisions()`. Without `painter` it only collects the labels, without
-    /// `labels` it only draws; only one pass at a time may collect the labels of a phase.
+    /// Draws the phases of the level that `LevelToDraw` chose. Needs no other state than the file's own: phases may
+    /// run side by side. `groups` limits it to those subdivisions, by their place in `Subdivisions()`. Without
+    /// `painter` it only collects the labels, without `labels` it only draws; only one pass at a time may collect
+    /// the labels of a phase.
     void DrawPhases(QPainter* painter, int zoom, int phases, const TMapProjection& projection, double scale,
                     TCvnGarminScreenLabels* labels, std::pair<int, int> groups = {0, INT_MAX});
-    void EndDraw(int zoom, bool drew);
     /// Collects the objects of one level near a location into `Query()`.
     void QueryObjects(const TLatLong& location, int level, bool includeHidden, double maxDistance,
                       const TLatLongBox& searchBox, double scale);
@@ -225,6 +227,7 @@ public:
 private:
     friend class TImgReader;
     QByteArray ReadDecoded(const QString& path);
+    bool TakesAny(int zoom) const;
 
     const TCvnGarminResources* resources_ = nullptr;
     std::unique_ptr<TCvnGarminQuery> query_;

@@ -259,12 +259,9 @@ bool TGarminMapList::DrawMap(TGarminMapInfo& map, const TMapProjection& projecti
                              std::vector<TDrawJob>& jobs) {
     Prepare(map);
     TGarminImgFile& file = *map.File;
-    const std::optional<int> zoom = file.BeginDraw(projection, level, scale);
-    if (!zoom) return false;
-    const bool drew = file.HasObjectsInView(*zoom);
-    if (drew) jobs.push_back({&file, *zoom});
-    file.EndDraw(*zoom, drew);
-    return drew;
+    const std::optional<int> zoom = file.LevelToDraw(projection, level, scale);
+    if (zoom) jobs.push_back({&file, *zoom});
+    return zoom.has_value();
 }
 
 namespace {

@@ -131,7 +131,7 @@ private:
     };
     /// The jobs' part `slice` of `slices` for those phases, in drawing order.
     static std::vector<TDrawPiece> Pieces(const std::vector<TDrawJob>& jobs, int phases, int slice, int slices);
-    /// Queues the map's objects; gives whether any lie in view.
+    /// Queues the map's objects; gives whether any are drawn, which fills the map's land.
     bool DrawMap(TGarminMapInfo& map, const TMapProjection& projection, double scale, int level,
                  std::vector<TDrawJob>& jobs);
     /// Draws the jobs' objects over `underlay`, and the labels of `labelled`, which may hold other jobs too.

@@ -90,9 +90,7 @@ void TGarminImgFile::QueryObjects(const TLatLong& location, int level, bool incl
     const int zoom = level < 0 ? LevelForScale(scale) : level;
     const TLatLongBox widened{MapBounds.North + 1, MapBounds.West - 1, MapBounds.South - 1, MapBounds.East + 1};
     const auto shown = [&](TImgKind kind, int code) {
-        if (includeHidden || !resources_) return true;
-        const TCvnGarminCodeInfo* info = resources_->FindCodeInfo(kind, code);
-        return !info || info->Visible;
+        return includeHidden || !resources_ || !resources_->IsHidden(kind, code);
     };
     const auto keep = [&](TCvnGarminQueryObject object) {
         object.ZoomLevel = zoom;

@@ -280,6 +280,11 @@ const TCvnGarminCodeInfo* TCvnGarminResources::FindCodeInfo(TImgKind kind, int c
     return index < 0 ? nullptr : &codes_[index];
 }
 
+bool TCvnGarminResources::IsHidden(TImgKind kind, int code) const {
+    const TCvnGarminCodeInfo* info = FindCodeInfo(kind, code);
+    return info && !info->Visible;
+}
+
 const TCvnGarminResource* TCvnGarminResources::FindResource(TImgKind kind, int code) const {
     const auto key = std::pair(int(kind), code);
     const auto found = std::ranges::lower_bound(

@@ -168,6 +168,8 @@ public:
     void SaveToFile(const QString& path) const;
 
     const TCvnGarminCodeInfo* FindCodeInfo(TImgKind kind, int code) const;
+    /// Whether the code has an entry, and it is hidden.
+    bool IsHidden(TImgKind kind, int code) const;
     /// The drawing of the code, or of code 0 of its kind.
     const TCvnGarminResource* FindResource(TImgKind kind, int code) const;
     const TCvnGarminResource* FindResourceOrDefault(TImgKind kind, int code) const;

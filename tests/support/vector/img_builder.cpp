@@ -98,7 +98,7 @@ QByteArray TImgBuilder::Build() const {
     ByteWriter line;
     const bool longStream = bits.Bytes().size() > 255;
     const std::uint32_t lineField = Roads.isEmpty() ? lineLabel : 0x800000 | 7 * (Roads.size() - 1);
-    line.U8(0x06 | (longStream ? 0x80 : 0)).U24(lineField).U16(0).U16(0);
+    line.U8(LineType | (longStream ? 0x80 : 0)).U24(lineField).U16(0).U16(0);
     if (longStream) {
         line.U16(bits.Bytes().size());
     } else {
@@ -115,7 +115,7 @@ QByteArray TImgBuilder::Build() const {
             square.Put(std::uint32_t(dx) & 0x1FF, 9);
             square.Put(std::uint32_t(dy) & 0x1FF, 9);
         }
-        area.U8(0x03).U24(areaLabel).U16(0).U16(0).U8(square.Bytes().size()).U8(0x66).Bytes(square.Bytes());
+        area.U8(AreaType).U24(areaLabel).U16(0).U16(0).U8(square.Bytes().size()).U8(0x66).Bytes(square.Bytes());
     }
     // Each kind present after the first has a pointer to its section.
     std::vector<std::pair<int, QByteArray>> present;

@@ -30,6 +30,9 @@ struct TImgBuilder {
     /// Map units east of each vertex, below 256.
     int StepUnits = 1;
     QString LineLabel = "MAIN ST";
+    /// Type codes of the line and the area.
+    std::uint8_t LineType = 0x06;
+    std::uint8_t AreaType = 0x03;
     QString AreaLabel;
     /// Below 256.
     int AreaSide = 200;
