@@ -198,10 +198,40 @@ TEST(Usr, GreekAndJapaneseNamesSurvive) {
     EXPECT_EQ(std::ranges::count_if(back.Tracks[0].Points, &TCvnTrackPoint::StartsSegment), 2);
 }
 
+TEST(Usr, EmptyTrackBlocksAreSkippedAndTheRestIsRead) {
+    // One waypoint and a track of three points stored as blocks of 0, 2, 0, 0 and 1 points.
+    ByteWriter out;
+    out.I32(2).U16(1).U16(0);
+    out.I32(LatitudeToLowranceY(46)).I32(LongitudeToLowranceX(14)).I32(0).Text32("HUT").Text32("");
+    out.U32(0).I32(10000).U8(0).U8(0);
+    out.U16(0).U16(0).U16(1).Text32("WALK").U8(255).U16(3).U16(3);
+    const auto block = [&out](std::initializer_list<double> latitudes) {
+        out.U16(static_cast<std::uint16_t>(latitudes.size()));
+        for (const double latitude : latitudes) out.I32(LatitudeToLowranceY(latitude)).I32(0).U8(255);
+    };
+    block({});
+    block({46.1, 46.2});
+    block({});
+    block({});
+    block({46.3});
+    TLowranceData file;
+    file.ReadFromBytes(out.Data());
+    ASSERT_EQ(file.Waypoints.size(), 1u);
+    EXPECT_EQ(file.Waypoints[0].Name, "HUT");
+    ASSERT_EQ(file.Tracks.size(), 1u);
+    ASSERT_EQ(file.Tracks[0].Points.size(), 3u);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_NEAR(file.Tracks[0].Points[index].Latitude, 46.1 + index * 0.1, 1e-5);
+    }
+}
+
 TEST(Usr, DamagedFilesAreRefusedWithTheirName) {
     ByteWriter track;
     track.I32(2).U16(0).U16(0).U16(0).U16(1).Text32("T").U8(255).U16(2).U16(2).U16(3);
     for (int index = 0; index < 3; ++index) track.I32(0).I32(0).U8(255);
+    ByteWriter emptyBlocks;
+    emptyBlocks.I32(2).U16(0).U16(0).U16(0).U16(1).Text32("T").U8(255).U16(2).U16(2);
+    for (int index = 0; index < 1000; ++index) emptyBlocks.U16(0);
     ByteWriter longName;
     longName.I32(2).U16(1).U16(0).I32(0).I32(0).I32(0).I32(1 << 30);
     const struct {
@@ -209,6 +239,7 @@ TEST(Usr, DamagedFilesAreRefusedWithTheirName) {
         QByteArray Bytes;
     } cases[] = {{"empty", {}},
                  {"points beyond the count", track.Data()},
+                 {"empty blocks to the end", emptyBlocks.Data()},
                  {"text past the end", longName.Data()},
                  {"count past the end", QByteArray::fromHex("02000000ffff")}};
     for (const auto& test : cases) {

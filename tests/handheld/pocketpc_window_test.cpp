@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -466,7 +467,12 @@ TEST_F(PocketPcWindow, ARouteThatCouldNotBeReadIsNeitherReplacedNorLeftWithoutIt
     }
     handheld.Switch("short-read");
     TDialogScript script;
-    script.Message("These items on the PDA could not be read, and are not listed:\n\nRoutes: Harbour ");
+    script.Handle("MessageBox", [](QDialog& box) {
+        EXPECT_EQ(static_cast<QMessageBox&>(box).text().toStdString(),
+                  "These items on the PDA could not be read, and are not listed:\n\nError accessing route: Harbour ");
+        Screenshot(box, "pocketpc_route_not_read");
+        box.accept();
+    });
     auto window = Window();
     EXPECT_EQ(Names(*window, "PPCRouteListView"), QStringList{});
     Routes.SetCurrentFolder(Routes.RootFolder());

@@ -78,6 +78,30 @@ TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
     EXPECT_EQ(tried, places.size());
 }
 
+TEST(TextHeader, NamesTheDatumForAPositionColumnBeforeAnyUserGrid) {
+    const TField userGrid{.Id = Grid, .Grid = DisplayGrid::User};
+    const TField mgrs{.Id = Grid, .Grid = DisplayGrid::Mgrs};
+    const struct {
+        const char* Name;
+        TFieldList Fields;
+        bool NamesTheDatum;
+    } cases[] = {{"latitude and longitude", {{Name}, {Location}}, true},
+                 {"UTM", {{Utm}}, true},
+                 {"MGRS then UTM", {mgrs, {Utm}}, true},
+                 {"position then user grid", {{Location}, userGrid}, true},
+                 {"user grid then position", {userGrid, {Location}}, false},
+                 {"user grid then UTM", {{Name}, userGrid, {Utm}}, false},
+                 {"no position", {{Name}, {Altitude}, mgrs}, false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const TTextLayout layout{.Fields = test.Fields,
+                                 .UserGrid = TUserGrid("Mine", {.ScaleFactor = 1}, CreateOsgb36Datum())};
+        const QString header = FormatTextRecords({}, layout);
+        EXPECT_THAT(header.toStdString(), HasSubstr("# Each record includes the following fields"));
+        EXPECT_EQ(header.contains("coordinates are in"), test.NamesTheDatum);
+    }
+}
+
 TEST(FieldCatalogues, OfferTheGridsInOneOrderForExportAndImport) {
     using enum DisplayGrid;
     QStringList order;

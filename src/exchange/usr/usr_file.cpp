@@ -288,10 +288,11 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
         const std::size_t count = in.CheckCount(in.U16(), 9);
         in.U16();
         track.Points.reserve(count);
-        // A block that would pass the declared count is damage.
+        // Blocks of any size, empty ones too, make up the declared count; one that would pass it is damage. Each
+        // block count takes two bytes, so empty blocks up to the end of the data end as a file cut short.
         while (track.Points.size() < count) {
             const std::size_t block = in.CheckCount(in.U16(), 9);
-            if (block == 0 || track.Points.size() + block > count) throw EBadData("Invalid track block");
+            if (track.Points.size() + block > count) throw EBadData("Invalid track block");
             for (std::size_t point = 0; point < block; ++point) {
                 const std::int32_t y = in.I32();
                 const std::int32_t x = in.I32();

@@ -236,7 +236,10 @@ void TPocketPCExchangeForm::ReportUnread() {
             lines << ListTitle(list) + ": " + Translate("PocketPc.WholeList", "the whole list");
             continue;
         }
-        for (const QString& name : device_->UnreadNames(list)) lines << ListTitle(list) + ": " + name;
+        for (const QString& name : device_->UnreadNames(list)) {
+            lines << (list == DeviceList::Routes ? Translate("PocketPc.RouteAccess", "Error accessing route: ") + name
+                                                 : ListTitle(list) + ": " + name);
+        }
     }
     if (lines.isEmpty()) return;
     ShowMessageBox(Translate("PocketPc.NotRead", "These items on the PDA could not be read, and are not listed:") +

@@ -183,9 +183,19 @@ private:
     TProjection ups_;
 };
 
+/// A latitude/longitude or UTM column before the first user-grid column asks for the datum line; the columns after a
+/// user grid do not.
+bool WantsDatumLine(const TTextLayout& layout) {
+    for (const TField& field : layout.Fields) {
+        if (field.Id == Field::Grid && field.IsUserGrid()) return false;
+        if (field.Id == Field::Location || field.Id == Field::Utm) return true;
+    }
+    return false;
+}
+
 QString HeaderOf(const TTextLayout& layout) {
     QString header;
-    if (layout.Has(Field::Location) || layout.Has(Field::Utm)) {
+    if (WantsDatumLine(layout)) {
         header = Format(Translate("G02265", "# Latitude, Longitude and UTM coordinates are in %s datum\n#\n"),
                         layout.Datum.GetName());
     }
