@@ -96,6 +96,23 @@ TEST_F(Brunton, ReportsTheFixFromItsPackets) {
     EXPECT_EQ(Driver.Fix().Altitude, -120);
 }
 
+TEST_F(Brunton, ItsReportsAndItsSentencesAddToOneFix) {
+    // On one link: what a sentence told stays until a report tells it anew.
+    Device.Send(Checked("$GPGGA,123519,4730.000,N,12215.000,W,1,08,0.9,545.4,M,46.9,M,,"));
+    ASSERT_TRUE(WaitUntil([&] { return Driver.Fix().Altitude == 545.4; }));
+    const TDateTime time = Driver.Fix().Time;
+    ASSERT_GT(time, 0);
+    Device.Report(33, U16(1000) + U16(16384));
+    ASSERT_TRUE(WaitUntil([&] { return Driver.Fix().Speed > 0; }));
+    EXPECT_EQ(Driver.Fix().Altitude, 545.4);
+    EXPECT_EQ(Driver.Fix().Time, time);
+    EXPECT_NEAR(Driver.Fix().Location.Latitude, 47.5, 1e-9);
+    Device.Report(22, U16(1000) + U16(0));
+    ASSERT_TRUE(WaitUntil([&] { return Driver.Fix().Altitude == 1000; }));
+    EXPECT_NEAR(Driver.Fix().Speed, 18.52, 1e-9);
+    EXPECT_EQ(Driver.Fix().Time, time);
+}
+
 TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {
     int changes = 0;
     QObject::connect(&Driver, &TFixSource::OnChange, [&] { ++changes; });

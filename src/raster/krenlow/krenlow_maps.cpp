@@ -145,7 +145,10 @@ Settings FolderSettings() {
 
 /// "Print" of "[Copyright]" in the product's "CDInfo/produkt.ini", two folders above a file of the map.
 QString ReadProductCopyright(const QString& mapFile) {
-    const QString product = FolderOf(FolderOf(mapFile).chopped(1));
+    const QString folder = FolderOf(mapFile);
+    // The engine may name a map without its folder.
+    if (folder.isEmpty()) return {};
+    const QString product = FolderOf(folder.chopped(1));
     const auto ini = FindPath(product + "CDInfo/produkt.ini");
     if (!ini) return {};
     return IniValue(DecodeTextFile(ReadWholeFile(*ini)), u"Copyright", u"Print").value_or(QString());

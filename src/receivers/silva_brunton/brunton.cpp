@@ -249,18 +249,19 @@ void TBrunton::Begin(const QString& statusText) {
     Transfer().HideCounter();
 }
 
-// Live reports
+// Live reports: each tells some fields of the fix, and the others stay as the sentences on the same link told them.
 
 void TBrunton::HandleFix(const QByteArray& data) {
     if (data.size() < 8) return;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const std::uint8_t flags = bytes[6];
     const bool valid = (flags & 0x80) && !(flags & 0x01);
-    fix_.Location = PositionOf(bytes, flags);
-    fix_.Valid = valid;
-    fix_.Differential = false;
-    fix_.Status = !valid ? GpsFixStatus::NoFix : (flags & 0x04) ? GpsFixStatus::Differential : GpsFixStatus::Fix;
-    PublishFix(fix_, FixChanges(FixChange::Position) | FixChange::Status);
+    TGpsFix fix = Fix();
+    fix.Location = PositionOf(bytes, flags);
+    fix.Valid = valid;
+    fix.Differential = false;
+    fix.Status = !valid ? GpsFixStatus::NoFix : (flags & 0x04) ? GpsFixStatus::Differential : GpsFixStatus::Fix;
+    PublishFix(fix, FixChanges(FixChange::Position) | FixChange::Status);
 }
 
 void TBrunton::HandleAltitude(const QByteArray& data) {
@@ -268,8 +269,9 @@ void TBrunton::HandleAltitude(const QByteArray& data) {
     // The live report counts whole metres, unlike the records. Told anew even when it stays the same, so that it
     // counts as current.
     const auto metres = static_cast<std::int16_t>(U16At(data, 0));
-    fix_.Altitude = metres == NoAltitude ? UnknownAltitude : metres;
-    PublishFix(fix_, FixChange::Altitude);
+    TGpsFix fix = Fix();
+    fix.Altitude = metres == NoAltitude ? UnknownAltitude : metres;
+    PublishFix(fix, FixChange::Altitude);
 }
 
 void TBrunton::HandleVector(const QByteArray& data) {
@@ -277,9 +279,10 @@ void TBrunton::HandleVector(const QByteArray& data) {
     const int speed = U16At(data, 0);
     const int course = U16At(data, 2);
     if (speed == 0xFFFF || course == 0xFFFF) return;
-    fix_.Speed = speed / 100.0 * 1.852;
-    fix_.Course = course * 360.0 / 65536;
-    PublishFix(fix_, FixChange::Vector);
+    TGpsFix fix = Fix();
+    fix.Speed = speed / 100.0 * 1.852;
+    fix.Course = course * 360.0 / 65536;
+    PublishFix(fix, FixChange::Vector);
 }
 
 void TBrunton::HandleTime(const QByteArray& data) {
@@ -288,8 +291,9 @@ void TBrunton::HandleTime(const QByteArray& data) {
     const QDate date(1992 + bytes[5], bytes[4], bytes[3]);
     const QTime time(bytes[0], bytes[1], bytes[2]);
     if (!date.isValid() || !time.isValid()) return;
-    fix_.Time = ToDateTime(date, time);
-    PublishFix(fix_, FixChange::Time);
+    TGpsFix fix = Fix();
+    fix.Time = ToDateTime(date, time);
+    PublishFix(fix, FixChange::Time);
 }
 
 // Dumps

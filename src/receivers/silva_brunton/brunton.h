@@ -86,7 +86,6 @@ private:
 
     TLibraries libraries_;
     QByteArray buffer_;
-    TGpsFix fix_;
 
     std::array<TRecord, Slots> table_{};
     bool lastWaypointDownloadDone_ = false;
