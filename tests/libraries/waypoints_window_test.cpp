@@ -227,6 +227,7 @@ TEST_F(WaypointsWindow, SeveralSelectedRowsActOnTheFocusedOne) {
     selection.setCurrentIndex(Window.Browser().List().index(Window.Browser().List().RowOf(&b), 0),
                               QItemSelectionModel::NoUpdate);
     clock.Advance(std::chrono::milliseconds(100));
+    Screenshot(Window, "waypoints_several_selected");
     Press(Window, "FindMapButton");
     EXPECT_EQ(found, QStringList{"B"});
     std::optional<bool> offered;

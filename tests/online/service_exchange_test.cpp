@@ -374,6 +374,7 @@ TEST_F(ExchangeServiceTest, ALoginThatFailsHalfWayListsNothingAndSaysWhy) {
         failure = error.what();
     }
     EXPECT_THAT(failure, HasSubstr("expiry cannot be read: next spring"));
+    Screenshot(dialog, "services_failed_login");
     EXPECT_EQ(list.topLevelItemCount(), 0);
     EXPECT_TRUE(dialog.Products().empty());
     for (const QPoint& row : rows) {
