@@ -29,6 +29,14 @@ TVolumeKind VolumeKindOf(const QString& root, const QByteArray& fileSystemType) 
     return IsBelowAny(root, RemovableMountFolders) ? TVolumeKind::Removable : TVolumeKind::Fixed;
 }
 
+QStringList DiscRoots(const std::vector<TVolume>& volumes) {
+    QStringList roots;
+    for (const TVolume& volume : volumes) {
+        if (volume.Kind == TVolumeKind::Disc) roots << volume.Root;
+    }
+    return roots;
+}
+
 std::vector<TVolume> MountedVolumes() {
     std::vector<TVolume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTimer>
 
 #include <vector>
@@ -23,6 +24,9 @@ struct TVolume {
 inline bool IsCardVolume(const TVolume& volume) {
     return volume.Removable && volume.Kind != TVolumeKind::Disc && volume.Kind != TVolumeKind::Network;
 }
+
+/// The roots of the CD and DVD volumes among `volumes`, in their order.
+QStringList DiscRoots(const std::vector<TVolume>& volumes);
 
 /// True for a path below the folders where desktops mount cards, sticks and discs, whether one is mounted there or not.
 bool IsOnRemovableVolume(const QString& path);

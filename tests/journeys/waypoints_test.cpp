@@ -211,8 +211,10 @@ TEST_F(WaypointsJourney, ADroppedPhotoIsAWaypointAtOnceAndAPhotoWithoutAPlaceIsT
     ASSERT_EQ(library.ItemCount(), 1);
 
     // Dropped, a photo makes its waypoint without a question, even beside another; with no row selected the photo
-    // without a position is passed over, and so is a file that is no waypoint file.
+    // without a position is told of, as it can be linked to nothing, and a file that is no waypoint file is passed
+    // over.
     window.Browser().Select({});
+    User.Message("plain.jpg: No Georeferencing Information, and no waypoint is selected to link it to");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(second), QUrl::fromLocalFile(plain), QUrl::fromLocalFile(other)});
     window.Browser().Drop(data, *library.CurrentFolder());

@@ -4,12 +4,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "core/commands.h"
+#include "core/profile/app_profile.h"
 #include "core/profile/program_folders.h"
 #include "core/ui/library_browser.h"
 #include "core/ui/sound.h"
@@ -209,6 +212,59 @@ TEST_F(WaypointsWindow, ADropGoesOnAfterAFileThatFails) {
     EXPECT_THAT(waypoint.Links(), ElementsAre(HomePath("plain.jpg")));
     EXPECT_THAT(handedOn, ElementsAre(HomePath("more.wpt")));
     EXPECT_EQ(Library.AllItems().back()->Altitude, 300);
+}
+
+// Of several selected rows, Find Map and a dropped file act on the one that has the focus; only the list's own menu
+// asks for a single row. A file that can be linked to nothing is named.
+TEST_F(WaypointsWindow, SeveralSelectedRowsActOnTheFocusedOne) {
+    TManualClock clock;
+    TCvnWP& a = Add("A");
+    TCvnWP& b = Add("B");
+    QStringList found;
+    QObject::connect(&Window, &TCvnWPForm::OnFindMap, [&found](TCvnWP& waypoint) { found << waypoint.Name(); });
+    Window.Browser().Select({&a, &b});
+    QItemSelectionModel& selection = *Window.Browser().ItemView().selectionModel();
+    selection.setCurrentIndex(Window.Browser().List().index(Window.Browser().List().RowOf(&b), 0),
+                              QItemSelectionModel::NoUpdate);
+    clock.Advance(std::chrono::milliseconds(100));
+    Screenshot(Window, "waypoints_several_selected");
+    Press(Window, "FindMapButton");
+    EXPECT_EQ(found, QStringList{"B"});
+    std::optional<bool> offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        if (auto* item = menu->findChild<QAction*>("FindMapItem")) offered = item->isEnabled();
+        menu->close();
+    });
+    emit Window.Browser().ItemMenuRequested(Window.mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(offered, false);
+
+    QMimeData photo;
+    photo.setUrls({QUrl::fromLocalFile(WritePhoto("plain.jpg"))});
+    Window.Browser().Drop(photo, Library.MainFolder());
+    EXPECT_TRUE(a.Links().isEmpty());
+    EXPECT_THAT(b.Links(), ElementsAre(HomePath("plain.jpg")));
+    Window.Browser().Select({});
+    User.Message("plain.jpg: No Georeferencing Information, and no waypoint is selected to link it to");
+    Window.Browser().Drop(photo, Library.MainFolder());
+    EXPECT_TRUE(User.Finished());
+}
+
+// While the fix is lost the receiver's last position still stands; the map's middle serves only before any fix.
+TEST_F(WaypointsWindow, ANewWaypointLiesWhereTheReceiverWasLast) {
+    auto& viewCentre = GetAppProfile().GetViewCentreHandler;
+    const auto kept = std::exchange(viewCentre, [] { return TLatLong{10, 20}; });
+    const auto made = [this] {
+        User.Accept("SelectIconDlg");
+        Press(Window, "NewButton");
+        return Window.SelectedWaypoints().at(0)->Location();
+    };
+    EXPECT_EQ(made(), (TLatLong{10, 20}));
+    Watch.CheckProximityAlarms({47.5, 8.25});
+    Watch.LoseFix();
+    EXPECT_EQ(made(), (TLatLong{47.5, 8.25}));
+    viewCentre = kept;
 }
 
 TEST_F(WaypointsWindow, LinksOpenSafely) {

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include "core/profile/app_profile.h"
 #include "maplibrary/install/data_pack.h"
@@ -431,4 +432,23 @@ TEST_F(DataPack, ItsVolumeDecidesWhetherItIsCopied) {
     }
     PackVolumeKind = kept;
     SetAppProfile(nullptr);
+}
+
+// A card or a stick that holds a pack is no data pack disc: only a CD or DVD is, as found in the volumes' order.
+TEST_F(DataPack, OnlyADiscIsFoundAsTheDataPackDisc) {
+    const QByteArray manifest = Manifest(R"(<ITEM ID="a" NAME="A" TYPE="Maps" SOURCE="a" LIBFOLDER="A" COPY="Ask"/>)");
+    WriteHomeFile("stick/Manifest.CDM", manifest);
+    WriteHomeFile("dvd/Manifest.CDM", manifest);
+    const TVolume stick{HomePath("stick/"), "STICK", true, TVolumeKind::Removable};
+    const TVolume dvd{HomePath("dvd/"), "PACK", true, TVolumeKind::Disc};
+    const auto kept = PackVolumes;
+    PackVolumes = [&] { return std::vector{stick}; };
+    TFindDataPackDlg onlyStick(nullptr);
+    EXPECT_EQ(Child<QLabel>(onlyStick, "DiscHeadline").text(), "No Data Pack DVD Detected");
+    EXPECT_EQ(onlyStick.PickedPath(), "");
+    PackVolumes = [&] { return std::vector{stick, dvd}; };
+    TFindDataPackDlg both(nullptr);
+    EXPECT_EQ(Child<QLabel>(both, "DiscHeadline").text(), "Data Pack DVD Detected");
+    EXPECT_EQ(both.PickedPath(), HomePath("dvd/Manifest.CDM"));
+    PackVolumes = kept;
 }

@@ -1,9 +1,12 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -366,6 +369,37 @@ TEST_F(Ais, ACrossingRaisesTheAlarm) {
     EXPECT_FALSE(Vessel(1).Danger);
     Traffic.UpdateOwnShip(std::nullopt);
     EXPECT_EQ(GetColumnText(Vessel(1), VesselColumn::Range), "-");
+}
+
+TEST_F(Ais, TheSelectedVesselPageEmptiesWhenItsVesselLeavesTheList) {
+    Set([](auto& settings) { settings.ExcludeVesselClassB = true; });
+    TCvnCommPool pool;
+    TGpsReceiver receiver(pool);
+    TAisInput input(Traffic, pool, receiver);
+    TAISDashFrame frame(Traffic, input);
+    const TOwnShipFix own{{37.7, -122.7}, 6 * 1.852, 0};
+    Hear({.Mmsi = 1, .Position = {37.725, -122.65}, .Knots = 12, .Course = 270, .ClassB = true});
+    Traffic.UpdateOwnShip(own);
+    Traffic.UpdateOwnShip(own);
+    ASSERT_TRUE(Traffic.IsShown(Vessel(1))) << "while it is dangerous";
+    Traffic.SelectVessel(1);
+    frame.RefreshVesselList();
+    const auto shownTexts = [&frame] {
+        QStringList texts;
+        for (const QLineEdit* edit : frame.findChildren<QLineEdit*>(QRegularExpression("^Detail\\d+Edit$")))
+            if (!edit->text().isEmpty()) texts << edit->text();
+        return texts;
+    };
+    EXPECT_TRUE(shownTexts().contains("1"));
+    auto& lastPoints = Child<QTreeWidget>(frame, "LastPntsListView");
+    EXPECT_EQ(lastPoints.topLevelItemCount(), 1);
+
+    Set([](auto& settings) { settings.MinsForTCPA = 10; });
+    Traffic.UpdateOwnShip(own);
+    ASSERT_FALSE(Traffic.IsShown(Vessel(1)));
+    frame.RefreshVesselList();
+    EXPECT_EQ(shownTexts(), QStringList());
+    EXPECT_EQ(lastPoints.topLevelItemCount(), 0);
 }
 
 TEST_F(Ais, ThePredictionBendsWithTheRateOfTurn) {

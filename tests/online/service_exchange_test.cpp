@@ -347,6 +347,46 @@ TEST_F(ExchangeServiceTest, EveryAccountOfTheReplyKeepsTheLinksOfItsMaps) {
     EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
 }
 
+// Another user logs in over the first, and the second account of the reply has an expiry that cannot be read: no row
+// of the first login may stay listed over products that are gone, or over others than it shows.
+TEST_F(ExchangeServiceTest, ALoginThatFailsHalfWayListsNothingAndSaysWhy) {
+    RememberAccount();
+    service.Products =
+        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"/>"
+        "<product name=\"Coastal Charts\" kind=\"Charts\" expiry=\"2027-01-01\"/>";
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::ManageMaps;
+    dialog.show();
+    dialog.Login();
+    auto& list = Child<QTreeWidget>(dialog, "ProductListView");
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    std::vector<QPoint> rows;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        rows.push_back(list.visualItemRect(list.topLevelItem(row)).center());
+
+    service.Products =
+        "<product name=\"Lake Maps\" kind=\"Charts\" expiry=\"2027-05-01\"/></account><account>"
+        "<user account_expiry=\"next spring\"/>";
+    std::string failure;
+    try {
+        dialog.Login();
+    } catch (const EQuenlink& error) {
+        failure = error.what();
+    }
+    EXPECT_THAT(failure, HasSubstr("expiry cannot be read: next spring"));
+    Screenshot(dialog, "services_failed_login");
+    EXPECT_EQ(list.topLevelItemCount(), 0);
+    EXPECT_TRUE(dialog.Products().empty());
+    for (const QPoint& row : rows) {
+        QTimer::singleShot(0, [] {
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        });
+        emit list.customContextMenuRequested(row);
+        dialog.OpenProduct(list.indexAt(row).row());
+    }
+    EXPECT_EQ(dialog.Mode, ServicesMode::ManageMaps) << "nothing was opened";
+}
+
 TEST_F(ExchangeServiceTest, APageThatIsNoAccountDocumentIsNoLogin) {
     RememberAccount();
     service.Server.Route("/GetAccount.xml", [](const THttpRequest&) {

@@ -23,7 +23,7 @@ TProximityWatch::TProximityWatch(TWaypointLibrary& library) {
 }
 
 void TProximityWatch::CheckProximityAlarms(const TLatLong& position, double course) {
-    fix_ = position;
+    fix_ = lastPosition_ = position;
     course_ = course;
     std::vector<std::pair<QString, QStringList>> alarms;
     for (TRow& row : rows_) {

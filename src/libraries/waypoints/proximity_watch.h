@@ -23,6 +23,8 @@ public:
     /// The last fix is no longer valid.
     void LoseFix();
     const std::optional<TLatLong>& Fix() const { return fix_; }
+    /// The position of the last valid fix, kept while the fix is lost; none before the first.
+    const std::optional<TLatLong>& LastPosition() const { return lastPosition_; }
 
     TCvnWP* WaypointAt(int row) const;
 
@@ -52,5 +54,6 @@ private:
     std::vector<TRow> rows_;
     QSet<const TCvnWP*> watched_;
     std::optional<TLatLong> fix_;
+    std::optional<TLatLong> lastPosition_;
     double course_ = 0;
 };

@@ -190,11 +190,7 @@ bool KrenlowLibraryLoaded() {
 }
 
 QStringList PendrelDiscRoots(const TVolumeSource& volumes) {
-    QStringList roots;
-    for (const TVolume& volume : volumes()) {
-        if (volume.Kind == TVolumeKind::Disc) roots << volume.Root;
-    }
-    return roots;
+    return DiscRoots(volumes());
 }
 
 QStringList StoredPendrelFolders(const TVolumeSource& volumes) {

@@ -289,6 +289,16 @@ TCvnWP* TCvnWPForm::SingleSelection() const {
     return selected.size() == 1 ? selected.front() : nullptr;
 }
 
+TCvnWP* TCvnWPForm::FocusedSelection() const {
+    const QItemSelectionModel& selection = *browser_->ItemView().selectionModel();
+    const QModelIndex current = selection.currentIndex();
+    if (current.isValid() && selection.isRowSelected(current.row(), current.parent())) {
+        if (const TItemId item = browser_->List().ItemAt(current.row())) return &library_.ItemOf(item);
+    }
+    const std::vector<TCvnWP*> selected = SelectedWaypoints();
+    return selected.empty() ? nullptr : selected.front();
+}
+
 void TCvnWPForm::SelectWaypoint(TCvnWP& waypoint) {
     browser_->Select({&waypoint});
 }
@@ -317,7 +327,9 @@ void TCvnWPForm::UpdateDetails() {
     setWindowTitle(single ? WindowTitle() + " - " + library_.PathOf(selected.front()) : WindowTitle());
     countLabel_->setText(Format(Translate("Waypoints.Count", "%d Waypoints"), browser_->List().rowCount()));
     selectedLabel_->setText(Format(Translate("Waypoints.Selected", "%d Selected"), selected.size()));
-    for (QAction* action : {editAction_, renameAction_, findMapAction_}) action->setEnabled(single);
+    for (QAction* action : {editAction_, renameAction_}) action->setEnabled(single);
+    // The button acts on the focused one of several rows; only the list's own menu asks for a single row.
+    findMapAction_->setEnabled(!selected.empty());
     findMapAction_->setVisible(isSignalConnected(QMetaMethod::fromSignal(&TCvnWPForm::OnFindMap)));
     deleteAction_->setEnabled(!selected.empty());
     parentAction_->setEnabled(folder && folder->Parent());
@@ -333,8 +345,10 @@ void TCvnWPForm::Activate(TCvnWP& waypoint) {
 }
 
 void TCvnWPForm::NewWaypoint() {
+    // Where the receiver was last, also while its fix is lost. Without a receiver, or before its first fix, the
+    // middle of the map shown: a waypoint at 0, 0 would lie far from anything the user looks at.
     const auto& viewCentre = GetAppProfile().GetViewCentreHandler;
-    const TLatLong position = watch_.Fix().value_or(viewCentre ? viewCentre() : InvalidLatLong);
+    const TLatLong position = watch_.LastPosition().value_or(viewCentre ? viewCentre() : InvalidLatLong);
     NewWaypoint(IsValidLatLong(position) ? position : TLatLong());
 }
 
@@ -390,7 +404,12 @@ void TCvnWPForm::ShowItemMenu(const QPoint& at) {
     UpdateDetails();
     QMenu menu(this);
     menu.setObjectName("ListPopupMenu");
-    menu.addActions({editAction_, renameAction_, deleteAction_, findMapAction_});
+    menu.addActions({editAction_, renameAction_, deleteAction_});
+    QAction* findMap =
+        MakeAction(&menu, "FindMapItem", findMapAction_->text(), findMapAction_->icon(), [this] { FindMap(); });
+    findMap->setEnabled(SingleSelection());
+    findMap->setVisible(findMapAction_->isVisible());
+    menu.addAction(findMap);
     menu.addSeparator();
     menu.addAction(MakeAction(&menu, "SelectAllAction", Translate("Waypoints.SelectAll", "Select &All"), {},
                               [this] { browser_->ItemView().selectAll(); }));
@@ -426,7 +445,7 @@ void TCvnWPForm::ShowFolderMenu(const QPoint& at) {
 }
 
 void TCvnWPForm::FindMap() {
-    TCvnWP* waypoint = SingleSelection();
+    TCvnWP* waypoint = FocusedSelection();
     if (!waypoint) return;
     const bool askEdition = !(QApplication::keyboardModifiers() & Qt::ShiftModifier);
     if (!askEdition || !GetAppProfile().OpenEditionMapAt(waypoint->Location(), 0)) emit OnFindMap(*waypoint);
@@ -486,15 +505,20 @@ void TCvnWPForm::ChoosePhotos() {
 }
 
 void TCvnWPForm::ImportFiles(const QStringList& paths) {
-    // A dropped photo with a position is a new waypoint at once. Without one, a photo or sound joins the selected
-    // waypoint, and is passed over when none is selected. Of other files only waypoint files are read.
-    const auto selected = library_.Share(SingleSelection());
+    // A dropped photo with a position is a new waypoint at once. Without one, a photo or sound joins the focused
+    // one of the selected waypoints; with none selected the user is told. Of other files only waypoint files are read.
+    const auto selected = library_.Share(FocusedSelection());
     const auto alwaysCreate = [](const TCvnWP&) { return true; };
     QStringList problems;
     for (const QString& path : paths) {
         try {
             if (IsPhoto(path) || IsSound(path)) {
-                ImportPhotoOrSound(library_, path, selected.get(), alwaysCreate);
+                if (!ImportPhotoOrSound(library_, path, selected.get(), alwaysCreate)) {
+                    problems << FileNameOf(path) +
+                                    Translate(
+                                        "Waypoints.DropNotLinked",
+                                        ": No Georeferencing Information, and no waypoint is selected to link it to");
+                }
             } else if (HasExtension(path, ".WPT")) {
                 emit OnImportFile(path);
             }

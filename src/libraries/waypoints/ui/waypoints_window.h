@@ -87,6 +87,8 @@ private:
     void ReadColumnWidths();
 
     TCvnWP* SingleSelection() const;
+    /// The selected waypoint whose row has the focus, else the first selected one; none without a selection.
+    TCvnWP* FocusedSelection() const;
     void SelectionChanged();
     void UpdateDetails();
     void RaiseSelected();

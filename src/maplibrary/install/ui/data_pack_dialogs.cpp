@@ -26,11 +26,11 @@
 
 namespace {
 
-/// The manifest of the first disc that holds a pack of at least one item.
+/// The manifest of the first CD or DVD that holds a pack of at least one item. Cards and sticks are left to the
+/// file picker, so that none is ever announced as a disc.
 QString FindPackDisc() {
-    for (const TVolume& volume : MountedVolumes()) {
-        if (!volume.Removable) continue;
-        const auto manifest = FindPath(volume.Root + "Manifest.CDM");
+    for (const QString& root : DiscRoots(PackVolumes())) {
+        const auto manifest = FindPath(root + "Manifest.CDM");
         if (!manifest) continue;
         try {
             TCvnManifest read;
@@ -166,6 +166,8 @@ QString Headline() {
 }
 
 }  // namespace
+
+std::function<std::vector<TVolume>()> PackVolumes = MountedVolumes;
 
 std::function<TVolumeKind(const QString& folder)> PackVolumeKind = [](const QString& folder) {
     const QStorageInfo storage(folder);

@@ -42,6 +42,9 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 };
 
+/// The volumes that a pack disc is looked for on; tests give others.
+extern std::function<std::vector<TVolume>()> PackVolumes;
+
 /// The kind of volume that holds a pack's folder; tests give another answer.
 extern std::function<TVolumeKind(const QString& folder)> PackVolumeKind;
 

@@ -195,7 +195,10 @@ void TAISDashFrame::RowChosen(const QModelIndex& index, bool centre) {
 
 void TAISDashFrame::ShowSelectedVessel() {
     const auto mmsi = traffic_.SelectedMmsi();
-    const TNmeaVdmVessel* vessel = mmsi ? traffic_.FindVessel(*mmsi) : nullptr;
+    const TNmeaVdmVessel* selected = mmsi ? traffic_.FindVessel(*mmsi) : nullptr;
+    // The page stands for a row of the list: a vessel that the list leaves out, such as a class B one that is no
+    // longer dangerous while those are hidden, leaves it empty.
+    const TNmeaVdmVessel* vessel = selected && traffic_.IsShown(*selected) ? selected : nullptr;
     for (int column = 0; QLineEdit * edit : details_) {
         const QString text = vessel ? GetColumnText(*vessel, static_cast<VesselColumn>(column++)).trimmed() : QString();
         if (text == edit->text()) continue;

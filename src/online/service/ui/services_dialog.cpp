@@ -286,26 +286,17 @@ void TMarrowbyInfoDialog::Login() {
     }
     Offline = false;
     for (QLabel* label : {emailValue_, storageValue_, transferValue_, expiryValue_}) label->clear();
-    products_.clear();
-    for (std::size_t i = 0; i < replies.size(); ++i) {
-        const auto accounts = ReadAccountDocument(replies[i].Body);
-        if (!accounts && i == 0) {
-            // Some other page, such as a portal's: no login, and nothing to list or open.
-            FillProducts();
-            return;
-        }
-        if (!accounts) break;
-        if (i == 0) {
-            AccountEmail = email;
-            AccountPassword = password;
-        }
-        // The first reply replaces the products of an earlier login. Every account of it keeps its products, since
-        // each is listed and can be opened.
-        if (i == 0 && !accounts->empty()) ClearMarrowbyMapInfos();
-        for (const TQuenlinkAccount& account : *accounts) ReadAccount(account);
+    // The rows are gathered apart and listed together with the products they stand for, so that a row always acts
+    // on the product it shows. A login that fails half way lists nothing, and its error tells why.
+    std::vector<TProductRow> rows;
+    try {
+        if (!ReadAccountReplies(replies, email, password, rows)) return ShowProducts({});
+        AddCatalogueProducts(rows);
+    } catch (...) {
+        ShowProducts({});
+        throw;
     }
-    AddCatalogueProducts();
-    FillProducts();
+    ShowProducts(std::move(rows));
     switch (Mode) {
         case ServicesMode::Exchange: accept(); break;
         case ServicesMode::ManageMaps: ShowPanel(mapsPanel_); break;
@@ -320,7 +311,26 @@ void TMarrowbyInfoDialog::Login() {
     }
 }
 
-void TMarrowbyInfoDialog::ReadAccount(const TQuenlinkAccount& account) {
+bool TMarrowbyInfoDialog::ReadAccountReplies(const std::vector<THttpResult>& replies, const QString& email,
+                                             const QString& password, std::vector<TProductRow>& rows) {
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        const auto accounts = ReadAccountDocument(replies[i].Body);
+        // Some other page, such as a portal's: no login, and nothing to list or open.
+        if (!accounts && i == 0) return false;
+        if (!accounts) break;
+        if (i == 0) {
+            AccountEmail = email;
+            AccountPassword = password;
+        }
+        // The first reply replaces the products of an earlier login. Every account of it keeps its products, since
+        // each is listed and can be opened.
+        if (i == 0 && !accounts->empty()) ClearMarrowbyMapInfos();
+        for (const TQuenlinkAccount& account : *accounts) ReadAccount(account, rows);
+    }
+    return true;
+}
+
+void TMarrowbyInfoDialog::ReadAccount(const TQuenlinkAccount& account, std::vector<TProductRow>& rows) {
     if (account.User) {
         const TQuenlinkUser& user = *account.User;
         expiryValue_->setText(ExpiryText(user.Expiry));
@@ -335,12 +345,12 @@ void TMarrowbyInfoDialog::ReadAccount(const TQuenlinkAccount& account) {
         if (!user.Email.isEmpty()) emailValue_->setText(user.Email);
     }
     for (const TQuenlinkProduct& product : account.Products) {
-        products_.push_back({.Name = product.Name, .Expiry = product.Expiry, .MapSet = product.MapSet});
+        rows.push_back({.Name = product.Name, .Expiry = product.Expiry, .MapSet = product.MapSet});
         AddMarrowbyMapInfo({.Name = product.Name, .Kind = product.Kind, .LinkDocument = product.LinkDocument});
     }
 }
 
-void TMarrowbyInfoDialog::AddCatalogueProducts() {
+void TMarrowbyInfoDialog::AddCatalogueProducts(std::vector<TProductRow>& rows) {
     TAppProfile& profile = GetAppProfile();
     profile.ReloadChartList();
     for (const QString& catalogue : profile.ChartList) {
@@ -353,12 +363,16 @@ void TMarrowbyInfoDialog::AddCatalogueProducts() {
             continue;
         }
         name = name.trimmed();
-        const bool listed = std::ranges::any_of(products_, [&](const TProductRow& row) {
-            return row.Name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (!name.isEmpty() && !listed) products_.push_back({.Name = name, .Catalogue = true});
+        const bool listed = std::ranges::any_of(
+            rows, [&](const TProductRow& row) { return row.Name.trimmed().compare(name, Qt::CaseInsensitive) == 0; });
+        if (!name.isEmpty() && !listed) rows.push_back({.Name = name, .Catalogue = true});
     }
     profile.ClearChartList();
+}
+
+void TMarrowbyInfoDialog::ShowProducts(std::vector<TProductRow> rows) {
+    products_ = std::move(rows);
+    FillProducts();
 }
 
 void TMarrowbyInfoDialog::FillProducts() {
@@ -396,7 +410,7 @@ void TMarrowbyInfoDialog::OpenProduct(int row) {
 
 void TMarrowbyInfoDialog::ProductMenu(const QPoint& at) {
     const int row = ProductRowAt(productList_->itemAt(at));
-    if (row < 0) return;
+    if (row < 0 || row >= static_cast<int>(products_.size())) return;
     const TProductRow product = products_[row];
     QMenu menu(this);
     menu.setObjectName("PopupMenu1");

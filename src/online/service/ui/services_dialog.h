@@ -13,6 +13,7 @@ class QPropertyAnimation;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TQuenlinkLoginFrame;
+struct THttpResult;
 
 /// What the online services dialog is asked to do, and what the user chose.
 enum class ServicesMode : std::uint8_t { None = 0, Exchange = 1, ManageMaps = 2, OpenMap = 3, MapAboutToOpen = 4 };
@@ -59,8 +60,13 @@ public:
     void OpenProduct(int row);
 
 private:
-    void ReadAccount(const TQuenlinkAccount& account);
-    void AddCatalogueProducts();
+    /// Reads the account replies into `rows`; false when the first is no account document.
+    bool ReadAccountReplies(const std::vector<THttpResult>& replies, const QString& email, const QString& password,
+                            std::vector<TProductRow>& rows);
+    void ReadAccount(const TQuenlinkAccount& account, std::vector<TProductRow>& rows);
+    void AddCatalogueProducts(std::vector<TProductRow>& rows);
+    /// Lists `rows` in place of the products listed before.
+    void ShowProducts(std::vector<TProductRow> rows);
     void FillProducts();
     void ShowPanel(QWidget* panel);
     void HidePanel();
