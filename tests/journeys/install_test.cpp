@@ -75,6 +75,11 @@ protected:
         }
         // The program reads the Swedish sets through its plug-in, so they are offered.
         EXPECT_EQ(kinds.findItems("Swedish Land Maps (RIK)", Qt::MatchExactly).size(), 1);
+        // Back on the first page, the nautical group is pressed again.
+        Press(wizard, "NextButton");
+        Press(wizard, "BackButton");
+        EXPECT_TRUE(Child<QPushButton>(wizard, "KindGroup0").isChecked());
+        EXPECT_FALSE(land.isChecked());
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
         EXPECT_TRUE(Child<QCheckBox>(wizard, "NetworkVolumes").isEnabled());

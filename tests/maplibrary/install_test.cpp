@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
@@ -181,9 +182,16 @@ TEST(FoundMaps, SingleMapsOfSiblingFoldersShareTheirParent) {
 }
 
 TEST(FoundMaps, AreCopiedBelowTheCopyFolderAsOnTheirVolume) {
-    EXPECT_EQ(CopyDestinationOf("/home/u/Imported", "/media/cd/Charts/BSB/", "/media/cd/"),
-              "/home/u/Imported/Charts/BSB/");
-    EXPECT_EQ(CopyDestinationOf("/home/u/Imported/", "/media/cd/", "/media/cd/"), "/home/u/Imported/");
+    const QString imported = HomePath("Imported");
+    ASSERT_TRUE(QDir().mkpath(imported));
+    EXPECT_EQ(CopyDestinationOf(imported, "/media/cd/Charts/BSB/", "/media/cd/"), imported + "/Charts/BSB/");
+    EXPECT_EQ(CopyDestinationOf(imported + '/', "/media/cd/", "/media/cd/"), imported + '/');
+    // A copy folder that is not there, or none, gives way to the program's own import folder.
+    for (const QString& missing : {HomePath("Gone"), QString()}) {
+        EXPECT_EQ(CopyDestinationOf(missing, "/media/cd/Charts/", "/media/cd/"),
+                  GetAppDataFolder() + "Corvane/IMPORT/Charts/")
+            << missing.toStdString();
+    }
 }
 
 TEST(FoundMaps, EveryEncCellBringsItsOwnUpdates) {

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "raster/bsb/kapp_header.h"
 
 namespace {
@@ -152,7 +153,8 @@ QString EncArchiveTitle(const QString& path) {
 }
 
 QString CopyDestinationOf(const QString& copyRoot, const QString& sourceFolder, const QString& volumeRoot) {
-    const QString root = WithTrailingSlash(QDir::cleanPath(copyRoot));
+    const bool usable = !copyRoot.isEmpty() && QFileInfo(copyRoot).isDir();
+    const QString root = usable ? WithTrailingSlash(QDir::cleanPath(copyRoot)) : GetAppDataFolder() + "Corvane/IMPORT/";
     QString part = QDir::cleanPath(sourceFolder);
     const QString volume = QDir::cleanPath(volumeRoot);
     if (!volume.isEmpty() && part.startsWith(volume)) part = part.sliced(volume.size());

@@ -55,7 +55,8 @@ QString GrandparentName(const QString& path, const QStringList& volumeRoots = {}
 QString EncCollectionNameOfPath(const QString& path, const QStringList& volumeRoots = {});
 /// The pack title of an ENC archive, or the archive's name without ".ZIP.S63".
 QString EncArchiveTitle(const QString& path);
-/// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`.
+/// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`, or below the program's
+/// own import folder when `copyRoot` is no folder.
 QString CopyDestinationOf(const QString& copyRoot, const QString& sourceFolder, const QString& volumeRoot);
 /// Single maps of sibling folders move to the library folder named after their common parent.
 void GroupFoundMaps(std::vector<TFoundMap>& maps);

@@ -429,7 +429,7 @@ void TFindMapsDlg::ShowPage(int index) {
     pages_->setCurrentIndex(index);
     pageTitle_->setText(pages_->currentWidget()->property("title").toString());
     switch (CurrentPage()) {
-        case Page::Kinds: ShowKindGroup(kindGroup_); break;
+        case Page::Kinds: ShowKindGroup(Nautical); break;
         case Page::PlacesAndHeights:
             elevation_->setChecked(choices_[12].Checked);
             places_->setChecked(choices_[13].Checked);
