@@ -88,8 +88,10 @@ protected:
         Screenshot(wizard, "install_where");
         Press(wizard, "NextButton");
         Press(wizard, "StartSearch");
+        EXPECT_EQ(wizard.cursor().shape(), Qt::BusyCursor) << "while the search runs";
         auto& panels = Child<QStackedWidget>(wizard, "SearchPanels");
         EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+        EXPECT_EQ(wizard.cursor().shape(), Qt::ArrowCursor) << "once it has ended";
         Screenshot(wizard, "install_search");
         Press(wizard, "NextButton");
         Screenshot(wizard, "install_list");

@@ -194,6 +194,26 @@ TEST(FoundMaps, AreCopiedBelowTheCopyFolderAsOnTheirVolume) {
     }
 }
 
+// One "Copy To:" choice stands for selected rows only when they lie on the same kind of volume: a card and a disc are
+// both removable, yet differ.
+TEST(FoundMaps, ShareACopyChoiceOnlyOnTheSameKindOfVolume) {
+    const TFoundMap card{.CopyDestination = "/home/u/Imported/",
+                         .CopyFlag = true,
+                         .Removable = true,
+                         .DriveType = TVolumeKind::Removable};
+    TFoundMap other = card;
+    EXPECT_TRUE(ShareCopyChoice(card, other));
+    for (const auto& change : std::vector<std::function<void(TFoundMap&)>>{
+             [](TFoundMap& map) { map.DriveType = TVolumeKind::Disc; },
+             [](TFoundMap& map) { map.CopyFlag = false; },
+             [](TFoundMap& map) { map.CopyDestination = "/home/u/Other/"; },
+         }) {
+        other = card;
+        change(other);
+        EXPECT_FALSE(ShareCopyChoice(card, other));
+    }
+}
+
 TEST(FoundMaps, EveryEncCellBringsItsOwnUpdates) {
     for (const char* name : {"US5AA10M.000", "US5AA10M.001", "US5AA10M.002", "US5BB10M.000", "US5BB10M.001",
                              "CATALOG.031", "README.TXT"}) {

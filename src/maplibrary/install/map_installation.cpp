@@ -84,6 +84,11 @@ QString FoundMapFormat(const QString& fileName) {
     return ExtensionOf(fileName).toUpper();
 }
 
+bool ShareCopyChoice(const TFoundMap& a, const TFoundMap& b) {
+    return a.CopyDestination == b.CopyDestination && a.DriveType == b.DriveType && a.Removable == b.Removable &&
+           a.CopyFlag == b.CopyFlag;
+}
+
 bool FoundMapBefore(const TFoundMap& a, const TFoundMap& b, TFoundMapColumn column) {
     const auto key = [column](const TFoundMap& map) {
         switch (column) {
