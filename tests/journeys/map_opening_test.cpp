@@ -66,6 +66,7 @@ TEST_F(MapOpening, APictureWithAPlainWorldFileOpensOnTheGridTheUserNames) {
         auto& grid = static_cast<TTFWInfoForm&>(form);
         grid.SelectGrid(4);  // UTM (NAD27)
         grid.SetZone(18, false);
+        Screenshot(form, "world_file_grid");
     });
     Run("OpenMapFile");
     EXPECT_TRUE(User.Finished());
