@@ -70,11 +70,30 @@ TEST(Iso8601, ReadsEveryForm) {
     for (const auto& [text, utc] : cases) {
         const TZonedTime zoned = TryParseIso8601(text).value();
         EXPECT_THAT(zoned.Time - zoned.Offset, IsAt(utc)) << text.toStdString();
+        EXPECT_THAT(ParseIso8601(text), IsAt(utc)) << text.toStdString();
     }
-    for (const QString bad :
-         {"", "2009-05-01", "090501T12", "2009-13-01T12", "2009-05-01T1:30", "2009-05-01Tnoon", "2009-05-01T12Zx",
-          "2009-02-29T12:00:00Z", "2009-05-01T12:34:56Z01:00", "2009-05-01T12:34:56+01:0x", "2009-05-01T12:34:5x"}) {
-        EXPECT_FALSE(TryParseIso8601(bad)) << bad.toStdString();
+    // Each refusal says why.
+    const std::pair<QString, const char*> bad[] = {
+        {"", "No time separator."},
+        {"2009-05-01", "No time separator."},
+        {"090501T12", "Error parsing date"},
+        {"2009-13-01T12", "Error parsing date"},
+        {"2009-02-29T12:00:00Z", "Error parsing date"},
+        {"2009-05-01T1:30", "Error parsing time"},
+        {"2009-05-01Tnoon", "Error parsing time"},
+        {"2009-05-01T12:34:5x", "Error parsing time"},
+        {"2009-05-01T12Zx", "Invalid time zone"},
+        {"2009-05-01T12:34:56Z01:00", "Invalid time zone"},
+        {"2009-05-01T12:34:56+01:0x", "Error parsing time"},
+    };
+    for (const auto& [text, reason] : bad) {
+        EXPECT_FALSE(TryParseIso8601(text)) << text.toStdString();
+        try {
+            ParseIso8601(text);
+            ADD_FAILURE() << text.toStdString();
+        } catch (const EIso8601& error) {
+            EXPECT_EQ(error.Message(), "Error parsing ISO 8601 Time \"" + text + "\": " + reason);
+        }
     }
 }
 

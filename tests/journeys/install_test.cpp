@@ -75,6 +75,11 @@ protected:
         }
         // The program reads the Swedish sets through its plug-in, so they are offered.
         EXPECT_EQ(kinds.findItems("Swedish Land Maps (RIK)", Qt::MatchExactly).size(), 1);
+        // Back on the first page, the nautical group is pressed again.
+        Press(wizard, "NextButton");
+        Press(wizard, "BackButton");
+        EXPECT_TRUE(Child<QPushButton>(wizard, "KindGroup0").isChecked());
+        EXPECT_FALSE(land.isChecked());
         Press(wizard, "NextButton");
         Press(wizard, "NextButton");
         EXPECT_TRUE(Child<QCheckBox>(wizard, "NetworkVolumes").isEnabled());
@@ -83,8 +88,10 @@ protected:
         Screenshot(wizard, "install_where");
         Press(wizard, "NextButton");
         Press(wizard, "StartSearch");
+        EXPECT_EQ(wizard.cursor().shape(), Qt::BusyCursor) << "while the search runs";
         auto& panels = Child<QStackedWidget>(wizard, "SearchPanels");
         EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+        EXPECT_EQ(wizard.cursor().shape(), Qt::ArrowCursor) << "once it has ended";
         Screenshot(wizard, "install_search");
         Press(wizard, "NextButton");
         Screenshot(wizard, "install_list");

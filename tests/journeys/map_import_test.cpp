@@ -142,7 +142,8 @@ TEST_F(MapImportJourney, WorldFileImagesAreImportedUnderDrgWithTheirGrid) {
 
 TEST_F(MapImportJourney, APictureOpenedBeforeItWasImportedWithItsGridOpensPlacedFromTheLibrary) {
     REQUIRE_SAMPLES();
-    User.File(SamplePath("worldfile/drg.png"));
+    // The grid is asked for, and not given.
+    User.File(SamplePath("worldfile/drg.png")).Reject("TFWInfoForm").Message("no grid was given");
     Run("OpenMapFile");
     ASSERT_EQ(FileNameOf(View().GetMapFileName()), "drg.png");
     ASSERT_FALSE(View().TellsPositions()) << "a world file alone names no grid";

@@ -1,6 +1,11 @@
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 
+#include "core/geo/great_circle.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
@@ -46,6 +51,52 @@ TEST_F(MapOpening, AChartOpenedFromItsFileShowsTheMiddleOfItsPicture) {
         EXPECT_THAT(View().LatLonToScreen(middle).value(), IsNearPoint(View().Projection().Viewport().center(), 2))
             << name;
     }
+}
+
+// A picture beside a world file that names no grid asks for the grid first and opens placed: the cursor at each corner
+// of the picture tells the corner's position. Without an answer, or with no world file at all, the user is told that
+// the picture has no position.
+TEST_F(MapOpening, APictureWithAPlainWorldFileOpensOnTheGridTheUserNames) {
+    REQUIRE_SAMPLES();
+    QFile expectedFile(SamplePath("worldfile/expected.json"));
+    ASSERT_TRUE(expectedFile.open(QIODevice::ReadOnly));
+    const QJsonArray corners = QJsonDocument::fromJson(expectedFile.readAll())["drg.png"]["corners"].toArray();
+    User.File(SamplePath("worldfile/drg.png"));
+    User.Accept("TFWInfoForm", [](QDialog& form) {
+        auto& grid = static_cast<TTFWInfoForm&>(form);
+        grid.SelectGrid(4);  // UTM (NAD27)
+        grid.SetZone(18, false);
+        Screenshot(form, "world_file_grid");
+    });
+    Run("OpenMapFile");
+    EXPECT_TRUE(User.Finished());
+    auto* window = View().HostAs<TMapScrollBox>();
+    ASSERT_TRUE(window);
+    for (const auto& value : corners) {
+        const QJsonObject corner = value.toObject();
+        const QPointF pixel{corner["x"].toDouble(), corner["y"].toDouble()};
+        // The screen point of that pixel of the picture, the pointer on it.
+        const QPoint shown = View().LatLonToScreen(View().MapXYToLatLon(pixel)).value().toPoint();
+        MoveMouse(View(), shown);
+        const QJsonArray wgs84 = corner["wgs84"].toArray();
+        const TLatLong expected{wgs84[0].toDouble(), wgs84[1].toDouble()};
+        EXPECT_LT(GreatCircleDistanceBearing(View().ScreenToLatLon(shown), expected).Distance, 6)
+            << pixel.x() << ", " << pixel.y();
+        EXPECT_FALSE(Child<QLabel>(Window(), "CursorPane").text().isEmpty());
+    }
+    Screenshot(Window(), "world_file_placed");
+
+    User.File(SamplePath("worldfile/o39075g2.tif")).Reject("TFWInfoForm").Message("no grid was given");
+    Run("OpenMapFile");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(View().GetMapFileName(), SamplePath("worldfile/o39075g2.tif"));
+    EXPECT_FALSE(View().TellsPositions());
+
+    const QString bare = HomePath("bare.png");
+    ASSERT_TRUE(QFile::copy(SamplePath("worldfile/drg.png"), bare));
+    User.File(bare).Message("cannot be placed");
+    Run("OpenMapFile");
+    EXPECT_TRUE(User.Finished());
 }
 
 // Zoom All shows every corner of a chart, also of one that is turned so that north is up and then needs less than

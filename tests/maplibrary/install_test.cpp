@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "support/dialog_script.h"
 #include "support/maplibrary/library_maps.h"
 #include "support/test_support.h"
@@ -181,9 +182,36 @@ TEST(FoundMaps, SingleMapsOfSiblingFoldersShareTheirParent) {
 }
 
 TEST(FoundMaps, AreCopiedBelowTheCopyFolderAsOnTheirVolume) {
-    EXPECT_EQ(CopyDestinationOf("/home/u/Imported", "/media/cd/Charts/BSB/", "/media/cd/"),
-              "/home/u/Imported/Charts/BSB/");
-    EXPECT_EQ(CopyDestinationOf("/home/u/Imported/", "/media/cd/", "/media/cd/"), "/home/u/Imported/");
+    const QString imported = HomePath("Imported");
+    ASSERT_TRUE(QDir().mkpath(imported));
+    EXPECT_EQ(CopyDestinationOf(imported, "/media/cd/Charts/BSB/", "/media/cd/"), imported + "/Charts/BSB/");
+    EXPECT_EQ(CopyDestinationOf(imported + '/', "/media/cd/", "/media/cd/"), imported + '/');
+    // A copy folder that is not there, or none, gives way to the program's own import folder.
+    for (const QString& missing : {HomePath("Gone"), QString()}) {
+        EXPECT_EQ(CopyDestinationOf(missing, "/media/cd/Charts/", "/media/cd/"),
+                  GetAppDataFolder() + "Corvane/IMPORT/Charts/")
+            << missing.toStdString();
+    }
+}
+
+// One "Copy To:" choice stands for selected rows only when they lie on the same kind of volume: a card and a disc are
+// both removable, yet differ.
+TEST(FoundMaps, ShareACopyChoiceOnlyOnTheSameKindOfVolume) {
+    const TFoundMap card{.CopyDestination = "/home/u/Imported/",
+                         .CopyFlag = true,
+                         .Removable = true,
+                         .DriveType = TVolumeKind::Removable};
+    TFoundMap other = card;
+    EXPECT_TRUE(ShareCopyChoice(card, other));
+    for (const auto& change : std::vector<std::function<void(TFoundMap&)>>{
+             [](TFoundMap& map) { map.DriveType = TVolumeKind::Disc; },
+             [](TFoundMap& map) { map.CopyFlag = false; },
+             [](TFoundMap& map) { map.CopyDestination = "/home/u/Other/"; },
+         }) {
+        other = card;
+        change(other);
+        EXPECT_FALSE(ShareCopyChoice(card, other));
+    }
 }
 
 TEST(FoundMaps, EveryEncCellBringsItsOwnUpdates) {

@@ -43,6 +43,9 @@ TEST(ImgStyles, AFailedLoadLeavesTheTableAsItWas) {
     const std::vector<std::function<void()>> loads = {
         [&] { styles.LoadFromXml("<OTHERROOT><LINE CODE=\"1536\"/></OTHERROOT>"); },
         [&] { styles.LoadFromXml(Styles("<LINE CODE=\"1536\"")); },
+        // Pictures whose Base64 is damaged.
+        [&] { styles.LoadFromXml(Styles("<POINT CODE=\"12038\">AAAA@@@@</POINT>")); },
+        [&] { styles.LoadFromXml(Styles("<BRUSH TYPE=\"2\">iVBO*w0K</BRUSH>")); },
         [&] {
             ByteReader in(otherVersion.Data());
             styles.LoadFromStream(in);

@@ -82,13 +82,8 @@ TInstallTargets InstallTargets(AppContext& app, TMapLibrary& library) {
     }
     // Each image whose world file names no grid is asked for on its own; the installation has no "use for all".
     targets.AskGrid = [&app](const TGridAnswer& current) -> std::optional<TGridAnswer> {
-        TTFWInfoForm form(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &app.Window);
-        form.SetShowUseForAll(false);
-        form.SetProjection(current.Projection.get());
-        form.SetDatum(&current.Datum);
-        form.Scale = current.Scale;
-        if (!form.Execute()) return std::nullopt;
-        return form.Answer();
+        return AskWorldFileGrid(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &app.Window,
+                                current, false);
     };
     targets.AskCollectionName = [&app](const QString& suggested) {
         TS57NameDialog dialog(&app.Window, suggested);

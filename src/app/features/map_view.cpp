@@ -17,6 +17,8 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "geodesy/ui/plot_point_window.h"
+#include "maplibrary/import/drg_import.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_kinds.h"
 #include "mapview/ui/map_info_form.h"
@@ -104,11 +106,31 @@ void AddZoomCommands(AppContext& app, TCvnMap& view) {
     ShowZoomOnButtons(app, view, *app.Commands.Find("ZoomTo"));
 }
 
+/// A world file gives only where the pixels lie on some grid: the user names the grid before the picture opens.
+void OpenWorldFileImage(AppContext& app, TCvnMap& view, const QString& path) {
+    TGridAnswer grid = TDrgScanner::InitialGrid();
+    const auto askGrid = [&app](const TGridAnswer& current) { return AskWorldFileGrid(&app.Window, current, false); };
+    if (const auto record = PlaceWorldFileImage(path, grid, askGrid)) return view.OpenMapRecord(*record);
+    view.OpenFile(path);
+    ShowWarningBox(Format(Translate("Map.NoGridGiven",
+                                    "%s opens without positions: no grid was given for its world "
+                                    "file."),
+                          path));
+}
+
 void OpenMapFile(AppContext& app, TCvnMap& view) {
     const auto file = ChooseFileToOpenFrom(MapFileFolder, &app.Window,
                                            {Translate("Map.OpenFileTitle", "Open Map File"), view.Kinds().Filters()});
     if (!file) return;
-    view.OpenFile(file->Path);
+    const QString& path = file->Path;
+    if (HasPlainWorldFile(path)) return OpenWorldFileImage(app, view, path);
+    view.OpenFile(path);
+    if (view.MapKind() == TMapKind::Raster && !view.TellsPositions()) {
+        ShowWarningBox(Format(Translate("Map.NotPlaced",
+                                        "%s has neither a world file nor a calibration: it cannot be "
+                                        "placed, and the cursor and the GPS have no position on it."),
+                              path));
+    }
 }
 
 void AddMapCommands(AppContext& app, TCvnMap& view) {

@@ -71,7 +71,10 @@ QString ExtractUrlFileName(const QString& address) {
 }
 
 QByteArray Base64DecodeText(QStringView text) {
-    const auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QByteArray bytes = text.toLatin1();
+    // Line breaks and indents are how a text lays the code out, not part of it.
+    bytes.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const auto result = QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors);
     if (!result) throw EBadData("Invalid Base64 Character");
     return *result;
 }

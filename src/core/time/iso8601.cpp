@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "core/translate.h"
 #include "platform/format.h"
 #include "platform/numbers.h"
 
@@ -12,11 +13,11 @@ namespace {
 constexpr int MinutesPerDay = 1440;
 
 [[noreturn]] void ThrowBadDate() {
-    throw EIso8601("Error parsing date");
+    throw EIso8601(Translate("Iso8601.BadDate", "Error parsing date"));
 }
 
 [[noreturn]] void ThrowBadTime() {
-    throw EIso8601("Error parsing time");
+    throw EIso8601(Translate("Iso8601.BadTime", "Error parsing time"));
 }
 
 /// An empty field counts as the first month or day.
@@ -112,7 +113,7 @@ TZonedTime ParseZonedTime(QStringView text) {
     text = text.trimmed();
     if (const auto common = ParseCommonZonedTime(text)) return *common;
     const qsizetype separator = text.indexOf(u'T');
-    if (separator < 0) throw EIso8601("No time separator.");
+    if (separator < 0) throw EIso8601(Translate("Iso8601.NoSeparator", "No time separator."));
 
     QStringView time = text.sliced(separator + 1);
     TDateTime offset = 0;
@@ -130,6 +131,16 @@ QString FormatIso8601(TDateTime offset, TDateTime time) {
     if (std::abs(offset) <= 1.0 / MinutesPerDay) return text + 'Z';
     const int minutes = Round(std::abs(offset) * MinutesPerDay);
     return text + FormatInvariant("%s%2.2d:%2.2d", offset > 0 ? '+' : '-', minutes / 60, minutes % 60);
+}
+
+TDateTime ParseIso8601(QStringView text) {
+    try {
+        const TZonedTime zoned = ParseZonedTime(text);
+        return zoned.Time - zoned.Offset;
+    } catch (const EIso8601& error) {
+        throw EIso8601(Format("%s \"%s\": %s", Translate("Iso8601.Bad", "Error parsing ISO 8601 Time"),
+                              text.trimmed().toString(), error.Message()));
+    }
 }
 
 std::optional<TZonedTime> TryParseIso8601(QStringView text) {
@@ -178,5 +189,5 @@ TDateTime ParseIso8601Zone(QStringView text) {
     if (text == u"Z") return 0;
     if (text.startsWith(u'+')) return ParseIso8601Time(text.sliced(1));
     if (text.startsWith(u'-')) return -ParseIso8601Time(text.sliced(1));
-    throw EIso8601("Invalid time zone");
+    throw EIso8601(Translate("Iso8601.BadZone", "Invalid time zone"));
 }

@@ -20,7 +20,10 @@ struct TZonedTime {
 /// Such as "2009-05-01T12:34:56.789+02:00"; an offset of a minute or less is written as "Z".
 QString FormatIso8601(TDateTime offset, TDateTime time);
 
-/// A text without a zone is taken as UTC. Never throws: gives nothing for a text that it cannot read.
+/// The UTC time of such a text; one without a zone is taken as UTC. Throws EIso8601 that tells why a text cannot be
+/// read.
+TDateTime ParseIso8601(QStringView text);
+/// The same as a clock reading and its zone. Never throws: gives nothing for a text that it cannot read.
 std::optional<TZonedTime> TryParseIso8601(QStringView text);
 
 /// yyyy-mm-dd, yyyy-mm, yyyy-ddd, yyyymmdd or yyyyddd.

@@ -24,10 +24,14 @@ std::pair<double, double> ReadCoordinates(const TXmlReader& xml, QStringView fir
     return {*first, *second};
 }
 
-/// A time that cannot be read is no time: the file keeps its text, and no other time stands in for it.
+/// A time that cannot be read is no time (0, which every writer and list leaves out): the file keeps its text, and the
+/// clock's time does not stand in for it, since that would date the point to the moment of reading.
 TDateTime TimeOf(QStringView text) {
-    const auto zoned = TryParseIso8601(text);
-    return zoned ? zoned->Time - zoned->Offset : 0;
+    try {
+        return ParseIso8601(text);
+    } catch (const EIso8601&) {
+        return 0;
+    }
 }
 
 class TGpxReader {

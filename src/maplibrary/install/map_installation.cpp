@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "raster/bsb/kapp_header.h"
 
 namespace {
@@ -81,6 +82,11 @@ bool IsArchiveCell(const QString& storedName) {
 QString FoundMapFormat(const QString& fileName) {
     if (fileName.size() > ArchiveSuffix.size() && fileName.endsWith(ArchiveSuffix, Qt::CaseInsensitive)) return ".S63";
     return ExtensionOf(fileName).toUpper();
+}
+
+bool ShareCopyChoice(const TFoundMap& a, const TFoundMap& b) {
+    return a.CopyDestination == b.CopyDestination && a.DriveType == b.DriveType && a.Removable == b.Removable &&
+           a.CopyFlag == b.CopyFlag;
 }
 
 bool FoundMapBefore(const TFoundMap& a, const TFoundMap& b, TFoundMapColumn column) {
@@ -152,7 +158,8 @@ QString EncArchiveTitle(const QString& path) {
 }
 
 QString CopyDestinationOf(const QString& copyRoot, const QString& sourceFolder, const QString& volumeRoot) {
-    const QString root = WithTrailingSlash(QDir::cleanPath(copyRoot));
+    const bool usable = !copyRoot.isEmpty() && QFileInfo(copyRoot).isDir();
+    const QString root = usable ? WithTrailingSlash(QDir::cleanPath(copyRoot)) : GetAppDataFolder() + "Corvane/IMPORT/";
     QString part = QDir::cleanPath(sourceFolder);
     const QString volume = QDir::cleanPath(volumeRoot);
     if (!volume.isEmpty() && part.startsWith(volume)) part = part.sliced(volume.size());

@@ -9,6 +9,7 @@
 #include "maplibrary/import/drg_import.h"
 #include "maprecord/map_info.h"
 #include "platform/errors.h"
+#include "platform/volumes.h"
 
 class TMapLibrary;
 class TTreeUpdate;
@@ -31,9 +32,14 @@ struct TFoundMap {
     bool Checked = true;
     /// On a card, stick or disc, from which maps are worth copying.
     bool Removable = false;
+    /// The kind of volume that the file lies on.
+    TVolumeKind DriveType = TVolumeKind::Fixed;
 
     QString Path() const { return Folder + FileName; }
 };
+
+/// Whether selected rows can be shown with one "Copy To:" choice: same destination, kind of volume and copy choice.
+bool ShareCopyChoice(const TFoundMap& a, const TFoundMap& b);
 
 /// The columns of the wizard's install list.
 enum class TFoundMapColumn { FileName, Format, LibraryFolder, Folder, EncCollection };
@@ -55,7 +61,8 @@ QString GrandparentName(const QString& path, const QStringList& volumeRoots = {}
 QString EncCollectionNameOfPath(const QString& path, const QStringList& volumeRoots = {});
 /// The pack title of an ENC archive, or the archive's name without ".ZIP.S63".
 QString EncArchiveTitle(const QString& path);
-/// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`.
+/// Where a file of `sourceFolder` on the volume at `volumeRoot` is copied to below `copyRoot`, or below the program's
+/// own import folder when `copyRoot` is no folder.
 QString CopyDestinationOf(const QString& copyRoot, const QString& sourceFolder, const QString& volumeRoot);
 /// Single maps of sibling folders move to the library folder named after their common parent.
 void GroupFoundMaps(std::vector<TFoundMap>& maps);

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "core/text/encodings.h"
 #include "core/translate.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -415,6 +416,20 @@ void TCvnGarminResources::SaveToFile(const QString& path) const {
     SaveFile(path, out.Data());
 }
 
+namespace {
+
+/// A damaged picture in an element fails the whole load, as damaged markup does.
+template <class Read>
+auto FailingTheLoad(const Read& read) {
+    try {
+        return read();
+    } catch (const EBadData& error) {
+        throw EGarminImg(Format(Translate("Img.BadStyles", "The display styles cannot be read: %s"), error.Message()));
+    }
+}
+
+}  // namespace
+
 void TCvnGarminResources::LoadFromXml(const QString& text) {
     QXmlStreamReader xml(text);
     if (!xml.readNextStartElement() || xml.name() != u"CORVANEGARMINDISPLAY") {
@@ -453,7 +468,7 @@ void TCvnGarminResources::LoadFromXml(const QString& text) {
         } else if (name == u"BRUSH") {
             TCvnBrush brush;
             const QString body = xml.readElementText(QXmlStreamReader::SkipChildElements);
-            brush.LoadFromXml(attributes, body);
+            FailingTheLoad([&] { brush.LoadFromXml(attributes, body); });
             loaded.styles_.push_back(brush);
         } else if (name == u"FONT") {
             TCvnVectorFont font;
@@ -480,7 +495,7 @@ void TCvnGarminResources::LoadFromXml(const QString& text) {
             if (attributes.hasAttribute("BITMAP")) resource.IconFileName = attributes.value("BITMAP").toString();
             const QString body = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
             if (!body.isEmpty()) {
-                ByteReader block(QByteArray::fromBase64(body.toLatin1()));
+                ByteReader block(FailingTheLoad([&] { return Base64DecodeText(body); }));
                 if (block.Remaining() >= 4) {
                     if (const std::uint32_t size = block.U32(); size > 0 && size <= block.Remaining())
                         resource.Icon = StoredIcon(block.Bytes(size));

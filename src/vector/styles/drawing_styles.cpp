@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QXmlStreamReader>
 
+#include "core/text/encodings.h"
 #include "mapview/paint/map_projection.h"
 #include "platform/numbers.h"
 
@@ -105,7 +106,7 @@ void TCvnBrush::LoadFromXml(const QXmlStreamAttributes& attributes, const QStrin
     Take(attributes, "HATCHCOLOR", HatchColor);
     if (const auto style = ParseInt(attributes.value("TYPE"))) Style = static_cast<TBrushStyle>(*style);
     if (attributes.hasAttribute("IMAGEFILE")) ImageFile = attributes.value("IMAGEFILE").toString();
-    if (!text.trimmed().isEmpty()) Texture = QImage::fromData(QByteArray::fromBase64(text.toLatin1()), "PNG");
+    if (!text.trimmed().isEmpty()) Texture = QImage::fromData(Base64DecodeText(text), "PNG");
 }
 
 QBrush TCvnBrush::For(const TMapProjection& projection) const {

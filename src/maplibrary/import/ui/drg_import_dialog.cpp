@@ -73,12 +73,7 @@ bool TImportDRGDlg::Execute() {
 }
 
 std::optional<TGridAnswer> TImportDRGDlg::AskUser(const TGridAnswer& current) {
-    TTFWInfoForm form(this);
-    form.SetProjection(current.Projection.get());
-    form.SetDatum(&current.Datum);
-    form.Scale = current.Scale;
-    if (!form.Execute()) return std::nullopt;
-    return form.Answer();
+    return AskWorldFileGrid(this, current, true);
 }
 
 void TImportDRGDlg::ClearList() {

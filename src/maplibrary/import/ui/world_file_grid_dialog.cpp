@@ -187,3 +187,13 @@ void TTFWInfoForm::Apply() {
     projection_ = std::make_shared<TProjection>(
         MakeWorldFileProjection(code, zone, nsCombo_->currentIndex() == 1, datum_, projectionCombo_->currentText()));
 }
+
+std::optional<TGridAnswer> AskWorldFileGrid(QWidget* parent, const TGridAnswer& current, bool offerUseForAll) {
+    TTFWInfoForm form(parent);
+    form.SetShowUseForAll(offerUseForAll);
+    form.SetProjection(current.Projection.get());
+    form.SetDatum(&current.Datum);
+    form.Scale = current.Scale;
+    if (!form.Execute()) return std::nullopt;
+    return form.Answer();
+}

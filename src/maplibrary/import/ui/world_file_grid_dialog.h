@@ -56,3 +56,7 @@ private:
     QSpinBox* scaleEdit_;
     QCheckBox* globalCheck_;
 };
+
+/// Asks the grid of a world file that names none, starting from `current`; nothing when the user cancels. Without
+/// `offerUseForAll` the answer serves this one image.
+std::optional<TGridAnswer> AskWorldFileGrid(QWidget* parent, const TGridAnswer& current, bool offerUseForAll);

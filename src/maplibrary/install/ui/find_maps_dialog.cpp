@@ -429,7 +429,7 @@ void TFindMapsDlg::ShowPage(int index) {
     pages_->setCurrentIndex(index);
     pageTitle_->setText(pages_->currentWidget()->property("title").toString());
     switch (CurrentPage()) {
-        case Page::Kinds: ShowKindGroup(kindGroup_); break;
+        case Page::Kinds: ShowKindGroup(Nautical); break;
         case Page::PlacesAndHeights:
             elevation_->setChecked(choices_[12].Checked);
             places_->setChecked(choices_[13].Checked);
@@ -546,9 +546,10 @@ QString TFindMapsDlg::VolumeRootOf(const QString& path) const {
     return best;
 }
 
-bool TFindMapsDlg::IsRemovable(const QString& path) const {
+TVolume TFindMapsDlg::VolumeOf(const QString& path) const {
     const QString root = VolumeRootOf(path);
-    return std::ranges::any_of(volumes_, [&](const TVolume& v) { return v.Root == root && v.Removable; });
+    const auto found = std::ranges::find(volumes_, root, &TVolume::Root);
+    return found != volumes_.end() ? *found : TVolume{.Root = root};
 }
 
 void TFindMapsDlg::StartSearch() {
@@ -603,6 +604,8 @@ void TFindMapsDlg::StartSearch() {
     connect(search_.get(), &TFindFilesThread::Finished, this, [this](bool completed) { SearchEnded(completed); });
     searchBar_->setRange(0, 100);
     searchBar_->setValue(0);
+    // The search runs in its worker: the wizard shows that it is busy, and Stop still answers.
+    setCursor(Qt::BusyCursor);
     search_->Start();
     UpdateButtons();
 }
@@ -620,6 +623,7 @@ void TFindMapsDlg::SearchEnded(bool completed) {
     searchStatus_->setText(found_.empty()
                                ? Translate("INS00930", "No valid maps were found.")
                                : Translate("INS00940", "Click \"Next\" to install maps into the Corvane Map Library."));
+    unsetCursor();
     searchPanels_->setCurrentIndex(2);
     currentFolder_->clear();
     searchBar_->setValue(0);
@@ -678,7 +682,9 @@ void TFindMapsDlg::FillInstallList() {
     const THourglass wait;
     GroupFoundMaps(found_);
     for (TFoundMap& map : found_) {
-        map.Removable = IsRemovable(map.Folder);
+        const TVolume volume = VolumeOf(map.Folder);
+        map.Removable = volume.Removable;
+        map.DriveType = volume.Kind;
         map.CopyFlag = map.Removable && copyMaps_->isChecked();
         map.CopyDestination =
             map.Removable ? CopyDestinationOf(copyFolder_->text(), map.Folder, VolumeRootOf(map.Folder)) : QString();
@@ -706,8 +712,7 @@ std::vector<int> TFindMapsDlg::SelectedRows() const {
 void TFindMapsDlg::ShowSelectedCopy() {
     const std::vector<int> rows = SelectedRows();
     const bool alike = !rows.empty() && std::ranges::all_of(rows, [&](int r) {
-        const TFoundMap &a = found_[r], &b = found_[rows.front()];
-        return a.CopyDestination == b.CopyDestination && a.Removable == b.Removable && a.CopyFlag == b.CopyFlag;
+        return ShareCopyChoice(found_[r], found_[rows.front()]);
     });
     const bool enabled = alike && found_[rows.front()].Removable;
     copyTo_->setEnabled(enabled);

@@ -85,7 +85,8 @@ private:
     void InstallEnded();
     void UpdateButtons();
     QString VolumeRootOf(const QString& path) const;
-    bool IsRemovable(const QString& path) const;
+    /// The mounted volume of that path; a fixed one when none is known.
+    TVolume VolumeOf(const QString& path) const;
 
     TMapLibrary& library_;
     TInstallTargets targets_;

@@ -57,9 +57,7 @@ QLabel* ClickableLabel(QWidget* parent, const QString& objectName, const QString
 }
 
 QString ExpiryText(const QString& iso) {
-    const auto parsed = TryParseIso8601(iso);
-    if (!parsed) throw EQuenlink(Translate("MARROWBY_02300", "The account's expiry cannot be read: ") + iso);
-    return QLocale().toString(ToQDateTime(parsed->Time), QLocale::ShortFormat);
+    return QLocale().toString(ToQDateTime(ParseIso8601(iso)), QLocale::ShortFormat);
 }
 
 }  // namespace
