@@ -44,7 +44,8 @@ TEST_F(Journey, TheWeatherPanelShowsTheFieldsBesideTheChosenOnesOnALineOfTheirOw
 }
 
 TEST_F(Journey, ARunLengthCodedBitmapOpensAsAMapOrSaysWhatIsWrongWithIt) {
-    User.File(WriteHomeFile("plain.bmp", RunLengthBmp(4, 3, 2, "0312 0000 0003 1230 0001")));
+    User.File(WriteHomeFile("plain.bmp", RunLengthBmp(4, 3, 2, "0312 0000 0003 1230 0001")))
+        .Message("cannot be placed");
     Run("OpenMapFile");
     const auto* window = App().Get<TCvnMap>().HostAs<TMapScrollBox>();
     ASSERT_TRUE(window);

@@ -244,7 +244,7 @@ TEST_F(Journey, WithoutTheVectorMapEngineARasterImageIsRefusedAndTheOpenMapStays
     QImage picture(300, 200, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(HomePath("field.png")));
-    User.File(HomePath("field.png"));
+    User.File(HomePath("field.png")).Message("cannot be placed");
     Run("OpenMapFile");
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());
@@ -534,7 +534,7 @@ TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldAndTheOpenMapStays) {
     QImage picture(300, 200, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     ASSERT_TRUE(picture.save(HomePath("field.png")));
-    User.File(HomePath("field.png"));
+    User.File(HomePath("field.png")).Message("cannot be placed");
     Run("OpenMapFile");
     auto& view = App().Get<TCvnMap>();
     ASSERT_TRUE(view.HasMap());

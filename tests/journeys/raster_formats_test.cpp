@@ -7,6 +7,7 @@
 #include "core/graphics/display_mode.h"
 #include "geodesy/datums/grid_datums.h"
 #include "geodesy/projections/projection.h"
+#include "maplibrary/import/ui/world_file_grid_dialog.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_view.h"
 #include "mapview/raster/map_scroll_box.h"
@@ -27,15 +28,6 @@ protected:
     void OpenSample(const QString& name) {
         User.File(SamplePath(name));
         Run("OpenMapFile");
-    }
-
-    /// A world file does not name its grid, so the user has to.
-    void PlaceByWorldFile(const QString& image) {
-        const QString worldFile = ChangeExtension(image, HasExtension(image, ".png") ? ".pgw" : ".tfw");
-        TCvnMapInfo record;
-        record.LoadFromTfw(image, Reader().ImageSize(), worldFile, 24000, GridDatum(GridDatumId::Nad27),
-                           TProjUTM({.Zone = 18}));
-        View().OpenMapRecord(record);
     }
 
     void ExpectPixels(const QJsonArray& pixels) {
@@ -69,9 +61,19 @@ TEST_F(RasterFormatsJourney, EverySampleOpensWithItsPixelsAndInItsPlace) {
             if (!expected["decodes"].toBool(true)) continue;
             SCOPED_TRACE(name.toStdString());
             const QString path = SamplePath(folder + name);
-            OpenSample(folder + name);
+            User.File(path);
+            // A world file does not name its grid, so the user does; a chart with no calibration is said to be so.
+            if (folder == "worldfile/") {
+                User.Accept("TFWInfoForm", [](QDialog& form) {
+                    auto& grid = static_cast<TTFWInfoForm&>(form);
+                    grid.SelectGrid(4);  // UTM (NAD27)
+                    grid.SetZone(18, false);
+                });
+            }
+            if (!expected.toObject().contains("corners")) User.Message("cannot be placed");
+            Run("OpenMapFile");
+            EXPECT_TRUE(User.Finished());
             ASSERT_EQ(View().GetMapFileName(), path);
-            if (folder == "worldfile/") PlaceByWorldFile(path);
             EXPECT_EQ(Reader().ImageSize(), QSize(expected["width"].toInt(), expected["height"].toInt()));
             ExpectPixels(expected["pixels"].toArray());
             ExpectCorners(expected["corners"].toArray());
@@ -147,7 +149,8 @@ TEST_F(RasterFormatsJourney, AChartWithoutItsIndexAndWithAStrayZeroInARowOpensAs
     damaged.insert((rowStart + index.U32()) / 2, '\0');
     const QString path = WriteHomeFile("charts/stray_zero.kap", damaged);
 
-    User.File(path);
+    // The sample has no calibration, which the user is told.
+    User.File(path).Message("cannot be placed");
     Run("OpenMapFile");
     EXPECT_TRUE(User.Finished());
     ASSERT_EQ(View().GetMapFileName(), path);

@@ -57,7 +57,10 @@ QLabel* ClickableLabel(QWidget* parent, const QString& objectName, const QString
 }
 
 QString ExpiryText(const QString& iso) {
-    return QLocale().toString(ToQDateTime(ParseIso8601(iso)), QLocale::ShortFormat);
+    // The clock reading as written, whatever its zone.
+    const auto parsed = TryParseIso8601(iso);
+    if (!parsed) throw EQuenlink(Translate("MARROWBY_02300", "The account's expiry cannot be read: ") + iso);
+    return QLocale().toString(ToQDateTime(parsed->Time), QLocale::ShortFormat);
 }
 
 }  // namespace
