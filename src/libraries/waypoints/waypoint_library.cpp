@@ -25,9 +25,16 @@ std::int64_t NumberOf(const TCvnWP& waypoint) {
     return ParseInt(waypoint.Name()).value_or(0);
 }
 
+/// Those alive, on the interface thread.
+std::vector<TWaypointLibrary*>& Libraries() {
+    static std::vector<TWaypointLibrary*> libraries;
+    return libraries;
+}
+
 }  // namespace
 
 TWaypointLibrary::TWaypointLibrary() : TItemTree(&TCvnWP::Name, &TCvnWP::SetName) {
+    Libraries().push_back(this);
     SetCurrentFolder(MainFolder());
     On(&TFolderTree::ItemAdded, this, [this](TCvnWP& waypoint) { Adopt(waypoint); });
     On(&TFolderTree::ItemRemoving, this, [this](TCvnWP& waypoint) {
@@ -48,6 +55,7 @@ TWaypointLibrary::TWaypointLibrary() : TItemTree(&TCvnWP::Name, &TCvnWP::SetName
 }
 
 TWaypointLibrary::~TWaypointLibrary() {
+    std::erase(Libraries(), this);
     for (TCvnWP* waypoint : AllItems()) waypoint->OnChange = waypoint->OnProximityChange = {};
 }
 
@@ -77,8 +85,18 @@ TCvnWP& TWaypointLibrary::AddWaypoint(TFolder* folder, const QString& name, cons
 }
 
 TCvnWP& TWaypointLibrary::AddWaypointAt(const TLatLong& position, double altitude) {
-    if (!IsKnownValue(altitude) && QueryElevation) altitude = QueryElevation(position);
+    if (!IsKnownValue(altitude)) altitude = HeightAt(position);
     return AddWaypoint(nullptr, {}, position, altitude);
+}
+
+double TWaypointLibrary::HeightAt(const TLatLong& position) const {
+    return QueryElevation ? QueryElevation(position) : UnknownAltitude;
+}
+
+TWaypointLibrary* TWaypointLibrary::Holding(const TCvnWP& waypoint) {
+    const auto holds = [&waypoint](const TWaypointLibrary* library) { return library->Share(&waypoint) != nullptr; };
+    const auto found = std::ranges::find_if(Libraries(), holds);
+    return found == Libraries().end() ? nullptr : *found;
 }
 
 TCvnWP& TWaypointLibrary::AddMobWaypoint(const TLatLong& position) {
@@ -89,8 +107,7 @@ TCvnWP& TWaypointLibrary::AddMobWaypoint(const TLatLong& position) {
 }
 
 TCvnWP& TWaypointLibrary::AddRouteWaypoint(const TLatLong& position) {
-    const double altitude = QueryElevation ? QueryElevation(position) : UnknownAltitude;
-    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, altitude, Naming::Numbered);
+    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, HeightAt(position), Naming::Numbered);
 }
 
 TCvnWP& TWaypointLibrary::LinkRouteWaypoint(const QString& routeName, const QByteArray& record) {

@@ -84,6 +84,10 @@ public:
 
     /// Metres above the sea, or `UnknownAltitude`. Set by whoever knows heights.
     std::function<double(const TLatLong&)> QueryElevation;
+    /// What `QueryElevation` gives, or `UnknownAltitude` when nobody knows heights.
+    double HeightAt(const TLatLong& position) const;
+    /// The library that holds the waypoint, so that its windows can ask for heights; null when none does.
+    static TWaypointLibrary* Holding(const TCvnWP& waypoint);
     /// Throws ECorvane, naming why, when the user may not delete the waypoint: one that a handheld's route still
     /// passes through. Set by whoever mirrors a folder.
     std::function<void(const TCvnWP&)> CheckDelete;
