@@ -21,6 +21,9 @@ constexpr const char* MainFolderPath = R"(\Waypoints)";
 constexpr const char* MobFolderPath = R"(\Waypoints\MOB)";
 constexpr const char* RoutesFolderPath = R"(\Waypoints\Routes)";
 
+/// Metres: an altitude this near the height at a waypoint's place was taken from there.
+constexpr double SameHeight = 0.05;
+
 std::int64_t NumberOf(const TCvnWP& waypoint) {
     return ParseInt(waypoint.Name()).value_or(0);
 }
@@ -91,6 +94,14 @@ TCvnWP& TWaypointLibrary::AddWaypointAt(const TLatLong& position, double altitud
 
 double TWaypointLibrary::HeightAt(const TLatLong& position) const {
     return QueryElevation ? QueryElevation(position) : UnknownAltitude;
+}
+
+void TWaypointLibrary::Relocate(TCvnWP& waypoint, const TLatLong& position) const {
+    const double altitude = waypoint.Altitude;
+    if (!IsKnownValue(altitude) || std::abs(HeightAt(waypoint.Location()) - altitude) < SameHeight) {
+        waypoint.Altitude = HeightAt(position);
+    }
+    waypoint.SetLocation(position);
 }
 
 TWaypointLibrary* TWaypointLibrary::Holding(const TCvnWP& waypoint) {
