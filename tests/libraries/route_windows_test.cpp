@@ -186,6 +186,21 @@ TEST_F(RouteWindows, EditingAPointRenewsTheLegs) {
     Screenshot(Explorer, "route_explorer");
 }
 
+// A waypoint that goes along with a point whose position is typed takes the height of its new place.
+TEST_F(RouteWindows, AWaypointThatGoesAlongWithAnEditedPointTakesTheHeightOfItsNewPlace) {
+    Waypoints.QueryElevation = [](const TLatLong& position) { return position.Latitude * 10; };
+    RouteMoveWaypoints.Set(MoveWaypoints::Always);
+    TCvnWP& pier = Waypoints.AddWaypoint(nullptr, "Pier", {48, 8}, 480);
+    Route.GetPoint(0).SetWaypoint(&pier);
+    Explorer.Grid().SelectPoint(0);
+    User.Accept("RPEditDlg", [](QDialog& dialog) {
+        Child<TLocationEdit>(dialog, "LocationEdit").SetPosition({52, 8});
+    });
+    Press(Explorer, "EditPoint");
+    EXPECT_EQ(pier.Location(), (TLatLong{52, 8}));
+    EXPECT_DOUBLE_EQ(pier.Altitude, 520);
+}
+
 TEST_F(RouteWindows, AnEditGoesToItsPointWhenPointsBeforeItWentMeanwhile) {
     Explorer.Grid().SelectPoint(2);
     User.Accept("RPEditDlg", [this](QDialog& dialog) {

@@ -267,6 +267,24 @@ TEST_F(Routes, APickedPointThatGoesWhileTheWaypointQuestionStandsIsNotMoved) {
     EXPECT_EQ(Library.AllItems().front()->GetPoint(0).Location(), (TLatLong{46, 7}));
 }
 
+// A waypoint that goes along with a point dragged on the map takes the height there, unless its own was given.
+TEST_F(Routes, AWaypointThatGoesAlongWithAMovedPointTakesTheHeightOfItsNewPlace) {
+    Waypoints.QueryElevation = [](const TLatLong& position) { return position.Latitude * 10; };
+    RouteMoveWaypoints.Set(MoveWaypoints::Always);
+    const std::pair<double, double> cases[] = {{470, 472}, {UnknownAltitude, 472}, {406, 406}};
+    for (const auto& [altitude, expected] : cases) {
+        SCOPED_TRACE(altitude);
+        Pier.SetLocation({47, 8});
+        Pier.Altitude = altitude;
+        TCvnRoute& route = Passage();
+        Library.Pick(TRoutePick{&route, 0});
+        Library.MovePickedPoint({47.2, 8.2});
+        EXPECT_EQ(Pier.Location(), (TLatLong{47.2, 8.2}));
+        EXPECT_DOUBLE_EQ(Pier.Altitude, expected);
+        Library.DeleteRoute(&route);
+    }
+}
+
 TEST_F(Routes, DrawnLinesAreThinnedAndPointsLinked) {
     TCvnRoute& route = Library.NewRouteInSelectedFolder();
     Library.SetDrawnRoute(&route);

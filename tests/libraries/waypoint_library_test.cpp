@@ -20,9 +20,13 @@
 #include "libraries/waypoints/proximity_watch.h"
 #include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_icons.h"
+#include "libraries/waypoints/waypoint_markers.h"
+#include "mapview/map_view.h"
+#include "mapview/objects/map_object.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
+#include "support/mapview/test_maps.h"
 #include "support/test_support.h"
 
 using namespace std::chrono_literals;
@@ -152,6 +156,44 @@ TEST(WaypointLibrary, NamesNewWaypoints) {
     library.AddRouteWaypoint({});
     EXPECT_EQ(library.PathOf(&library.AddRouteWaypoint({})), R"(\Waypoints\Routes\R0002)");
     EXPECT_EQ(library.PathOf(&library.AddMobWaypoint({})), R"(\Waypoints\MOB\00001)");
+}
+
+// A height belongs to its place: a waypoint dropped elsewhere on the map takes the height there when it had none or
+// had the height of its old place; a height that someone gave it stays.
+TEST(WaypointMarkers, ADroppedWaypointTakesTheHeightOfItsNewPlaceUnlessItsOwnWasGiven) {
+    constexpr double Shore = 29.7209279997014;
+    constexpr double Summit = 608.2604;
+    TMapKinds kinds;
+    AddTestKinds(kinds);
+    TCvnMap view{kinds};
+    view.OpenFile(TTestMap::Path);
+    TWaypointLibrary library;
+    library.QueryElevation = [](const TLatLong& position) {
+        if (position.Latitude > 44) return UnknownAltitude;
+        return position.Latitude > 43.6 ? Summit : Shore;
+    };
+    const TWaypointMarkers markers(library, view);
+    const struct {
+        const char* Had;
+        double Altitude;
+        TLatLong DroppedAt;
+        double Expected;
+    } cases[] = {
+        {"the height of its place", Shore, {43.75, 7.4}, Summit},
+        {"no height", UnknownAltitude, {43.75, 7.4}, Summit},
+        {"a height given", 612, {43.75, 7.4}, 612},
+        {"the height of its place, dropped where none is known", Shore, {44.5, 7.4}, UnknownAltitude},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.Had);
+        TCvnWP& waypoint = library.AddWaypoint(nullptr, "Camp", {43.5, 7.4}, row.Altitude);
+        TCvnMapObject& marker = *markers.MapObjectOf(waypoint);
+        marker.SetPosition(row.DroppedAt);
+        marker.OnDragged();
+        EXPECT_EQ(waypoint.Location(), row.DroppedAt);
+        EXPECT_DOUBLE_EQ(waypoint.Altitude, row.Expected);
+        library.DeleteWaypoint(waypoint);
+    }
 }
 
 TEST(WaypointLibrary, FindsAndCollects) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -90,6 +91,68 @@ TEST_F(WaypointsWindow, TheDialogChangesOnlyWhatWasEdited) {
         .Message("Invalid Waypoint Name", QMessageBox::Cancel);
     Press(Window, "NewButton");
     EXPECT_EQ(Library.ItemCount(), 2);
+}
+
+// A height belongs to its place: typing another position brings the height there, or none where no model covers it,
+// unless the user gave the height himself. The height shows as people write it, not to fifteen digits.
+TEST_F(WaypointsWindow, TheAltitudeFollowsThePositionTypedUntilTheUserTypesOne) {
+    constexpr double Summit = 608.2604;
+    Library.QueryElevation = [](const TLatLong& position) {
+        if (position.Latitude > 44) return UnknownAltitude;
+        return position.Latitude > 43.6 ? Summit : 0.0;
+    };
+    const auto decimal = [](QString text) { return text.replace('.', QLocale().decimalPoint()); };
+    struct TCase {
+        const char* Journey;
+        std::optional<double> Recorded;  // of a waypoint edited, else a new one at sea
+        QString TypedAltitude;
+        QStringList TypedLatitudes;  // in turn
+        double Stored;
+        QString Shown;
+    };
+    const TCase cases[] = {
+        {"new, summit typed", {}, {}, {"43.75"}, Summit, "608.3"},
+        {"new, height typed first", {}, "612", {"43.75"}, 612, "612"},
+        {"new, beyond the model", {}, {}, {"44.5"}, UnknownAltitude, "0.0"},
+        {"edited, moved out to sea", 555.0, {}, {"43.5"}, 0, "0.0"},
+        {"edited, moved and back", 555.0, {}, {"43.5", "43.7"}, 555, "555.0"},
+    };
+    for (const TCase& row : cases) {
+        SCOPED_TRACE(row.Journey);
+        QString shown;
+        bool ticked = false;
+        User.Accept("SelectIconDlg", [&](QDialog& dialog) {
+            auto& altitude = Child<QLineEdit>(Child<QWidget>(dialog, "AltitudeEdit"), "DistanceEdit");
+            if (!row.TypedAltitude.isEmpty()) {
+                altitude.clear();
+                QTest::keyClicks(&altitude, row.TypedAltitude);
+            }
+            for (const char* field : {"LatMinEdit", "LatSecEdit"}) Child<QLineEdit>(dialog, field).clear();
+            auto& latitude = Child<QLineEdit>(dialog, "LatDegEdit");
+            for (const QString& typed : row.TypedLatitudes) {
+                latitude.clear();
+                QTest::keyClicks(&latitude, decimal(typed));
+            }
+            shown = altitude.text();
+            ticked = Child<QCheckBox>(dialog, "AltitudeCheckBox").isChecked();
+            Screenshot(dialog, "waypoint_altitude_followed");
+        });
+        TCvnWP* waypoint = nullptr;
+        if (row.Recorded) {
+            waypoint = &Library.AddWaypoint(nullptr, "Camp", {43.7, 7.4}, *row.Recorded);
+            Window.EditWaypointProperties(*waypoint);
+        } else {
+            Window.NewWaypoint({43.5, 7.4});
+            ASSERT_EQ(Library.ItemCount(), 1);
+            waypoint = Library.AllItems().front();
+        }
+        Settle();
+        EXPECT_DOUBLE_EQ(waypoint->Altitude, row.Stored);
+        EXPECT_DOUBLE_EQ(waypoint->Location().Latitude, row.TypedLatitudes.back().toDouble());
+        EXPECT_EQ(shown, decimal(row.Shown));
+        EXPECT_EQ(ticked, IsKnownValue(row.Stored));
+        Library.DeleteWaypoint(*waypoint);
+    }
 }
 
 // The receiver's own icons stand raised, as buttons, before the flat generic ones; hidden files are no icons; the icon

@@ -77,6 +77,10 @@ void TCvnDistEdit::SetUnits(TCvnDistanceUnits units) {
     SetDistance(metres);
 }
 
+void TCvnDistEdit::SetFormatString(const QString& format) {
+    Number().SetFormatString(format);
+}
+
 TCvnAltEdit::TCvnAltEdit(QWidget* parent) : TMeasurementEdit(parent, "DistanceEdit", {"FT", "M"}) {
     UnitsCombo().setCurrentIndex(MetresItem);
 }

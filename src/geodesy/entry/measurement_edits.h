@@ -50,6 +50,9 @@ public:
     TCvnDistanceUnits GetUnits() const;
     /// Keeps the distance.
     void SetUnits(TCvnDistanceUnits units);
+    /// For the number shown, such as "%.1f"; without one it shows up to fifteen significant digits. The distance
+    /// read back is the one set for as long as the number is not edited.
+    void SetFormatString(const QString& format);
 };
 
 /// Shows whole feet or metres. Its number field is "DistanceEdit".

@@ -46,6 +46,15 @@ void TCvnRoute::LinkPointsToLibrary(TWaypointLibrary& waypoints) {
     }
 }
 
+void MoveRoutePoint(TCvnRoutePoint& point, const TLatLong& location, bool waypointGoesAlong) {
+    auto* waypoint = waypointGoesAlong ? dynamic_cast<TCvnWP*>(point.Waypoint()) : nullptr;
+    const bool moves = waypoint && !waypoint->Locked() && waypoint->Location() != location;
+    if (TWaypointLibrary* library = moves ? TWaypointLibrary::Holding(*waypoint) : nullptr) {
+        library->Relocate(*waypoint, location);
+    }
+    point.SetLocation(location, waypointGoesAlong);
+}
+
 bool HaveSamePoints(const TCvnBaseRoute& first, const TCvnBaseRoute& second) {
     constexpr double Degrees = 1e-6;
     return std::ranges::equal(first.Points(), second.Points(), [](const TCvnRoutePoint& a, const TCvnRoutePoint& b) {

@@ -13,6 +13,8 @@ inline constexpr double RouteLinkDistance = 0.1;
 
 /// The nearest waypoint within `RouteLinkDistance`, of that name when one is given; null without any.
 TCvnWP* FindWaypointAt(const TWaypointLibrary& waypoints, const TLatLong& position, const QString& name = {});
+/// `TCvnRoutePoint::SetLocation`, where a library waypoint that goes along takes the height of its new place.
+void MoveRoutePoint(TCvnRoutePoint& point, const TLatLong& location, bool waypointGoesAlong);
 
 /// The route of the library, and of everything that delivers routes. It starts with the look of `RouteDefaults`. Hold a
 /// `TUpdateLock` while adding many points. Windows on a route follow `OnChange` and close on `destroyed`. Its files

@@ -293,7 +293,7 @@ void TRouteLibrary::MovePickedPoint(const TLatLong& position, const TWaypointAt&
 
 void TRouteLibrary::MovePoint(TCvnRoutePoint& point, const TLatLong& location, bool waypointGoesAlong,
                               const TWaypointAt& waypointAt) const {
-    point.SetLocation(location, waypointGoesAlong);
+    MoveRoutePoint(point, location, waypointGoesAlong);
     // A point that is free to go and is put on a waypoint joins it.
     TCvnWP* waypoint = point.Waypoint() ? nullptr : WaypointPutOn(location, waypointAt);
     if (waypoint) {

@@ -21,13 +21,23 @@ constexpr const char* MainFolderPath = R"(\Waypoints)";
 constexpr const char* MobFolderPath = R"(\Waypoints\MOB)";
 constexpr const char* RoutesFolderPath = R"(\Waypoints\Routes)";
 
+/// Metres: an altitude this near the height at a waypoint's place was taken from there.
+constexpr double SameHeight = 0.05;
+
 std::int64_t NumberOf(const TCvnWP& waypoint) {
     return ParseInt(waypoint.Name()).value_or(0);
+}
+
+/// Those alive, on the interface thread.
+std::vector<TWaypointLibrary*>& Libraries() {
+    static std::vector<TWaypointLibrary*> libraries;
+    return libraries;
 }
 
 }  // namespace
 
 TWaypointLibrary::TWaypointLibrary() : TItemTree(&TCvnWP::Name, &TCvnWP::SetName) {
+    Libraries().push_back(this);
     SetCurrentFolder(MainFolder());
     On(&TFolderTree::ItemAdded, this, [this](TCvnWP& waypoint) { Adopt(waypoint); });
     On(&TFolderTree::ItemRemoving, this, [this](TCvnWP& waypoint) {
@@ -48,6 +58,7 @@ TWaypointLibrary::TWaypointLibrary() : TItemTree(&TCvnWP::Name, &TCvnWP::SetName
 }
 
 TWaypointLibrary::~TWaypointLibrary() {
+    std::erase(Libraries(), this);
     for (TCvnWP* waypoint : AllItems()) waypoint->OnChange = waypoint->OnProximityChange = {};
 }
 
@@ -77,8 +88,26 @@ TCvnWP& TWaypointLibrary::AddWaypoint(TFolder* folder, const QString& name, cons
 }
 
 TCvnWP& TWaypointLibrary::AddWaypointAt(const TLatLong& position, double altitude) {
-    if (!IsKnownValue(altitude) && QueryElevation) altitude = QueryElevation(position);
+    if (!IsKnownValue(altitude)) altitude = HeightAt(position);
     return AddWaypoint(nullptr, {}, position, altitude);
+}
+
+double TWaypointLibrary::HeightAt(const TLatLong& position) const {
+    return QueryElevation ? QueryElevation(position) : UnknownAltitude;
+}
+
+void TWaypointLibrary::Relocate(TCvnWP& waypoint, const TLatLong& position) const {
+    const double altitude = waypoint.Altitude;
+    if (!IsKnownValue(altitude) || std::abs(HeightAt(waypoint.Location()) - altitude) < SameHeight) {
+        waypoint.Altitude = HeightAt(position);
+    }
+    waypoint.SetLocation(position);
+}
+
+TWaypointLibrary* TWaypointLibrary::Holding(const TCvnWP& waypoint) {
+    const auto holds = [&waypoint](const TWaypointLibrary* library) { return library->Share(&waypoint) != nullptr; };
+    const auto found = std::ranges::find_if(Libraries(), holds);
+    return found == Libraries().end() ? nullptr : *found;
 }
 
 TCvnWP& TWaypointLibrary::AddMobWaypoint(const TLatLong& position) {
@@ -89,8 +118,7 @@ TCvnWP& TWaypointLibrary::AddMobWaypoint(const TLatLong& position) {
 }
 
 TCvnWP& TWaypointLibrary::AddRouteWaypoint(const TLatLong& position) {
-    const double altitude = QueryElevation ? QueryElevation(position) : UnknownAltitude;
-    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, altitude, Naming::Numbered);
+    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, HeightAt(position), Naming::Numbered);
 }
 
 TCvnWP& TWaypointLibrary::LinkRouteWaypoint(const QString& routeName, const QByteArray& record) {

@@ -84,6 +84,13 @@ public:
 
     /// Metres above the sea, or `UnknownAltitude`. Set by whoever knows heights.
     std::function<double(const TLatLong&)> QueryElevation;
+    /// What `QueryElevation` gives, or `UnknownAltitude` when nobody knows heights.
+    double HeightAt(const TLatLong& position) const;
+    /// Moves the waypoint. An altitude that was the height at its old place, or none, becomes the height at the new
+    /// one; any other was given by someone and stays.
+    void Relocate(TCvnWP& waypoint, const TLatLong& position) const;
+    /// The library that holds the waypoint, so that its windows can ask for heights; null when none does.
+    static TWaypointLibrary* Holding(const TCvnWP& waypoint);
     /// Throws ECorvane, naming why, when the user may not delete the waypoint: one that a handheld's route still
     /// passes through. Set by whoever mirrors a folder.
     std::function<void(const TCvnWP&)> CheckDelete;

@@ -13,7 +13,7 @@ void SetCaptionLook(TCvnObject& object, const TWaypointLook& look) {
     object.SetCaptionPosition(position <= TCaptionPosition::Below ? position : TCaptionPosition::Right);
 }
 
-TWaypointMarkers::TWaypointMarkers(TWaypointLibrary& library, TCvnMap& view) : view_(view) {
+TWaypointMarkers::TWaypointMarkers(TWaypointLibrary& library, TCvnMap& view) : library_(library), view_(view) {
     library.On(&TFolderTree::ItemAdded, this, [this](TCvnWP& waypoint) { Create(waypoint); });
     library.On(&TFolderTree::ItemChanged, this, [this](TCvnWP& waypoint) { Update(waypoint); });
     library.On(&TFolderTree::ItemRemoving, this, [this](TCvnWP& waypoint) { Delete(waypoint); });
@@ -47,7 +47,7 @@ void TWaypointMarkers::Create(TCvnWP& waypoint) {
     TCvnMapObject& object = view_.AddMapObject(WaypointLayer);
     objects_[&waypoint] = &object;
     object.LinkedObject = &waypoint;
-    object.OnDragged = [&waypoint, &object] { waypoint.SetLocation(TLatLong(object.Position())); };
+    object.OnDragged = [this, &waypoint, &object] { library_.Relocate(waypoint, TLatLong(object.Position())); };
     object.OnClick = [this, &waypoint] { emit OnClick(waypoint); };
     object.OnDblClick = [this, &waypoint] { emit OnDblClick(waypoint); };
     Update(waypoint);

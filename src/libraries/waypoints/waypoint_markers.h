@@ -40,6 +40,7 @@ private:
     void Update(const TCvnWP& waypoint);
     void Delete(const TCvnWP& waypoint);
 
+    TWaypointLibrary& library_;
     TCvnMap& view_;
     std::unordered_map<const TCvnWP*, TCvnMapObject*> objects_;
     TWaypointPictures pictures_;

@@ -6,6 +6,7 @@
 #include "core/units/display_settings.h"
 #include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "libraries/routes/route.h"
 
 namespace {
 
@@ -59,6 +60,6 @@ void TRPEditDlg::ApplyTo(TCvnBaseRoute& route, int index) const {
     if (!kept || life.expired()) return;
     const TUpdateLock lock(*kept);
     point.Speed = speed_;
-    if (goesAlong) point.SetLocation(location_, *goesAlong);
+    if (goesAlong) MoveRoutePoint(point, location_, *goesAlong);
     kept->PointsEdited();
 }

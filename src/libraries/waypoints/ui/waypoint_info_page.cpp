@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 
+#include "core/geo/great_circle.h"
 #include "core/time/local_time.h"
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -13,12 +15,19 @@
 #include "core/units/units.h"
 #include "geodesy/entry/location_edit.h"
 #include "geodesy/entry/measurement_edits.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "platform/clock.h"
 
 namespace {
 
 /// What a waypoint without a date holds.
 constexpr TDateTime NoTime = 0;
+
+/// Heights are known to a tenth of a metre at best.
+constexpr const char* AltitudeFormat = "%.1f";
+
+/// Metres: nearer than this the fields read back the waypoint's own place, give or take the rounding of their text.
+constexpr double SamePlace = 0.1;
 
 /// What the waypoint list shows for a waypoint without a date.
 QString NoDate() {
@@ -38,11 +47,13 @@ TWaypointInfoPage::TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent)
       altitudeKnown_(Make<QCheckBox>(this, "AltitudeCheckBox", Translate("Waypoints.AltitudeLabel", "Altitude:"))),
       altitude_(Make<TCvnDistEdit>(this, "AltitudeEdit")),
       location_(Make<TLocationEdit>(this, "LocationEdit")),
-      description_(Make<QPlainTextEdit>(this, "WPMemo")) {
+      description_(Make<QPlainTextEdit>(this, "WPMemo")),
+      library_(TWaypointLibrary::Holding(waypoint)) {
     date_->setCalendarPopup(true);
     if (!date_->displayFormat().contains("yyyy")) date_->setDisplayFormat(date_->displayFormat().replace("yy", "yyyy"));
     time_->setDisplayFormat("HH:mm:ss");
     description_->setTabChangesFocus(true);
+    altitude_->SetFormatString(AltitudeFormat);
     connect(altitudeKnown_, &QCheckBox::toggled, altitude_, &QWidget::setEnabled);
     connect(dateKnown_, &QCheckBox::toggled, this, &TWaypointInfoPage::ShowDateKnown);
     setFocusProxy(name_);
@@ -62,6 +73,11 @@ TWaypointInfoPage::TWaypointInfoPage(const TCvnWP& waypoint, QWidget* parent)
     layout->addWidget(Make<QLabel>(this, "DescriptionLabel", Translate("Waypoints.DescriptionLabel", "Description:")));
     layout->addWidget(description_, 1);
     Fill(waypoint);
+
+    const auto typed = [this] { altitudeTyped_ = altitudeTyped_ || !followingHeight_; };
+    connect(altitude_, &TCvnDistEdit::OnChange, this, typed);
+    connect(altitudeKnown_, &QCheckBox::toggled, this, typed);
+    connect(location_, &TLocationEdit::OnChange, this, &TWaypointInfoPage::FollowHeight);
 }
 
 void TWaypointInfoPage::Fill(const TCvnWP& waypoint) {
@@ -74,10 +90,7 @@ void TWaypointInfoPage::Fill(const TCvnWP& waypoint) {
         edit->SetUnits(metric ? TCvnDistanceUnits::Metres : TCvnDistanceUnits::Feet);
     }
     proximity_->SetDistance(waypoint.Proximity());
-    const bool known = IsKnownValue(waypoint.Altitude);
-    altitudeKnown_->setChecked(known);
-    altitude_->setEnabled(known);
-    altitude_->SetDistance(known ? waypoint.Altitude : 0);
+    ShowAltitude(waypoint.Altitude);
     const bool dated = FormatDateTimeOrNA(waypoint.Time) != NoDate();
     const QDateTime local = ToQDateTime(UtcToLocalTime(dated ? waypoint.Time : NowUtc()));
     date_->setDate(local.date());
@@ -92,6 +105,27 @@ void TWaypointInfoPage::Fill(const TCvnWP& waypoint) {
     } catch (const ECorvane&) {
         // Off the user's grid, or damaged: whatever is entered counts as a change.
     }
+}
+
+void TWaypointInfoPage::ShowAltitude(double metres) {
+    const bool known = IsKnownValue(metres);
+    altitudeKnown_->setChecked(known);
+    altitude_->setEnabled(known);
+    altitude_->SetDistance(known ? metres : 0);
+}
+
+void TWaypointInfoPage::FollowHeight() {
+    if (altitudeTyped_) return;
+    TLatLong position;
+    try {
+        position = location_->GetPosition();
+    } catch (const ECorvane&) {
+        return;  // Not yet a position: the last one's height stays.
+    }
+    const bool ownPlace = shown_.Location && SolveGeodesic(*shown_.Location, position).Distance < SamePlace;
+    const double metres = ownPlace ? shown_.Altitude : library_ ? library_->HeightAt(position) : UnknownAltitude;
+    const QScopedValueRollback following(followingHeight_, true);
+    ShowAltitude(metres);
 }
 
 void TWaypointInfoPage::ShowDateKnown(bool known) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include "libraries/waypoints/waypoint.h"
@@ -12,8 +13,10 @@ class QPlainTextEdit;
 class QTimeEdit;
 class TCvnDistEdit;
 class TLocationEdit;
+class TWaypointLibrary;
 
-/// The fields of a waypoint in its properties dialog.
+/// The fields of a waypoint in its properties dialog. Until the user touches the altitude, it is the height at the
+/// position entered: a height belongs to its place.
 class TWaypointInfoPage : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +38,9 @@ private:
     };
 
     void Fill(const TCvnWP& waypoint);
+    void ShowAltitude(double metres);
+    /// The waypoint's own altitude at its own position, elsewhere what the library knows of the height there.
+    void FollowHeight();
     /// Shows the date and time in the pickers, or that there is none.
     void ShowDateKnown(bool known);
     TEntries Entries() const;
@@ -50,4 +56,7 @@ private:
     TLocationEdit* location_;
     QPlainTextEdit* description_;
     TEntries shown_;
+    QPointer<TWaypointLibrary> library_;
+    bool altitudeTyped_ = false;
+    bool followingHeight_ = false;
 };
