@@ -115,6 +115,8 @@ public:
     void Simulate(const TLatLong& position, double course, double kmPerHour);
     void EndSimulation();
     bool IsSimulating() const { return simulating_; }
+    /// Its port is open, or it waits for one; false once the connection is closed.
+    bool IsConnected() const { return connected_; }
 
 signals:
     void OnStateChanged();

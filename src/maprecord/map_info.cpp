@@ -92,13 +92,15 @@ bool TCvnMapInfo::FileExists() const {
 }
 
 void CheckMapFiles(const std::vector<TCvnMapInfo*>& maps) {
+    // A hidden file opens as any other, so it is there as any other.
     std::map<QString, QSet<QString>> listed;
     const auto namesIn = [&](const QString& folder) -> const QSet<QString>& {
         const auto [at, added] = listed.try_emplace(folder.toCaseFolded());
         if (!added) return at->second;
         const auto found = folder.isEmpty() ? std::nullopt : FindPath(folder);
         if (found && QFileInfo(*found).isDir()) {
-            for (const QString& name : QDir(*found).entryList(QDir::Files)) at->second.insert(name.toCaseFolded());
+            for (const QString& name : QDir(*found).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                at->second.insert(name.toCaseFolded());
         }
         return at->second;
     };

@@ -225,8 +225,7 @@ private:
     mutable std::optional<TAnswerForFile> canOpen_;
 };
 
-/// Judges anew whether the maps' files are there, with one listing of each folder on disk, of whatever case; hidden
-/// files do not count.
+/// Judges anew whether the maps' files are there, with one listing of each folder on disk, of whatever case.
 void CheckMapFiles(const std::vector<TCvnMapInfo*>& maps);
 
 /// The record in the trailer of a CX3 export. Its file name tells the format of the image that leads the file.

@@ -104,12 +104,33 @@ TEST(TextHeader, NamesTheDatumForAPositionColumnBeforeAnyUserGrid) {
 
 TEST(FieldCatalogues, OfferTheGridsInOneOrderForExportAndImport) {
     using enum DisplayGrid;
-    QStringList order;
-    for (const DisplayGrid grid : {Australian, Austrian,    Belgian,  Canadian, Dutch,   FinnishKkj, FinnishYkj, French,
-                                   Hungarian,  GaussKruger, Iceland,  Irish,    Israeli, IsraeliItm, Krovak,     Mgrs,
-                                   NewZealand, Swedish,     Sweref99, Swiss,    Uk,      User})
-        order << Translate(std::ranges::find(DisplayGridNames(), grid, &TDisplayGridName::Grid)->Name);
+    // The waypoints' lists have Hungary EOV before Gauss Kruger, the routes' and tracks' after it.
     for (const DataKind kind : {DataKind::Waypoints, DataKind::Routes, DataKind::Tracks}) {
+        const bool waypoints = kind == DataKind::Waypoints;
+        QStringList order;
+        for (const DisplayGrid grid : {Australian,
+                                       Austrian,
+                                       Belgian,
+                                       Canadian,
+                                       Dutch,
+                                       FinnishKkj,
+                                       FinnishYkj,
+                                       French,
+                                       waypoints ? Hungarian : GaussKruger,
+                                       waypoints ? GaussKruger : Hungarian,
+                                       Iceland,
+                                       Irish,
+                                       Israeli,
+                                       IsraeliItm,
+                                       Krovak,
+                                       Mgrs,
+                                       NewZealand,
+                                       Swedish,
+                                       Sweref99,
+                                       Swiss,
+                                       Uk,
+                                       User})
+            order << Translate(std::ranges::find(DisplayGridNames(), grid, &TDisplayGridName::Grid)->Name);
         const TFieldCatalogue catalogue = FieldCatalogueOf(kind);
         for (const TFieldList* fields : {&catalogue.Export, &catalogue.Import}) {
             QStringList grids;

@@ -327,6 +327,9 @@ TEST_F(WaypointsWindow, ANewWaypointLiesWhereTheReceiverWasLast) {
     Watch.CheckProximityAlarms({47.5, 8.25});
     Watch.LoseFix();
     EXPECT_EQ(made(), (TLatLong{47.5, 8.25}));
+    // Once the receiver is closed, the middle of the map again.
+    Watch.ForgetPosition();
+    EXPECT_EQ(made(), (TLatLong{10, 20}));
     viewCentre = kept;
 }
 

@@ -509,7 +509,7 @@ TEST_F(MapLibrary, TheOpenMapDialogSortsEveryMapByTheClickedColumnAndKeepsTheDir
 }
 
 // Each showing of the library window, of its pick and of the open-map dialog marks the maps whose files have gone
-// since, also in the folder that is current already; a hidden file counts as gone.
+// since, also in the folder that is current already; a hidden file is there as any other.
 TEST_F(MapLibrary, EveryShowingMarksTheMapsWhoseFilesHaveGone) {
     for (const char* name : {"Bay", "Cove", ".Hidden"})
         Library.AddMapToFolder("\\Maps\\Harbour", InstalledMap(name, {50, 8}, 1));
@@ -529,12 +529,12 @@ TEST_F(MapLibrary, EveryShowingMarksTheMapsWhoseFilesHaveGone) {
     TCvnLibForm window(Library, nullptr);
     window.Panel().Library().SetCurrentFolder(*Library.FindFolder("\\Maps\\Harbour"));
     window.show();
-    EXPECT_EQ(lost(window.Panel().Browser()), QStringList{".Hidden"});
+    EXPECT_EQ(lost(window.Panel().Browser()), QStringList{});
     window.hide();
     removeFile("Bay");
     window.show();
     Screenshot(window, "library_file_gone");
-    EXPECT_EQ(lost(window.Panel().Browser()), (QStringList{".Hidden", "Bay"})) << "the library window";
+    EXPECT_EQ(lost(window.Panel().Browser()), QStringList{"Bay"}) << "the library window";
     window.hide();
 
     removeFile("Cove");
@@ -546,13 +546,13 @@ TEST_F(MapLibrary, EveryShowingMarksTheMapsWhoseFilesHaveGone) {
     });
     EXPECT_FALSE(window.SelectMapModalAt("\\Maps\\Harbour"));
     EXPECT_TRUE(user.Finished());
-    EXPECT_EQ(inPick, (QStringList{".Hidden", "Bay", "Cove"})) << "its pick";
+    EXPECT_EQ(inPick, (QStringList{"Bay", "Cove"})) << "its pick";
 
     WriteHomeFile("maps/Bay.png", {});
     TOpenMapDlg dialog(Library, nullptr);
     dialog.SelectFolder("\\Maps\\Harbour");
     dialog.show();
-    EXPECT_EQ(lost(dialog.Panel().Browser()), (QStringList{".Hidden", "Cove"})) << "the open-map dialog";
+    EXPECT_EQ(lost(dialog.Panel().Browser()), QStringList{"Cove"}) << "the open-map dialog";
 }
 
 // A library window that goes while its pick is open, as with its owner, ends the pick as cancelled, and nothing

@@ -111,6 +111,11 @@ TEST_F(Brunton, ItsReportsAndItsSentencesAddToOneFix) {
     ASSERT_TRUE(WaitUntil([&] { return Driver.Fix().Altitude == 1000; }));
     EXPECT_NEAR(Driver.Fix().Speed, 18.52, 1e-9);
     EXPECT_EQ(Driver.Fix().Time, time);
+    // A sentence that tells no speed leaves the reported one.
+    Device.Send(Checked("$GPGGA,123520,4730.000,N,12215.000,W,1,08,0.9,546.0,M,46.9,M,,"));
+    ASSERT_TRUE(WaitUntil([&] { return Driver.Fix().Altitude == 546; }));
+    EXPECT_NEAR(Driver.Fix().Speed, 18.52, 1e-9);
+    EXPECT_NEAR(Driver.Fix().Course, 90, 1e-9);
 }
 
 TEST_F(Brunton, ADifferentialFixIsToldFromItsReportAndFromItsSentences) {

@@ -432,7 +432,7 @@ TEST(ImgMapList, ChoosesTheBaseMapAndMovesSelectedMaps) {
     EXPECT_THROW(maps.GetMap(4), std::out_of_range);
 }
 
-TEST(ImgMapList, AMapWhoseViewHoldsOnlyWhatTheDrawingSkipsLeavesTheMapsBelowAndFindsItsLevelEmpty) {
+TEST(ImgMapList, AMapWhoseViewHoldsOnlyWhatTheDrawingSkipsLeavesTheMapsBelow) {
     // The map's coverage area (code 0x4B00) and its one street, whose type is hidden or shown.
     TImgBuilder builder;
     builder.AreaType = 0x4B;
@@ -461,18 +461,14 @@ TEST(ImgMapList, AMapWhoseViewHoldsOnlyWhatTheDrawingSkipsLeavesTheMapsBelowAndF
         maps.DrawMaps(painter, Around(centre, 8000), 20'000);
         painter.end();
         const int ground = CountOf(picture, qRgb(0, 0, 0));
+        // A hidden street is still there: the level is not noted empty, so that it shows again with its type.
+        EXPECT_TRUE(changed.empty());
+        EXPECT_TRUE(maps.GetMap(0).GetLevelFlag(0));
         if (hidden) {
             EXPECT_EQ(ground, Frame.width() * Frame.height()) << "nothing painted over the maps below";
-            ASSERT_EQ(changed.size(), 1u) << "the level is found empty";
-            TGarminMapInfo kept;
-            kept.LoadFromXml(changed.front().InfoText);
-            EXPECT_FALSE(kept.GetLevelFlag(0));
-            EXPECT_FALSE(maps.GetMap(0).GetLevelFlag(0));
         } else {
             EXPECT_LT(ground, Frame.width() * Frame.height() - 500) << "the land under the objects, and the street";
             EXPECT_GT(CountOf(picture, qRgb(255, 0, 0)), 20) << "the street";
-            EXPECT_TRUE(changed.empty());
-            EXPECT_TRUE(maps.GetMap(0).GetLevelFlag(0));
         }
     }
 }

@@ -78,6 +78,9 @@ void WatchWaypoints(AppContext& app, const TGpsReceiver& receiver) {
     QObject::connect(&receiver, &TGpsReceiver::OnStateChanged, &watch, [&] {
         if (!receiver.IsFixValid()) watch.LoseFix();
     });
+    QObject::connect(&receiver, &TGpsReceiver::OnConnectionChanged, &watch, [&] {
+        if (!receiver.IsConnected()) watch.ForgetPosition();
+    });
 }
 
 void FollowVariation(AppContext& app, const TGpsReceiver& receiver) {

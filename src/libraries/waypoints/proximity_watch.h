@@ -25,6 +25,8 @@ public:
     const std::optional<TLatLong>& Fix() const { return fix_; }
     /// The position of the last valid fix, kept while the fix is lost; none before the first.
     const std::optional<TLatLong>& LastPosition() const { return lastPosition_; }
+    /// When the receiver is closed: its last position says no more where the user is.
+    void ForgetPosition() { lastPosition_.reset(); }
 
     TCvnWP* WaypointAt(int row) const;
 

@@ -106,6 +106,18 @@ QByteArray CommandPacket(char letter) {
 }  // namespace
 
 TBrunton::TBrunton(TLibraries libraries) : libraries_(libraries) {
+    // The sentences on the link know nothing of what the reports told: what a sentence does not tell stays.
+    Nmea().OnChange = [this](FixChanges changes) {
+        TGpsFix fix = Nmea().Fix();
+        const TGpsFix& told = Fix();
+        if (!(changes & FixChange::Vector)) {
+            fix.Speed = told.Speed;
+            fix.Course = told.Course;
+        }
+        if (!(changes & FixChange::Altitude)) fix.Altitude = told.Altitude;
+        if (!(changes & FixChange::Time)) fix.Time = told.Time;
+        PublishFix(fix, changes);
+    };
     Capabilities = AllTransfers;
     Capabilities.CanUploadTracks = false;
     timer_.Start(Tick);

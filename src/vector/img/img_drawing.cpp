@@ -594,23 +594,24 @@ bool TGarminImgFile::TakesArea(const TCvnGarminPolygon& area) const {
     return LatLongBoxesIntersect(box, bounds) && LatLongBoxesIntersect(box, ViewBounds);
 }
 
-bool TGarminImgFile::TakesLine(const TCvnGarminPolyline& line) const {
-    return !resources_->IsHidden(TImgKind::Line, line.Code) && LatLongBoxesIntersect(line.Box, ViewBounds);
+bool TGarminImgFile::TakesLine(const TCvnGarminPolyline& line, bool hiddenToo) const {
+    return (hiddenToo || !resources_->IsHidden(TImgKind::Line, line.Code)) &&
+           LatLongBoxesIntersect(line.Box, ViewBounds);
 }
 
-bool TGarminImgFile::TakesPoint(const TCvnGarminPoint& point) const {
+bool TGarminImgFile::TakesPoint(const TCvnGarminPoint& point, bool hiddenToo) const {
     const QPointF& p = point.Position;
     const TLatLongBox& view = ViewBounds;
-    return !resources_->IsHidden(TImgKind::Point, point.Code) && p.y() >= view.South && p.y() <= view.North &&
-           p.x() >= view.West && p.x() <= view.East;
+    return (hiddenToo || !resources_->IsHidden(TImgKind::Point, point.Code)) && p.y() >= view.South &&
+           p.y() <= view.North && p.x() >= view.West && p.x() <= view.East;
 }
 
-bool TGarminImgFile::TakesAny(int zoom) const {
+bool TGarminImgFile::TakesAny(int zoom, bool hiddenToo) const {
     for (const TGarminImgFileGroupDef& group : subdivisions_) {
         if (group.ZoomLevel != zoom) continue;
         if (std::ranges::any_of(group.PolygonList, [&](const auto& area) { return TakesArea(area); }) ||
-            std::ranges::any_of(group.PolylineList, [&](const auto& line) { return TakesLine(line); }) ||
-            std::ranges::any_of(group.PointList, [&](const auto& point) { return TakesPoint(point); }))
+            std::ranges::any_of(group.PolylineList, [&](const auto& line) { return TakesLine(line, hiddenToo); }) ||
+            std::ranges::any_of(group.PointList, [&](const auto& point) { return TakesPoint(point, hiddenToo); }))
             return true;
     }
     return false;
@@ -627,9 +628,10 @@ std::optional<int> TGarminImgFile::LevelToDraw(const TMapProjection& projection,
         return inner.North <= outer.North && inner.South >= outer.South && inner.West >= outer.West &&
                inner.East <= outer.East;
     };
-    // Only a view that holds the whole map shows that the level has nothing anywhere.
+    // Only a view that holds the whole map shows that the level has nothing anywhere. What the user has hidden is
+    // still there: the note is kept with the map's record, and would outlast the choice.
     if (inside(MapBounds, ViewBounds) && !inside(ViewBounds, MapBounds) && zoom >= 0 && zoom < LevelCount &&
-        levelPending_[zoom]) {
+        levelPending_[zoom] && !TakesAny(zoom, true)) {
         levelPending_[zoom] = false;
         if (OnEmptyLevel) OnEmptyLevel();
     }

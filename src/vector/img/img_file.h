@@ -182,8 +182,9 @@ public:
     // The culling of the drawing, object by object, for the view of the last `LevelToDraw`: whether the drawing
     // takes the object, and so fills the map's land. An area of a hidden type is taken, though not drawn.
     bool TakesArea(const TCvnGarminPolygon& area) const;
-    bool TakesLine(const TCvnGarminPolyline& line) const;
-    bool TakesPoint(const TCvnGarminPoint& point) const;
+    /// With `hiddenToo`, a line or point of a hidden type is taken as if it were shown.
+    bool TakesLine(const TCvnGarminPolyline& line, bool hiddenToo = false) const;
+    bool TakesPoint(const TCvnGarminPoint& point, bool hiddenToo = false) const;
     /// Fills the map's coverage with `BackgroundColor`.
     void FillBackground(QPainter& painter, const TMapProjection& projection);
     /// Draws the phases of the level that `LevelToDraw` chose. Needs no other state than the file's own: phases may
@@ -227,7 +228,7 @@ public:
 private:
     friend class TImgReader;
     QByteArray ReadDecoded(const QString& path);
-    bool TakesAny(int zoom) const;
+    bool TakesAny(int zoom, bool hiddenToo = false) const;
 
     const TCvnGarminResources* resources_ = nullptr;
     std::unique_ptr<TCvnGarminQuery> query_;

@@ -64,9 +64,9 @@ TFieldList GridFields() {
         {DisplayGrid::French,
          Translate("G02308",
                    "#    French Grid (NTF) Eastings\n#    French Grid (NTF) Northings\n#    French Grid (NTF) Zone")},
-        {DisplayGrid::Hungarian, Translate("G02323", "#    Hungary EOV Eastings\n#    Hungary EOV Northings")},
         {DisplayGrid::GaussKruger,
          Translate("G02309", "#    Gauss Kruger Eastings\n#    Gauss Kruger Northings\n#    Gauss Kruger Zone")},
+        {DisplayGrid::Hungarian, Translate("G02323", "#    Hungary EOV Eastings\n#    Hungary EOV Northings")},
         {DisplayGrid::Iceland,
          Translate("G02311", "#    Iceland Grid (ISN93) Eastings\n#    Iceland Grid (ISN93) Northings")},
         {DisplayGrid::Irish,
@@ -193,7 +193,22 @@ TFieldCatalogue BuildTrackFieldCatalogue() {
                     Grid})};
 }
 
+/// The waypoints' lists name Hungary EOV before Gauss Kruger, those of routes and tracks after it.
+void PutHungaryBeforeGaussKruger(TFieldList& fields) {
+    const auto grid = [&fields](DisplayGrid wanted) {
+        return std::ranges::find_if(
+            fields, [wanted](const TField& field) { return field.Id == Field::Grid && field.Grid == wanted; });
+    };
+    const auto gauss = grid(DisplayGrid::GaussKruger);
+    const auto hungary = grid(DisplayGrid::Hungarian);
+    if (gauss < hungary && hungary != fields.end()) std::rotate(gauss, hungary, std::next(hungary));
+}
+
 TFieldCatalogue FieldCatalogueOf(DataKind kind) {
-    if (kind == DataKind::Waypoints) return BuildWaypointFieldCatalogue();
+    if (kind == DataKind::Waypoints) {
+        TFieldCatalogue catalogue = BuildWaypointFieldCatalogue();
+        for (TFieldList* fields : {&catalogue.Export, &catalogue.Import}) PutHungaryBeforeGaussKruger(*fields);
+        return catalogue;
+    }
     return kind == DataKind::Routes ? BuildRouteFieldCatalogue() : BuildTrackFieldCatalogue();
 }
