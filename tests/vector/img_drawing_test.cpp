@@ -432,6 +432,35 @@ TEST(ImgMapList, ChoosesTheBaseMapAndMovesSelectedMaps) {
     EXPECT_THROW(maps.GetMap(4), std::out_of_range);
 }
 
+TEST(ImgMapList, APointIconLeavesOutItsCornerColour) {
+    // A magenta icon with a red middle: magenta, its bottom-left colour, is not the icon.
+    QImage icon(9, 9, QImage::Format_ARGB32);
+    icon.fill(Qt::magenta);
+    for (int x = 3; x < 6; ++x) {
+        for (int y = 3; y < 6; ++y) icon.setPixelColor(x, y, Qt::red);
+    }
+    TImgBuilder builder;
+    builder.Points.push_back({.Type = 0x2F, .Label = "BANK"});
+    const QString path = WriteHomeFile("bank.img", builder.Build());
+    TCvnGarminResources styles;
+    styles.LoadFromXml("<CORVANEGARMINDISPLAY/>");
+    styles.AddResource({.Code = 0x2F00, .Kind = TImgKind::Point, .LabelPosition = 4, .Icon = icon});
+    TGarminMapList maps;
+    maps.SetResources(&styles);
+    TCvnMapInfo record;
+    record.FileName = path;
+    maps.AddMap(record);
+    QImage picture(Frame, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        const TLatLong centre{builder.Latitude * ImgDegreesPerUnit, builder.Longitude * ImgDegreesPerUnit};
+        maps.DrawMaps(painter, Around(centre, 8000), 20'000);
+    }
+    EXPECT_GT(CountOf(picture, qRgb(255, 0, 0)), 0) << "the icon";
+    EXPECT_EQ(CountOf(picture, qRgb(255, 0, 255)), 0) << "its key colour";
+}
+
 TEST(ImgMapList, AMapWhoseViewHoldsOnlyWhatTheDrawingSkipsLeavesTheMapsBelow) {
     // The map's coverage area (code 0x4B00) and its one street, whose type is hidden or shown.
     TImgBuilder builder;

@@ -401,8 +401,9 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
         icon = QSizeF(resource->Icon.size()) * scale;
         if (objects_) {
             objects_->setOpacity(file_.PointAlpha / 255.0);
+            // Its bottom-left colour is the key of what is not the icon; the stored icon keeps it.
             objects_->drawImage(QRectF(at - QPointF(icon.width() / 2, icon.height() / 2), icon),
-                                InkedImage(resource->Icon, projection_));
+                                InkedImage(WithColorKey(resource->Icon), projection_));
             objects_->setOpacity(1);
         }
     } else if (resource->LabelPosition != 4 && objects_) {
