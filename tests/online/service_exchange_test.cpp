@@ -348,12 +348,17 @@ TEST_F(ExchangeServiceTest, EveryAccountOfTheReplyKeepsTheLinksOfItsMaps) {
 }
 
 // Another user logs in over the first, and the second account of the reply has an expiry that cannot be read: no row
-// of the first login may stay listed over products that are gone, or over others than it shows.
+// of the first login may stay listed over products that are gone, or over others than it shows, and the login that
+// failed takes nothing: the first login's account and the links of its maps stay.
 TEST_F(ExchangeServiceTest, ALoginThatFailsHalfWayListsNothingAndSaysWhy) {
     RememberAccount();
+    const auto product = [](const char* set, const char* code) {
+        return QByteArray("<product name=\"") + set + "\" kind=\"Marrowby\" expiry=\"2027-03-01\"><link_document>" +
+               "<![CDATA[<marrowby><map code=\"" + code + "\"/></marrowby>]]></link_document></product>";
+    };
+    ClearMarrowbyMapInfos();
     service.Products =
-        "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"/>"
-        "<product name=\"Coastal Charts\" kind=\"Charts\" expiry=\"2027-01-01\"/>";
+        product("USA Topo Maps", "US") + "<product name=\"Coastal Charts\" kind=\"Charts\" expiry=\"2027-01-01\"/>";
     TMarrowbyInfoDialog dialog(nullptr);
     dialog.Mode = ServicesMode::ManageMaps;
     dialog.show();
@@ -364,9 +369,10 @@ TEST_F(ExchangeServiceTest, ALoginThatFailsHalfWayListsNothingAndSaysWhy) {
     for (int row = 0; row < list.topLevelItemCount(); ++row)
         rows.push_back(list.visualItemRect(list.topLevelItem(row)).center());
 
-    service.Products =
-        "<product name=\"Lake Maps\" kind=\"Charts\" expiry=\"2027-05-01\"/></account><account>"
-        "<user account_expiry=\"next spring\"/>";
+    const QString expiry = Child<QLabel>(dialog, "Label16").text();
+    ASSERT_FALSE(expiry.isEmpty());
+
+    service.Products = product("Canada Topo Maps", "CA") + "</account><account><user account_expiry=\"next spring\"/>";
     std::string failure;
     try {
         dialog.Login();
@@ -377,6 +383,9 @@ TEST_F(ExchangeServiceTest, ALoginThatFailsHalfWayListsNothingAndSaysWhy) {
     Screenshot(dialog, "services_failed_login");
     EXPECT_EQ(list.topLevelItemCount(), 0);
     EXPECT_TRUE(dialog.Products().empty());
+    EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
+    EXPECT_TRUE(FindMarrowbyLinkDocument("CA").isEmpty());
+    EXPECT_EQ(Child<QLabel>(dialog, "Label16").text(), expiry);
     for (const QPoint& row : rows) {
         QTimer::singleShot(0, [] {
             if (QWidget* menu = QApplication::activePopupWidget()) menu->close();

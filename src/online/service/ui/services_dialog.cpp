@@ -65,6 +65,20 @@ QString ExpiryText(const QString& iso) {
 
 }  // namespace
 
+/// A login as its replies told it, before any of it is taken.
+struct TAccountReading {
+    std::vector<TProductRow> Rows;
+    std::vector<TMarrowbyMapInfo> MapInfos;
+    bool ReplacesMapInfos = false;
+    QString Email;
+    QString Storage;
+    QString Transfer;
+    QString Expiry;
+    QString FullName;
+
+    void Read(const TQuenlinkAccount& account);
+};
+
 bool ProductRowLess(const TProductRow& a, const TProductRow& b, int sortMode) {
     // A catalogue row has the image 6, an account's product none.
     const int imageA = a.Catalogue ? 6 : 0;
@@ -286,18 +300,21 @@ void TMarrowbyInfoDialog::Login() {
         CheckAccountStatus(ReadStatus(reply.Body));
     }
     Offline = false;
-    for (QLabel* label : {emailValue_, storageValue_, transferValue_, expiryValue_}) label->clear();
-    // The rows are gathered apart and listed together with the products they stand for, so that a row always acts
-    // on the product it shows. A login that fails half way lists nothing, and its error tells why.
-    std::vector<TProductRow> rows;
+    // A login is read whole before any of it is taken, so that one that fails half way leaves the account, the
+    // labels and the product links of the login before it, lists nothing, and its error tells why.
+    TAccountReading reading;
     try {
-        if (!ReadAccountReplies(replies, email, password, rows)) return ShowProducts({});
-        AddCatalogueProducts(rows);
+        if (!ReadAccountReplies(replies, reading)) {
+            for (QLabel* label : {emailValue_, storageValue_, transferValue_, expiryValue_}) label->clear();
+            return ShowProducts({});
+        }
+        AddCatalogueProducts(reading.Rows);
     } catch (...) {
         ShowProducts({});
         throw;
     }
-    ShowProducts(std::move(rows));
+    TakeAccount(reading, email, password);
+    ShowProducts(std::move(reading.Rows));
     switch (Mode) {
         case ServicesMode::Exchange: accept(); break;
         case ServicesMode::ManageMaps: ShowPanel(mapsPanel_); break;
@@ -312,43 +329,50 @@ void TMarrowbyInfoDialog::Login() {
     }
 }
 
-bool TMarrowbyInfoDialog::ReadAccountReplies(const std::vector<THttpResult>& replies, const QString& email,
-                                             const QString& password, std::vector<TProductRow>& rows) {
+bool TMarrowbyInfoDialog::ReadAccountReplies(const std::vector<THttpResult>& replies, TAccountReading& reading) const {
     for (std::size_t i = 0; i < replies.size(); ++i) {
         const auto accounts = ReadAccountDocument(replies[i].Body);
         // Some other page, such as a portal's: no login, and nothing to list or open.
         if (!accounts && i == 0) return false;
         if (!accounts) break;
-        if (i == 0) {
-            AccountEmail = email;
-            AccountPassword = password;
-        }
         // The first reply replaces the products of an earlier login. Every account of it keeps its products, since
         // each is listed and can be opened.
-        if (i == 0 && !accounts->empty()) ClearMarrowbyMapInfos();
-        for (const TQuenlinkAccount& account : *accounts) ReadAccount(account, rows);
+        if (i == 0 && !accounts->empty()) reading.ReplacesMapInfos = true;
+        for (const TQuenlinkAccount& account : *accounts) reading.Read(account);
     }
     return true;
 }
 
-void TMarrowbyInfoDialog::ReadAccount(const TQuenlinkAccount& account, std::vector<TProductRow>& rows) {
+void TAccountReading::Read(const TQuenlinkAccount& account) {
     if (account.User) {
         const TQuenlinkUser& user = *account.User;
-        expiryValue_->setText(ExpiryText(user.Expiry));
-        storageValue_->setText(FormatBlockSize(user.StorageUsed, user.BlockSize) + " / " +
-                               FormatBlockSize(user.StorageAllowed, user.BlockSize));
-        transferValue_->setText(FormatBlockSize(user.TransferUsed, user.BlockSize) + " / " +
-                                FormatBlockSize(user.TransferAllowed, user.BlockSize));
-        if (!user.FullName.isEmpty()) {
-            greeting_->setText(Translate("MARROWBY_02370", "Welcome ") + user.FullName);
-            optionsGreeting_->setText(greeting_->text());
-        }
-        if (!user.Email.isEmpty()) emailValue_->setText(user.Email);
+        Expiry = ExpiryText(user.Expiry);
+        Storage = FormatBlockSize(user.StorageUsed, user.BlockSize) + " / " +
+                  FormatBlockSize(user.StorageAllowed, user.BlockSize);
+        Transfer = FormatBlockSize(user.TransferUsed, user.BlockSize) + " / " +
+                   FormatBlockSize(user.TransferAllowed, user.BlockSize);
+        if (!user.FullName.isEmpty()) FullName = user.FullName;
+        if (!user.Email.isEmpty()) Email = user.Email;
     }
     for (const TQuenlinkProduct& product : account.Products) {
-        rows.push_back({.Name = product.Name, .Expiry = product.Expiry, .MapSet = product.MapSet});
-        AddMarrowbyMapInfo({.Name = product.Name, .Kind = product.Kind, .LinkDocument = product.LinkDocument});
+        Rows.push_back({.Name = product.Name, .Expiry = product.Expiry, .MapSet = product.MapSet});
+        MapInfos.push_back({.Name = product.Name, .Kind = product.Kind, .LinkDocument = product.LinkDocument});
     }
+}
+
+void TMarrowbyInfoDialog::TakeAccount(TAccountReading& reading, const QString& email, const QString& password) {
+    AccountEmail = email;
+    AccountPassword = password;
+    emailValue_->setText(reading.Email);
+    storageValue_->setText(reading.Storage);
+    transferValue_->setText(reading.Transfer);
+    expiryValue_->setText(reading.Expiry);
+    if (!reading.FullName.isEmpty()) {
+        greeting_->setText(Translate("MARROWBY_02370", "Welcome ") + reading.FullName);
+        optionsGreeting_->setText(greeting_->text());
+    }
+    if (reading.ReplacesMapInfos) ClearMarrowbyMapInfos();
+    for (TMarrowbyMapInfo& info : reading.MapInfos) AddMarrowbyMapInfo(std::move(info));
 }
 
 void TMarrowbyInfoDialog::AddCatalogueProducts(std::vector<TProductRow>& rows) {

@@ -14,6 +14,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TQuenlinkLoginFrame;
 struct THttpResult;
+struct TAccountReading;
 
 /// What the online services dialog is asked to do, and what the user chose.
 enum class ServicesMode : std::uint8_t { None = 0, Exchange = 1, ManageMaps = 2, OpenMap = 3, MapAboutToOpen = 4 };
@@ -60,10 +61,10 @@ public:
     void OpenProduct(int row);
 
 private:
-    /// Reads the account replies into `rows`; false when the first is no account document.
-    bool ReadAccountReplies(const std::vector<THttpResult>& replies, const QString& email, const QString& password,
-                            std::vector<TProductRow>& rows);
-    void ReadAccount(const TQuenlinkAccount& account, std::vector<TProductRow>& rows);
+    /// Reads the account replies into `reading`, changing nothing; false when the first is no account document.
+    bool ReadAccountReplies(const std::vector<THttpResult>& replies, TAccountReading& reading) const;
+    /// Takes a login that was read whole: its account, its labels and its products' links.
+    void TakeAccount(TAccountReading& reading, const QString& email, const QString& password);
     void AddCatalogueProducts(std::vector<TProductRow>& rows);
     /// Lists `rows` in place of the products listed before.
     void ShowProducts(std::vector<TProductRow> rows);
