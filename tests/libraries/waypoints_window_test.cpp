@@ -277,8 +277,8 @@ TEST_F(WaypointsWindow, ADropGoesOnAfterAFileThatFails) {
     EXPECT_EQ(Library.AllItems().back()->Altitude, 300);
 }
 
-// Of several selected rows, Find Map and a dropped file act on the one that has the focus; only the list's own menu
-// asks for a single row. A file that can be linked to nothing is named.
+// Find Map wants exactly one selected row, by its button and by the list's menu; of several selected rows, a dropped
+// file goes to the one that has the focus. A file that can be linked to nothing is named.
 TEST_F(WaypointsWindow, SeveralSelectedRowsActOnTheFocusedOne) {
     TManualClock clock;
     TCvnWP& a = Add("A");
@@ -291,8 +291,8 @@ TEST_F(WaypointsWindow, SeveralSelectedRowsActOnTheFocusedOne) {
                               QItemSelectionModel::NoUpdate);
     clock.Advance(std::chrono::milliseconds(100));
     Screenshot(Window, "waypoints_several_selected");
-    Press(Window, "FindMapButton");
-    EXPECT_EQ(found, QStringList{"B"});
+    EXPECT_FALSE(Window.findChild<QAction*>("FindMapAction")->isEnabled());
+    EXPECT_TRUE(found.isEmpty());
     std::optional<bool> offered;
     QTimer::singleShot(0, [&offered] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

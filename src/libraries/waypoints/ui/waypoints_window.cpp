@@ -328,8 +328,7 @@ void TCvnWPForm::UpdateDetails() {
     countLabel_->setText(Format(Translate("Waypoints.Count", "%d Waypoints"), browser_->List().rowCount()));
     selectedLabel_->setText(Format(Translate("Waypoints.Selected", "%d Selected"), selected.size()));
     for (QAction* action : {editAction_, renameAction_}) action->setEnabled(single);
-    // The button acts on the focused one of several rows; only the list's own menu asks for a single row.
-    findMapAction_->setEnabled(!selected.empty());
+    findMapAction_->setEnabled(single);
     findMapAction_->setVisible(isSignalConnected(QMetaMethod::fromSignal(&TCvnWPForm::OnFindMap)));
     deleteAction_->setEnabled(!selected.empty());
     parentAction_->setEnabled(folder && folder->Parent());
