@@ -12,6 +12,7 @@
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
 #include "geodesy/ui/plot_point_window.h"
+#include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
@@ -259,6 +260,15 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
     EXPECT_EQ(simulation.text(), "SIM");
     type("SIM");
     EXPECT_TRUE(simulation.text().isEmpty());
+    // While the receiver simulates, its mark is shown, and the word hides it and shows it again.
+    App().Get<TGpsReceiver>().Simulate({47, 8}, 0, 5);
+    Settle();
+    EXPECT_EQ(simulation.text(), "SIM");
+    type("SIM");
+    EXPECT_TRUE(simulation.text().isEmpty());
+    type("SIM");
+    EXPECT_EQ(simulation.text(), "SIM");
+    App().Get<TGpsReceiver>().EndSimulation();
 
     type("TOP");
     EXPECT_TRUE(Window().windowFlags() & Qt::WindowStaysOnTopHint);

@@ -146,7 +146,10 @@ void TStatusPanes::ShowStatus(const QString& text) {
 }
 
 void TStatusPanes::ToggleSimulation() {
-    simulation_ = !simulation_;
+    // The word turns the label as the user sees it: while the receiver simulates it hides or shows its mark, else it
+    // marks the positions as simulated or not.
+    bool& flag = receiver_.IsSimulating() ? simulatorMarkHidden_ : simulation_;
+    flag = !flag;
     ShowFix();
 }
 
@@ -194,7 +197,8 @@ void TStatusPanes::ShowFix() {
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
     ShowText(*time_, fix.Time > 1 ? clock : QString());
     for (QLabel* pane : {location_, time_}) Highlight(*pane, WarningOf(receiver_.State()));
-    ShowText(*simulated_, simulation_ || receiver_.IsSimulating() ? Translate("Status.Simulated", "SIM") : QString());
+    const bool marked = receiver_.IsSimulating() ? !simulatorMarkHidden_ : simulation_;
+    ShowText(*simulated_, marked ? Translate("Status.Simulated", "SIM") : QString());
     Highlight(*simulated_, WarningOf(FixState::Lost));
 }
 

@@ -87,5 +87,7 @@ private:
     QLabel* time_;
     QLabel* zone_;
     bool simulation_ = false;
+    /// The switch that hides the "SIM" mark of the receiver's own simulation.
+    bool simulatorMarkHidden_ = false;
     TClockTimer timer_{[this] { UpdateTimeZonePane(); }};
 };
