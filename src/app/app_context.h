@@ -98,8 +98,10 @@ signals:
     void Closing();
     /// Units, grids, formats or colours changed: refresh what shows them.
     void SettingsChanged();
-    /// A volume or a device came or went.
+    /// A volume or a device came or went: a receiver may have come or gone with it.
     void DevicesChanged();
+    /// A volume was mounted or unmounted, such as a card, a stick or a disc; `DevicesChanged` comes with it.
+    void VolumesChanged();
     /// The user installed maps into the library: the overlays taken from it come anew.
     void MapsInstalled();
     /// A view of the map library was made, besides the library window's own: give its menus their commands.

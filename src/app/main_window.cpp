@@ -305,9 +305,12 @@ TCorvane45Main::TCorvane45Main() : app_(std::make_unique<AppContext>(*this)) {
     ApplyEdition();
     RestorePlacement();
 
+    // A volume that comes or goes is a change of devices too, after which the receiver's connection is checked first;
+    // a device node alone, such as a receiver's port, is no volume.
     auto* devices = new TDeviceWatcher(app_.get());
-    connect(devices, &TDeviceWatcher::VolumesChanged, app_.get(), &AppContext::DevicesChanged);
     connect(devices, &TDeviceWatcher::DevicesChanged, app_.get(), &AppContext::DevicesChanged);
+    connect(devices, &TDeviceWatcher::VolumesChanged, app_.get(), &AppContext::DevicesChanged);
+    connect(devices, &TDeviceWatcher::VolumesChanged, app_.get(), &AppContext::VolumesChanged);
 }
 
 TCorvane45Main::~TCorvane45Main() {

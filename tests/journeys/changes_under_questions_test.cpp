@@ -34,7 +34,7 @@ TEST_F(Journey, ACardPutInWhileAPhotoOfTheShownChartIsOpenIsOfferedOnceThePhotoC
     User.Handle("SelvarinPanoDialog", [&](QDialog& window) {
         WriteChartCard(cardChart);
         App().Get<TSv2Files>().SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
-        emit App().DevicesChanged();
+        emit App().VolumesChanged();
         EXPECT_TRUE(WaitUntil([&] { return !App().Get<TSv2Files>().IsScanning(); }));
         Settle();
         EXPECT_TRUE(chart) << "the chart was closed under its photo";

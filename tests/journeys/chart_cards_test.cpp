@@ -56,15 +56,15 @@ TEST_F(Journey, WithoutTheChartLibraryTheUserIsToldOnce) {
     if (TComponentLibrary::IsAvailable("CvnWgc2")) GTEST_SKIP() << "the chart-card library is installed";
     InsertCard(App());
     User.Message("CvnWgc2");
-    emit App().DevicesChanged();
+    emit App().VolumesChanged();
     ASSERT_TRUE(Scanned(App()));
     Settle();
-    // Neither a change of devices nor the next start tells it again.
-    emit App().DevicesChanged();
+    // Neither a volume that comes nor the next start tells it again.
+    emit App().VolumesChanged();
     ASSERT_TRUE(Scanned(App()));
     Restart();
     InsertCard(App());
-    emit App().DevicesChanged();
+    emit App().VolumesChanged();
     ASSERT_TRUE(Scanned(App()));
     Settle();
     EXPECT_TRUE(User.Finished());

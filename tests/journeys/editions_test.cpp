@@ -39,6 +39,7 @@
 #include "platform/archive.h"
 #include "platform/settings.h"
 #include "platform/user_folders.h"
+#include "platform/volumes.h"
 #include "support/charts/chart_card_fixture.h"
 #include "support/dialog_script.h"
 #include "support/elevation/cel_writer.h"
@@ -78,6 +79,11 @@ protected:
 
     TCorvane45Main& Window() { return *window_; }
     AppContext& App() { return window_->App(); }
+
+    /// What the machine's watcher tells when a device node comes, such as the port of a receiver plugged in.
+    void PortCame() { emit Watcher().DevicesChanged(); }
+    /// What it tells when a volume is mounted, such as a card put in.
+    void VolumeCame() { emit Watcher().VolumesChanged(); }
 
     /// Pelworth past its chooser and its first scan, with `Card` in the reader.
     void StartPelworthWithCard() {
@@ -141,6 +147,12 @@ protected:
     TDialogScript User;
 
 private:
+    TDeviceWatcher& Watcher() {
+        auto* watcher = App().findChild<TDeviceWatcher*>();
+        if (!watcher) throw std::logic_error("the window watches no devices");
+        return *watcher;
+    }
+
     std::unique_ptr<TCorvane45Main> window_;
 };
 
@@ -676,7 +688,8 @@ TEST_F(EditionJourney, ChartCardsAreLookedForOnlyInMarineEditionsAndTheLakeMapEd
     EXPECT_FALSE(MarineChartsEnabled());
     EXPECT_FALSE(Offered("ScanChartCards"));
     EXPECT_EQ(App().Find<TSv2Files>(), nullptr) << "no scan of the cards runs";
-    emit App().DevicesChanged();
+    PortCame();
+    VolumeCame();
     Settle();
     EXPECT_TRUE(User.Finished());
     EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(chart));
@@ -751,7 +764,7 @@ TEST_F(EditionJourney, AnElevationFileThatAnEditionInstallsIsNamedOnTheSplash) {
     Screenshot(*splash, "edition_splash_elevation_file");
 }
 
-TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhenAVolumeComes) {
+TEST_F(EditionJourney, EveryMarineEditionLooksForChartsWhenAVolumeComesAndNoneWhenAPortComes) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     // A card put in, and a drive with a folder of charts that an installation registered, both after the start.
     const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
@@ -759,12 +772,18 @@ TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhe
     const struct {
         QStringList Arguments;
         const char* Chooser;
-        bool Looks;
+        // Whether the edition asks before it indexes the charts of the registered folders.
+        bool Asks;
+        // The lake-map edition has no card scan: it looks in the registered folders only.
+        bool ReadsCards;
+        // The chart-planning edition's installation registers its folders under a key of its own.
+        bool ReadsDrive;
     } editions[] = {
-        {{Executable("Corvane45")}, nullptr, true},
-        // The chart-planning and the lake-map editions index what the user asks for, and no card unasked.
-        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", false},
-        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false},
+        {{Executable("Corvane45")}, nullptr, true, true, true},
+        // The chart-planning and the lake-map editions refresh no library by themselves, but a volume that comes
+        // brings their chart-card charts up to date all the same.
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", false, true, false},
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false, false, true},
     };
     for (const auto& edition : editions) {
         SCOPED_TRACE(edition.Arguments.join(' ').toStdString());
@@ -775,17 +794,29 @@ TEST_F(EditionJourney, OnlyAnEditionWhoseLibraryRefreshesItselfLooksForChartsWhe
         EXPECT_TRUE(User.Finished());
         files.SetVolumeSource([this] { return std::vector<TVolume>{Card}; });
         AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
-        if (edition.Looks) {
-            User.Message("Do you want to index the charts now?", QMessageBox::Yes);
-            User.Accept("IndexSelvarinDialog");
-        }
-        emit App().DevicesChanged();
+        auto& library = App().Get<TMapLibrary>();
+
+        // A receiver's port that comes is no volume: the library is left as it is, and nothing is asked.
+        PortCame();
+        ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(library.FindMapByFilePath(onCard));
+        EXPECT_FALSE(library.FindMapByFilePath(onDrive));
+
+        if (edition.Asks) User.Message("Do you want to index the charts now?", QMessageBox::Yes);
+        if (edition.ReadsCards) User.Accept("IndexSelvarinDialog");
+        VolumeCame();
         ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
         Settle();
-        EXPECT_TRUE(User.Finished()) << "nothing is asked";
-        auto& library = App().Get<TMapLibrary>();
-        EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, edition.Looks);
-        EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, edition.Looks);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, edition.ReadsCards);
+        EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, edition.ReadsDrive);
+        if (edition.Chooser && edition.ReadsCards) {
+            App().Commands.Run("MapLibrary");
+            Settle();
+            Screenshot(App().Get<TCvnLibForm>(), "library_after_a_card_came");
+        }
         TearDown();
     }
 }

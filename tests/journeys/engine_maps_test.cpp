@@ -14,12 +14,14 @@
 #include "elevation/view3d/ui/drape_map_pane.h"
 #include "elevation/view3d/ui/view3d_window.h"
 #include "geodesy/projections/shared_grids.h"
+#include "library_refresh.h"
 #include "maplibrary/import/ui/import_map_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "maplibrary/ui/selvarin_list.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
+#include "platform/volumes.h"
 #include "raster/engine/map_tech.h"
 #include "raster/krenlow/krenlow_maps.h"
 #include "raster/swiss/swiss_bindings.h"
@@ -78,7 +80,7 @@ protected:
                           .toUtf8());
         WriteHomeFile("Bern25.cd", {});
         WriteHomeFile("Thun25.cd", {});
-        emit App().DevicesChanged();
+        RunLibraryRefreshTimer(App());
         const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
         return folder ? TMapLibrary::ItemsOf(*folder) : std::vector<TCvnMapInfo*>();
     }
@@ -339,7 +341,7 @@ TEST_F(EngineJourney, ThePendrelFoldersAreTakenAgainWhenDevicesComeAndGo) {
     WriteHomeFile("pendrel/Coast/Coast.kmp", "800 600 44 8 43 9 50000");
     StorePendrelFolders({HomePath("pendrel/Alps/")});
     const auto listed = [this] {
-        emit App().DevicesChanged();
+        emit App().VolumesChanged();
         TFolder* folder = App().Get<TMapLibrary>().FindFolder("Pendrel® Maps");
         QStringList files;
         for (const TCvnMapInfo* record : folder ? TMapLibrary::ItemsOf(*folder) : std::vector<TCvnMapInfo*>())
@@ -354,7 +356,7 @@ TEST_F(EngineJourney, ThePendrelFoldersAreTakenAgainWhenDevicesComeAndGo) {
 
 TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
-    emit App().DevicesChanged();
+    RunLibraryRefreshTimer(App());
     auto& library = App().Get<TMapLibrary>();
     TFolder* folder = library.FindFolder("Swiss Map");
     ASSERT_NE(folder, nullptr);
@@ -497,14 +499,27 @@ TEST_F(EngineJourney, ASwissServerThatListsNoMapsIsStartedAgainAtTheNextRefresh)
     // See the server's double: a stopped server leaves this file behind.
     const QString stopped = HomePath("swiss_server_killed.txt");
     QFile::remove(stopped);
-    emit App().DevicesChanged();
+    RunLibraryRefreshTimer(App());
     EXPECT_TRUE(QFile::exists(stopped));
     ASSERT_NE(TSwissMap::Instance(), nullptr) << "it runs again";
     // One that lists maps goes on as it is, and its maps come into the library.
     WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
     QFile::remove(stopped);
-    emit App().DevicesChanged();
+    RunLibraryRefreshTimer(App());
     EXPECT_FALSE(QFile::exists(stopped));
+    EXPECT_NE(App().Get<TMapLibrary>().FindFolder("Swiss Map"), nullptr);
+}
+
+TEST_F(EngineJourney, AVolumeOrAPortThatComesLeavesTheSwissServerAlone) {
+    WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
+    WriteHomeFile("Bern25.cd", {});
+    auto* watcher = App().findChild<TDeviceWatcher*>();
+    ASSERT_NE(watcher, nullptr);
+    emit watcher->DevicesChanged();
+    emit watcher->VolumesChanged();
+    EXPECT_EQ(App().Get<TMapLibrary>().FindFolder("Swiss Map"), nullptr) << "the server was asked for its maps";
+    // They come with the library's own refresh.
+    RunLibraryRefreshTimer(App());
     EXPECT_NE(App().Get<TMapLibrary>().FindFolder("Swiss Map"), nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/ui/library_browser.h"
+#include "library_refresh.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
@@ -23,7 +24,7 @@ protected:
     void OpenServerMapFromLibrary() {
         WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
         WriteHomeFile("Bern25.cd", {});
-        emit App().DevicesChanged();
+        RunLibraryRefreshTimer(App());
         const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
         ASSERT_NE(folder, nullptr);
         emit App().Get<TCvnLibForm>().Panel().Browser().ItemActivated(TMapLibrary::ItemsOf(*folder).front());

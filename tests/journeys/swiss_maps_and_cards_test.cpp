@@ -4,6 +4,7 @@
 
 #include "charts/cards/chart_card_scan.h"
 #include "core/ui/library_browser.h"
+#include "library_refresh.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_panel.h"
 #include "maplibrary/ui/library_window.h"
@@ -62,7 +63,7 @@ TEST_F(SwissJourney, TheMapsMenuOpensASwissDatabaseBesideTheSwedishMapSets) {
 TEST_F(SwissJourney, ALastViewThatNamesTheDiscOfASwissServerMapComesBackInPlaceAndIsKeptAnew) {
     WriteHomeFile("swiss_server.txt", "Bern25 4000 3200 25000 600000 200000 254\n");
     const QString disc = WriteHomeFile("Bern25.cd", {});
-    emit App().DevicesChanged();
+    RunLibraryRefreshTimer(App());
     const TFolder* folder = App().Get<TMapLibrary>().FindFolder("Swiss Map");
     ASSERT_TRUE(folder && folder->ItemIds().size() == 1);
     auto* view = &App().Get<TCvnMap>();
@@ -104,7 +105,7 @@ TEST_F(Journey, AChartCardComponentThatIsThereButDoesNotLoadIsNotCalledMissing) 
     files.SetVolumeSource([] { return std::vector<TVolume>{{HomePath("CARD/"), "CARD", true}}; });
     // Told once, as of a missing one, with what the loader said of the file.
     User.Message("which is installed but could not be loaded:\nCannot load library " + broken);
-    emit App().DevicesChanged();
+    emit App().VolumesChanged();
     ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
     Settle();
     EXPECT_TRUE(User.Finished());

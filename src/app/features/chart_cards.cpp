@@ -414,17 +414,14 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, indexRegistered);
     }
     if (GetAppProfile().ChartCardIndexing) app.On(&AppContext::Started, [&files] { files.StartScan(); });
-    // Each showing of the library in its window or in the Open Map dialog brings the chart-card charts up to date in
-    // every edition that has them; a volume that comes or goes does so only in an edition whose library refreshes
-    // itself, since the others index what they find on their user's asking.
+    // Each showing of the library in its window or in the Open Map dialog, and each volume that comes or goes, brings
+    // the chart-card charts up to date in every edition that has them.
     const auto refresh = [&app, &files, indexRegistered] {
         if (GetAppProfile().ChartCardIndexing) return files.StartScan();
         indexRegistered();
         app.Get<TCvnLibForm>().Panel().Browser().List().RefreshTexts();
     };
-    app.On(&AppContext::DevicesChanged, [refresh] {
-        if (GetAppProfile().LibraryAutoRefresh) refresh();
-    });
+    app.On(&AppContext::VolumesChanged, refresh);
     QObject::connect(&app.Get<TCvnLibForm>(), &TToolWindow::VisibilityChanged, &files, [refresh](bool visible) {
         if (visible) refresh();
     });

@@ -331,10 +331,11 @@ void AddEngineMaps(AppContext& app) {
     QObject::connect(&library, &TMapLibrary::OnLibraryChanged, &app.Window,
                      [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::None); });
     app.On(&AppContext::Started, [&library, &installed] { RefreshGeneratedEntries(library, installed, Rescan::All); });
-    app.On(&AppContext::DevicesChanged, [&library, &installed] {
-        // Without a stored list the engine's folders are the discs' roots, which come and go with the discs.
+    app.On(&AppContext::VolumesChanged, [&library, &installed] {
+        // Without a stored list the engine's folders are the discs' roots, which come and go with the discs. The Swiss
+        // server is asked at the start and by the library window's own refresh, not here.
         if (KrenlowLibraryLoaded()) FindPendrelFolders();
-        RefreshGeneratedEntries(library, installed, Rescan::All);
+        RefreshGeneratedEntries(library, installed, Rescan::Pendrel);
     });
     AddLibraryRefreshTimer(app, library, installed);
     RefreshAsTheLibraryShows(app, library, installed);

@@ -241,11 +241,14 @@ void TStatusPanes::UpdateSoundingsPane() {
     ShowText(*soundings_, units.isEmpty() ? units : Translate("G00330", "Soundings in") + ' ' + units);
 }
 
+QString FormatGmtOffset(int minutesEast, QChar separator) {
+    return FormatInvariant("GMT%s%2.2d%s%2.2d", minutesEast > 0 ? "+" : "-", std::abs(minutesEast) / 60, separator,
+                           std::abs(minutesEast) % 60);
+}
+
 void TStatusPanes::UpdateTimeZonePane() {
-    // The offset in force, since the time beside it is shown with that one.
-    const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
-    zone_->setText(
-        FormatInvariant("GMT%s%2.2d:%2.2d", minutes > 0 ? "+" : "-", std::abs(minutes) / 60, std::abs(minutes) % 60));
+    // The offset in force, daylight time included, since the time beside it is shown with that one.
+    zone_->setText(FormatGmtOffset(QDateTime::currentDateTime().offsetFromUtc() / 60, TimeSeparator()));
 }
 
 void MakeNotePane(QLabel& pane) {

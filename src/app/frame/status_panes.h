@@ -20,6 +20,10 @@ void MakeNotePane(QLabel& pane);
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
 
+/// The time-zone pane's text, such as "GMT+01:00" for 60 minutes east of Greenwich and "GMT-00:00" at Greenwich, with
+/// `separator` between the hours and the minutes.
+QString FormatGmtOffset(int minutesEast, QChar separator);
+
 /// The ratio on the screen across the centre of the view, rounded to two leading digits; 0 with no map. A raster
 /// chart's printed scale, divided by the zoom, holds only for the resolution at which it was scanned, and a vector
 /// map's own scale only along the meridian; the ratio shown is the one that a ruler on the screen gives.
