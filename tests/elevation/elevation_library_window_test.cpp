@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <map>
+
 #include "core/objects/observers.h"
 #include "core/ui/message_box.h"
 #include "elevation/data/cel_library.h"
@@ -350,6 +352,31 @@ TEST(CelLibrary, AFileThatIsAwayAtTheStartComesBackWithItsTickOnceItIsThere) {
     ASSERT_EQ(library.Rows().size(), 2u);
     EXPECT_EQ(library.Rows()[1].File->FileName(), away);
     EXPECT_FALSE(library.Rows()[1].Checked);
+}
+
+// The saved files open in the background, slowly from a share; the user adds a file meanwhile and closes the window
+// before the rest have arrived. Neither the addition nor the saved rows are lost.
+TEST(CelLibrary, AFileAddedWhileTheSavedOnesLoadIsKeptWithThemWhenTheWindowCloses) {
+    const QString first = WriteCel("first.cel", 100);
+    const QString second = WriteCel("second.cel", 200);
+    const QString added = WriteCel("added.cel", 300);
+    {
+        TCelLibrary library(ProgramKey);
+        library.AddCelFile(first, true);
+        library.AddCelFile(second, false);
+        library.Save();
+    }
+    {
+        // Nothing that the loader hands over arrives before the events are handled.
+        TLibraryWindow library;
+        ASSERT_TRUE(library.Library.Loading());
+        library.Library.AddCelFile(added, false);
+    }
+    TCelLibrary library(ProgramKey);
+    ASSERT_TRUE(WaitUntil([&] { return !library.Loading(); }));
+    std::map<QString, bool> ticks;
+    for (const auto& row : library.Rows()) ticks[row.File->FileName()] = row.Checked;
+    EXPECT_EQ(ticks, (std::map<QString, bool>{{first, true}, {second, false}, {added, false}}));
 }
 
 TEST(CelLibrary, TakesTwoFilesWhoseNamesDifferOnlyInCase) {
