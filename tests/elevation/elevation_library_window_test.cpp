@@ -574,6 +574,36 @@ TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
     ExpectPosts("monaco.bil");
 }
 
+// The folder chosen for the copies holds a tile of the same name that the library does not list: it is replaced only
+// when the user says so.
+TEST(ElevationLibraryWindow, AsksBeforeACopyReplacesAFileOfTheDestinationFolder) {
+    WriteHomeFile("grid/a.asc", SmallGrid);
+    const QString own = WriteHomeFile("copies/a.asc", "the user's own tile");
+    const struct {
+        const char* Button;
+        bool Replaced;
+    } cases[] = {{"NoBtn", false}, {"YesBtn", true}};
+    for (const auto& c : cases) {
+        TLibraryWindow library;
+        TDialogScript user;
+        ChooseFolder(user, HomePath("grid"));
+        user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+            Press(dialog, "ImportAllButton");
+        });
+        ChooseFolder(user, HomePath("copies"));
+        user.Handle("ElevReplaceDialog", [&c](QDialog& dialog) {
+            EXPECT_TRUE(
+                Child<QLabel>(dialog, "ReplaceLabel").text().contains("a.asc already exists in the destination"));
+            Press(dialog, c.Button);
+        });
+        library.Window.Import(5);
+        EXPECT_TRUE(user.Finished()) << c.Button;
+        EXPECT_EQ(ReadWholeFile(own) == SmallGrid, c.Replaced) << c.Button;
+        EXPECT_EQ(SharedSourceList().Sources().size(), c.Replaced ? 1u : 0u) << c.Button;
+    }
+}
+
 // A header that declares millions of posts over a few kilobytes, and one of no rows at all.
 TEST(ElevationLibraryWindow, RefusesADamagedFileByItsNameAndWhatIsWrongWithIt) {
     REQUIRE_SAMPLES();
