@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <map>
+
 #include "core/objects/observers.h"
 #include "core/ui/message_box.h"
 #include "elevation/data/cel_library.h"
@@ -352,6 +354,31 @@ TEST(CelLibrary, AFileThatIsAwayAtTheStartComesBackWithItsTickOnceItIsThere) {
     EXPECT_FALSE(library.Rows()[1].Checked);
 }
 
+// The saved files open in the background, slowly from a share; the user adds a file meanwhile and closes the window
+// before the rest have arrived. Neither the addition nor the saved rows are lost.
+TEST(CelLibrary, AFileAddedWhileTheSavedOnesLoadIsKeptWithThemWhenTheWindowCloses) {
+    const QString first = WriteCel("first.cel", 100);
+    const QString second = WriteCel("second.cel", 200);
+    const QString added = WriteCel("added.cel", 300);
+    {
+        TCelLibrary library(ProgramKey);
+        library.AddCelFile(first, true);
+        library.AddCelFile(second, false);
+        library.Save();
+    }
+    {
+        // Nothing that the loader hands over arrives before the events are handled.
+        TLibraryWindow library;
+        ASSERT_TRUE(library.Library.Loading());
+        library.Library.AddCelFile(added, false);
+    }
+    TCelLibrary library(ProgramKey);
+    ASSERT_TRUE(WaitUntil([&] { return !library.Loading(); }));
+    std::map<QString, bool> ticks;
+    for (const auto& row : library.Rows()) ticks[row.File->FileName()] = row.Checked;
+    EXPECT_EQ(ticks, (std::map<QString, bool>{{first, true}, {second, false}, {added, false}}));
+}
+
 TEST(CelLibrary, TakesTwoFilesWhoseNamesDifferOnlyInCase) {
     TCelLibrary library(ProgramKey);
     library.AddCelFile(WriteCel("coast.cel", 100), true);
@@ -545,6 +572,36 @@ TEST(ElevationLibraryWindow, CopiesAGridWithItsCompanionsAndRegistersTheCopy) {
         EXPECT_TRUE(QFileInfo::exists(destination + '/' + name)) << name;
     }
     ExpectPosts("monaco.bil");
+}
+
+// The folder chosen for the copies holds a tile of the same name that the library does not list: it is replaced only
+// when the user says so.
+TEST(ElevationLibraryWindow, AsksBeforeACopyReplacesAFileOfTheDestinationFolder) {
+    WriteHomeFile("grid/a.asc", SmallGrid);
+    const QString own = WriteHomeFile("copies/a.asc", "the user's own tile");
+    const struct {
+        const char* Button;
+        bool Replaced;
+    } cases[] = {{"NoBtn", false}, {"YesBtn", true}};
+    for (const auto& c : cases) {
+        TLibraryWindow library;
+        TDialogScript user;
+        ChooseFolder(user, HomePath("grid"));
+        user.Handle("SelectBILFilesForm", [](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+            Press(dialog, "ImportAllButton");
+        });
+        ChooseFolder(user, HomePath("copies"));
+        user.Handle("ElevReplaceDialog", [&c](QDialog& dialog) {
+            EXPECT_TRUE(
+                Child<QLabel>(dialog, "ReplaceLabel").text().contains("a.asc already exists in the destination"));
+            Press(dialog, c.Button);
+        });
+        library.Window.Import(5);
+        EXPECT_TRUE(user.Finished()) << c.Button;
+        EXPECT_EQ(ReadWholeFile(own) == SmallGrid, c.Replaced) << c.Button;
+        EXPECT_EQ(SharedSourceList().Sources().size(), c.Replaced ? 1u : 0u) << c.Button;
+    }
 }
 
 // A header that declares millions of posts over a few kilobytes, and one of no rows at all.

@@ -1,5 +1,6 @@
 #include "handheld/link/desktop_link.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "handheld/link/device_database.h"
@@ -123,6 +124,26 @@ TEST(DesktopLink, CopiesWholeFilesOrReportsFailure) {
     }
     EXPECT_EQ(progress.maxima, (std::vector<int>{1, 1, 2}));
     SetLinkProgress(nullptr);
+}
+
+// A file that a copy replaces stays whole on the handheld until the new one has arrived whole, whether the handheld
+// takes too little or the link goes half way.
+TEST(DesktopLink, ACopyThatFailsLeavesTheHandheldsFileAsItWas) {
+    TDockedHandheld handheld;
+    handheld.InstallLibrary(false);
+    const QString device = Home + "\\Trks\\Morning.TRK";
+    const QString pc = WriteHomeFile("Morning.TRK", QByteArray(3 * 4096 + 100, 'n'));
+    for (const char* failure : {"short-write", "drop-after 5000"}) {
+        handheld.Write(device, "the old track");
+        handheld.Switch(failure);
+        EXPECT_FALSE(RapiCopyToDevice(pc, device, false)) << failure;
+        handheld.ClearSwitches();
+        EXPECT_EQ(handheld.Read(device), "the old track") << failure;
+    }
+    ASSERT_TRUE(RapiCopyToDevice(pc, device, false));
+    EXPECT_EQ(handheld.Read(device), ReadWholeFile(pc));
+    EXPECT_EQ(QDir(handheld.Local(Home + "\\Trks")).entryList(QDir::Files), QStringList{"Morning.TRK"})
+        << "nothing of the copy is left beside it";
 }
 
 TEST(DesktopLink, ChecksTheRoomOnTheHandheldUnlessToldNot) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "handheld/palm/palm_bitmap.h"
+#include "handheld/palm/palm_transfer.h"
 #include "handheld/ui/palm_library_window.h"
 #include "handheld/ui/palm_map_dialogs.h"
 #include "libraries/waypoints/waypoint.h"
@@ -221,7 +222,7 @@ TEST_F(PalmWindows, AMapDeletedWhileItsPreviewIsOpenStaysDeletedAtOk) {
 TEST_F(PalmWindows, ExportNameIsMadeUniqueAndFreeOfPathCharacters) {
     TPalmMapRec existing;
     existing.Name = "Lake Louise Trai";
-    TPalmExportMapDlg dialog(nullptr, {existing});
+    TPalmExportMapDlg dialog(nullptr, {existing}, {});
     dialog.MapName = "Lake Louise Trail Map";
     User.Accept("PalmExportMapDlg", [](QDialog& shown) {
         auto& edit = Child<QLineEdit>(shown, "MapNameEdit");
@@ -231,6 +232,52 @@ TEST_F(PalmWindows, ExportNameIsMadeUniqueAndFreeOfPathCharacters) {
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_EQ(dialog.MapName, "abcdefg");
+}
+
+// The data folder keeps more maps than the organiser's list shows: those of the "Map Archive" (a file only), deleted
+// ones and those whose file is on a drive that is away. A new map of one of their names would replace it.
+TEST_F(PalmWindows, ExportProposesNoNameThatTheDataFolderHoldsAndAsksBeforeReplacingOne) {
+    SaveMap("Harbour", {100});
+    TPalmMapRec reef;
+    reef.Name = "Reef";
+    reef.Path = SaveMap("Reef", {100});
+    TPalmMapRec lagoon;
+    lagoon.Name = "Lagoon";
+    lagoon.Path = HomePath("card/Lagoon.cpb");
+    WriteHomeFile("card/Lagoon.cpb", ReadWholeFile(SaveMap("Lagoon", {100})));
+    QFile::remove(Folder() + "/Lagoon.cpb");
+    window.AddMap(reef);
+    window.AddMap(lagoon);
+    Palm().DeleteMap("Reef");
+    QFile::remove(lagoon.Path);
+    TPalmLib palm(Folder());
+    ASSERT_EQ(palm.GetMapCount(), 1) << "the record of the absent map is kept aside";
+
+    for (const QString name : {"Harbour", "Reef", "Lagoon"}) {
+        TPalmExportMapDlg dialog(nullptr, {}, MapNamesInUse(palm));
+        dialog.MapName = name;
+        User.Accept("PalmExportMapDlg",
+                    [name](QDialog& shown) { EXPECT_EQ(Child<QLineEdit>(shown, "MapNameEdit").text(), name + "1"); });
+        ASSERT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.MapName, name + "1");
+    }
+
+    TPalmExportMapDlg dialog(nullptr, {}, MapNamesInUse(palm));
+    dialog.MapName = "Bay";
+    User.Handle("PalmExportMapDlg", [](QDialog& shown) {
+        Child<QLineEdit>(shown, "MapNameEdit").setText("harbour");
+        TDialogScript inner;
+        inner.Message("Map name already exists.", QMessageBox::Cancel);
+        shown.accept();
+        EXPECT_TRUE(inner.Finished());
+        EXPECT_TRUE(shown.isVisible()) << "Cancel keeps the dialog open for another name";
+        inner.Message("Map name already exists.");
+        shown.accept();
+        EXPECT_TRUE(inner.Finished());
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(dialog.MapName, "harbour");
 }
 
 }  // namespace

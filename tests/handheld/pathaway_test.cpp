@@ -167,6 +167,33 @@ TEST_F(PathAway, WhatCannotBeReadGoesBackToTheHandheldAsItCame) {
     EXPECT_THAT(ReadWholeFile(device + "/Main/Bad.PWRTE").toStdString(), testing::StartsWith("46.500000,14.500000,"));
 }
 
+// A route or track is a file named after the last part of its name; two of one folder that would share a file are
+// refused before anything goes, as the handheld would keep only one. In another folder the same name is no clash.
+TEST_F(PathAway, RefusesTwoRoutesOrTracksThatWouldShareOneFile) {
+    const struct {
+        QString First, Second;
+        bool Tracks;
+    } cases[] = {{"Ride 5/6", "Ride 5_6", false}, {"Day\\1", "1", false}, {"Walk", "walk", true}};
+    for (const auto& c : cases) {
+        TPathAwayExchange exchange;
+        TExchangeData data;
+        data.Waypoints = {Waypoint("Hut", "Trips")};
+        if (c.Tracks) {
+            data.Tracks = {{.Name = c.First, .Folder = "Trips"}, {.Name = c.Second, .Folder = "Trips"}};
+        } else {
+            data.Routes = {{.Name = c.First, .Folder = "Trips"}, {.Name = c.Second, .Folder = "Trips"}};
+        }
+        EXPECT_THROW(exchange.WriteDevice(data), EPathaway) << qPrintable(c.Second);
+        EXPECT_TRUE(QDir(device + "/Trips").isEmpty()) << "nothing is sent";
+    }
+    TPathAwayExchange exchange;
+    TExchangeData data;
+    data.Routes = {{.Name = "Climb", .Folder = "Main"}, {.Name = "Climb", .Folder = "Trips"}};
+    exchange.WriteDevice(data);
+    EXPECT_TRUE(QFile::exists(device + "/Main/Climb.PWRTE"));
+    EXPECT_TRUE(QFile::exists(device + "/Trips/Climb.PWRTE"));
+}
+
 TEST_F(PathAway, ReportsAFailedTransfer) {
     TPathAwayExchange exchange;
     TExchangeData data;

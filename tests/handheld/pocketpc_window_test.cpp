@@ -162,6 +162,25 @@ TEST_F(PocketPcWindow, SendsAWaypointsPictureAlong) {
     EXPECT_EQ(window->Device()->GetWaypoint(window->Device()->FindWaypoint("Quay")).MediaFile, "quay.jpg");
 }
 
+// Two cameras name their pictures alike: each waypoint keeps its own on the handheld, and one left there before stays.
+TEST_F(PocketPcWindow, PicturesOfTheSameNameReachTheHandheldSideBySide) {
+    handheld.Write(Home + "\\Media\\img_0001.jpg", "a picture of the last trip");
+    const QStringList pictures{WriteHomeFile("first/img_0001.jpg", "the quay"),
+                               WriteHomeFile("second/img_0001.jpg", "the pier")};
+    Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Quay")->AddLinks({pictures[0]});
+    Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Pier")->AddLinks({pictures[1]});
+    auto window = Window();
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    Press(*window, "UploadWaypointButton");
+    EXPECT_EQ(handheld.Read(Home + "\\Media\\img_0001.jpg"), "a picture of the last trip");
+    TCEInfoVariant& device = *window->Device();
+    for (const auto& [name, picture] : {std::pair{"Quay", "the quay"}, std::pair{"Pier", "the pier"}}) {
+        const QString media = device.GetWaypoint(device.FindWaypoint(name)).MediaFile;
+        EXPECT_EQ(handheld.Read(Home + "\\Media\\" + media), picture) << name << ": " << qPrintable(media);
+        EXPECT_TRUE(media.endsWith(".jpg")) << qPrintable(media);
+    }
+}
+
 TEST_F(PocketPcWindow, AFullHandheldStillShowsWhatItHoldsAndLaterUploads) {
     TCvnWP& quay = *Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Quay");
     quay.AddLinks({WriteHomeFile("photos/quay.jpg", QByteArray(8192, 'x'))});

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -697,6 +698,43 @@ TEST_F(HandheldJourney, AVectorSelectionWiderThanTheWindowBecomesAPalmMapOfItAll
     bmp.LoadFromFile(Palm().GetMap(0).Path);
     ExpectPictureCovers(bmp, first, second);
     EXPECT_EQ(QSize(bmp.Width(), bmp.Height()), view.Projection().Viewport().size().toSize());
+}
+
+// The "Map Archive" keeps a map's picture after it left the organiser's list: a new export neither proposes its name
+// nor takes it without asking.
+TEST_F(HandheldJourney, AnExportUnderTheNameOfAnArchivedMapAsksBeforeReplacingIt) {
+    TCvnMap& view = SelectMiddleBox();
+    ASSERT_TRUE(view.HasSelection());
+    const QString name = view.MapName().isEmpty() ? QString("Map") : view.MapName().left(16);
+    const QString archived = SaveArchivedMap(PalmWindow(), name);
+    const QByteArray before = ReadWholeFile(archived);
+
+    const auto exportAs = [&](QMessageBox::StandardButton answer) {
+        User.Handle("PalmExportMapDlg", [&](QDialog& dialog) {
+            auto& edit = Child<QLineEdit>(dialog, "MapNameEdit");
+            EXPECT_NE(edit.text().compare(name, Qt::CaseInsensitive), 0) << "the proposal avoids the archived map";
+            edit.setText(name);
+            TDialogScript inner;
+            inner.Handle("MessageBox", [&](QDialog& box) {
+                EXPECT_TRUE(static_cast<QMessageBox&>(box).text().contains("Map name already exists."));
+                Screenshot(box, "palm_export_name_taken");
+                static_cast<QMessageBox&>(box).button(answer)->click();
+            });
+            Press(dialog, "OkButton");
+            EXPECT_TRUE(inner.Finished());
+            if (dialog.isVisible()) dialog.reject();
+        });
+        Run("PalmMapExport");
+        EXPECT_TRUE(User.Finished());
+    };
+    exportAs(QMessageBox::Cancel);
+    EXPECT_EQ(Palm().GetMapCount(), 0);
+    EXPECT_TRUE(ReadWholeFile(archived) == before) << "the archived map is left as it was";
+
+    exportAs(QMessageBox::Ok);
+    ASSERT_EQ(Palm().GetMapCount(), 1);
+    EXPECT_EQ(Palm().GetMap(0).Name, name);
+    EXPECT_FALSE(ReadWholeFile(archived) == before) << "replaced once the user agreed";
 }
 
 TEST_F(HandheldJourney, AVectorMapForThePocketPcIsDrawnAtTheScaleThatTheUserChooses) {

@@ -45,7 +45,7 @@ void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
     for (int i = 0; i < palm.GetMapCount(); ++i) {
         if (palm.GetMap(i).Status != TPalmStatus::Deleted) maps.push_back(palm.GetMap(i));
     }
-    TPalmExportMapDlg dialog(&form, maps);
+    TPalmExportMapDlg dialog(&form, maps, MapNamesInUse(palm));
     dialog.MapName = view.MapName().isEmpty() ? Translate("Palm.DefaultMapName", "Map") : view.MapName();
     if (!dialog.Execute()) return;
     const auto path = JoinInside(palm.DataFolder(), dialog.MapName + ".cpb");

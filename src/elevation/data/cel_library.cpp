@@ -44,6 +44,7 @@ void TCelLibrary::StartLoading() {
     }
     if (saved.empty()) return;
     loading_ = true;
+    pending_ = saved;
     // Files open in the background and reach the list one by one, in the saved order, with their ticks.
     loader_.Start(
         [this, saved = std::move(saved)](std::stop_token stop) {
@@ -54,16 +55,27 @@ void TCelLibrary::StartLoading() {
                     *file = TCvnElevation::Load(path);
                 } catch (const ECorvane&) {
                     // Not listed; kept in the saved list for the next start.
-                    loader_.Post([this, path = path, checked = checked] { unopened_.emplace_back(path, checked); });
+                    loader_.Post([this, path = path, checked = checked] {
+                        if (TakePending(path)) unopened_.emplace_back(path, checked);
+                    });
                     continue;
                 }
-                loader_.Post([this, file, checked = checked] { AddLoaded(std::move(*file), checked); });
+                // A row that the user added meanwhile keeps the tick given then.
+                loader_.Post([this, file, path = path, checked = checked] {
+                    if (TakePending(path)) AddLoaded(std::move(*file), checked);
+                });
             }
         },
         [this](const QString&) {
+            // Rows not handed over, as when the loader was stopped, stay in the saved list.
+            for (auto& row : std::exchange(pending_, {})) unopened_.push_back(std::move(row));
             loading_ = false;
             emit LoadFinished();
         });
+}
+
+bool TCelLibrary::TakePending(const QString& path) {
+    return std::erase_if(pending_, [&](const auto& row) { return SameFile(row.first, path); }) > 0;
 }
 
 bool TCelLibrary::HasFile(const QString& path) const {
@@ -78,6 +90,7 @@ void TCelLibrary::AddCelFile(const QString& path, bool checked) {
 void TCelLibrary::AddLoaded(std::unique_ptr<TCvnElevation> file, bool checked) {
     if (!file || HasFile(file->FileName())) return;
     std::erase_if(unopened_, [&](const auto& row) { return SameFile(row.first, file->FileName()); });
+    TakePending(file->FileName());
     rows_.push_back({std::move(file), checked});
     RebuildAreaLists();
     emit Changed();
@@ -160,19 +173,17 @@ double TCelLibrary::GetLibraryDepth(const TLatLong& position, bool interpolate) 
 }
 
 void TCelLibrary::Save() const {
-    if (loading_) return;
     const Settings settings(key_);
     settings.WriteBool("Bathymetric Priority", bathymetricPriority_);
-    settings.WriteInt("Count", static_cast<int>(rows_.size() + unopened_.size()));
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    std::vector<std::pair<QString, bool>> saved;
+    for (const TRow& row : rows_) saved.emplace_back(row.File->FileName(), row.Checked);
+    saved.insert(saved.end(), pending_.begin(), pending_.end());
+    saved.insert(saved.end(), unopened_.begin(), unopened_.end());
+    settings.WriteInt("Count", static_cast<int>(saved.size()));
+    for (std::size_t i = 0; i < saved.size(); ++i) {
         const Settings row = settings.Sub(RowKey(i));
-        row.WriteString("Path", rows_[i].File->FileName());
-        row.WriteBool("Checked", rows_[i].Checked);
-    }
-    for (std::size_t i = 0; i < unopened_.size(); ++i) {
-        const Settings row = settings.Sub(RowKey(rows_.size() + i));
-        row.WriteString("Path", unopened_[i].first);
-        row.WriteBool("Checked", unopened_[i].second);
+        row.WriteString("Path", saved[i].first);
+        row.WriteBool("Checked", saved[i].second);
     }
     Settings::Flush();
 }

@@ -43,7 +43,8 @@ public:
     double GetLibraryHeight(const TLatLong& position, bool interpolate, bool& bathymetric) const;
     double GetLibraryDepth(const TLatLong& position, bool interpolate) const;
 
-    /// Writes the rows, their ticks and the priority. Nothing while the saved rows are still loading.
+    /// Writes the rows, their ticks and the priority. While the saved rows are still loading, those not yet arrived are
+    /// written as they were saved, after the rows.
     void Save() const;
     bool Loading() const { return loading_; }
     /// The distinct warnings of the files in that language.
@@ -55,12 +56,16 @@ signals:
 
 private:
     void StartLoading();
+    /// Whether the saved row of that file was still on its way; it is not any longer.
+    bool TakePending(const QString& path);
 
     QString key_;
     std::vector<TRow> rows_;
     /// Saved rows whose file could not be opened at the start, as on a disc not mounted: written back, path and tick,
     /// so that they come back once the file is there again.
     std::vector<std::pair<QString, bool>> unopened_;
+    /// Saved rows that the loader has not handed over yet, path and tick.
+    std::vector<std::pair<QString, bool>> pending_;
     bool useElevation_ = true;
     bool useBathymetric_ = true;
     bool bathymetricPriority_ = true;

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
@@ -27,6 +29,24 @@
 #include "platform/volumes.h"
 
 namespace {
+
+/// Whether the two paths name one file; false when either is missing.
+bool SameFile(const QString& first, const QString& second) {
+    const QString canonical = QFileInfo(first).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(second).canonicalFilePath();
+}
+
+/// Whether copying `source` over `target` would lose what `target` holds: it is another file with other contents.
+bool CopyLosesTarget(const QString& source, const QString& target) {
+    if (!QFileInfo::exists(target) || SameFile(source, target)) return false;
+    QFile from(source), to(target);
+    if (from.size() != to.size() || !from.open(QIODevice::ReadOnly) || !to.open(QIODevice::ReadOnly)) return true;
+    constexpr qint64 Chunk = qint64{1} << 20;
+    while (!from.atEnd()) {
+        if (from.read(Chunk) != to.read(Chunk)) return true;
+    }
+    return false;
+}
 
 /// Whether the file begins as a gzip stream does; only its first two bytes are read.
 bool StartsAsGzip(const QString& path) {
@@ -348,6 +368,7 @@ void TElevLibForm::ImportFiles(int type) {
         ShowImportActive(true);
         const SourceKind kind = dem ? SourceKind::Dem : SourceKind::Bil;
         std::optional<bool> replaceAll;
+        std::optional<bool> overwriteAll;
         int done = 0;
         for (const QString& file : files) {
             if (progress.Cancelled()) break;
@@ -373,6 +394,33 @@ void TElevLibForm::ImportFiles(int type) {
                 }
                 if (!replace) continue;
             }
+            QString path = file;
+            std::vector<TFileCopy> copies;
+            if (destination) {
+                copies = GridCopies(file, *destination, path);
+                // Files of the destination folder that the copy would replace with other contents, apart from the
+                // library's own copy that the user has just agreed to replace.
+                const bool agreed = replace && std::ranges::any_of(sources_.Sources(), [&](const auto& source) {
+                                        return SameFile(source->FileName, path);
+                                    });
+                const bool taken = !agreed && std::ranges::any_of(copies, [](const TFileCopy& copy) {
+                    return CopyLosesTarget(copy.Source, copy.Target);
+                });
+                if (taken && !overwriteAll) {
+                    switch (AskReplace(this, FileNameOf(path),
+                                       TText{"Elev.InCopyFolder", "%s already exists in the destination folder!"})) {
+                        case ReplaceAnswer::Yes: break;
+                        case ReplaceAnswer::YesToAll: overwriteAll = true; break;
+                        case ReplaceAnswer::No: progress.SetPosition(++done); continue;
+                        case ReplaceAnswer::NoToAll: overwriteAll = false; break;
+                        case ReplaceAnswer::Cancel: return FinishImport(changed);
+                    }
+                }
+                if (taken && overwriteAll == false) {
+                    progress.SetPosition(++done);
+                    continue;
+                }
+            }
             // Listed as on its way while it is copied and registered; the list is told of every change meanwhile.
             sourceModel_->AddPending(name);
             const auto arrived = qScopeGuard([this, name] { sourceModel_->RemovePending(name); });
@@ -380,10 +428,9 @@ void TElevLibForm::ImportFiles(int type) {
             progressPane_->setText(
                 Translate("Elev.Importing", "Importing: ") + name +
                 (files.size() > 1 ? QString("  (%1 of %2)").arg(done + 1).arg(files.size()) : QString()));
-            QString path = file;
             if (destination) {
                 try {
-                    CopyShowingProgress(GridCopies(file, *destination, path), progress);
+                    CopyShowingProgress(copies, progress);
                 } catch (const ECancelled&) {
                     break;
                 }

@@ -213,12 +213,11 @@ void TSearchDtedFilesDlg::Apply() {
 
 // Questions.
 
-ReplaceAnswer AskReplace(QWidget* parent, const QString& fileName) {
+ReplaceAnswer AskReplace(QWidget* parent, const QString& fileName, const TText& where) {
     TDialog dialog(parent, "ElevReplaceDialog", QStringLiteral("Replace"), QDialogButtonBox::NoButton);
     auto* label =
         Make<QLabel>(&dialog, "ReplaceLabel",
-                     Translate("F0301100", "%s already exists in the elevation library!").replace("%s", fileName) +
-                         "\n" + Translate("F0301110", "Replace file?"));
+                     Translate(where).replace("%s", fileName) + "\n" + Translate("F0301110", "Replace file?"));
     dialog.Body()->addWidget(label);
     ReplaceAnswer answer = ReplaceAnswer::Cancel;
     const auto add = [&](const char* name, const TText& caption, ReplaceAnswer given) {

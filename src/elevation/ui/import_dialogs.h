@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "elevation/data/elevation_search.h"
 
@@ -73,8 +74,9 @@ private:
 
 enum class ReplaceAnswer { Yes, YesToAll, No, NoToAll, Cancel };
 
-/// Asks whether a file already in the library is to be replaced.
-ReplaceAnswer AskReplace(QWidget* parent, const QString& fileName);
+/// Asks whether a file already in the library is to be replaced; `where` says where it is, with "%s" for its name.
+ReplaceAnswer AskReplace(QWidget* parent, const QString& fileName,
+                         const TText& where = TText{"F0301100", "%s already exists in the elevation library!"});
 
 /// Offers to copy files that lie on removable media. `askAgain` is cleared when the user asks not to be asked.
 bool AskCopyFiles(QWidget* parent, bool& askAgain);

@@ -144,24 +144,14 @@ private:
     CeHandle handle_;
 };
 
-/// Sends the PC file block by block; `edit` may change a block before it goes. False when the handheld took less.
-bool SendFile(const QString& pcPath, const QString& devicePath, const QString& title, bool skipSpaceCheck,
-              const std::function<QByteArray(QByteArray)>& edit) {
-    if (!RapiConnect()) return false;
+/// Writes the PC file block by block to `devicePath`; `edit` may change a block before it goes. False when the
+/// handheld took less, and then what was written is deleted.
+bool WriteDeviceFile(QFile& source, const QByteArray& devicePath, const QString& progressTitle,
+                     const std::function<QByteArray(QByteArray)>& edit) {
     const TEntryPoints& entry = Entry();
-    if (!entry.CreateFile || !entry.WriteFile || !entry.CloseHandle) return false;
-    QFile source(pcPath);
-    if (!QFileInfo(pcPath).isFile()) throw ECEException(pcPath + ": file does not exist");
-    if (!source.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = source.size();
-    if (quint32 freeBytes = 0; !skipSpaceCheck && RapiGetFreeStorage(freeBytes) && freeBytes < size) {
-        throw ECEException("Not enough memory on PocketPc to copy " + pcPath);
-    }
-    const auto wide = DevicePath(devicePath);
-    if (!wide) return false;
-    TDeviceHandle target(entry.CreateFile(Wide(*wide), CE_WRITE, 0, CE_CREATE_ALWAYS));
+    TDeviceHandle target(entry.CreateFile(Wide(devicePath), CE_WRITE, 0, CE_CREATE_ALWAYS));
     if (!target.IsValid()) return false;
-    TShownLinkProgress progress(title, pcPath, BlocksOf(size));
+    TShownLinkProgress progress(progressTitle, source.fileName(), BlocksOf(source.size()));
     bool whole = true;
     for (;;) {
         QByteArray block = source.read(LinkBlockSize);
@@ -179,8 +169,51 @@ bool SendFile(const QString& pcPath, const QString& devicePath, const QString& t
         progress.Step();
     }
     target.Close();
-    if (!whole && entry.DeleteFile) entry.DeleteFile(Wide(*wide));
+    if (!whole && entry.DeleteFile) entry.DeleteFile(Wide(devicePath));
     return whole;
+}
+
+/// Puts the whole copy at `temporary` in the place of `target`. The old file is moved aside first and comes back
+/// when the copy cannot take its place, so that the handheld holds the old file or the new one.
+bool PutInPlace(const QByteArray& temporary, const QByteArray& target, const QByteArray& aside) {
+    const TEntryPoints& entry = Entry();
+    if (!entry.MoveFile || !entry.DeleteFile) return false;
+    if (entry.MoveFile(Wide(temporary), Wide(target))) return true;
+    entry.DeleteFile(Wide(aside));
+    if (!entry.MoveFile(Wide(target), Wide(aside))) return false;
+    if (!entry.MoveFile(Wide(temporary), Wide(target))) {
+        entry.MoveFile(Wide(aside), Wide(target));
+        return false;
+    }
+    entry.DeleteFile(Wide(aside));
+    return true;
+}
+
+/// Sends the PC file; `edit` may change a block before it goes. The copy goes to a name of its own beside the device
+/// file and replaces it only when whole: false when the handheld took less or the copy could not take its place, and
+/// then the device file is as it was.
+bool SendFile(const QString& pcPath, const QString& devicePath, const QString& title, bool skipSpaceCheck,
+              const std::function<QByteArray(QByteArray)>& edit) {
+    if (!RapiConnect()) return false;
+    const TEntryPoints& entry = Entry();
+    if (!entry.CreateFile || !entry.WriteFile || !entry.CloseHandle) return false;
+    QFile source(pcPath);
+    if (!QFileInfo(pcPath).isFile()) throw ECEException(pcPath + ": file does not exist");
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = source.size();
+    if (quint32 freeBytes = 0; !skipSpaceCheck && RapiGetFreeStorage(freeBytes) && freeBytes < size) {
+        throw ECEException("Not enough memory on PocketPc to copy " + pcPath);
+    }
+    // Short names in the file's own folder, so that any path the handheld takes has room for them.
+    const QString folder = devicePath.left(devicePath.lastIndexOf('\\') + 1);
+    const auto wide = DevicePath(devicePath);
+    const auto temporary = DevicePath(folder + "~cvn.tmp");
+    const auto aside = DevicePath(folder + "~cvn.old");
+    if (!wide || !temporary || !aside) return false;
+    if (!WriteDeviceFile(source, *temporary, title, edit)) return false;
+    if (PutInPlace(*temporary, *wide, *aside)) return true;
+    if (entry.DeleteFile) entry.DeleteFile(Wide(*temporary));
+    return false;
 }
 
 /// A local-machine key of the handheld, closed when it goes.

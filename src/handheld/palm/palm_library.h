@@ -77,6 +77,8 @@ public:
     int GetRouteCount() const { return static_cast<int>(routes_.size()); }
     int GetTrackCount() const { return static_cast<int>(tracks_.size()); }
     int GetMapCount() const { return static_cast<int>(maps_.size()); }
+    /// The records of maps whose file was absent when the list was read; they are written back with it.
+    const std::vector<TPalmMapRec>& AbsentMaps() const { return absentMaps_; }
     /// Each throws EPalmException outside the list.
     TPalmWaypoint& GetWaypoint(int index);
     TPalmRoute& GetRoute(int index);

@@ -157,6 +157,17 @@ QString MakeUniqueMapName(const QString& name, const QStringList& taken) {
     return candidate;
 }
 
+QStringList MapNamesInUse(TPalmLib& palm) {
+    QStringList names;
+    for (int i = 0; i < palm.GetMapCount(); ++i) names << palm.GetMap(i).Name;
+    for (const TPalmMapRec& absent : palm.AbsentMaps()) names << absent.Name;
+    if (QFileInfo(palm.DataFolder()).isDir()) {
+        for (const QString& path : FindFiles(palm.DataFolder(), "*.CPB")) names << BaseNameOf(path);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
 std::vector<int> TScaleBoxes::ZoomLevels() const {
     std::vector<int> levels;
     for (int i = 0; i < 3; ++i) {

@@ -40,6 +40,9 @@ void DeletePalmWaypoint(TPalmLib& palm, const QString& name);
 
 /// A name of at most sixteen characters that none of `taken` has, ignoring case.
 QString MakeUniqueMapName(const QString& name, const QStringList& taken);
+/// Every name that a new map would meet in the data folder: the records of the maps, deleted and absent ones
+/// included, and the picture files of the folder, which the "Map Archive" lists.
+QStringList MapNamesInUse(TPalmLib& palm);
 
 /// The three scale boxes of the Palm windows: small, middle and large, each ticked with its percentage or not.
 struct TScaleBoxes {

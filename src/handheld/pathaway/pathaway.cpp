@@ -5,6 +5,7 @@
 #include <QMap>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -485,11 +486,34 @@ void TPathAwayExchange::TellOfUnreadLines() {
                      names.join('\n')));
 }
 
+void TPathAwayExchange::RefuseSharedFiles(const TExchangeData& data) const {
+    const QString first = folders_.isEmpty() ? QString() : folders_.front();
+    // Each route or track is a file named after the last part of its name, and the PDA tells no case apart: two of
+    // one folder whose names give one file would become one, and the other would be lost.
+    const auto check = [&](const auto& lines) {
+        for (const QString& folder : folders_) {
+            std::map<QString, QString> nameOfFile;
+            for (const auto& line : lines) {
+                if (!IsUnder(line.Folder.isEmpty() ? first : line.Folder, folder)) continue;
+                const auto [kept, added] = nameOfFile.try_emplace(PlainName(line.Name).toLower(), line.Name);
+                if (added || kept->second == line.Name) continue;
+                throw EPathaway(Format(Translate("PathAway.SharedFile",
+                                                 "\"%s\" and \"%s\" would become one file on the PDA, and one of "
+                                                 "them would be lost. Please rename one of them."),
+                                       kept->second, line.Name));
+            }
+        }
+    };
+    check(data.Routes);
+    check(data.Tracks);
+}
+
 void TPathAwayExchange::WriteDevice(const TExchangeData& data) {
     const TAtEnd hide{[this] { Hide(); }};
     position_ = 0;
     Report(Translate("PathAway00100", "Saving data to PDA."));
     if (folders_.isEmpty()) ReadFolders();
+    RefuseSharedFiles(data);
     const QByteArray local = Text(working_);
     // The files of one kind are saved and go to the handheld's folder, leaving the working folder again.
     const auto send = [&](const QString& folder, std::uint16_t kind, const QMap<QString, QString>& files,

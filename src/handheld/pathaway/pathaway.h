@@ -76,6 +76,8 @@ private:
     void Report(const QString& text);
     void Hide();
     QString FileFor(const QString& name, const QString& extension) const;
+    /// Throws EPathaway, before anything is sent, when two routes or two tracks of one folder would share a file.
+    void RefuseSharedFiles(const TExchangeData& data) const;
     void TellOfUnreadLines();
 
     QString working_;

@@ -576,17 +576,33 @@ bool TCEInfoVariant::DeleteWaypoint(const QString& name) {
     return true;
 }
 
+QString TCEInfoVariant::MediaFolder() const {
+    return HomeFolder() + "\\Media\\";
+}
+
+QString TCEInfoVariant::FreeMediaName(const QString& fileName) const {
+    // The handheld finds a waypoint's picture by its bare name in the media folder, so a picture of another
+    // waypoint that bears the same name is left where it is, and this one takes a number.
+    const QString stem = BaseNameOf(fileName);
+    const QString extension = fileName.mid(stem.size());
+    QString name = fileName;
+    quint32 size = 0;
+    for (int n = 2; RapiGetFileSize(MediaFolder() + name, size); ++n)
+        name = stem + "_" + QString::number(n) + extension;
+    return name;
+}
+
 bool TCEInfoVariant::AddWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath) {
     // A route that came to stand for two waypoints would lose the point on the next read.
     if (!RoutesConfusedBy(waypoint.Name).isEmpty()) return false;
     const TUpdate update(*this, DeviceList::Waypoints);
-    if (!database_.AddDeviceWaypoint(waypoint.Name, MakeDeviceWaypointRecord(waypoint))) return false;
-    bool whole = true;
-    if (database_.Generation() == DeviceGeneration::WindowsMobile5 && !mediaPath.isEmpty() &&
-        QFileInfo(mediaPath).isFile()) {
-        whole = RapiCopyToDevice(mediaPath, HomeFolder() + "\\Media\\" + FileNameOf(mediaPath), false);
-    }
-    AddWaypointEntry(waypoint);
+    const bool withMedia = database_.Generation() == DeviceGeneration::WindowsMobile5 && !mediaPath.isEmpty() &&
+                           QFileInfo(mediaPath).isFile();
+    TCEWaypoint sent = waypoint;
+    if (withMedia) sent.MediaFile = FreeMediaName(FileNameOf(mediaPath));
+    if (!database_.AddDeviceWaypoint(sent.Name, MakeDeviceWaypointRecord(sent))) return false;
+    const bool whole = !withMedia || RapiCopyToDevice(mediaPath, MediaFolder() + sent.MediaFile, false);
+    AddWaypointEntry(sent);
     return whole;
 }
 

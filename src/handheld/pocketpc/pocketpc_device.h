@@ -186,6 +186,10 @@ protected:
     virtual QString ShortcutName() const = 0;
 
 private:
+    QString MediaFolder() const;
+    /// `fileName`, or the first of its numbered forms, that the media folder does not hold yet.
+    QString FreeMediaName(const QString& fileName) const;
+
     TDeviceDatabase database_;
     bool mounted_ = false;
 };

@@ -26,6 +26,7 @@
 #include "core/ui/message_box.h"
 #include "handheld/palm/palm_transfer.h"
 #include "handheld/ui/palm_map_options.h"
+#include "platform/errors.h"
 
 using namespace PalmMapOptions;
 
@@ -228,8 +229,10 @@ void TPalmMapDlg::DrawCurve() {
 
 // ---------------------------------------------------------------------------------------------------------------------
 
-TPalmExportMapDlg::TPalmExportMapDlg(QWidget* parent, const std::vector<TPalmMapRec>& maps)
-    : TDialog(parent, "PalmExportMapDlg", Translate("F0306800", "Prepare Map Selection for Mobile Device")) {
+TPalmExportMapDlg::TPalmExportMapDlg(QWidget* parent, const std::vector<TPalmMapRec>& maps,
+                                     const QStringList& takenNames)
+    : TDialog(parent, "PalmExportMapDlg", Translate("F0306800", "Prepare Map Selection for Mobile Device")),
+      takenNames_(takenNames) {
     QFormLayout* form = AddForm();
     nameEdit_ = Make<QLineEdit>(this, "MapNameEdit");
     // The characters that no file name may hold, which the map's file takes its name from.
@@ -239,7 +242,7 @@ TPalmExportMapDlg::TPalmExportMapDlg(QWidget* parent, const std::vector<TPalmMap
     model->setHorizontalHeaderLabels({Translate("F0306070", "Name"), Translate("F0306090", "Path")});
     for (const TPalmMapRec& map : maps) {
         model->appendRow({new QStandardItem(map.Name), new QStandardItem(map.Path)});
-        takenNames_ << map.Name;
+        if (!takenNames_.contains(map.Name, Qt::CaseInsensitive)) takenNames_ << map.Name;
     }
     auto* list = Make<QTableView>(this, "MapListView");
     list->setModel(model);
@@ -264,5 +267,11 @@ void TPalmExportMapDlg::showEvent(QShowEvent* event) {
 void TPalmExportMapDlg::Apply() {
     const QString name = nameEdit_->text().trimmed();
     if (name.isEmpty()) throw ECorvane(Translate("Palm.NoMapName", "Please give the map a name."));
+    // A map of that name, active, archived or deleted, would lose its picture to the new one.
+    if (takenNames_.contains(name, Qt::CaseInsensitive) &&
+        ShowMessageBox(name + ": " + Translate("F0308250", "Map name already exists.\r\n\r\nReplace?"),
+                       MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        throw ECancelled();
+    }
     MapName = name;
 }

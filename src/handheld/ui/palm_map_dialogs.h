@@ -67,8 +67,9 @@ private:
 class TPalmExportMapDlg : public TDialog {
     Q_OBJECT
 public:
-    /// `maps`: the organiser's maps, whose names the proposal must avoid.
-    TPalmExportMapDlg(QWidget* parent, const std::vector<TPalmMapRec>& maps);
+    /// `maps`: the organiser's maps, listed. `takenNames`: every name in use in the data folder (`MapNamesInUse`),
+    /// which the proposal avoids and which OK replaces only after asking.
+    TPalmExportMapDlg(QWidget* parent, const std::vector<TPalmMapRec>& maps, const QStringList& takenNames);
 
     /// Set before, with the proposal; read after, with what was entered.
     QString MapName;

@@ -10,6 +10,7 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/color_button.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/user_folders.h"
 #include "support/dialog_script.h"
@@ -229,6 +230,35 @@ TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
     form.reject();
     ASSERT_EQ(layers.Layers().size(), 2u);
     EXPECT_FALSE(layers.FindLayer("\\USA\\Roads\\Local Roads")->Display);
+}
+
+// "Auto Update" previews each change by rewriting the file in use; Cancel puts the file back as it was when the window
+// opened. What "Save As..." saved stays.
+TEST_F(VmiWindows, CancelPutsBackTheConfigurationFileThatAutoUpdateRewrote) {
+    const QString roads = "\\USA\\Roads\\Local Roads";
+    const QString path = HomePath("roads.cvc");
+    const QString saved = HomePath("saved.cvc");
+    TCvnMapLayers layers;
+    layers.SetSettingsKey(AppSettings("Overlay\\VMI"));
+    layers.AddLayer({.Name = roads, .Color = 0x0000FF});
+    layers.SaveToSettings();
+    layers.SaveToFile(path);
+    layers.LoadConfigFile(path);
+    const QByteArray before = ReadWholeFile(path);
+
+    TCvnMapLayersForm form(nullptr, layers);
+    Child<QCheckBox>(form, "AutoUpdate").setChecked(true);
+    auto& folders = Child<QTreeWidget>(form, "LayerFolders");
+    folders.setCurrentItem(folders.findItems("Roads", Qt::MatchRecursive).value(0));
+    Child<QListWidget>(form, "LayerList").setCurrentRow(0);
+    Child<QCheckBox>(form, "DisplayLayer").setChecked(false);
+    ASSERT_FALSE(ReadWholeFile(path) == before) << "the change is previewed through the file";
+    form.SaveConfigurationAs(saved);
+    const QByteArray savedBefore = ReadWholeFile(saved);
+    Child<QCheckBox>(form, "DisplayLayer").setChecked(true);
+    form.reject();
+    EXPECT_TRUE(ReadWholeFile(path) == before) << "byte for byte";
+    EXPECT_TRUE(ReadWholeFile(saved) == savedBefore);
 }
 
 TEST_F(VmiWindows, CancelOfTheOwnersLayersUndoesWhatUpdateMapShowedAndDropsWhatOkDidNotKeep) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include "core/ui/color_button.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
+#include "core/ui/message_box.h"
+#include "platform/files.h"
 #include "platform/stored_color.h"
 #include "vector/ui/custom_colours.h"
 #include "vector/vmi/vmi_globals.h"
@@ -438,7 +441,19 @@ void TCvnMapLayersForm::ReadOptions() {
 
 void TCvnMapLayersForm::UpdateMap() {
     ReadOptions();
+    KeepConfigFile();
     layers_.UpdateMap();
+}
+
+void TCvnMapLayersForm::KeepConfigFile() {
+    const QString& path = layers_.ConfigFile;
+    // A file that cannot be read is not rewritten either: Cancel could not bring it back.
+    if (!path.isEmpty() && QFileInfo::exists(path) && !keptFiles_.contains(path))
+        keptFiles_.emplace(path, ReadWholeFile(path));
+}
+
+void TCvnMapLayersForm::RestoreConfigFiles() {
+    for (const auto& [path, contents] : std::exchange(keptFiles_, {})) SaveFile(path, contents);
 }
 
 void TCvnMapLayersForm::AutoUpdate() {
@@ -457,6 +472,8 @@ void TCvnMapLayersForm::SaveConfigurationAs(const QString& path) {
     ReadOptions();
     layers_.ConfigFile = path;
     layers_.SaveToFile(path);
+    // Saved on purpose: Cancel leaves it so.
+    keptFiles_.erase(path);
     setWindowTitle("VMI Config - " + path);
 }
 
@@ -466,6 +483,7 @@ void TCvnMapLayersForm::Apply() {
 }
 
 void TCvnMapLayersForm::reject() {
+    ReportErrors([this] { RestoreConfigFiles(); });
     layers_.LoadFromSettings();
     TDialog::reject();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "core/ui/dialog.h"
 #include "vector/vmi/map_layers.h"
 
@@ -25,7 +27,8 @@ struct TMapLayersWindowState {
 };
 
 /// "Map Layers": how each layer of a GMF map is drawn, and the fonts, detail and file of its configuration. A view over
-/// `TCvnMapLayers`; OK keeps the state in the settings, Cancel restores it from there.
+/// `TCvnMapLayers`; OK keeps the state in the settings, Cancel restores it from there, and puts back the configuration
+/// files that "Update Map" rewrote as they were before.
 class TCvnMapLayersForm : public TDialog {
     Q_OBJECT
 public:
@@ -59,8 +62,13 @@ private:
     void UpdateMap();
     void AutoUpdate();
     void UpdateLayerItem(QListWidgetItem* item) const;
+    /// Keeps the contents of the file in use before the window first rewrites it.
+    void KeepConfigFile();
+    void RestoreConfigFiles();
 
     TCvnMapLayers& layers_;
+    /// The configuration files that the window rewrote, with their contents before, by path.
+    std::map<QString, QByteArray> keptFiles_;
     int updateLock_ = 0;
     QTreeWidget* folders_;
     QListWidget* list_;

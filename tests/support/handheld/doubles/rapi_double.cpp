@@ -2,10 +2,11 @@
 // without it no handheld is docked. Its file ".link" switches the answers, one a line: "silent" (the start ends
 // unanswered, as the link ends it once the handheld has kept silent too long), "refuse" (the start fails), "lost" (the
 // link has gone: every call fails), "short-write" and "short-read" (a file takes or gives only half of each block),
-// "no-route-points" (a route takes no point), "deleted-route NAME" (the user deleted that route on the handheld),
-// "keep-databases" (no database can be deleted), "os N", "processor N", "free BYTES" and "card NAME FREE". The registry
-// lives in ".registry". It also runs the program's libraries on the handheld, CvnRapi.dll and CvnRapiWM5.dll, when
-// their files are in place: their databases live in ".cvndb" and
+// "drop-after BYTES" (the link goes once a file has taken that many bytes, as when the cradle loses contact, and "lost"
+// is switched on), "no-route-points" (a route takes no point), "deleted-route NAME" (the user deleted that route on the
+// handheld), "keep-databases" (no database can be deleted), "os N", "processor N", "free BYTES" and "card NAME FREE".
+// The registry lives in ".registry". It also runs the program's libraries on the handheld, CvnRapi.dll and
+// CvnRapiWM5.dll, when their files are in place: their databases live in ".cvndb" and
 // ".cvndbwm5".
 
 #include <fcntl.h>
@@ -595,8 +596,14 @@ CVN_EXPORT CeHandle CeCreateFile(const CeChar* path, uint32_t access, uint32_t /
 CVN_EXPORT int32_t CeWriteFile(CeHandle file, const void* data, uint32_t count, uint32_t* written) {
     auto found = Files.find(file);
     if (!Docked() || found == Files.end()) return 0;
-    const uint32_t taken = Has("short-write") ? count / 2 : count;
+    uint32_t taken = Has("short-write") ? count / 2 : count;
+    const auto dropAfter = Number("drop-after");
+    if (dropAfter) taken = uint32_t(std::clamp<qint64>(*dropAfter - found->second.File->size(), 0, taken));
     *written = uint32_t(std::max<qint64>(0, found->second.File->write(static_cast<const char*>(data), taken)));
+    if (dropAfter && found->second.File->size() >= *dropAfter) {
+        QFile link(Root() + "/.link");
+        if (link.open(QIODevice::Append)) link.write("\nlost\n");
+    }
     return 1;
 }
 
