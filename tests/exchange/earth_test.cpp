@@ -328,6 +328,72 @@ TEST(EarthLayers, RestoreAllUndoesDeleteAllBeforeTheWindowCloses) {
     EXPECT_EQ(layers.Count(), 0);
 }
 
+/// The folder is shared: another edition's layer file lies beside this one's, with its own picture.
+TEST(EarthLayers, DeleteAllTakesThePicturesOfTheListedLayersOnly) {
+    const QString folder = Earth::DataFolder();
+    const QString ours = folder + "ImageCvn1.png";
+    const QString theirs = folder + "ImageCvn2.png";
+    SaveFile(ours, "png");
+    SaveFile(theirs, "png");
+    TCvnFeatureList other(nullptr, "CORVANE-OTHER", 7);
+    other.Add(std::make_unique<TCvnFeature>(other, 224, true, theirs, "", LayerKind::MapOverlay, "", "Theirs"));
+    other.SaveToFolder(folder);
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, ours, "", LayerKind::MapOverlay, "", "Ours"));
+    layers.SaveToFolder(folder);
+
+    TCvnFeatureList listed(nullptr, "CORVANE-OB", 7);
+    ASSERT_EQ(listed.LoadFromFolder(folder), 0);
+    {
+        TFormShowTransparency window(nullptr, listed, {}, {});
+        Press(window, "DeleteAllButton");
+        window.accept();
+    }
+    EXPECT_FALSE(QFile::exists(ours));
+    EXPECT_TRUE(QFile::exists(theirs)) << "a picture of a layer that the window did not list";
+    TCvnFeatureList again(nullptr, "CORVANE-OTHER", 7);
+    ASSERT_EQ(again.LoadFromFolder(folder), 0);
+    EXPECT_EQ(again.Count(), 1);
+    // The deletion is in the file at once: no layer comes back without its picture.
+    TCvnFeatureList after(nullptr, "CORVANE-OB", 7);
+    EXPECT_EQ(after.LoadFromFolder(folder), 0);
+    EXPECT_EQ(after.Count(), 0);
+}
+
+/// A program that ends without closing, as in a crash, loses no layer: each is in the file once added, and each
+/// change of the layers window once it closes.
+TEST(EarthLink, LayersAreInTheirFileOnceAddedAndOnceTheWindowCloses) {
+    TEarthLog log;
+    const auto layersInFile = [] {
+        TCvnGE later;
+        EXPECT_TRUE(later.LoadPackage(true));
+        QStringList names;
+        for (int index = 0; index < later.Layers()->Count(); ++index) names << later.Layers()->DisplayName(index);
+        return names;
+    };
+    TCvnGE link;
+    ASSERT_TRUE(link.LoadPackage(true));
+    link.ShowRoutes({RouteOf("Lake", 2)}, 0);
+    link.ShowWaypoints({});
+    const QString title = link.Layers()->GetLayer(0)->Title;
+    EXPECT_EQ(layersInFile(), (QStringList{title, link.Layers()->GetLayer(1)->Title}));
+    {
+        TFormShowTransparency window(nullptr, *link.Layers(), {}, {});
+        auto& list = Child<QListWidget>(window, "LayerList");
+        list.item(0)->setSelected(true);
+        list.setCurrentRow(0);
+        auto& name = Child<QLineEdit>(window, "NameEdit");
+        name.setText("Lake route");
+        emit name.textEdited(name.text());
+        list.setCurrentRow(1);
+        list.clearSelection();
+        list.item(1)->setSelected(true);
+        Press(window, "DeleteButton");
+        window.accept();
+    }
+    EXPECT_EQ(layersInFile(), QStringList{"Lake route"});
+}
+
 TEST(EarthLink, WithoutTheComponentNothingIsSent) {
     if (TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the component is installed";
     TCvnGE link;

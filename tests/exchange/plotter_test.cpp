@@ -212,20 +212,50 @@ TEST(Plotter, DamagedRecordsAreToldAndLeftOutAndACutHeaderReadsNothing) {
         EXPECT_EQ(error.Message(), "Error on read Route header: Short read");
     }
 
-    // Through a library window's import: the user is told, and the whole markers come in.
+    // A track cut short in its points, or in the header of its second segment.
+    TCvnExchangeTrack log{.Name = "LOG"};
+    for (const double latitude : {54.0, 54.001, 54.002}) log.Points.push_back(TrackPointAt({latitude, 10}));
+    const QByteArray track = TBrontalExchange::TrackFile(log);
+    QByteArray twoSegments = track.left(track.size() - 40);
+    twoSegments[12] = 2;
+    const struct {
+        QByteArray Bytes;
+        std::size_t Kept;
+        QString Problem;
+    } cutTracks[] = {
+        {track.left(24 + 60 + 28 + 20), 1, "Error on read Track Point 1: Short read"},
+        {twoSegments + QByteArray(30, '\0'), 3, "Error on read Track Segment 1: Short read"},
+    };
+    for (const auto& [bytes, kept, problem] : cutTracks) {
+        problems.clear();
+        EXPECT_EQ(TBrontalExchange::ReadTrack(bytes, &problems).Points.size(), kept) << problem.toStdString();
+        EXPECT_EQ(problems, QStringList{problem});
+    }
+    try {
+        TBrontalExchange::ReadTrack(track.left(20));
+        ADD_FAILURE() << "a header cut short";
+    } catch (const EPlotter& error) {
+        EXPECT_EQ(error.Message(), "Error on read Track header: Short read");
+    }
+
+    // Through a library window's import: the user is told, and the whole markers and points come in.
     TWaypointLibrary waypoints;
     TRouteLibrary routes{waypoints};
     TTrackLibrary tracks;
     TDataFormats formats;
     formats.Add(PlotterMarkersFormat());
+    formats.Add(PlotterTrackFormat());
     TLibraryFiles files{{waypoints, routes, tracks}, formats};
     TDialogScript script;
-    script.Message("Error on read Marker 0: Invalid date");
+    script.Message("Error on read Marker 0: Invalid date").Message("Error on read Track Point 2: Short read");
     QWidget owner;
     files.Import(&owner, {WriteHomeFile("CARD.MRK", badDate)}, DataKind::Waypoints);
+    files.Import(&owner, {WriteHomeFile("LOG.TRK", track.left(24 + 60 + 2 * 28 + 5))}, DataKind::Tracks);
     EXPECT_TRUE(script.Finished());
     ASSERT_EQ(waypoints.ItemCount(), 1u);
     EXPECT_EQ(waypoints.AllItems().front()->Name(), "DRY");
+    ASSERT_EQ(tracks.ItemCount(), 1u);
+    EXPECT_EQ(tracks.AllItems().front()->Count(), 2);
 }
 
 TEST(Plotter, AFileReadAgainAsksBeforeItsRouteOrTrackIsThereTwice) {

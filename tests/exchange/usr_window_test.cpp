@@ -385,9 +385,8 @@ TEST_F(LowranceWindow, EveryRowShowsThePictureOfItsKindOnBothSides) {
     }
 }
 
-// The route of the file that the user chose to replace is gone when its successor cannot be made, so the window has
-// a change to save or to warn of.
-TEST_F(LowranceWindow, ARouteReplacedButNotMadeAgainLeavesTheWindowModified) {
+// The route of the file that the user chose to replace stays, at its place, when its successor cannot be made.
+TEST_F(LowranceWindow, ARouteThatCannotTakeThePlaceOfTheOneItWouldReplaceLeavesThatOne) {
     // A library waypoint at the route's point whose name the file holds elsewhere.
     Waypoints.AddWaypoint(nullptr, "BUOY", {50, 10});
     TCvnRoute& route = Routes.NewRouteInSelectedFolder("Out");
@@ -399,8 +398,12 @@ TEST_F(LowranceWindow, ARouteReplacedButNotMadeAgainLeavesTheWindowModified) {
     TDialogScript script;
     script.Message("Out: This route already exists.", QMessageBox::Yes)
         .Message("Out: Some waypoints from this route could not be created.", QMessageBox::Ok);
+    const std::vector<TCvnExchangeRoute> before = window.Contents().Routes;
     window.Pages().Upload(DataKind::Routes);
     EXPECT_TRUE(script.Finished());
-    EXPECT_TRUE(window.Contents().Routes.empty());
-    EXPECT_TRUE(window.Modified());
+    ASSERT_EQ(window.Contents().Routes.size(), 1u);
+    EXPECT_EQ(window.Contents().Routes[0].Name, "Out");
+    EXPECT_EQ(window.Contents().Routes[0].Points.size(), before[0].Points.size());
+    EXPECT_EQ(window.Contents().Routes[0].Points[0].Name, "Buoy");
+    EXPECT_FALSE(window.Modified());
 }

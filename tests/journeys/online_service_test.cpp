@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -628,6 +629,41 @@ TEST_F(OnlineService, AShareCommentGoesWithTheShareAndLeavesTheFilesOwnDescripti
         });
     Run("QuenlinkExchange");
     EXPECT_TRUE(User.Finished());
+}
+
+/// New in the exchange window with the name of a file of the account, in another case: the user is asked, and No
+/// goes back to the name and leaves the file on the service as it was.
+TEST_F(OnlineService, ANewFileUnderTheNameOfOneOfTheAccountAsksBeforeItWouldReplaceIt) {
+    const QByteArray harbours =
+        "<?xml version=\"1.0\"?><gpx version=\"1.1\" creator=\"x\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
+        "<wpt lat=\"57.7\" lon=\"11.9\"><name>Harbour</name></wpt></gpx>";
+    service.AddFile("Harbours.gpx", harbours, "application/gpx+xml", "Two harbours");
+    User.Handle("QuenlinkDialog",
+                [](QDialog& dialog) {
+                    ASSERT_EQ(Child<QTreeWidget>(dialog, "ListView").topLevelItemCount(), 1);
+                    Press(dialog, "BtnNew");
+                    dialog.reject();
+                })
+        .Accept("QuenlinkNewDialog",
+                [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText("harbours"); })
+        .Handle("MessageBox",
+                [](QDialog& box) {
+                    auto& question = static_cast<QMessageBox&>(box);
+                    EXPECT_EQ(question.text(), "harbours.gpx already exists on Quen-Link. Replace it?");
+                    ASSERT_TRUE(question.button(QMessageBox::Yes));
+                    Screenshot(box, "online_new_name_taken");
+                    question.button(QMessageBox::No)->click();
+                })
+        .Reject("QuenlinkNewDialog", [](QDialog& dialog) {
+            EXPECT_EQ(Child<QLineEdit>(dialog, "FileNameEdit").text(), "harbours.gpx") << "the name is offered again";
+        });
+    Run("QuenlinkExchange");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(service.Files().value("Harbours.gpx"), harbours);
+    EXPECT_EQ(service.Files().size(), 1);
+    EXPECT_FALSE(std::ranges::any_of(service.Server.Requests(), [](const THttpRequest& request) {
+        return request.Path().endsWith("/PutData.xml");
+    })) << "nothing was sent";
 }
 
 TEST_F(OnlineService, WithoutARememberedAccountTheExchangeAsksForTheLogin) {

@@ -234,6 +234,78 @@ TEST_F(OnlineExchangeTest, SendingTellsWhetherAnythingWasSent) {
     EXPECT_TRUE(script.Finished());
 }
 
+/// Wherever a new name is chosen, a name that the account holds, whatever its case, is asked about: No goes back to
+/// the name and leaves the file of the account as it was; Yes replaces it.
+TEST_F(OnlineExchangeTest, ANewNameThatTheAccountHoldsIsReplacedOnlyWhenTheUserSaysSo) {
+    const QByteArray old = "<gpx><wpt lat='1' lon='2'/></gpx>";
+    const auto name = [](const QString& text) {
+        return [text](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText(text); };
+    };
+    const auto sent = [](const QString& fileName) { return WriteOnlineFile(TwoWaypoints(), fileName); };
+    // Each way to a new name: the script up to the name dialog, and what is sent under the name that comes back.
+    const struct {
+        const char* Case;
+        bool AsksLogin;
+        std::function<void(TDialogScript&)> Before;
+        std::function<bool(TDialogScript&)> Choose;
+    } ways[] = {
+        {"New in the exchange window", false,
+         [](TDialogScript& script) {
+             script.Handle("QuenlinkDialog", [](QDialog& dialog) { Press(dialog, "BtnNew"); });
+         },
+         [&](TDialogScript&) {
+             TQuenlinkDialog window(nullptr);
+             if (!window.Execute()) return false;
+             window.UploadFile(sent(window.FileName), window.FileName, 0, GpxMimeType, window.Description);
+             return true;
+         }},
+        {"Save As of an online file", false, [](TDialogScript&) {},
+         [&](TDialogScript&) {
+             TQuenlinkFileDevice device(service.Email, service.Password);
+             if (!device.ChooseNewName(nullptr)) return false;
+             device.Data = TwoWaypoints();
+             device.WriteDevice();
+             return true;
+         }},
+        {"Send to Quen-Link", true, [](TDialogScript&) {},
+         [&](TDialogScript& script) {
+             script.Message("Successfully sent to Quen-Link!");
+             return SendNewFileToQuenlink(nullptr, sent);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Case);
+        service.AddFile("Trip.gpx", old, "application/gpx+xml");
+        service.AddFile("Other.gpx", old, "application/gpx+xml");
+        {
+            TDialogScript script;
+            way.Before(script);
+            script.Accept("QuenlinkNewDialog", name("trip"));
+            if (way.AsksLogin) script.Accept("QuenlinkLoginDialog");
+            script.Message("trip.gpx already exists on Quen-Link. Replace it?", QMessageBox::No)
+                .Accept("QuenlinkNewDialog", [](QDialog& dialog) {
+                    EXPECT_EQ(Child<QLineEdit>(dialog, "FileNameEdit").text(), "trip.gpx") << "offered again";
+                    Child<QLineEdit>(dialog, "FileNameEdit").setText("Fresh");
+                });
+            EXPECT_TRUE(way.Choose(script));
+            EXPECT_TRUE(script.Finished());
+        }
+        EXPECT_EQ(service.Files().value("Trip.gpx"), old);
+        EXPECT_FALSE(service.Files().value("Fresh.gpx").isEmpty());
+        {
+            TDialogScript script;
+            way.Before(script);
+            script.Accept("QuenlinkNewDialog", name("Other"));
+            if (way.AsksLogin) script.Accept("QuenlinkLoginDialog");
+            script.Message("Other.gpx already exists on Quen-Link. Replace it?", QMessageBox::Yes);
+            EXPECT_TRUE(way.Choose(script));
+            EXPECT_TRUE(script.Finished());
+        }
+        EXPECT_TRUE(service.Files().value("Other.gpx").contains("Harbour")) << "the user agreed";
+        for (const char* file : {"Trip.gpx", "Other.gpx", "Fresh.gpx"}) service.RemoveFile(file);
+    }
+}
+
 TEST_F(OnlineExchangeTest, ANewFileNameTakesTheExtensionOfItsKind) {
     TDialogScript script;
     script.Accept("QuenlinkNewDialog", [](QDialog& dialog) {

@@ -425,4 +425,36 @@ TEST(VarnockDownload, DialsTheUnitByModemWithTheModemChosenInTheDialog) {
     EXPECT_NEAR(track.Points()[1].Location.Latitude, 51.01, 1e-6);
 }
 
+/// A log that ends with the empty record rather than a last one leaves the dialog open after "Clear Data Log" has
+/// erased it on the unit: Cancel then keeps the track, the only copy.
+TEST(VarnockDownload, ALogClearedOnTheUnitStaysAsItsTrackWhenTheUserCancels) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    TManualClock clock;
+    TSimulatedModemUnit unit;
+    unit.Log = {{.Latitude = 51, .Longitude = 2}, {.Latitude = 51.01, .Longitude = 2.01}};
+    unit.MarksLastRecord = false;
+    TTrackLibrary tracks;
+    TPdiDownloadDlg dialog(tracks, nullptr);
+    TDialogScript user;
+    ChooseModemCall(dialog, user, unit, "555 0199");
+    QString status;
+    const auto cleared = [&] { return std::ranges::count(unit.Requests, std::pair{0x5B, 0x10}) > 0; };
+    user.Handle("PdiDownloadDlg", [&](QDialog&) {
+        Child<QCheckBox>(dialog, "ClearCheckBox").setChecked(true);
+        Press(dialog, "DownloadButton");
+        for (int tick = 0; tick < 100 && !cleared(); ++tick) {
+            (void)WaitUntil(cleared, 10ms);
+            clock.Advance(TTrkIOPdiFrame::ReceiveTick);
+        }
+        status = Child<QLabel>(dialog, "StatusLabel").text();
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(user.Finished());
+    ASSERT_TRUE(cleared()) << "the unit was told to erase its log";
+    ASSERT_EQ(tracks.AllItems().size(), 1u);
+    EXPECT_EQ(tracks.AllItems().front()->Count(), 2);
+    EXPECT_TRUE(status.contains("cleared")) << status.toStdString();
+}
+
 }  // namespace

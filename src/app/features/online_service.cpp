@@ -56,11 +56,7 @@ const QString SharedFileName = "Corvane Facebook.kml";
 
 /// Asks for a name and sends the data as a new online file.
 void SendToService(QWidget* parent, const TExchangeData& data) {
-    QString name;
-    QString description;
-    if (!AskQuenlinkNewFileName(parent, name, description)) return;
-    const QByteArray file = WriteOnlineFile(data, name);
-    if (!file.isEmpty()) SendStreamToQuenlink(parent, file, name, description, false);
+    SendNewFileToQuenlink(parent, [&data](const QString& name) { return WriteOnlineFile(data, name); });
 }
 
 /// Shares the data on Facebook as a KMZ, with the comment that the user gives. Cancel sends nothing.

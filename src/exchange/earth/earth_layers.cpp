@@ -224,10 +224,9 @@ void TCvnFeatureList::Clear() {
     entries_.clear();
 }
 
-void TCvnFeatureList::ClearOverlayImages(const QString& folder) {
+void TCvnFeatureList::ClearOverlayImages() {
+    for (const TEntry& entry : entries_) RemoveFile(entry.Layer->ImageFile);
     Clear();
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({"ImageCvn*.png"}, QDir::Files)) QFile::remove(dir.filePath(name));
 }
 
 void TCvnFeatureList::SetAllVisible(bool visible) {

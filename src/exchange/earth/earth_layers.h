@@ -108,8 +108,9 @@ public:
     /// Deletes the layer's image file too.
     void Delete(int index);
     void Clear();
-    /// Empties the list and deletes every overlay image of `folder`.
-    void ClearOverlayImages(const QString& folder);
+    /// Empties the list and deletes the image of each of its layers. The pictures of other layer files in the same
+    /// folder, such as one set aside, a backup or another edition's, stay.
+    void ClearOverlayImages();
 
     /// Hiding keeps each layer's visibility, and showing gives it back to the globe: for a capture of the bare globe.
     void SetAllVisible(bool visible);

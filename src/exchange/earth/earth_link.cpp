@@ -170,9 +170,17 @@ void TCvnGE::AddLayer(LayerKind kind, const TText& title, const std::function<QS
     TCvnFeature& added = *layer;
     layers_->Add(std::move(layer));
     const QString kml = build(added.Title);
-    if (kml.isEmpty()) return;
     added.Kml = kml;
-    if (Ready()) component_->LoadKml(kml);
+    SaveLayers();
+    if (!kml.isEmpty() && Ready()) component_->LoadKml(kml);
+}
+
+void TCvnGE::SaveLayers() {
+    try {
+        layers_->SaveToFolder(Earth::DataFolder());
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+    }
 }
 
 void TCvnGE::ShowWaypoints(const std::vector<TCvnExchangeWaypoint>& waypoints) {
@@ -274,6 +282,7 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     const QString kml = kml_.GroundOverlayToKml(file, layer->Title, overlayOpacity_, box, view.MapName());
     layer->Kml = kml;
     layers_->Add(std::move(layer));
+    SaveLayers();
     component_->LoadKml(kml);
     return true;
 }

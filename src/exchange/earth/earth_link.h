@@ -88,6 +88,9 @@ private:
     void AddLayer(LayerKind kind, const TText& title, const std::function<QString(const QString&)>& build);
     QString GpsIconFile() const;
     void SaveSettings() const;
+    /// Keeps the layers in their file at once, so that a program that ends without closing loses none; a failure is
+    /// shown.
+    void SaveLayers();
 
     /// Ends the timers of the link with it, and tells a call that waits that the link has gone.
     std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();

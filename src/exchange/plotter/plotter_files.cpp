@@ -329,31 +329,46 @@ TCvnExchangeRoute TBrontalExchange::ReadRoute(const QByteArray& bytes, QStringLi
     return route;
 }
 
-TCvnExchangeTrack TBrontalExchange::ReadTrack(const QByteArray& bytes) {
+TCvnExchangeTrack TBrontalExchange::ReadTrack(const QByteArray& bytes, QStringList* problems) {
     ByteReader in = HeaderOf(bytes, FileKind::Track, "Error! The file is corrupted or not Brontal track file.");
     TCvnExchangeTrack track;
+    std::uint16_t segments = 0;
     try {
         in.Skip(12);
-        const std::uint16_t segments = in.U16();
+        segments = in.U16();
         in.Skip(2);
         track.Name = ReadName8(in);
-        for (std::uint16_t segment = 0; segment < segments; ++segment) {
+    } catch (const EBadData& error) {
+        throw EPlotter("Error on read Track header: " + error.Message());
+    }
+    // Cut short, every later record is missing too: the first one missing is told, and the reading ends there.
+    std::int32_t record = 0;
+    for (std::uint16_t segment = 0; segment < segments; ++segment) {
+        std::uint16_t count = 0;
+        try {
             ByteReader header = in.Slice(SegmentHeaderSize);
             header.Skip(8);
-            const std::size_t count = std::min<std::size_t>(header.U16(), in.Remaining() / TrackPointSize);
-            for (std::size_t index = 0; index < count; ++index) {
-                ByteReader record = in.Slice(TrackPointSize);
-                const auto location = ReadPosition(record);
-                const std::int32_t seconds = record.I32();
-                const double altitude = AltitudeOfDepth(record.I32());
+            count = header.U16();
+        } catch (const EBadData& error) {
+            Report(problems, "Error on read Track Segment ", segment, error);
+            return track;
+        }
+        for (std::uint16_t index = 0; index < count; ++index, ++record) {
+            try {
+                ByteReader point = in.Slice(TrackPointSize);
+                const auto location = ReadPosition(point);
+                const std::int32_t seconds = point.I32();
+                const double altitude = AltitudeOfDepth(point.I32());
                 if (!location) continue;
-                TCvnExchangeTrackPoint& point =
+                TCvnExchangeTrackPoint& added =
                     track.Points.emplace_back(TrackPointAt(*location, track.Points.empty()));
-                point.Altitude = static_cast<float>(altitude);
-                point.Time = seconds == NoTime ? 0 : FromUnixSeconds(seconds);
+                added.Altitude = static_cast<float>(altitude);
+                added.Time = seconds == NoTime ? 0 : FromUnixSeconds(seconds);
+            } catch (const EBadData& error) {
+                Report(problems, "Error on read Track Point ", record, error);
+                return track;
             }
         }
-    } catch (const EBadData&) {
     }
     return track;
 }
@@ -403,9 +418,11 @@ TDataFormat PlotterTrackFormat() {
             {".TRK"},
             DataKind::Tracks,
             [](const TReadRequest& request) {
-                TExchangeData data{.Tracks = {TBrontalExchange::ReadTrack(ReadWholeFile(request.Path))},
+                QStringList problems;
+                TExchangeData data{.Tracks = {TBrontalExchange::ReadTrack(ReadWholeFile(request.Path), &problems)},
                                    .AskAboutSameLines = true};
                 if (data.Tracks.front().Points.empty()) data.Tracks.clear();
+                Show(problems, request);
                 return data;
             },
             [](const TWriteRequest& request) {

@@ -39,7 +39,7 @@ public:
     // marker of a date that does not exist or the first one past the end, is left out and told in `problems`.
     static std::vector<TCvnExchangeWaypoint> ReadMarkers(const QByteArray& bytes, QStringList* problems = nullptr);
     static TCvnExchangeRoute ReadRoute(const QByteArray& bytes, QStringList* problems = nullptr);
-    static TCvnExchangeTrack ReadTrack(const QByteArray& bytes);
+    static TCvnExchangeTrack ReadTrack(const QByteArray& bytes, QStringList* problems = nullptr);
 
     /// The depth field from an altitude in metres: tenths of a metre below sea level, 65535 for none.
     static std::int32_t DepthValue(double altitude);

@@ -10,6 +10,7 @@
 
 #include "core/translate.h"
 #include "core/ui/help_button.h"
+#include "core/ui/message_box.h"
 #include "exchange/earth/earth_link.h"
 
 namespace {
@@ -189,11 +190,17 @@ void TFormShowTransparency::RestoreAll() {
 
 void TFormShowTransparency::done(int result) {
     if (allDeleted_) {
-        layers_.ClearOverlayImages(Earth::DataFolder());
+        layers_.ClearOverlayImages();
     } else {
         for (int index = layers_.Count() - 1; index >= 0; --index) {
             if (layers_.GetLayer(index)->Removed) layers_.Delete(index);
         }
+    }
+    // What the window changed is kept at once, so that a program that ends without closing keeps it too.
+    try {
+        layers_.SaveToFolder(Earth::DataFolder());
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
     }
     TDialog::done(result);
 }

@@ -352,17 +352,22 @@ void TLowranceExchangeForm::UploadRoutes() {
     for (const auto& held : routes_->Hold(libraryPages_.Of(DataKind::Routes).Library->SelectedIds())) {
         if (!routes_->FolderOf(held.get())) continue;
         TCvnRoute* route = held.get();
+        // The route that the user chose to replace goes back to its place when its successor cannot be made.
+        const auto namesake =
+            std::ranges::find_if(list, [&](const auto& other) { return SameName(other.Name, route->Name); });
+        const auto place = namesake - list.begin();
+        std::optional<TCvnExchangeRoute> replaced;
+        if (namesake != list.end()) replaced = *namesake;
         const std::size_t before = list.size();
         const TCopyStep step =
             MakeRoomFor(list, route->Name, Translate("Lowrance.RouteExists", ": This route already exists.\r\n\r\n"),
                         Translate("Lowrance.ReplaceRoute", "Replace the existing route?"),
                         [&] { return routes_->FolderOf(route) != nullptr; });
-        // The route replaced has gone from the file's list even when its new one cannot be made.
-        if (list.size() < before) MarkModified(true);
         if (step == TCopyStep::Stop) break;
         if (step == TCopyStep::Skip) continue;
         std::optional<TCvnExchangeRoute> record = RouteOfFileWaypoints(*route);
         if (!record) {
+            if (list.size() < before && replaced) list.insert(list.begin() + place, std::move(*replaced));
             // The waypoints that came before for it stay in the list.
             ShowMessageBox(
                 route->Name +

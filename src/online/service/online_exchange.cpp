@@ -135,10 +135,16 @@ bool TQuenlinkFileDevice::ChooseFile(QWidget* parent) {
 }
 
 bool TQuenlinkFileDevice::ChooseNewName(QWidget* parent) {
+    TQuenlinkDialog& service = Service(parent);
+    if (!service.SelectedServer()) service.ServerComboBoxChange();
+    if (!service.SelectedServer()) return false;
     TQuenlinkNewDialog dialog(parent);
     dialog.SetFileName(FileName);
     dialog.SetDescription(Description);
-    if (!dialog.Execute() || dialog.GetFileName().trimmed().isEmpty()) return false;
+    // A name that the account holds already goes back to the user unless the file may be replaced.
+    do {
+        if (!dialog.Execute() || dialog.GetFileName().trimmed().isEmpty()) return false;
+    } while (!service.MayUploadAs(dialog.GetFileName()));
     FileName = dialog.GetFileName();
     Description = dialog.GetDescription();
     return true;
@@ -203,14 +209,19 @@ bool OpenOnlineExchange(QWidget* parent, const TLibraries& libraries, const QStr
 
 bool AskQuenlinkNewFileName(QWidget* parent, QString& name, QString& description) {
     TQuenlinkNewDialog dialog(parent);
+    dialog.SetFileName(name);
+    dialog.SetDescription(description);
     if (!dialog.Execute()) return false;
     name = dialog.GetFileName();
     description = dialog.GetDescription();
     return !name.isEmpty();
 }
 
-bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString& fileName, const QString& description,
-                          bool share) {
+namespace {
+
+/// Logs in and, for a plain send, lists the account's files; false when nothing can be sent, and the user has been
+/// told so where that is for the program to say.
+bool ConnectToSend(QWidget* parent, TQuenlinkDialog& service, bool share) {
     if (GetQuenlinkBaseUrl().isEmpty()) {
         ShowWarningBox(Translate("QUENLINK_00060", "Nothing was sent: no address of the Quen-Link service is set."));
         return false;
@@ -222,21 +233,51 @@ bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString
         email = login.GetEmail();
         password = login.GetPassword();
     }
-    TQuenlinkDialog service(parent);
     service.SetAccountEmail(email);
     service.AccountPassword = password;
     service.ShareOnFacebook = share;
+    service.ServerComboBoxChange();
+    // A cancelled login says nothing more, and a failed listing has shown its error already.
+    if (!service.SelectedServer() || service.SelectedServer()->Email.isEmpty()) return false;
+    // A share lists no files (the service window does not in share mode): only a plain send waits for the list.
+    return service.CatalogLoaded() || share;
+}
+
+}  // namespace
+
+bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString& fileName, const QString& description,
+                          bool share) {
+    TQuenlinkDialog service(parent);
     try {
-        service.ServerComboBoxChange();
-        // A cancelled login says nothing more, and a failed listing has shown its error already.
-        if (!service.SelectedServer() || service.SelectedServer()->Email.isEmpty()) return false;
-        // A share lists no files (the service window does not in share mode): only a plain send waits for the list.
-        if (!service.CatalogLoaded() && !share) return false;
+        if (!ConnectToSend(parent, service, share)) return false;
+        // The share's own file is the program's to replace.
+        if (!share && !service.MayUploadAs(fileName)) return false;
         // A share is a KMZ whatever its name says, as from the exchange window.
         service.UploadFile(data, fileName, 0, share ? QString(KmzMimeType) : MimeTypeForName(fileName), description);
     } catch (const ECancelled&) {
         return false;
     }
     ShowInformationBox(SentText(share));
+    return true;
+}
+
+bool SendNewFileToQuenlink(QWidget* parent, const std::function<QByteArray(const QString& fileName)>& write) {
+    QString name;
+    QString description;
+    if (!AskQuenlinkNewFileName(parent, name, description)) return false;
+    TQuenlinkDialog service(parent);
+    try {
+        if (!ConnectToSend(parent, service, false)) return false;
+        // A name that the account holds already goes back to the user unless the file may be replaced.
+        while (!service.MayUploadAs(name)) {
+            if (!AskQuenlinkNewFileName(parent, name, description)) return false;
+        }
+        const QByteArray data = write(name);
+        if (data.isEmpty()) return false;
+        service.UploadFile(data, name, 0, MimeTypeForName(name), description);
+    } catch (const ECancelled&) {
+        return false;
+    }
+    ShowInformationBox(SentText(false));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "exchange/kml/kml.h"
@@ -53,8 +54,12 @@ private:
 
 /// Lets the user choose a file of the account and exchange the libraries with it. Gives whether a file was chosen.
 bool OpenOnlineExchange(QWidget* parent, const TLibraries& libraries, const QString& email, const QString& password);
-/// Asks for the name and description of a new file of the account; false without a name.
+/// Asks for the name and description of a new file of the account, offering those given; false without a name.
 bool AskQuenlinkNewFileName(QWidget* parent, QString& name, QString& description);
 /// Logs in and sends a file; says when nothing was sent, unless the user cancelled or the error was shown already.
 bool SendStreamToQuenlink(QWidget* parent, const QByteArray& data, const QString& fileName, const QString& description,
                           bool share);
+/// Asks for the name of a new file of the account, logs in and sends what `write` makes of the data for that name. A
+/// name that the account holds already is taken only when the user agrees to replace that file; otherwise the name
+/// is asked again. Says when nothing was sent, unless the user cancelled or the error was shown already.
+bool SendNewFileToQuenlink(QWidget* parent, const std::function<QByteArray(const QString& fileName)>& write);

@@ -351,6 +351,7 @@ TDateTime TTrkIOPdiFrame::PdiTimeToDateTime(std::uint32_t seconds) {
 }
 
 void TTrkIOPdiFrame::Queue(TPdiCallMonitor::Request request) {
+    if (request == TPdiCallMonitor::Request::QueueReset && OnLogClearing) OnLogClearing();
     transmit_.push_back(RequestBytes(request));
 }
 

@@ -103,6 +103,8 @@ public:
     std::function<void(int maximum, int position)> OnProgress;
     /// The reading of the log ended at a damaged record; the unit keeps its whole log.
     std::function<void()> OnDownloadCutShort;
+    /// The request that erases the unit's log is about to go out: what was read of it is all that remains.
+    std::function<void()> OnLogClearing;
 
     virtual void StartDownload(const TTrkIOAssetRecord& asset);
     virtual void StartTracking(const TTrkIOAssetRecord& asset);

@@ -12,6 +12,11 @@ void TExchangeService::AddFile(const QByteArray& name, const QByteArray& content
     files_[name] = {contents, mimeType, description};
 }
 
+void TExchangeService::RemoveFile(const QByteArray& name) {
+    const std::scoped_lock lock(mutex_);
+    files_.remove(name);
+}
+
 QMap<QByteArray, QByteArray> TExchangeService::Files() const {
     const std::scoped_lock lock(mutex_);
     QMap<QByteArray, QByteArray> contents;

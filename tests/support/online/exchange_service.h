@@ -23,6 +23,7 @@ public:
     QString BaseUrl() const { return Server.BaseUrl() + "/"; }
     void AddFile(const QByteArray& name, const QByteArray& contents, const QByteArray& mimeType,
                  const QByteArray& description = {});
+    void RemoveFile(const QByteArray& name);
     QMap<QByteArray, QByteArray> Files() const;
     /// The decoded fields of a form body, or of a query.
     static QMap<QByteArray, QByteArray> Fields(const QByteArray& encoded);

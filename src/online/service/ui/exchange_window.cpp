@@ -256,6 +256,7 @@ bool TQuenlinkDialog::Execute() {
 
 void TQuenlinkDialog::ServerComboBoxChange() {
     files_.clear();
+    listed_ = false;
     FillList();
     const int index = serverCombo_->currentIndex();
     selected_ = index >= 0 && index < int(servers_.size()) ? servers_[index].get() : nullptr;
@@ -286,10 +287,11 @@ bool TQuenlinkDialog::Login() {
     return true;
 }
 
-void TQuenlinkDialog::ListFiles() {
+bool TQuenlinkDialog::ListFiles() {
     files_.clear();
+    listed_ = false;
     FillList();
-    if (!selected_ || selected_->BaseUrl.isEmpty()) return;
+    if (!selected_ || selected_->BaseUrl.isEmpty()) return false;
     for (;;) {
         try {
             std::optional<std::vector<TQuenlinkFile>> listed;
@@ -298,23 +300,31 @@ void TQuenlinkDialog::ListFiles() {
                 listed = requests_.List();
             });
             if (listed) {
-                catalogLoaded_ = true;
+                catalogLoaded_ = listed_ = true;
                 for (TQuenlinkFile& file : *listed) {
                     if (IsListedMimeType(file.MimeType)) files_.push_back(std::move(file));
                 }
             }
             FillList();
-            return;
+            return listed_;
         } catch (const ECancelled&) {
             throw;
         } catch (const ECorvane& error) {
             if (ShowMessageBox(error.Message(), MessageKind::Error, QMessageBox::Retry | QMessageBox::Cancel) !=
                     QMessageBox::Retry ||
                 !Login()) {
-                return;
+                return false;
             }
         }
     }
+}
+
+bool TQuenlinkDialog::MayUploadAs(const QString& name) {
+    // The service takes every upload as a replacement: a file of that name would be gone without a word.
+    if (!listed_ && !ListFiles()) return false;
+    const bool taken = std::ranges::any_of(
+        files_, [&](const TQuenlinkFile& file) { return file.FileName.compare(name, Qt::CaseInsensitive) == 0; });
+    return !taken || Confirm(name + Translate("QUENLINK_00516", " already exists on Quen-Link. Replace it?"));
 }
 
 void TQuenlinkDialog::FillList() {
@@ -372,7 +382,10 @@ void TQuenlinkDialog::NewFile(bool share) {
     if (share) ShareOnFacebook = true;
     TQuenlinkNewDialog dialog(this);
     if (share) dialog.SetGoogleEarthOnly(true);
-    if (!dialog.Execute() || dialog.GetFileName().isEmpty()) return;
+    // A name that the account holds already goes back to the user unless the file may be replaced.
+    do {
+        if (!dialog.Execute() || dialog.GetFileName().isEmpty()) return;
+    } while (!MayUploadAs(dialog.GetFileName()));
     FileName = dialog.GetFileName();
     Description = dialog.GetDescription();
     Data.clear();
@@ -414,5 +427,7 @@ bool TQuenlinkDialog::UploadFile(const QByteArray& data, const QString& fileName
                           .Modified = modified,
                           .ShareOnFacebook = ShareOnFacebook});
     });
+    // The account has changed: the next new name is held against its catalogue anew.
+    listed_ = false;
     return true;
 }

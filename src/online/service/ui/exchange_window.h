@@ -57,7 +57,11 @@ public:
     /// Selects the server entry, gives it the account, asks for a login when that is incomplete, lists the files.
     void ServerComboBoxChange();
     bool Login();
-    void ListFiles();
+    /// Fills the list from the account; true when the service gave its catalogue.
+    bool ListFiles();
+    /// Whether a new file may go up under `name`: the catalogue, listed first where the list holds none, has no file
+    /// of that name whatever its case, or the user agrees to replace it. False without a catalogue.
+    bool MayUploadAs(const QString& name);
     /// Sends a file to the selected server entry. Throws on failure.
     bool UploadFile(const QByteArray& data, const QString& fileName, double modified, const QString& mimeType,
                     const QString& description);
@@ -89,6 +93,8 @@ private:
     std::vector<std::unique_ptr<TQuenlinkServer>> servers_;
     TQuenlinkServer* selected_ = nullptr;
     std::vector<TQuenlinkFile> files_;
+    /// `files_` holds the catalogue as the service last gave it.
+    bool listed_ = false;
     bool catalogLoaded_ = false;
     bool firstLogin_ = false;
     QString accountEmail_;

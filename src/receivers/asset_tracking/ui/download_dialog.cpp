@@ -56,6 +56,11 @@ TPdiDownloadDlg::TPdiDownloadDlg(TTrackLibrary& tracks, QWidget* parent)
 
     frame_.OnFix = [this](const TTrkIOFixInfo& fix) { FixReceived(fix); };
     frame_.OnProgress = [this](int maximum, int position) { ShowProgress(maximum, position); };
+    frame_.OnLogClearing = [this] {
+        (void)Track();
+        keepTrack_ = true;
+        status_->setText(Translate("Pdi.LogCleared", "The log on the unit is being cleared; the track read stays"));
+    };
     frame_.OnDownloadCutShort = [this] {
         status_->setText(
             Translate("Pdi.CutShort", "Download cut short by a damaged record; the log stays on the unit"));
@@ -73,7 +78,8 @@ TPdiDownloadDlg::~TPdiDownloadDlg() {
 
 void TPdiDownloadDlg::reject() {
     if (frame_.IsCallActive()) frame_.CancelCall();
-    if (const auto track = track_.lock(); track && tracks_.FolderOf(track.get())) tracks_.DeleteTrack(track.get());
+    const auto track = track_.lock();
+    if (track && !keepTrack_ && tracks_.FolderOf(track.get())) tracks_.DeleteTrack(track.get());
     TDialog::reject();
 }
 

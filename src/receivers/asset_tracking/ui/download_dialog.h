@@ -23,8 +23,9 @@ inline const TSetting<bool> PdiByModem{"Pdi", "ByModem", false};
 
 /// "Varnock Download": reads a tracking unit's log, over a serial port or by a modem call, into a new track "Trovista"
 /// of the library's selected folder. The track is made with the first fix or when the whole log is read; a download
-/// that the user cancels takes its track away again. The unit keeps its log: it is cleared only when the user ticks
-/// "Clear Data Log" for a call, and then only once the whole log is read.
+/// that the user cancels takes its track away again, unless the unit's log is being cleared: then the track is all
+/// that is left of it, and stays. The unit keeps its log: it is cleared only when the user ticks "Clear Data Log" for
+/// a call, and then only once the whole log is read.
 class TPdiDownloadDlg : public TDialog {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ private:
 
     TTrackLibrary& tracks_;
     std::weak_ptr<TCvn3Track> track_;
+    /// The unit's log was cleared in this call: the track is the user's whatever the end.
+    bool keepTrack_ = false;
     TTrkIOPdiFrame frame_;
     std::unique_ptr<TCvnComm> port_;
     QComboBox* ports_;

@@ -114,7 +114,7 @@ void TSimulatedTrovista::Hear(const QByteArray& data, std::uint8_t sequence) {
             record[4] = '\x20';
         } else {
             const TFix& fix = Log[nextRecord_];
-            record[4] = nextRecord_ + 1 == Log.size() ? '\x40' : '\0';
+            record[4] = MarksLastRecord && nextRecord_ + 1 == Log.size() ? '\x40' : '\0';
             PutBig(record, 5, static_cast<std::uint32_t>((FirstRecord + nextRecord_) % TotalSectors), 2);
             PutBig(record, 7, fix.Seconds, 4);
             record.replace(11, 52, FixMessage(fix));

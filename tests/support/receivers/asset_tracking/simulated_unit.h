@@ -32,6 +32,9 @@ public:
     int LoseNext = 0;
     /// Bytes of each record of the log that it sends: fewer than 63 cut them short, as a damaged unit does.
     int RecordLength = 63;
+    /// Whether the last record of the log says that it is the last; without, the log ends with the empty record that
+    /// a query past it gets.
+    bool MarksLastRecord = true;
 
     /// The 52 bytes of a position fix message from its id on: 0x41 0x10, then the fields at their offsets less one.
     static QByteArray FixMessage(const TFix& fix);
