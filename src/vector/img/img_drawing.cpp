@@ -152,6 +152,8 @@ private:
         std::map<int, QPainterPath> Bands;
         /// Translucent objects stay in one path, so that where they overlap they are not laid on twice.
         bool Banded = true;
+        /// The labels of the batch's lines, laid over them.
+        std::vector<TCvnGarminLabel> Labels;
     };
     QPainterPath& BandOf(const QPolygonF& shape);
     void Batch(const TCvnGarminResource* style, bool frames, const std::optional<QPen>& pen,
@@ -206,6 +208,14 @@ void TImgPainter::Flush() {
             objects.setBrush(batch_.Brush.value_or(Qt::NoBrush));
         }
         objects.drawPath(path);
+    }
+    if (!batch_.Labels.empty()) {
+        objects.save();
+        objects.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const TCvnGarminLabel& label : batch_.Labels) {
+            file_.LineLabelSprites().Draw(objects, label, projection_, std::nullopt, file_.TextAlpha);
+        }
+        objects.restore();
     }
     batch_ = {};
 }
@@ -323,11 +333,12 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
     if (!resource || !resource->InScale(scale_) || (frames && !resource->DrawFrames)) return;
     const std::optional<QPen> pen = styles_.Pen(frames ? resource->FramePenIndex : resource->PenIndex, file_.LineAlpha);
     const QString text = frames ? QString() : LineLabelText(line.Code, line.Label);
-    const bool labelled = !text.isEmpty() && labels_ && styles_.Font(resource->FontIndex);
-    if (!labelled && (!pen || !objects_)) return;
+    const TCvnVectorFont* font = styles_.Font(resource->FontIndex);
+    const bool labelled = !text.isEmpty() && font && font->Color.alpha() != 0 && file_.TextAlpha != 0;
+    if (!objects_ || (!labelled && !pen)) return;
     const QPolygonF& polyline = Convert(line.Vertices);
-    if (pen && objects_ && !polyline.isEmpty()) {
-        Batch(resource, frames, pen, std::nullopt);
+    Batch(resource, frames, pen, std::nullopt);
+    if (pen && !polyline.isEmpty()) {
         QPainterPath& path = BandOf(polyline);
         path.moveTo(polyline.front());
         for (qsizetype i = 1; i < polyline.size(); ++i) path.lineTo(polyline[i]);
@@ -336,14 +347,15 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
 }
 
 /// Along each chosen segment of the line just converted that is as long as the text, reading left to right; or, for
-/// position 0, level at the centre of the line's box.
+/// position 0, level at the centre of the line's box. Each goes with the line's batch, over its lines, and under
+/// whatever is drawn after them.
 void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text) {
     const QSize size = styles_.Measure(resource.FontIndex, text);
     const double w = size.width(), h = size.height();
     const auto add = [&](const QRect& rect, double angle, const QPointF& origin) {
-        TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text,        angle, origin,
-                              true, resource.OpaqueBackground,         resource.Box};
-        labels_->AddLabel(label);
+        if (rect.isEmpty()) return;
+        batch_.Labels.push_back(
+            {rect, *styles_.Font(resource.FontIndex), text, angle, origin, resource.OpaqueBackground, resource.Box});
     };
     if (resource.LabelPosition == 0) {
         if (rect_.width() <= w || rect_.height() <= h) return;
@@ -443,8 +455,6 @@ bool TCvnGarminScreenLabels::AddLabel(const TCvnGarminLabel& label) {
 void TCvnGarminScreenLabels::Place() {
     if (placed_) return;
     placed_ = true;
-    // The labels of lines go first, as they are drawn with their lines, below the others.
-    std::ranges::stable_partition(labels_, &TCvnGarminLabel::AlongLine);
     if (!CollisionCheck) return;
     // Cells of the device, each listing the placed labels that reach into it.
     constexpr int Cell = 64;
@@ -459,27 +469,23 @@ void TCvnGarminScreenLabels::Place() {
     };
     std::vector<TCvnGarminLabel> placed;
     for (TCvnGarminLabel& label : labels_) {
-        if (!label.AlongLine) {
-            // A pixel more on each side, so that a label that only touches one already placed gives way too.
-            const QRect touching = label.Rect.adjusted(-1, -1, 1, 1);
-            const bool collides = each(touching, [&](const std::vector<QRect>& taken) {
-                return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(touching); });
-            });
-            if (collides) continue;
-            each(label.Rect, [&](std::vector<QRect>& taken) {
-                taken.push_back(label.Rect);
-                return false;
-            });
-        }
+        // A pixel more on each side, so that a label that only touches one already placed gives way too.
+        const QRect touching = label.Rect.adjusted(-1, -1, 1, 1);
+        const bool collides = each(touching, [&](const std::vector<QRect>& taken) {
+            return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(touching); });
+        });
+        if (collides) continue;
+        each(label.Rect, [&](std::vector<QRect>& taken) {
+            taken.push_back(label.Rect);
+            return false;
+        });
         placed.push_back(std::move(label));
     }
     labels_ = std::move(placed);
 }
 
-const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label,
-                                                                      const TMapProjection& projection,
-                                                                      std::optional<QColor> halo, int opacity,
-                                                                      qreal ratio) {
+TImgLabelSprites::TSprite TImgLabelSprites::Sprite(const TCvnGarminLabel& label, const TMapProjection& projection,
+                                                   std::optional<QColor> halo, int opacity, qreal ratio) {
     const TCvnVectorFont& font = label.Font;
     const QColor ink = projection.Ink(font.Color);
     const QPointF phase = label.Angle == 0 ? QPointF() : Phase(label.Origin);
@@ -497,9 +503,21 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
                          phase.y(),
                          label.Background,
                          label.Box};
-    if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
+    }
+    TSprite sprite = Make(label, projection, halo, opacity, ratio);
+    const std::lock_guard lock(mutex_);
     // Kept across frames, within reason.
     if (sprites_.size() > MaxLabelSprites) sprites_.clear();
+    sprites_.emplace(key, sprite);
+    return sprite;
+}
+
+TImgLabelSprites::TSprite TImgLabelSprites::Make(const TCvnGarminLabel& label, const TMapProjection& projection,
+                                                 std::optional<QColor> halo, int opacity, qreal ratio) {
+    const TCvnVectorFont& font = label.Font;
     QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter probe(&measure);
     TCvnVectorFont thinned = font;
@@ -541,8 +559,7 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
     painter.setPen(textPen);
     painter.drawText(baseline, label.Text);
     painter.end();
-    if (label.Angle == 0)
-        return sprites_.emplace(key, TSprite{std::move(sprite), -QPoint(Round(margin), Round(margin))}).first->second;
+    if (label.Angle == 0) return {std::move(sprite), -QPoint(Round(margin), Round(margin))};
     // Turned once here, at the label's place within its pixel, so that every frame lays it down as a plain copy.
     QTransform turn;
     turn.translate(Phase(label.Origin).x(), Phase(label.Origin).y());
@@ -558,7 +575,18 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
     turner.setTransform(turn, true);
     turner.drawImage(unturned.topLeft(), sprite);
     turner.end();
-    return sprites_.emplace(key, TSprite{std::move(turned), bounds.topLeft()}).first->second;
+    return {std::move(turned), bounds.topLeft()};
+}
+
+QPoint TImgLabelSprites::Place(const TCvnGarminLabel& label) {
+    return label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+}
+
+void TImgLabelSprites::Draw(QPainter& painter, const TCvnGarminLabel& label, const TMapProjection& projection,
+                            std::optional<QColor> halo, int opacity) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const TSprite sprite = Sprite(label, projection, halo, opacity, ratio);
+    painter.drawImage(Place(label) + sprite.Offset, sprite.Image);
 }
 
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
@@ -567,14 +595,13 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    // Labels of lines may overlap others, so the two shares keep the order of all: the first share ends before the
-    // first label that reaches beyond the bounds.
+    // Without the collision check labels may overlap, so the two shares keep the order of all: the first share ends
+    // before the first label that reaches beyond the bounds.
     bool leading = true;
     for (const TCvnGarminLabel& label : labels_) {
         // The text alpha thins each label once, here.
-        const TSprite& sprite = Sprite(label, projection, label.AlongLine ? std::nullopt : halo, alpha, ratio);
-        const QPoint at =
-            label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+        const TImgLabelSprites::TSprite sprite = sprites_.Sprite(label, projection, halo, alpha, ratio);
+        const QPoint at = TImgLabelSprites::Place(label);
         if (share != TLabelShare::All) {
             leading = leading && bounds.contains(QRectF(at + sprite.Offset, sprite.Image.deviceIndependentSize()));
             if (share == TLabelShare::Within && !leading) break;

@@ -19,6 +19,7 @@
 
 class TCvnGarminResources;
 class TCvnGarminScreenLabels;
+class TImgLabelSprites;
 class TCvnGarminQuery;
 class QPainter;
 class TMapProjection;
@@ -204,6 +205,8 @@ public:
     TCvnGarminQuery& Query() { return *query_; }
     /// One table a phase, kept from frame to frame, since phases may be drawn side by side.
     TImgTextSizes* TextSizes(int phase);
+    /// The pictures of the labels of lines, which are drawn with their lines; shared by the phases.
+    TImgLabelSprites& LineLabelSprites() { return *lineLabelSprites_; }
 
     QString FileName;
     QString Description;
@@ -239,5 +242,6 @@ private:
     QStringList copyrights_;
     /// By phase.
     std::array<TImgTextSizes, 7> textSizes_;
+    std::unique_ptr<TImgLabelSprites> lineLabelSprites_;
     bool hasTre_ = false;
 };
