@@ -169,6 +169,52 @@ TEST(ImgLabels, AStreetNameIsDrawnWithItsStreetUnderThePointsWithOrWithoutAColle
     }
 }
 
+TEST(ImgLabels, APointLabelKeepsAPixelFromThePointAboveAndLeftAndFromItsCircleRightAndBelow) {
+    // A circle of radius 6, or an icon of 10 x 14 pixels: two pixels beyond its half on every side.
+    QImage icon(10, 14, QImage::Format_ARGB32);
+    icon.fill(Qt::green);
+    struct TCase {
+        int Position;
+        bool WithIcon;
+        /// The label's top-left from the point, with its width and height.
+        std::function<QPoint(int w, int h)> Offset;
+    };
+    const auto half = [](int size) { return Round(size / 2.0); };
+    const TCase cases[] = {
+        {0, false, [&](int w, int h) { return QPoint(-half(w), -h - 1); }},
+        {1, false, [&](int, int h) { return QPoint(6 + 1, -half(h)); }},
+        {2, false, [&](int w, int) { return QPoint(-half(w), 6 + 1); }},
+        {3, false, [&](int w, int h) { return QPoint(-1 - w, -half(h)); }},
+        {0, true, [&](int w, int h) { return QPoint(-half(w), -h - 9); }},
+        {1, true, [&](int, int h) { return QPoint(7, -half(h)); }},
+        {2, true, [&](int w, int) { return QPoint(-half(w), 9); }},
+        {3, true, [&](int w, int h) { return QPoint(-w - 7, -half(h)); }},
+        {4, false, [&](int w, int h) { return QPoint(-half(w), -half(h)); }},
+    };
+    for (const TCase& c : cases) {
+        TStreetMap map(QString("<PEN COLOR=\"0xFFFF0000\" WIDTH=\"1\"/><FONT COLOR=\"0xFF000000\" SIZE=\"11\"/>"
+                               "<POINT CODE=\"0\" PEN=\"0\" FONT=\"1\" RADIUS=\"6\" LABELPOSITION=\"%1\"/>")
+                           .arg(c.Position),
+                       {{.Type = 0x2F, .Label = "BANK", .East = 40, .North = 40}});
+        if (c.WithIcon) {
+            map.Resources.AddResource(
+                {.Code = 0x2F00, .Kind = TImgKind::Point, .FontIndex = 1, .LabelPosition = c.Position, .Icon = icon});
+        }
+        TCvnGarminScreenLabels labels;
+        map.File.ScreenLabels = &labels;
+        const TLatLong centre = map.Centre();
+        map.Draw(centre);
+        ASSERT_EQ(labels.Labels().size(), 1u) << c.Position << c.WithIcon;
+        const QRect rect = labels.Labels().front().Rect;
+        const QPointF at = Around(centre, 80'000)
+                               .ToDevice({map.Points().front().Position.y(), map.Points().front().Position.x()})
+                               .value();
+        const QPoint point(Round(at.x()), Round(at.y()));
+        EXPECT_EQ(rect.topLeft() - point, c.Offset(rect.width(), rect.height()))
+            << "position " << c.Position << (c.WithIcon ? " with icon" : " without");
+    }
+}
+
 class ImgDrawing : public testing::Test {
 protected:
     void SetUp() override {

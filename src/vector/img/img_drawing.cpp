@@ -428,19 +428,23 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
     const QSize size = styles_.Measure(resource->FontIndex, text);
     const int w = size.width(), h = size.height();
     if (rect_.width() <= w || rect_.height() <= h || !QRectF(rect_).contains(at)) return;
-    const double r = resource->Radius * scale;
-    const double cx = icon.isEmpty() ? r + 1 : icon.width() / 2 + 2;
-    const double cy = icon.isEmpty() ? r + 1 : icon.height() / 2 + 2;
-    QPointF origin;
+    // Above and to the left the text keeps a pixel from the point itself, to the right and below a pixel from its
+    // circle; beside an icon it keeps two pixels from the icon on every side.
+    const int px = Round(at.x()), py = Round(at.y());
+    const int r = Round(resource->Radius * scale);
+    const bool iconic = !icon.isEmpty();
+    const int cx = int(icon.width()) / 2 + 2, cy = int(icon.height()) / 2 + 2;
+    const int halfW = Round(w / 2.0), halfH = Round(h / 2.0);
+    QPoint origin;
     switch (resource->LabelPosition) {
-        case 0: origin = {at.x() - w / 2.0, at.y() - h - cy}; break;
-        case 1: origin = {at.x() + cx, at.y() - h / 2.0}; break;
-        case 2: origin = {at.x() - w / 2.0, at.y() + cy}; break;
-        case 3: origin = {at.x() - w - cx, at.y() - h / 2.0}; break;
-        case 4: origin = {at.x() - w / 2.0, at.y() - h / 2.0}; break;
+        case 0: origin = {px - halfW, iconic ? py - h - cy : py - h - 1}; break;
+        case 1: origin = {iconic ? px + cx : px + r + 1, py - halfH}; break;
+        case 2: origin = {px - halfW, iconic ? py + cy : py + r + 1}; break;
+        case 3: origin = {iconic ? px - w - cx : px - 1 - w, py - halfH}; break;
+        case 4: origin = {px - halfW, py - halfH}; break;
         default: return;
     }
-    Collect(*resource, text, QRect(origin.toPoint(), size));
+    Collect(*resource, text, QRect(origin, size));
 }
 
 }  // namespace
