@@ -225,7 +225,6 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
         if (style == &resource) return sprite;
     }
     const auto pen = styles_.Pen(resource.PenIndex, file_.PointAlpha);
-    const auto brush = styles_.Brush(resource.BrushIndex, file_.PointAlpha);
     const double r = resource.Radius * projection_.SymbolScale();
     const double width = pen ? pen->widthF() : 0;
     const qreal ratio = objects_->device() ? objects_->device()->devicePixelRatioF() : 1;
@@ -233,11 +232,12 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
     QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     sprite.setDevicePixelRatio(ratio);
     sprite.fill(Qt::transparent);
-    if (pen || brush) {
+    // A ring: the map shows through it.
+    if (pen) {
         QPainter painter(&sprite);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(pen.value_or(Qt::NoPen));
-        painter.setBrush(brush.value_or(Qt::NoBrush));
+        painter.setPen(*pen);
+        painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QPointF(side / 2.0, side / 2.0), r, r);
     }
     sprites_.emplace_back(&resource, std::move(sprite));
