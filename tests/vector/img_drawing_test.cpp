@@ -233,6 +233,18 @@ TEST(ImgLabels, APointWithoutIconIsARingThatTheMapShowsThrough) {
     EXPECT_EQ(CountWhere(picture, picture.rect(), [](QColor c) { return c.blue() > 100 && c.red() < 100; }), 0);
 }
 
+TEST(ImgMapDrawing, ALevelWhoseLinesAllLieBeyondTheViewStillFillsTheLand) {
+    // A view within the coverage, whose area is never drawn, 150 map units north of the street.
+    TStreetMap map("<PEN COLOR=\"0xFF0000FF\" WIDTH=\"3\"/><LINE CODE=\"0\" LINEPEN=\"0\"/>");
+    map.File.BackgroundColor = 0xFF00FF00;
+    const TLatLongBox& street = map.Street().Box;
+    bool drew = false;
+    const QImage picture =
+        map.Draw({street.South + 150 * ImgDegreesPerUnit, street.West + 100 * ImgDegreesPerUnit}, &drew, 400'000);
+    EXPECT_TRUE(drew);
+    EXPECT_EQ(CountOf(picture, qRgb(0, 255, 0)), Frame.width() * Frame.height());
+}
+
 class ImgDrawing : public testing::Test {
 protected:
     void SetUp() override {

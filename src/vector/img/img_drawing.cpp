@@ -277,7 +277,8 @@ void TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
         for (const TGarminImgFileGroupDef& group : groups) {
             if (group.ZoomLevel != zoom) continue;
             for (const TCvnGarminPolyline& line : group.PolylineList) {
-                if (!file_.TakesLine(line)) continue;
+                // A line whose box misses the view still fills the land, but has nothing to draw here.
+                if (!file_.TakesLine(line) || !LatLongBoxesIntersect(line.Box, file_.ViewBounds)) continue;
                 if (!(resources.LinePriority(line.Code) < MajorLinePriority ? major : minor)) continue;
                 DrawLine(line, frames);
             }
@@ -627,8 +628,7 @@ bool TGarminImgFile::TakesArea(const TCvnGarminPolygon& area) const {
 }
 
 bool TGarminImgFile::TakesLine(const TCvnGarminPolyline& line, bool hiddenToo) const {
-    return (hiddenToo || !resources_->IsHidden(TImgKind::Line, line.Code)) &&
-           LatLongBoxesIntersect(line.Box, ViewBounds);
+    return hiddenToo || !resources_->IsHidden(TImgKind::Line, line.Code);
 }
 
 bool TGarminImgFile::TakesPoint(const TCvnGarminPoint& point, bool hiddenToo) const {

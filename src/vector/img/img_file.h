@@ -183,7 +183,8 @@ public:
     // The culling of the drawing, object by object, for the view of the last `LevelToDraw`: whether the drawing
     // takes the object, and so fills the map's land. An area of a hidden type is taken, though not drawn.
     bool TakesArea(const TCvnGarminPolygon& area) const;
-    /// With `hiddenToo`, a line or point of a hidden type is taken as if it were shown.
+    /// With `hiddenToo`, a line or point of a hidden type is taken as if it were shown. Any line of the level fills the
+    /// land, wherever it lies; the drawing leaves out those whose box misses the view.
     bool TakesLine(const TCvnGarminPolyline& line, bool hiddenToo = false) const;
     bool TakesPoint(const TCvnGarminPoint& point, bool hiddenToo = false) const;
     /// Fills the map's coverage with `BackgroundColor`.
