@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <numeric>
 
 #include "mapview/paint/map_projection.h"
 #include "support/test_support.h"
@@ -174,8 +175,28 @@ TEST(ImgBuiltMap, ALabelInAFamilyThatIsNotInstalledIsDrawnInTheFallbackAndKeepsI
     EXPECT_TRUE(drawn("DejaVu Serif") != fallback) << "an installed family stays";
 }
 
+/// The pixels of a colour in each column of a picture.
+std::vector<int> ColumnCounts(const QImage& picture, QRgb colour) {
+    std::vector<int> counts(picture.width());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) counts[x] += picture.pixel(x, y) == colour;
+    }
+    return counts;
+}
+
+/// The segments, `segment` pixels wide from `startX`, that hold pixels of a colour.
+std::vector<int> SegmentsHolding(const QImage& picture, QRgb colour, double startX, double segment) {
+    const std::vector<int> counts = ColumnCounts(picture, colour);
+    std::vector<int> segments;
+    for (int x = 0; x < picture.width(); ++x) {
+        const int at = int(std::floor((x - startX) / segment));
+        if (counts[x] > 0 && (segments.empty() || segments.back() != at)) segments.push_back(at);
+    }
+    return segments;
+}
+
 TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
-    // Five segments of 150 map units east, about 95 pixels each at 1:10000.
+    // Five segments of 150 map units east, about 95 pixels each at 1:10000, on a blue ground, their labels in black.
     TImgBuilder builder;
     builder.Steps = 5;
     builder.StepUnits = 150;
@@ -191,6 +212,14 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
                                     QRectF(QPointF(), frame));
     const double startX = projection.ToDevice({latitude, west})->x();
     const double segment = (projection.ToDevice({latitude, east})->x() - startX) / 5;
+    const auto draw = [&](TGarminImgFile& file, const TMapProjection& view) {
+        QImage picture(frame, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QPainter painter(&picture);
+        file.BackgroundColor = 0xFF0000FF;
+        EXPECT_TRUE(DrawImgMap(file, painter, 0, view, 10'000));
+        return picture;
+    };
     struct TCase {
         int VertexMode;
         bool Framed;
@@ -206,51 +235,38 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
                                    "</CORVANEGARMINDISPLAY>")
                                .arg(c.VertexMode)
                                .arg(c.Framed ? "true" : "false"));
-        TCvnGarminScreenLabels labels;
         TGarminImgFile file;
         file.SetResources(&styles);
-        file.ScreenLabels = &labels;
         file.LoadFromFile(path);
-        QImage picture(frame, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QPainter painter(&picture);
-        file.BackgroundColor = 0xFF0000FF;
-        ASSERT_TRUE(DrawImgMap(file, painter, 0, projection, 10'000));
-        std::vector<int> segments;
-        for (const TCvnGarminLabel& label : labels.Labels())
-            segments.push_back(int((label.Rect.center().x() - startX) / segment));
-        std::ranges::sort(segments);
-        EXPECT_EQ(segments, c.Segments) << c.VertexMode;
-        labels.DrawLabels(painter, projection, std::nullopt, 255);
-        painter.end();
-        int white = 0;
-        for (int y = 0; y < frame.height(); ++y) {
-            for (int x = 0; x < frame.width(); ++x) white += picture.pixel(x, y) == qRgb(255, 255, 255);
+        const QImage picture = draw(file, projection);
+        EXPECT_EQ(SegmentsHolding(picture, qRgb(0, 0, 0), startX, segment), c.Segments) << c.VertexMode;
+        // The ground and the box: white within the label, black rows along its edges.
+        const std::vector<int> white = ColumnCounts(picture, qRgb(255, 255, 255));
+        const int middle = int(startX + segment / 2);
+        EXPECT_EQ(std::accumulate(white.begin() + int(startX), white.begin() + int(startX + segment), 0) > 100,
+                  c.Framed)
+            << c.VertexMode;
+        if (c.Framed) {
+            int top = 0;
+            while (top < frame.height() && picture.pixel(middle, top) == qRgb(0, 0, 255)) ++top;
+            ASSERT_LT(top, frame.height()) << c.VertexMode;
+            EXPECT_EQ(picture.pixel(middle, top), qRgb(0, 0, 0)) << "the box's top " << c.VertexMode;
         }
-        const QRect first = labels.Labels().front().Rect;
-        EXPECT_EQ(white > int(c.Segments.size()) * first.width() * first.height() / 4, c.Framed) << c.VertexMode;
-        EXPECT_EQ(picture.pixel(first.center().x(), first.top()) == qRgb(0, 0, 0), c.Framed) << c.VertexMode;
     }
 
-    // A label that reaches past the view is drawn all the same: the first segment's middle on the right edge.
-    const double dx = frame.width() - segment / 2 - startX;
-    const TMapProjection edge(GeographicPlane(), toDevice * QTransform::fromTranslate(dx, 0), QRectF(QPointF(), frame));
     TCvnGarminResources styles;
     styles.LoadFromXml(
         "<CORVANEGARMINDISPLAY><PEN COLOR=\"0xFF0000FF\" WIDTH=\"1\"/><FONT COLOR=\"0xFF000000\" SIZE=\"10\"/>"
         "<LINE CODE=\"0\" LINEPEN=\"0\" FONT=\"1\" POSITION=\"1\" VERTEX=\"2\" MAXSCALE=\"50000\" MINSCALE=\"0\"/>"
         "</CORVANEGARMINDISPLAY>");
-    TCvnGarminScreenLabels labels;
     TGarminImgFile file;
     file.SetResources(&styles);
-    file.ScreenLabels = &labels;
     file.LoadFromFile(path);
-    QImage picture(frame, QImage::Format_RGB32);
-    QPainter painter(&picture);
-    ASSERT_TRUE(DrawImgMap(file, painter, 0, edge, 10'000));
-    ASSERT_EQ(labels.Labels().size(), 1u);
-    const QRect label = labels.Labels().front().Rect;
-    EXPECT_TRUE(label.left() < frame.width() && label.right() >= frame.width()) << label.left() << ' ' << label.right();
+    // A label that reaches past the view is drawn all the same: the first segment's middle on the right edge.
+    const double dx = frame.width() - segment / 2 - startX;
+    const TMapProjection edge(GeographicPlane(), toDevice * QTransform::fromTranslate(dx, 0), QRectF(QPointF(), frame));
+    const std::vector<int> ink = ColumnCounts(draw(file, edge), qRgb(0, 0, 0));
+    EXPECT_GT(std::accumulate(ink.end() - 20, ink.end(), 0), 0) << "the first half of the label";
 
     // Segments only a few pixels longer than the text are each labelled along themselves.
     const int text = QFontMetrics(TCvnVectorFont{Qt::black, {}, 10}.For(projection)).horizontalAdvance("MAIN ST");
@@ -259,10 +275,19 @@ TEST(ImgBuiltMap, LabelsTheChosenSegmentsOfALineOnTheirGroundAndInTheirBox) {
                             .scale(shrink * perDegree * std::cos(latitude * M_PI / 180), -shrink * perDegree);
     const TMapProjection tight(GeographicPlane(), closer.translate(-(west + east) / 2, -latitude),
                                QRectF(QPointF(), frame));
-    labels.Clear();
-    ASSERT_TRUE(DrawImgMap(file, painter, 0, tight, 10'000));
-    EXPECT_EQ(labels.Labels().size(), 5u);
-    for (const TCvnGarminLabel& along : labels.Labels()) EXPECT_EQ(along.Angle, 0);
+    const double tightStart = tight.ToDevice({latitude, west})->x();
+    const QImage close = draw(file, tight);
+    EXPECT_EQ(SegmentsHolding(close, qRgb(0, 0, 0), tightStart, text + 3), (std::vector<int>{0, 1, 2, 3, 4}));
+    // Level: the ink of each lies within the rows of a single line of text about the street.
+    int highest = frame.height(), lowest = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (close.pixel(x, y) != qRgb(0, 0, 0)) continue;
+            highest = std::min(highest, y);
+            lowest = std::max(lowest, y);
+        }
+    }
+    EXPECT_LE(lowest - highest, QFontMetrics(TCvnVectorFont{Qt::black, {}, 10}.For(projection)).height());
 }
 
 TEST(ImgBuiltMap, TheMapKindFillsItsBackgroundOnlyOnTheScreen) {

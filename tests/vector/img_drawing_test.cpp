@@ -4,6 +4,7 @@
 
 #include "core/graphics/display_mode.h"
 #include "mapview/paint/map_projection.h"
+#include "platform/numbers.h"
 #include "support/test_support.h"
 #include "support/vector/img_builder.h"
 #include "support/vector/img_drawing.h"
@@ -72,18 +73,176 @@ TEST(ImgLabels, TheFirstAddedStaysAndOnlyLabelsThatOverlapOrTouchItGiveWay) {
     EXPECT_EQ(labels.Labels().size(), 2u);
 }
 
-TEST(ImgLabels, ALineLabelNeitherGivesWayNorMakesAnotherGiveWayAndLiesBelowTheOthers) {
-    TCvnGarminScreenLabels labels;
-    labels.AddLabel(Label({0, 0, 50, 10}));
-    TCvnGarminLabel street = Label({10, 0, 50, 10});
-    street.AlongLine = true;
-    labels.AddLabel(street);
-    labels.AddLabel(street);
-    labels.AddLabel(Label({20, 5, 50, 10}));
-    const auto& placed = labels.Labels();
-    ASSERT_EQ(placed.size(), 3u);
-    EXPECT_TRUE(placed[0].AlongLine && placed[1].AlongLine);
-    EXPECT_EQ(placed[2].Rect, QRect(0, 0, 50, 10)) << "the first of the others stays, the one it touches goes";
+/// A map of one street east from the corner of its coverage, of 200 map units square, and the given points; its land
+/// white, in these styles.
+TImgBuilder StreetMap(std::vector<TImgBuilder::TPoint> points = {}) {
+    TImgBuilder builder;
+    builder.AreaType = 0x4B;
+    builder.AreaLabel = "COVERAGE";
+    builder.Points = std::move(points);
+    return builder;
+}
+
+struct TStreetMap {
+    TStreetMap(const QString& styles, std::vector<TImgBuilder::TPoint> points = {}) {
+        const TImgBuilder builder = StreetMap(std::move(points));
+        Resources.LoadFromXml("<CORVANEGARMINDISPLAY>" + styles + "</CORVANEGARMINDISPLAY>");
+        File.SetResources(&Resources);
+        File.LoadFromFile(WriteHomeFile("street.img", builder.Build()));
+        File.BackgroundColor = 0xFFFFFFFF;
+    }
+    const std::vector<TCvnGarminPoint>& Points() const { return File.Subdivisions().front().PointList; }
+    const TCvnGarminPolyline& Street() const { return File.Subdivisions().front().PolylineList.front(); }
+    TLatLong Centre() const {
+        const TLatLongBox& box = Street().Box;
+        return {(box.North + box.South) / 2, (box.East + box.West) / 2};
+    }
+    /// Draws it alone, at that many pixels a degree of latitude about `centre`, over black.
+    QImage Draw(const TLatLong& centre, bool* drew = nullptr, double pixelsPerDegree = 80'000) {
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        const bool anything = DrawImgMap(File, painter, 0, Around(centre, pixelsPerDegree), 20'000);
+        if (drew) *drew = anything;
+        return picture;
+    }
+
+    TCvnGarminResources Resources;
+    TGarminImgFile File;
+};
+
+int CountWhere(const QImage& picture, const QRect& within, const std::function<bool(QColor)>& test) {
+    int count = 0;
+    const QRect rect = within.intersected(picture.rect());
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) count += test(picture.pixelColor(x, y));
+    }
+    return count;
+}
+
+bool Inky(QColor colour) {
+    return colour.red() < 90 && colour.green() < 90 && colour.blue() < 90;
+}
+
+TEST(ImgLabels, AStreetNameIsDrawnWithItsStreetUnderThePointsWithOrWithoutACollector) {
+    // The name stands level at the middle of the street, where a green icon of a point covers its middle.
+    const QString styles =
+        "<PEN COLOR=\"0xFFFF0000\" WIDTH=\"3\"/><FONT COLOR=\"0xFF000000\" SIZE=\"20\"/>"
+        "<LINE CODE=\"0\" LINEPEN=\"0\" FONT=\"1\" LABELPOSITION=\"0\"/>";
+    QImage icon(30, 30, QImage::Format_ARGB32);
+    icon.fill(Qt::green);
+    icon.setPixelColor(0, 29, Qt::magenta);
+    TStreetMap alone(styles);
+    const TLatLong centre = alone.Centre();
+    const QPoint middle = Around(centre, 80'000).ToDevice(centre)->toPoint();
+    // The upper half of the name, on the land north of the street.
+    const QRect around(middle.x() - 100, middle.y() - 30, 200, 28);
+    const QRect under = QRect(middle, QSize()).adjusted(-12, -12, 12, 12);
+    EXPECT_GT(CountWhere(alone.Draw(centre), around, Inky), 30) << "drawn where no label is collected";
+
+    TImgBuilder builder = StreetMap();
+    const int east = Round((centre.Longitude / ImgDegreesPerUnit) - builder.Longitude);
+    const QString path = WriteHomeFile("bank.img", [&] {
+        builder.Points.push_back({.Type = 0x2F, .East = std::int16_t(east)});
+        return builder.Build();
+    }());
+    TCvnGarminResources resources;
+    resources.LoadFromXml("<CORVANEGARMINDISPLAY>" + styles + "</CORVANEGARMINDISPLAY>");
+    resources.AddResource({.Code = 0x2F00, .Kind = TImgKind::Point, .LabelPosition = 4, .Icon = icon});
+    TGarminMapList maps;
+    maps.SetResources(&resources);
+    maps.BackgroundColor = 0xFFFFFFFF;
+    TCvnMapInfo record;
+    record.FileName = path;
+    maps.AddMap(record);
+    for (const bool onThreads : {false, true}) {
+        maps.Settings.OnThreads = onThreads;
+        QImage picture(Frame, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            maps.DrawMaps(painter, Around(centre, 80'000), 20'000);
+        }
+        EXPECT_GT(CountWhere(picture, around, Inky), 30) << "the ends of the name, beside the icon " << onThreads;
+        EXPECT_EQ(CountWhere(picture, under, [](QColor c) { return c != QColor(Qt::green); }), 0)
+            << "the icon over the name " << onThreads;
+    }
+}
+
+TEST(ImgLabels, APointLabelKeepsAPixelFromThePointAboveAndLeftAndFromItsCircleRightAndBelow) {
+    // A circle of radius 6, or an icon of 10 x 14 pixels: two pixels beyond its half on every side.
+    QImage icon(10, 14, QImage::Format_ARGB32);
+    icon.fill(Qt::green);
+    struct TCase {
+        int Position;
+        bool WithIcon;
+        /// The label's top-left from the point, with its width and height.
+        std::function<QPoint(int w, int h)> Offset;
+    };
+    const auto half = [](int size) { return Round(size / 2.0); };
+    const TCase cases[] = {
+        {0, false, [&](int w, int h) { return QPoint(-half(w), -h - 1); }},
+        {1, false, [&](int, int h) { return QPoint(6 + 1, -half(h)); }},
+        {2, false, [&](int w, int) { return QPoint(-half(w), 6 + 1); }},
+        {3, false, [&](int w, int h) { return QPoint(-1 - w, -half(h)); }},
+        {0, true, [&](int w, int h) { return QPoint(-half(w), -h - 9); }},
+        {1, true, [&](int, int h) { return QPoint(7, -half(h)); }},
+        {2, true, [&](int w, int) { return QPoint(-half(w), 9); }},
+        {3, true, [&](int w, int h) { return QPoint(-w - 7, -half(h)); }},
+        {4, false, [&](int w, int h) { return QPoint(-half(w), -half(h)); }},
+    };
+    for (const TCase& c : cases) {
+        TStreetMap map(QString("<PEN COLOR=\"0xFFFF0000\" WIDTH=\"1\"/><FONT COLOR=\"0xFF000000\" SIZE=\"11\"/>"
+                               "<POINT CODE=\"0\" PEN=\"0\" FONT=\"1\" RADIUS=\"6\" LABELPOSITION=\"%1\"/>")
+                           .arg(c.Position),
+                       {{.Type = 0x2F, .Label = "BANK", .East = 40, .North = 40}});
+        if (c.WithIcon) {
+            map.Resources.AddResource(
+                {.Code = 0x2F00, .Kind = TImgKind::Point, .FontIndex = 1, .LabelPosition = c.Position, .Icon = icon});
+        }
+        TCvnGarminScreenLabels labels;
+        map.File.ScreenLabels = &labels;
+        const TLatLong centre = map.Centre();
+        map.Draw(centre);
+        ASSERT_EQ(labels.Labels().size(), 1u) << c.Position << c.WithIcon;
+        const QRect rect = labels.Labels().front().Rect;
+        const QPointF at = Around(centre, 80'000)
+                               .ToDevice({map.Points().front().Position.y(), map.Points().front().Position.x()})
+                               .value();
+        const QPoint point(Round(at.x()), Round(at.y()));
+        EXPECT_EQ(rect.topLeft() - point, c.Offset(rect.width(), rect.height()))
+            << "position " << c.Position << (c.WithIcon ? " with icon" : " without");
+    }
+}
+
+TEST(ImgLabels, APointWithoutIconIsARingThatTheMapShowsThrough) {
+    TStreetMap map(
+        "<PEN COLOR=\"0xFFFF0000\" WIDTH=\"1\"/><BRUSH COLOR=\"0xFF0000FF\"/>"
+        "<POINT CODE=\"0\" PEN=\"0\" BRUSH=\"1\" RADIUS=\"10\"/>",
+        {{.Type = 0x2F, .East = 40, .North = 40}});
+    const TLatLong centre = map.Centre();
+    const QImage picture = map.Draw(centre);
+    const QPointF at =
+        Around(centre, 80'000).ToDevice({map.Points().front().Position.y(), map.Points().front().Position.x()}).value();
+    const QRect ring = QRect(at.toPoint(), QSize()).adjusted(-12, -12, 12, 12);
+    EXPECT_GT(CountWhere(picture, ring, [](QColor c) { return c.red() > 200 && c.green() < 100; }), 30) << "the ring";
+    EXPECT_EQ(CountWhere(picture, QRect(at.toPoint(), QSize()).adjusted(-6, -6, 6, 6),
+                         [](QColor c) { return c != QColor(Qt::white); }),
+              0)
+        << "the land within it";
+    EXPECT_EQ(CountWhere(picture, picture.rect(), [](QColor c) { return c.blue() > 100 && c.red() < 100; }), 0);
+}
+
+TEST(ImgMapDrawing, ALevelWhoseLinesAllLieBeyondTheViewStillFillsTheLand) {
+    // A view within the coverage, whose area is never drawn, 150 map units north of the street.
+    TStreetMap map("<PEN COLOR=\"0xFF0000FF\" WIDTH=\"3\"/><LINE CODE=\"0\" LINEPEN=\"0\"/>");
+    map.File.BackgroundColor = 0xFF00FF00;
+    const TLatLongBox& street = map.Street().Box;
+    bool drew = false;
+    const QImage picture =
+        map.Draw({street.South + 150 * ImgDegreesPerUnit, street.West + 100 * ImgDegreesPerUnit}, &drew, 400'000);
+    EXPECT_TRUE(drew);
+    EXPECT_EQ(CountOf(picture, qRgb(0, 255, 0)), Frame.width() * Frame.height());
 }
 
 class ImgDrawing : public testing::Test {
@@ -130,16 +289,14 @@ TEST_F(ImgDrawing, DrawsTheCityAndNothingElsewhere) {
     EXPECT_LT(CountOf(city, qRgb(255, 255, 255)), Frame.width() * Frame.height() / 2);
     const auto& placed = labels_.Labels();
     ASSERT_GT(placed.size(), 20u);
-    // The names of areas and points never meet; the names of streets lie along their streets, wherever they fall.
+    // The names of areas and points never meet; the names of streets are drawn with their streets, not here.
     for (std::size_t i = 0; i < placed.size(); ++i) {
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
-            if (placed[i].AlongLine || placed[j].AlongLine) continue;
             EXPECT_FALSE(placed[i].Rect.adjusted(-1, -1, 1, 1).intersects(placed[j].Rect))
                 << placed[i].Text.toStdString() << " / " << placed[j].Text.toStdString();
         }
     }
-    const auto streets = std::ranges::count_if(placed, [](const TCvnGarminLabel& label) { return label.Angle != 0; });
-    EXPECT_GT(streets, 3);
+    EXPECT_TRUE(std::ranges::none_of(placed, [](const TCvnGarminLabel& label) { return label.Angle != 0; }));
 }
 
 TEST_F(ImgDrawing, AStyleOutsideItsScalesDrawsNothing) {

@@ -152,6 +152,8 @@ private:
         std::map<int, QPainterPath> Bands;
         /// Translucent objects stay in one path, so that where they overlap they are not laid on twice.
         bool Banded = true;
+        /// The labels of the batch's lines, laid over them.
+        std::vector<TCvnGarminLabel> Labels;
     };
     QPainterPath& BandOf(const QPolygonF& shape);
     void Batch(const TCvnGarminResource* style, bool frames, const std::optional<QPen>& pen,
@@ -207,6 +209,14 @@ void TImgPainter::Flush() {
         }
         objects.drawPath(path);
     }
+    if (!batch_.Labels.empty()) {
+        objects.save();
+        objects.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const TCvnGarminLabel& label : batch_.Labels) {
+            file_.LineLabelSprites().Draw(objects, label, projection_, std::nullopt, file_.TextAlpha);
+        }
+        objects.restore();
+    }
     batch_ = {};
 }
 
@@ -215,7 +225,6 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
         if (style == &resource) return sprite;
     }
     const auto pen = styles_.Pen(resource.PenIndex, file_.PointAlpha);
-    const auto brush = styles_.Brush(resource.BrushIndex, file_.PointAlpha);
     const double r = resource.Radius * projection_.SymbolScale();
     const double width = pen ? pen->widthF() : 0;
     const qreal ratio = objects_->device() ? objects_->device()->devicePixelRatioF() : 1;
@@ -223,11 +232,12 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
     QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     sprite.setDevicePixelRatio(ratio);
     sprite.fill(Qt::transparent);
-    if (pen || brush) {
+    // A ring: the map shows through it.
+    if (pen) {
         QPainter painter(&sprite);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(pen.value_or(Qt::NoPen));
-        painter.setBrush(brush.value_or(Qt::NoBrush));
+        painter.setPen(*pen);
+        painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(QPointF(side / 2.0, side / 2.0), r, r);
     }
     sprites_.emplace_back(&resource, std::move(sprite));
@@ -267,7 +277,8 @@ void TImgPainter::Run(int zoom, int phases, std::pair<int, int> range) {
         for (const TGarminImgFileGroupDef& group : groups) {
             if (group.ZoomLevel != zoom) continue;
             for (const TCvnGarminPolyline& line : group.PolylineList) {
-                if (!file_.TakesLine(line)) continue;
+                // A line whose box misses the view still fills the land, but has nothing to draw here.
+                if (!file_.TakesLine(line) || !LatLongBoxesIntersect(line.Box, file_.ViewBounds)) continue;
                 if (!(resources.LinePriority(line.Code) < MajorLinePriority ? major : minor)) continue;
                 DrawLine(line, frames);
             }
@@ -323,11 +334,12 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
     if (!resource || !resource->InScale(scale_) || (frames && !resource->DrawFrames)) return;
     const std::optional<QPen> pen = styles_.Pen(frames ? resource->FramePenIndex : resource->PenIndex, file_.LineAlpha);
     const QString text = frames ? QString() : LineLabelText(line.Code, line.Label);
-    const bool labelled = !text.isEmpty() && labels_ && styles_.Font(resource->FontIndex);
-    if (!labelled && (!pen || !objects_)) return;
+    const TCvnVectorFont* font = styles_.Font(resource->FontIndex);
+    const bool labelled = !text.isEmpty() && font && font->Color.alpha() != 0 && file_.TextAlpha != 0;
+    if (!objects_ || (!labelled && !pen)) return;
     const QPolygonF& polyline = Convert(line.Vertices);
-    if (pen && objects_ && !polyline.isEmpty()) {
-        Batch(resource, frames, pen, std::nullopt);
+    Batch(resource, frames, pen, std::nullopt);
+    if (pen && !polyline.isEmpty()) {
         QPainterPath& path = BandOf(polyline);
         path.moveTo(polyline.front());
         for (qsizetype i = 1; i < polyline.size(); ++i) path.lineTo(polyline[i]);
@@ -336,14 +348,15 @@ void TImgPainter::DrawLine(const TCvnGarminPolyline& line, bool frames) {
 }
 
 /// Along each chosen segment of the line just converted that is as long as the text, reading left to right; or, for
-/// position 0, level at the centre of the line's box.
+/// position 0, level at the centre of the line's box. Each goes with the line's batch, over its lines, and under
+/// whatever is drawn after them.
 void TImgPainter::PlaceLineLabel(const TCvnGarminResource& resource, const QString& text) {
     const QSize size = styles_.Measure(resource.FontIndex, text);
     const double w = size.width(), h = size.height();
     const auto add = [&](const QRect& rect, double angle, const QPointF& origin) {
-        TCvnGarminLabel label{rect, *styles_.Font(resource.FontIndex), text,        angle, origin,
-                              true, resource.OpaqueBackground,         resource.Box};
-        labels_->AddLabel(label);
+        if (rect.isEmpty()) return;
+        batch_.Labels.push_back(
+            {rect, *styles_.Font(resource.FontIndex), text, angle, origin, resource.OpaqueBackground, resource.Box});
     };
     if (resource.LabelPosition == 0) {
         if (rect_.width() <= w || rect_.height() <= h) return;
@@ -416,19 +429,23 @@ void TImgPainter::DrawPoint(const TCvnGarminPoint& point) {
     const QSize size = styles_.Measure(resource->FontIndex, text);
     const int w = size.width(), h = size.height();
     if (rect_.width() <= w || rect_.height() <= h || !QRectF(rect_).contains(at)) return;
-    const double r = resource->Radius * scale;
-    const double cx = icon.isEmpty() ? r + 1 : icon.width() / 2 + 2;
-    const double cy = icon.isEmpty() ? r + 1 : icon.height() / 2 + 2;
-    QPointF origin;
+    // Above and to the left the text keeps a pixel from the point itself, to the right and below a pixel from its
+    // circle; beside an icon it keeps two pixels from the icon on every side.
+    const int px = Round(at.x()), py = Round(at.y());
+    const int r = Round(resource->Radius * scale);
+    const bool iconic = !icon.isEmpty();
+    const int cx = int(icon.width()) / 2 + 2, cy = int(icon.height()) / 2 + 2;
+    const int halfW = Round(w / 2.0), halfH = Round(h / 2.0);
+    QPoint origin;
     switch (resource->LabelPosition) {
-        case 0: origin = {at.x() - w / 2.0, at.y() - h - cy}; break;
-        case 1: origin = {at.x() + cx, at.y() - h / 2.0}; break;
-        case 2: origin = {at.x() - w / 2.0, at.y() + cy}; break;
-        case 3: origin = {at.x() - w - cx, at.y() - h / 2.0}; break;
-        case 4: origin = {at.x() - w / 2.0, at.y() - h / 2.0}; break;
+        case 0: origin = {px - halfW, iconic ? py - h - cy : py - h - 1}; break;
+        case 1: origin = {iconic ? px + cx : px + r + 1, py - halfH}; break;
+        case 2: origin = {px - halfW, iconic ? py + cy : py + r + 1}; break;
+        case 3: origin = {iconic ? px - w - cx : px - 1 - w, py - halfH}; break;
+        case 4: origin = {px - halfW, py - halfH}; break;
         default: return;
     }
-    Collect(*resource, text, QRect(origin.toPoint(), size));
+    Collect(*resource, text, QRect(origin, size));
 }
 
 }  // namespace
@@ -443,8 +460,6 @@ bool TCvnGarminScreenLabels::AddLabel(const TCvnGarminLabel& label) {
 void TCvnGarminScreenLabels::Place() {
     if (placed_) return;
     placed_ = true;
-    // The labels of lines go first, as they are drawn with their lines, below the others.
-    std::ranges::stable_partition(labels_, &TCvnGarminLabel::AlongLine);
     if (!CollisionCheck) return;
     // Cells of the device, each listing the placed labels that reach into it.
     constexpr int Cell = 64;
@@ -459,27 +474,23 @@ void TCvnGarminScreenLabels::Place() {
     };
     std::vector<TCvnGarminLabel> placed;
     for (TCvnGarminLabel& label : labels_) {
-        if (!label.AlongLine) {
-            // A pixel more on each side, so that a label that only touches one already placed gives way too.
-            const QRect touching = label.Rect.adjusted(-1, -1, 1, 1);
-            const bool collides = each(touching, [&](const std::vector<QRect>& taken) {
-                return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(touching); });
-            });
-            if (collides) continue;
-            each(label.Rect, [&](std::vector<QRect>& taken) {
-                taken.push_back(label.Rect);
-                return false;
-            });
-        }
+        // A pixel more on each side, so that a label that only touches one already placed gives way too.
+        const QRect touching = label.Rect.adjusted(-1, -1, 1, 1);
+        const bool collides = each(touching, [&](const std::vector<QRect>& taken) {
+            return std::ranges::any_of(taken, [&](const QRect& other) { return other.intersects(touching); });
+        });
+        if (collides) continue;
+        each(label.Rect, [&](std::vector<QRect>& taken) {
+            taken.push_back(label.Rect);
+            return false;
+        });
         placed.push_back(std::move(label));
     }
     labels_ = std::move(placed);
 }
 
-const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvnGarminLabel& label,
-                                                                      const TMapProjection& projection,
-                                                                      std::optional<QColor> halo, int opacity,
-                                                                      qreal ratio) {
+TImgLabelSprites::TSprite TImgLabelSprites::Sprite(const TCvnGarminLabel& label, const TMapProjection& projection,
+                                                   std::optional<QColor> halo, int opacity, qreal ratio) {
     const TCvnVectorFont& font = label.Font;
     const QColor ink = projection.Ink(font.Color);
     const QPointF phase = label.Angle == 0 ? QPointF() : Phase(label.Origin);
@@ -497,9 +508,21 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
                          phase.y(),
                          label.Background,
                          label.Box};
-    if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = sprites_.find(key); found != sprites_.end()) return found->second;
+    }
+    TSprite sprite = Make(label, projection, halo, opacity, ratio);
+    const std::lock_guard lock(mutex_);
     // Kept across frames, within reason.
     if (sprites_.size() > MaxLabelSprites) sprites_.clear();
+    sprites_.emplace(key, sprite);
+    return sprite;
+}
+
+TImgLabelSprites::TSprite TImgLabelSprites::Make(const TCvnGarminLabel& label, const TMapProjection& projection,
+                                                 std::optional<QColor> halo, int opacity, qreal ratio) {
+    const TCvnVectorFont& font = label.Font;
     QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter probe(&measure);
     TCvnVectorFont thinned = font;
@@ -541,8 +564,7 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
     painter.setPen(textPen);
     painter.drawText(baseline, label.Text);
     painter.end();
-    if (label.Angle == 0)
-        return sprites_.emplace(key, TSprite{std::move(sprite), -QPoint(Round(margin), Round(margin))}).first->second;
+    if (label.Angle == 0) return {std::move(sprite), -QPoint(Round(margin), Round(margin))};
     // Turned once here, at the label's place within its pixel, so that every frame lays it down as a plain copy.
     QTransform turn;
     turn.translate(Phase(label.Origin).x(), Phase(label.Origin).y());
@@ -558,7 +580,18 @@ const TCvnGarminScreenLabels::TSprite& TCvnGarminScreenLabels::Sprite(const TCvn
     turner.setTransform(turn, true);
     turner.drawImage(unturned.topLeft(), sprite);
     turner.end();
-    return sprites_.emplace(key, TSprite{std::move(turned), bounds.topLeft()}).first->second;
+    return {std::move(turned), bounds.topLeft()};
+}
+
+QPoint TImgLabelSprites::Place(const TCvnGarminLabel& label) {
+    return label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+}
+
+void TImgLabelSprites::Draw(QPainter& painter, const TCvnGarminLabel& label, const TMapProjection& projection,
+                            std::optional<QColor> halo, int opacity) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const TSprite sprite = Sprite(label, projection, halo, opacity, ratio);
+    painter.drawImage(Place(label) + sprite.Offset, sprite.Image);
 }
 
 void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection& projection, std::optional<QColor> halo,
@@ -567,14 +600,13 @@ void TCvnGarminScreenLabels::DrawLabels(QPainter& painter, const TMapProjection&
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    // Labels of lines may overlap others, so the two shares keep the order of all: the first share ends before the
-    // first label that reaches beyond the bounds.
+    // Without the collision check labels may overlap, so the two shares keep the order of all: the first share ends
+    // before the first label that reaches beyond the bounds.
     bool leading = true;
     for (const TCvnGarminLabel& label : labels_) {
         // The text alpha thins each label once, here.
-        const TSprite& sprite = Sprite(label, projection, label.AlongLine ? std::nullopt : halo, alpha, ratio);
-        const QPoint at =
-            label.Angle == 0 ? QPoint(Round(label.Origin.x()), Round(label.Origin.y())) : Floor(label.Origin);
+        const TImgLabelSprites::TSprite sprite = sprites_.Sprite(label, projection, halo, alpha, ratio);
+        const QPoint at = TImgLabelSprites::Place(label);
         if (share != TLabelShare::All) {
             leading = leading && bounds.contains(QRectF(at + sprite.Offset, sprite.Image.deviceIndependentSize()));
             if (share == TLabelShare::Within && !leading) break;
@@ -596,8 +628,7 @@ bool TGarminImgFile::TakesArea(const TCvnGarminPolygon& area) const {
 }
 
 bool TGarminImgFile::TakesLine(const TCvnGarminPolyline& line, bool hiddenToo) const {
-    return (hiddenToo || !resources_->IsHidden(TImgKind::Line, line.Code)) &&
-           LatLongBoxesIntersect(line.Box, ViewBounds);
+    return hiddenToo || !resources_->IsHidden(TImgKind::Line, line.Code);
 }
 
 bool TGarminImgFile::TakesPoint(const TCvnGarminPoint& point, bool hiddenToo) const {

@@ -7,6 +7,7 @@
 #include "platform/format.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
+#include "vector/img/img_drawing.h"
 #include "vector/img/img_labels.h"
 #include "vector/img/img_query.h"
 #include "vector/img/img_styles.h"
@@ -488,7 +489,8 @@ void TImgReader::DecodeBitstream(TCvnGarminPolyline& object, int shift, std::siz
     }
 }
 
-TGarminImgFile::TGarminImgFile() : query_(std::make_unique<TCvnGarminQuery>()) {
+TGarminImgFile::TGarminImgFile()
+    : query_(std::make_unique<TCvnGarminQuery>()), lineLabelSprites_(std::make_unique<TImgLabelSprites>()) {
     Clear();
 }
 

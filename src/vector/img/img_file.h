@@ -19,6 +19,7 @@
 
 class TCvnGarminResources;
 class TCvnGarminScreenLabels;
+class TImgLabelSprites;
 class TCvnGarminQuery;
 class QPainter;
 class TMapProjection;
@@ -182,7 +183,8 @@ public:
     // The culling of the drawing, object by object, for the view of the last `LevelToDraw`: whether the drawing
     // takes the object, and so fills the map's land. An area of a hidden type is taken, though not drawn.
     bool TakesArea(const TCvnGarminPolygon& area) const;
-    /// With `hiddenToo`, a line or point of a hidden type is taken as if it were shown.
+    /// With `hiddenToo`, a line or point of a hidden type is taken as if it were shown. Any line of the level fills the
+    /// land, wherever it lies; the drawing leaves out those whose box misses the view.
     bool TakesLine(const TCvnGarminPolyline& line, bool hiddenToo = false) const;
     bool TakesPoint(const TCvnGarminPoint& point, bool hiddenToo = false) const;
     /// Fills the map's coverage with `BackgroundColor`.
@@ -204,6 +206,8 @@ public:
     TCvnGarminQuery& Query() { return *query_; }
     /// One table a phase, kept from frame to frame, since phases may be drawn side by side.
     TImgTextSizes* TextSizes(int phase);
+    /// The pictures of the labels of lines, which are drawn with their lines; shared by the phases.
+    TImgLabelSprites& LineLabelSprites() { return *lineLabelSprites_; }
 
     QString FileName;
     QString Description;
@@ -239,5 +243,6 @@ private:
     QStringList copyrights_;
     /// By phase.
     std::array<TImgTextSizes, 7> textSizes_;
+    std::unique_ptr<TImgLabelSprites> lineLabelSprites_;
     bool hasTre_ = false;
 };

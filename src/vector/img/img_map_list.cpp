@@ -282,8 +282,8 @@ constexpr TDrawUnit Units[] = {{AreasPhase, 0, 2},       {AreasPhase, 1, 2},
                                {MajorLinesPhase},        {PointsPhase}};
 constexpr int UnitCount = int(std::size(Units));
 static_assert(UnitCount <= TGarminMapList::LayerCount);
-/// The phases whose objects have labels.
-constexpr TImgPhase LabelledPhases[] = {AreasPhase, MinorLinesPhase, MajorLinesPhase, PointsPhase};
+/// The phases whose labels are collected; the labels of lines are drawn with their lines.
+constexpr TImgPhase LabelledPhases[] = {AreasPhase, PointsPhase};
 
 }  // namespace
 
@@ -337,8 +337,8 @@ std::vector<TGarminMapList::TDrawPiece> TGarminMapList::Pieces(const std::vector
 /// The phases are shared out among threads, each with a layer of its own, while the background goes straight onto
 /// the device and one more thread collects and places the labels. Source-over being associative, the workers lay
 /// their layers over one another in pairs as they finish, and the device gets a single picture, in which every area
-/// lies below every line, every line below every point and every point below every label, whichever map they
-/// belong to.
+/// lies below every line, every line with its label below every point and every point below every label of an area or
+/// point, whichever map they belong to.
 void TGarminMapList::DrawJobs(QPainter& painter, const TMapProjection& projection, double scale,
                               const std::vector<TDrawJob>& jobs, const std::function<void()>& underlay,
                               const std::vector<TDrawJob>& labelled) {
