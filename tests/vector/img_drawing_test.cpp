@@ -215,24 +215,6 @@ TEST(ImgLabels, APointLabelKeepsAPixelFromThePointAboveAndLeftAndFromItsCircleRi
     }
 }
 
-TEST(ImgLabels, APointWithoutIconIsARingThatTheMapShowsThrough) {
-    TStreetMap map(
-        "<PEN COLOR=\"0xFFFF0000\" WIDTH=\"1\"/><BRUSH COLOR=\"0xFF0000FF\"/>"
-        "<POINT CODE=\"0\" PEN=\"0\" BRUSH=\"1\" RADIUS=\"10\"/>",
-        {{.Type = 0x2F, .East = 40, .North = 40}});
-    const TLatLong centre = map.Centre();
-    const QImage picture = map.Draw(centre);
-    const QPointF at =
-        Around(centre, 80'000).ToDevice({map.Points().front().Position.y(), map.Points().front().Position.x()}).value();
-    const QRect ring = QRect(at.toPoint(), QSize()).adjusted(-12, -12, 12, 12);
-    EXPECT_GT(CountWhere(picture, ring, [](QColor c) { return c.red() > 200 && c.green() < 100; }), 30) << "the ring";
-    EXPECT_EQ(CountWhere(picture, QRect(at.toPoint(), QSize()).adjusted(-6, -6, 6, 6),
-                         [](QColor c) { return c != QColor(Qt::white); }),
-              0)
-        << "the land within it";
-    EXPECT_EQ(CountWhere(picture, picture.rect(), [](QColor c) { return c.blue() > 100 && c.red() < 100; }), 0);
-}
-
 TEST(ImgMapDrawing, ALevelWhoseLinesAllLieBeyondTheViewStillFillsTheLand) {
     // A view within the coverage, whose area is never drawn, 150 map units north of the street.
     TStreetMap map("<PEN COLOR=\"0xFF0000FF\" WIDTH=\"3\"/><LINE CODE=\"0\" LINEPEN=\"0\"/>");

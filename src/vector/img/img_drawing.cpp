@@ -225,6 +225,7 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
         if (style == &resource) return sprite;
     }
     const auto pen = styles_.Pen(resource.PenIndex, file_.PointAlpha);
+    const auto brush = styles_.Brush(resource.BrushIndex, file_.PointAlpha);
     const double r = resource.Radius * projection_.SymbolScale();
     const double width = pen ? pen->widthF() : 0;
     const qreal ratio = objects_->device() ? objects_->device()->devicePixelRatioF() : 1;
@@ -232,12 +233,13 @@ const QImage& TImgPainter::PointSprite(const TCvnGarminResource& resource) {
     QImage sprite(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     sprite.setDevicePixelRatio(ratio);
     sprite.fill(Qt::transparent);
-    // A ring: the map shows through it.
-    if (pen) {
+    // The brush fills the circle: the default styles give points their colour there, around which their white pen
+    // alone would be lost on the land.
+    if (pen || brush) {
         QPainter painter(&sprite);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(*pen);
-        painter.setBrush(Qt::NoBrush);
+        painter.setPen(pen.value_or(Qt::NoPen));
+        painter.setBrush(brush.value_or(Qt::NoBrush));
         painter.drawEllipse(QPointF(side / 2.0, side / 2.0), r, r);
     }
     sprites_.emplace_back(&resource, std::move(sprite));
