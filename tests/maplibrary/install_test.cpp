@@ -593,6 +593,37 @@ TEST(FindMaps, TheCopyFolderIsChosenOnAFixedDiskOnly) {
     EXPECT_EQ(chosen, kept);
 }
 
+// Escape while the maps are installed stops the installation as Cancel does: what was done is told, and the rest is
+// left out.
+TEST(FindMaps, EscapeStopsTheInstallationAsCancelDoes) {
+    TMapLibrary library;
+    WriteHomeFile("disc/Charts/a.kap", "not a chart");
+    WriteHomeFile("disc/Charts/b.kap", "not a chart either");
+    TFindMapsDlg wizard(nullptr, library, {});
+    wizard.ListVolumes = [] { return std::vector<TVolume>{}; };
+    wizard.AddSearchFolder(HomePath("disc"));
+    bool openAfterEscape = false;
+    TDialogScript user;
+    user.Handle("FindMapsDlg",
+                [&](QDialog& dialog) {
+                    for (int page = 0; page < 3; ++page) Press(dialog, "NextButton");
+                    Press(dialog, "StartSearch");
+                    auto& panels = Child<QStackedWidget>(dialog, "SearchPanels");
+                    EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+                    Press(dialog, "NextButton");
+                    Press(dialog, "FinishButton");
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                    openAfterEscape = dialog.isVisible();
+                    EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+                })
+        .Message("could not be installed");
+    EXPECT_FALSE(wizard.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(openAfterEscape) << "until the step in hand is done";
+    EXPECT_EQ(NamesOf(wizard.Failures()), QStringList{"a.kap is not a map that says where it lies."})
+        << "b.kap is left out";
+}
+
 // While a search runs, Escape and the close box do nothing, as Cancel is disabled; once it has ended, Escape cancels.
 TEST(FindMaps, TheWizardStaysOpenWhileItSearches) {
     TMapLibrary library;
