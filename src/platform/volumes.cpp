@@ -1,5 +1,6 @@
 #include "platform/volumes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -49,6 +50,15 @@ std::vector<TVolume> MountedVolumes() {
         }
     }
     return volumes;
+}
+
+const TVolume* VolumeHolding(const QString& path, const std::vector<TVolume>& volumes) {
+    const QString folder = WithTrailingSlash(QDir::cleanPath(path));
+    const TVolume* holder = nullptr;
+    for (const TVolume& volume : volumes) {
+        if (folder.startsWith(volume.Root) && (!holder || volume.Root.size() > holder->Root.size())) holder = &volume;
+    }
+    return holder;
 }
 
 TDeviceWatcher::TDeviceWatcher(QObject* parent) : QObject(parent), mounts_("/proc/self/mounts") {

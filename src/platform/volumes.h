@@ -38,6 +38,10 @@ TVolumeKind VolumeKindOf(const QString& root, const QByteArray& fileSystemType);
 /// The mounted volumes that can hold the user's files.
 std::vector<TVolume> MountedVolumes();
 
+/// The volume among `volumes` that holds `path`: the one of the longest root that the path lies below. Null when none
+/// does.
+const TVolume* VolumeHolding(const QString& path, const std::vector<TVolume>& volumes);
+
 /// Tells when volumes or devices come and go, once for each burst of changes.
 class TDeviceWatcher : public QObject {
     Q_OBJECT

@@ -1,11 +1,21 @@
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeView>
 
 #include "geodesy/projections/shared_grids.h"
 #include "maplibrary/install/file_search.h"
 #include "maplibrary/install/map_installation.h"
+#include "maplibrary/install/ui/find_maps_dialog.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/map_choice.h"
 #include "maprecord/record_loaders.h"
@@ -530,6 +540,115 @@ TEST_F(Installer, StopsWhenCancelled) {
     EXPECT_FALSE(installer.Step());
     EXPECT_NE(library.FindMapByPath("\\Charts\\m0"), nullptr);
     EXPECT_EQ(library.FindMapByPath("\\Charts\\m1"), nullptr);
+}
+
+// Maps are copied to a fixed disk only: the folder picker of the copy folder leaves a card's folders out, and one typed
+// there is refused by name.
+TEST(FindMaps, TheCopyFolderIsChosenOnAFixedDiskOnly) {
+    TMapLibrary library;
+    const QString card = HomePath("card/"), kept = HomePath("kept");
+    ASSERT_TRUE(QDir().mkpath(card + "Charts") && QDir().mkpath(kept));
+    TFindMapsDlg wizard(nullptr, library, {});
+    wizard.ListVolumes = [&] {
+        return std::vector<TVolume>{{.Root = "/", .Kind = TVolumeKind::Fixed},
+                                    {.Root = card, .Removable = true, .Kind = TVolumeKind::Removable}};
+    };
+    std::map<QString, bool> shown;
+    bool openAfterRefusal = false;
+    QString chosen;
+    TDialogScript user;
+    user.Handle("FindMapsDlg",
+                [&](QDialog& dialog) {
+                    Press(dialog, "NextButton");
+                    Press(dialog, "NextButton");
+                    Child<QCheckBox>(dialog, "CopyMaps").click();
+                    Press(dialog, "BrowseCopyFolder");
+                    chosen = Child<QLineEdit>(dialog, "CopyFolder").text();
+                    dialog.reject();
+                })
+        .Handle("DirSelectDlg",
+                [&](QDialog& picker) {
+                    const QAbstractItemModel* model = Child<QTreeView>(picker, "ShellTreeView").model();
+                    const auto* offered = qobject_cast<const QSortFilterProxyModel*>(model);
+                    auto* folders = qobject_cast<QFileSystemModel*>(offered ? offered->sourceModel() : nullptr);
+                    if (!folders) folders = qobject_cast<QFileSystemModel*>(const_cast<QAbstractItemModel*>(model));
+                    for (const QString& folder : {kept, HomePath(), card, card + "Charts"}) {
+                        const QModelIndex at = folders->index(QDir::cleanPath(folder));
+                        shown[folder] = offered ? offered->mapFromSource(at).isValid() : at.isValid();
+                    }
+                    Screenshot(picker, "install_copy_folder_picker");
+                    QPushButton* ok = picker.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                    Child<QLineEdit>(picker, "FolderEdit").setText(card + "Charts");
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    openAfterRefusal = picker.isVisible();
+                    Child<QLineEdit>(picker, "FolderEdit").setText(kept);
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                })
+        .Message("Maps are copied to a fixed disk drive only");
+    EXPECT_FALSE(wizard.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_EQ(shown,
+              (std::map<QString, bool>{{kept, true}, {HomePath(), true}, {card, false}, {card + "Charts", false}}));
+    EXPECT_TRUE(openAfterRefusal) << "a folder typed on the card is refused, and the picker stays open";
+    EXPECT_EQ(chosen, kept);
+}
+
+// Escape while the maps are installed stops the installation as Cancel does: what was done is told, and the rest is
+// left out.
+TEST(FindMaps, EscapeStopsTheInstallationAsCancelDoes) {
+    TMapLibrary library;
+    WriteHomeFile("disc/Charts/a.kap", "not a chart");
+    WriteHomeFile("disc/Charts/b.kap", "not a chart either");
+    TFindMapsDlg wizard(nullptr, library, {});
+    wizard.ListVolumes = [] { return std::vector<TVolume>{}; };
+    wizard.AddSearchFolder(HomePath("disc"));
+    bool openAfterEscape = false;
+    TDialogScript user;
+    user.Handle("FindMapsDlg",
+                [&](QDialog& dialog) {
+                    for (int page = 0; page < 3; ++page) Press(dialog, "NextButton");
+                    Press(dialog, "StartSearch");
+                    auto& panels = Child<QStackedWidget>(dialog, "SearchPanels");
+                    EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+                    Press(dialog, "NextButton");
+                    Press(dialog, "FinishButton");
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                    openAfterEscape = dialog.isVisible();
+                    EXPECT_TRUE(WaitUntil([&] { return !dialog.isVisible(); }));
+                })
+        .Message("could not be installed");
+    EXPECT_FALSE(wizard.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(openAfterEscape) << "until the step in hand is done";
+    EXPECT_EQ(NamesOf(wizard.Failures()), QStringList{"a.kap is not a map that says where it lies."})
+        << "b.kap is left out";
+}
+
+// While a search runs, Escape and the close box do nothing, as Cancel is disabled; once it has ended, Escape cancels.
+TEST(FindMaps, TheWizardStaysOpenWhileItSearches) {
+    TMapLibrary library;
+    WriteHomeFile("disc/Charts/a.kap", "x");
+    WriteHomeFile("disc/Charts/More/b.kap", "x");
+    TFindMapsDlg wizard(nullptr, library, {});
+    wizard.ListVolumes = [] { return std::vector<TVolume>{}; };
+    wizard.AddSearchFolder(HomePath("disc"));
+    bool openWhileSearching = false, cancelEnabled = true;
+    TDialogScript user;
+    user.Handle("FindMapsDlg", [&](QDialog& dialog) {
+        for (int page = 0; page < 3; ++page) Press(dialog, "NextButton");
+        Press(dialog, "StartSearch");
+        cancelEnabled = Child<QPushButton>(dialog, "CancelButton").isEnabled();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
+        openWhileSearching = dialog.isVisible();
+        auto& panels = Child<QStackedWidget>(dialog, "SearchPanels");
+        EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(wizard.Execute());
+    EXPECT_TRUE(user.Finished());
+    EXPECT_FALSE(cancelEnabled);
+    EXPECT_TRUE(openWhileSearching);
 }
 
 }  // namespace

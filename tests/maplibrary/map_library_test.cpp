@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,8 +13,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtEndian>
 
@@ -459,6 +462,44 @@ TEST_F(MapLibrary, TheOpenMapDialogAsksForAMapOnOkWithNoneChosen) {
     EXPECT_TRUE(user.Finished());
     EXPECT_TRUE(openAfterRetry) << "Retry goes back to the choice";
     EXPECT_EQ(dialog.ChosenMap(), nullptr);
+}
+
+// The open-map dialog shows the library read-only: no lock to lift, nothing to type, tick, drag or drop, no new folder.
+// The width that the user gives its name column comes back the next time, where at first the names take what the
+// scale and the date leave.
+TEST_F(MapLibrary, TheOpenMapDialogIsReadOnlyAndKeepsTheWidthOfItsNames) {
+    Library.AddMapToFolder("\\Maps\\Harbour", InstalledMap("Bay", {50, 8}, 1));
+    const auto nameWidth = [&](int dragBy) {
+        TOpenMapDlg dialog(Library, nullptr);
+        dialog.SelectFolder("\\Maps\\Harbour");
+        dialog.show();
+        QTreeView& list = dialog.Panel().Browser().ItemView();
+        QHeaderView& header = *list.header();
+        const int before = header.sectionSize(0);
+        const int all = before + header.sectionSize(1) + header.sectionSize(2);
+        if (dragBy != 0) {
+            EXPECT_LE(all, list.viewport()->width());
+            EXPECT_GT(all, list.viewport()->width() - list.style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 8);
+        }
+        const QPoint edge(header.sectionViewportPosition(0) + before - 1, header.height() / 2);
+        QTest::mousePress(header.viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(header.viewport(), edge + QPoint(dragBy, 0));
+        QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, edge + QPoint(dragBy, 0));
+
+        EXPECT_EQ(dialog.findChild<QCheckBox*>("LockCheckBox"), nullptr);
+        EXPECT_EQ(dialog.findChild<QAction*>("FolderNewToolButton"), nullptr);
+        dialog.Panel().SetLocked(false);
+        EXPECT_TRUE(dialog.Panel().Locked()) << "it cannot be unlocked";
+        for (const QTreeView* view : {&dialog.Panel().Browser().FolderView(), &list}) {
+            EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+            EXPECT_FALSE(view->dragEnabled());
+            EXPECT_FALSE(view->acceptDrops());
+        }
+        return std::pair{before, header.sectionSize(0)};
+    };
+    const auto [fitted, dragged] = nameWidth(-60);
+    EXPECT_EQ(dragged, fitted - 60) << "the user sets the width";
+    EXPECT_EQ(nameWidth(0).first, dragged) << "and it comes back";
 }
 
 // It sorts every map by the clicked column, dates as dates, and a click on another column keeps the direction.

@@ -210,22 +210,17 @@ void AddOpening(AppContext& app, TMapLibrary& library, TMapOpener& opener, TCvnM
         ReportErrors([&] { opener.ReopenChangedMap(TMapLibrary::ItemOf(item)); });
     });
     // The library window, which every edition has, is shown modally for the pick. Without it, the pick is a dialog of
-    // its own, whose lock box stays as the user left it from one opening to the next, and which shows first the folder
-    // of the last map opened, for the run.
-    const auto locked = std::make_shared<bool>(true);
+    // its own, read-only, which shows first the folder of the last map opened, for the run.
     const auto lastFolder = std::make_shared<QString>();
-    const auto selectMapAt = [&app, &library, &opener, locked, lastFolder](const QString& folder) {
+    const auto selectMapAt = [&app, &library, &opener, lastFolder](const QString& folder) {
         if (TCvnLibForm* window = app.Made<TCvnLibForm>()) {
             window->SelectMapModalAt(folder);
             return;
         }
         TOpenMapDlg dialog(library, &app.Window);
-        dialog.SetLocked(*locked);
         dialog.SelectFolder(folder.isEmpty() ? *lastFolder : folder);
         emit app.MapLibraryPanelMade(dialog.Panel());
-        const bool accepted = dialog.Execute();
-        *locked = dialog.Locked();
-        if (!accepted) return;
+        if (!dialog.Execute()) return;
         *lastFolder = dialog.GetSelectedFolder();
         if (TCvnMapInfo* chosen = dialog.ChosenMap()) OpenChosenMap(opener, *chosen);
     };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScopedValueRollback>
+#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -14,7 +15,9 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
 #include "platform/errors.h"
+#include "platform/format.h"
 #include "platform/launch.h"
+#include "platform/paths.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -40,6 +43,44 @@ bool IsExistingFolder(const QString& path) {
 }
 
 }  // namespace
+
+/// The folders of the volumes offered, and those on the way to them.
+class TOfferedFolders : public QSortFilterProxyModel {
+public:
+    TOfferedFolders(QFileSystemModel* folders, QObject* parent) : QSortFilterProxyModel(parent), folders_(folders) {
+        setSourceModel(folders);
+    }
+
+    void Offer(TVolumeChoice choice) {
+        choice_ = std::move(choice);
+        invalidateFilter();
+    }
+
+    const TVolumeChoice& Choice() const { return choice_; }
+
+    bool Offers(const QString& folder) const {
+        if (choice_.Volumes.empty()) return true;
+        const TVolume* volume = VolumeHolding(folder, choice_.Volumes);
+        return volume && choice_.Offered && choice_.Offered(*volume);
+    }
+
+    bool Shows(const QString& folder) const {
+        if (Offers(folder)) return true;
+        const QString above = WithTrailingSlash(QDir::cleanPath(folder));
+        return std::ranges::any_of(choice_.Volumes, [&](const TVolume& volume) {
+            return volume.Root.startsWith(above) && choice_.Offered && choice_.Offered(volume);
+        });
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        return Shows(folders_->filePath(folders_->index(row, 0, parent)));
+    }
+
+private:
+    QFileSystemModel* folders_;
+    TVolumeChoice choice_;
+};
 
 TEditStringDlg::TEditStringDlg(QWidget* parent)
     : TDialog(parent, "EditStringDlg", Translate("Prompt.Title", "Edit")),
@@ -83,6 +124,7 @@ void OpenResourcesPage(QWidget* parent, const TSetting<QString>& address, const 
 TCvnDirSelectDlg::TCvnDirSelectDlg(QWidget* parent, const QString& title, int helpContext)
     : TDialog(parent, "DirSelectDlg", title),
       folders_(new TFolderModel(this)),
+      offered_(new TOfferedFolders(folders_, this)),
       edit_(Make<QLineEdit>(this, "FolderEdit")),
       tree_(Make<QTreeView>(this, "ShellTreeView")) {
     Body()->addLayout(MakeFolderRow(helpContext));
@@ -117,10 +159,10 @@ QLayout* TCvnDirSelectDlg::MakeFolderRow(int helpContext) {
 }
 
 void TCvnDirSelectDlg::SetUpTree() {
-    tree_->setModel(folders_);
+    tree_->setModel(offered_);
     tree_->setHeaderHidden(true);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& folder) {
-        if (!typing_) edit_->setText(folders_->filePath(folder));
+        if (!typing_) edit_->setText(PathOf(folder));
     });
     // Folders are listed in the background, which pushes the chosen one out of view.
     connect(folders_, &QAbstractItemModel::layoutChanged, this, [this] {
@@ -131,13 +173,23 @@ void TCvnDirSelectDlg::SetUpTree() {
 void TCvnDirSelectDlg::SetFolder(const QString& folder) {
     folder_ = folder;
     const QStringList candidates{folder, GetMyDocumentsFolder(), QDir::homePath()};
-    if (const auto start = std::ranges::find_if(candidates, IsExistingFolder); start != candidates.end())
-        Select(*start);
+    const auto start = std::ranges::find_if(
+        candidates, [this](const QString& path) { return IsExistingFolder(path) && offered_->Offers(path); });
+    if (start != candidates.end()) Select(*start);
     edit_->setText(folder);
 }
 
+void TCvnDirSelectDlg::OfferVolumes(TVolumeChoice choice) {
+    offered_->Offer(std::move(choice));
+    if (!offered_->Offers(PathOf(tree_->currentIndex()))) tree_->setCurrentIndex({});
+}
+
+QString TCvnDirSelectDlg::PathOf(const QModelIndex& index) const {
+    return folders_->filePath(offered_->mapToSource(index));
+}
+
 void TCvnDirSelectDlg::Select(const QString& folder) {
-    tree_->setCurrentIndex(folders_->index(QDir::cleanPath(folder)));
+    tree_->setCurrentIndex(offered_->mapFromSource(folders_->index(QDir::cleanPath(folder))));
     tree_->scrollTo(tree_->currentIndex());
 }
 
@@ -165,7 +217,7 @@ void TCvnDirSelectDlg::ListFiles() {
     files_->clear();
     const QModelIndex current = tree_->currentIndex();
     if (!current.isValid()) return;
-    const QDir folder(folders_->filePath(current));
+    const QDir folder(PathOf(current));
     for (const QFileInfo& entry :
          folder.entryInfoList(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name)) {
         if (!entry.isDir() && !showFile_(entry)) continue;
@@ -177,12 +229,24 @@ void TCvnDirSelectDlg::ListFiles() {
 
 void TCvnDirSelectDlg::FollowTypedFolder(const QString& text) {
     const QScopedValueRollback typing(typing_, true);
-    if (IsExistingFolder(text)) Select(text);
+    if (IsExistingFolder(text) && offered_->Shows(text)) Select(text);
+}
+
+void TCvnDirSelectDlg::Refuse(const QString& folder) const {
+    const QString refusal = offered_->Choice().Refusal.isEmpty()
+                                ? Translate("Folder.NotOffered", "%s lies on a drive that cannot be chosen here.")
+                                : offered_->Choice().Refusal;
+    ShowErrorBox(Format(refusal, QDir::toNativeSeparators(folder)));
+    throw ECancelled();
 }
 
 void TCvnDirSelectDlg::Apply() {
+    // A folder typed on a volume that is not offered is refused by its name; the tree would stand on some folder
+    // along the way.
+    if (const QString typed = edit_->text(); IsExistingFolder(typed) && !offered_->Offers(typed)) Refuse(typed);
     if (!tree_->currentIndex().isValid()) return;
-    const QString chosen = folders_->filePath(tree_->currentIndex());
+    const QString chosen = PathOf(tree_->currentIndex());
+    if (IsExistingFolder(chosen) && !offered_->Offers(chosen)) Refuse(chosen);
     // After a typing error the tree stands on some folder along the way, which is not what the user meant.
     const bool mistyped = edit_->text() != folder_ && !IsExistingFolder(edit_->text());
     if (IsExistingFolder(chosen) && !mistyped) {
@@ -194,9 +258,10 @@ void TCvnDirSelectDlg::Apply() {
 }
 
 std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start,
-                                    std::function<bool(const QFileInfo& file)> showFile) {
+                                    std::function<bool(const QFileInfo& file)> showFile, TVolumeChoice volumes) {
     TCvnDirSelectDlg dialog(parent, title);
     if (showFile) dialog.ShowFiles(std::move(showFile));
+    if (!volumes.Volumes.empty()) dialog.OfferVolumes(std::move(volumes));
     dialog.SetFolder(start);
     return dialog.Execute() && IsExistingFolder(dialog.Folder()) ? std::optional(dialog.Folder()) : std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include "core/ui/dialog.h"
 #include "platform/settings.h"
+#include "platform/volumes.h"
 
 class QFileInfo;
 class QFileSystemModel;
@@ -12,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTreeView;
+class TOfferedFolders;
 
 /// Asks for one line of text. Its object name is "EditStringDlg" and that of its field "TextEdit".
 class TEditStringDlg : public TDialog {
@@ -36,6 +38,16 @@ std::optional<QString> AskForText(QWidget* parent, const QString& title, const Q
 /// for it first and stores the answer; cancelling opens nothing.
 void OpenResourcesPage(QWidget* parent, const TSetting<QString>& address, const QString& title, const QString& prompt);
 
+/// The volumes whose folders a folder picker offers. A folder lies on the volume of the longest root that it lies
+/// below.
+struct TVolumeChoice {
+    /// All that are mounted, offered or not. None: every folder is offered.
+    std::vector<TVolume> Volumes;
+    std::function<bool(const TVolume& volume)> Offered;
+    /// Said, with the folder for "%s", when a folder on another volume is chosen or typed.
+    QString Refusal;
+};
+
 /// Chooses a folder from a tree or by typing. Its object name is "DirSelectDlg" and that of its field "FolderEdit".
 class TCvnDirSelectDlg : public TDialog {
     Q_OBJECT
@@ -47,6 +59,9 @@ public:
     /// Lists beside the tree the sub-folders of the folder chosen there and its files that `show` takes, so that the
     /// user sees where the files sought are. A double click on a listed folder opens it.
     void ShowFiles(std::function<bool(const QFileInfo& file)> show);
+    /// Offers only the folders on the volumes that `choice` offers; the tree shows no others but for the folders on
+    /// the way to them, and a folder typed on another volume is refused.
+    void OfferVolumes(TVolumeChoice choice);
     /// The start folder until OK is pressed.
     QString Folder() const { return folder_; }
 
@@ -59,8 +74,12 @@ private:
     void Select(const QString& folder);
     void FollowTypedFolder(const QString& text);
     void ListFiles();
+    QString PathOf(const QModelIndex& index) const;
+    /// Keeps the dialog open.
+    [[noreturn]] void Refuse(const QString& folder) const;
 
     QFileSystemModel* folders_;
+    TOfferedFolders* offered_;
     QLineEdit* edit_;
     QTreeView* tree_;
     QListWidget* files_ = nullptr;
@@ -69,6 +88,8 @@ private:
     bool typing_ = false;
 };
 
-/// Nothing when cancelled. With `showFile`, the files that it takes are listed beside the folders.
+/// Nothing when cancelled. With `showFile`, the files that it takes are listed beside the folders; with `volumes`,
+/// only the folders on the volumes that it offers can be chosen.
 std::optional<QString> ChooseFolder(QWidget* parent, const QString& title, const QString& start,
-                                    std::function<bool(const QFileInfo& file)> showFile = {});
+                                    std::function<bool(const QFileInfo& file)> showFile = {},
+                                    TVolumeChoice volumes = {});

@@ -306,8 +306,11 @@ void TMapLibraryPanel::AddTools() {
         return action;
     };
     toolBar_->addAction(AddFolderUpTool());
-    add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
-        [this] { NewFolder(false); });
+    // A choice shows the library as it is.
+    if (use_ != PanelUse::Picking) {
+        add("FolderNewToolButton", Translate("G05060", "New Folder"), ToolIcon("folder-plus"),
+            [this] { NewFolder(false); });
+    }
     toolBar_->addSeparator();
     searchEdit_ = Make<QLineEdit>(this, "SearchEdit");
     searchEdit_->setPlaceholderText(Translate("G06631", "Enter Map Name To Search For"));
@@ -476,6 +479,7 @@ void TMapLibraryPanel::CopyNames() const {
 }
 
 void TMapLibraryPanel::SetLocked(bool locked) {
+    locked = locked || use_ == PanelUse::Picking;
     if (locked) browser_->EndNameEdit(false);
     locked_ = locked;
     ShowLock();

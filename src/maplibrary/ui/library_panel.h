@@ -34,10 +34,9 @@ QIcon MapStateIcon(const TCvnMapInfo& map);
 /// Orders names that begin with a number by that number, and before all others.
 int CompareMapNames(const QString& a, const QString& b);
 
-/// Editing: the library's own window, which changes the library. Picking: a choice of one map, with the same tools;
-/// its list shows the edition dates, gives no tips, and orders every map by the column alone. While locked, a choice
-/// changes nothing in the library but for new folders, and takes one map at a time; unlocked, its folders and maps
-/// are renamed, deleted, ticked and dragged as in the library's own window.
+/// Editing: the library's own window, which changes the library; while locked, it changes nothing but for new
+/// folders. Picking: a choice of one map, which shows the library read-only and takes one map at a time; its list
+/// shows the edition dates, gives no tips, and orders every map by the column alone.
 enum class PanelUse { Editing, Picking };
 
 /// The library's folders and maps, with the commands that edit them and the search by name.
@@ -59,7 +58,7 @@ public:
     void OpenSelectedMap();
     /// While locked, nothing is renamed, moved or deleted, new folders are made under the name that they are given,
     /// and the menus offer only the downloads and updates. Locking drops a name that is being typed. A panel for
-    /// picking starts locked, the library's own window unlocked.
+    /// picking stays locked, the library's own window starts unlocked.
     void SetLocked(bool locked);
     bool Locked() const { return locked_; }
 

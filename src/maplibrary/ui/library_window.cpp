@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTreeView>
 
 #include "core/translate.h"
@@ -201,8 +203,7 @@ TKeptCurrentFolder::~TKeptCurrentFolder() {
 TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     : TDialog(parent, "OpenMapDlg", Translate("G05850", "Open Map")),
       library_(library),
-      panel_(new TMapLibraryPanel(library, this, PanelUse::Picking)),
-      lock_(Make<QCheckBox>(this, "LockCheckBox", Translate("G06634", "Lock Folders and Maps"))) {
+      panel_(new TMapLibraryPanel(library, this, PanelUse::Picking)) {
     Body()->addWidget(panel_, 1);
     auto* name = Make<QLabel>(this, "NameLabel");
     name->setTextFormat(Qt::PlainText);
@@ -212,29 +213,20 @@ TOpenMapDlg::TOpenMapDlg(TMapLibrary& library, QWidget* parent)
     QFormLayout* form = AddForm();
     form->addRow(Translate("G06632", "Name:"), name);
     form->addRow(Translate("G06633", "Copyright:"), rights);
-    form->addRow(lock_);
     resize(RoomyFor(*this, 30));
 
     const auto showChoice = [this, name, rights] {
         const TCvnMapInfo* map = panel_->SelectedMap();
         name->setText(map ? map->Name : QString());
         rights->setPlainText(map ? map->RightsNotice : QString());
-        // Several maps can be chosen only while unlocked, to be moved or deleted; none of them is the one to open.
-        Buttons()->button(QDialogButtonBox::Ok)->setEnabled(panel_->Browser().SelectedCount() <= 1);
     };
     connect(&panel_->Browser(), &TLibraryBrowser::SelectionChanged, name, showChoice);
     connect(panel_, &TMapLibraryPanel::MapActivated, this, &TOpenMapDlg::accept);
-    connect(lock_, &QCheckBox::toggled, panel_, &TMapLibraryPanel::SetLocked);
-    lock_->setChecked(true);
     showChoice();
-    // A click on OK, Cancel or the lock must not take the focus from a name being typed, which would end the typing
-    // first.
-    for (QWidget* control : std::initializer_list<QWidget*>{Buttons()->button(QDialogButtonBox::Ok),
-                                                            Buttons()->button(QDialogButtonBox::Cancel), lock_}) {
-        control->setFocusPolicy(Qt::TabFocus);
-    }
 
     QTreeView& list = panel_->Browser().ItemView();
+    // Each column keeps the width that the user gives it, the names too.
+    list.header()->setSectionResizeMode(0, QHeaderView::Interactive);
     for (int column = 0; column < int(ColumnWidthNames.size()); ++column) {
         const int width = OpenDialogSettings().ReadInt(ColumnWidthNames[column], list.columnWidth(column));
         if (width > 0) list.setColumnWidth(column, width);
@@ -276,9 +268,18 @@ QString TOpenMapDlg::GetSelectedFolder() const {
 void TOpenMapDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !keptFolder_) {
         keptFolder_.emplace(library_);
+        FitNameColumn();
         ShowStartFolder();
     }
     TDialog::showEvent(event);
+}
+
+void TOpenMapDlg::FitNameColumn() {
+    QTreeView& list = panel_->Browser().ItemView();
+    const int rest = list.width() - list.columnWidth(1) - list.columnWidth(2) -
+                     list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list) - 4;
+    const int width = OpenDialogSettings().ReadInt(ColumnWidthNames[0], rest);
+    if (width > 0) list.setColumnWidth(0, width);
 }
 
 void TOpenMapDlg::ShowStartFolder() {
@@ -291,14 +292,6 @@ void TOpenMapDlg::ShowStartFolder() {
 
 void TOpenMapDlg::reject() {
     if (!panel_->Browser().EndNameEdit(false)) TDialog::reject();
-}
-
-bool TOpenMapDlg::Locked() const {
-    return lock_->isChecked();
-}
-
-void TOpenMapDlg::SetLocked(bool locked) {
-    lock_->setChecked(locked);
 }
 
 TOpenMapDlg::~TOpenMapDlg() {

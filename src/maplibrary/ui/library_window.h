@@ -88,8 +88,8 @@ private:
     QString path_;
 };
 
-/// The map library for picking one map. It changes nothing in the library until the user unlocks it, and leaves the
-/// library's own window at the folder that it showed.
+/// The map library for picking one map. It shows the library read-only, and leaves the library's own window at the
+/// folder that it showed.
 class TOpenMapDlg : public TDialog {
     Q_OBJECT
 public:
@@ -105,9 +105,6 @@ public:
     QString GetSelectedFolder() const;
     /// After OK: the map chosen, ready to be opened; null when another map opened in its place.
     TCvnMapInfo* ChosenMap() const;
-    /// The "Lock Folders and Maps" box, which the program keeps as the user left it from one use to the next.
-    bool Locked() const;
-    void SetLocked(bool locked);
 
     /// While a name is being typed, OK ends the typing with the new name and Cancel with the old one; the dialog
     /// stays open. With no map chosen, OK asks whether to choose again (Retry) or to give up (Abort, which closes as
@@ -122,10 +119,11 @@ protected:
 
 private:
     void ShowStartFolder();
+    /// The names take what the scale and the date leave, unless the user gave them a width before.
+    void FitNameColumn();
 
     TMapLibrary& library_;
     TMapLibraryPanel* panel_;
-    QCheckBox* lock_;
     QString startFolder_;
     /// From the showing on.
     std::optional<TKeptCurrentFolder> keptFolder_;

@@ -125,13 +125,7 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
     back_ = MakeButton(this, "BackButton", Translate("INS00010", "< &Back"), [this] { GoBack(); });
     next_ = MakeButton(this, "NextButton", Translate("INS00020", "&Next >"), [this] { GoNext(); });
     finish_ = MakeButton(this, "FinishButton", Translate("INS00030", "&Finish"), [this] { Install(); });
-    cancel_ = MakeButton(this, "CancelButton", Translate("G00130", "&Cancel"), [this] {
-        if (installer_) {
-            installCancelled_ = true;
-        } else {
-            reject();
-        }
-    });
+    cancel_ = MakeButton(this, "CancelButton", Translate("G00130", "&Cancel"), [this] { reject(); });
     for (QPushButton* button : {back_, next_, finish_, cancel_}) buttons->addWidget(button);
     next_->setDefault(true);
     layout->addLayout(buttons);
@@ -140,6 +134,16 @@ TFindMapsDlg::TFindMapsDlg(QWidget* parent, TMapLibrary& library, TInstallTarget
 }
 
 TFindMapsDlg::~TFindMapsDlg() = default;
+
+/// Escape and the close box too.
+void TFindMapsDlg::reject() {
+    if (search_ && search_->IsRunning()) return;
+    if (installer_) {
+        installCancelled_ = true;
+        return;
+    }
+    QDialog::reject();
+}
 
 bool TFindMapsDlg::Execute() {
     choices_[2].Enabled = EncEnabled;
@@ -533,9 +537,20 @@ void TFindMapsDlg::BrowseSearchFolder() {
 }
 
 void TFindMapsDlg::BrowseCopyFolder() {
-    if (const auto folder = ChooseFolder(this, Translate("INS00700", "Select a Folder"), copyFolder_->text())) {
+    if (const auto folder = ChooseCopyFolder(Translate("INS00700", "Select a Folder"), copyFolder_->text())) {
         copyFolder_->setText(*folder);
     }
+}
+
+std::optional<QString> TFindMapsDlg::ChooseCopyFolder(const QString& title, const QString& start) {
+    TVolumeChoice fixed{
+        .Volumes = ListVolumes(),
+        .Offered = [](const TVolume& volume) { return volume.Kind == TVolumeKind::Fixed && !volume.Removable; },
+        .Refusal = Translate("Install.CopyToFixed",
+                             "%s lies on a removable, CD/DVD or network drive. Maps are copied to a fixed disk "
+                             "drive only: please choose a folder there."),
+    };
+    return ChooseFolder(this, title, start, {}, std::move(fixed));
 }
 
 QString TFindMapsDlg::VolumeRootOf(const QString& path) const {
@@ -559,7 +574,7 @@ void TFindMapsDlg::StartSearch() {
     results_->clear();
     search_ = std::make_unique<TFindFilesThread>();
     QStringList roots;
-    volumes_ = MountedVolumes();
+    volumes_ = ListVolumes();
     for (const TVolume& volume : volumes_) {
         const bool wanted = std::map<TVolumeKind, QCheckBox*>{{TVolumeKind::Fixed, fixedVolumes_},
                                                               {TVolumeKind::Disc, discVolumes_},
@@ -728,8 +743,8 @@ void TFindMapsDlg::SetCopyOfSelected(bool copy) {
 }
 
 void TFindMapsDlg::BrowseCopyOfSelected() {
-    const auto folder = ChooseFolder(this, Translate("INS00740", "Destination Folder:"),
-                                     QDir::fromNativeSeparators(copyToFolder_->text()));
+    const auto folder = ChooseCopyFolder(Translate("INS00740", "Destination Folder:"),
+                                         QDir::fromNativeSeparators(copyToFolder_->text()));
     if (!folder) return;
     for (int row : SelectedRows()) found_[row].CopyDestination = WithTrailingSlash(*folder);
     ShowSelectedCopy();

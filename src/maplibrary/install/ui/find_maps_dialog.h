@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "maplibrary/install/map_installation.h"
@@ -36,6 +37,8 @@ public:
 
     /// Asked of each found file. Without it every file is taken.
     std::function<TCheck(const QString& path)> OnCheckFile;
+    /// The volumes that are mounted now.
+    std::function<std::vector<TVolume>()> ListVolumes = MountedVolumes;
     bool EncEnabled = true;
 
     /// True when the maps were installed.
@@ -48,6 +51,9 @@ public:
     void AddSearchFolder(const QString& folder);
     /// What could not be installed, once Finish has run.
     const QStringList& Failures() const { return failures_; }
+
+    /// As Cancel: nothing while a search runs, the end of the installation while it runs.
+    void reject() override;
 
 protected:
     /// A double-click on a group button checks all of its kinds, or clears them when all were checked.
@@ -69,6 +75,8 @@ private:
     bool CanLeaveWherePage();
     void BrowseSearchFolder();
     void BrowseCopyFolder();
+    /// Maps are copied to fixed volumes only, from which they are read as long as they are in the library.
+    std::optional<QString> ChooseCopyFolder(const QString& title, const QString& start);
     void StartSearch();
     void StopSearch();
     void SearchEnded(bool completed);
