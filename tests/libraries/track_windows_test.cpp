@@ -230,7 +230,12 @@ TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {
     Library.SetActiveTrack(&Track);
     Window.SelectTrack(Track);
     Screenshot(Window, "tracks_window");
-    EXPECT_THROW(Window.Browser().RenameItem(&other, "morning WALK"), ECorvane);
+    try {
+        Window.Browser().RenameItem(&other, "morning WALK");
+        ADD_FAILURE() << "a taken name was given";
+    } catch (const ECorvane& error) {
+        EXPECT_STREQ(error.what(), "Track Already Exists");
+    }
 
     const QPointer explorer(&Window.ShowTrackExplorer(Track));
     explorer->Grid().SelectPoint(1);
