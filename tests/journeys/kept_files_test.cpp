@@ -281,3 +281,44 @@ TEST_F(KeptFilesJourney, LibrariesWhoseFolderIsGoneMoveWithAllTheirChangesToTheF
     }
     EXPECT_THAT(found, testing::UnorderedElementsAre("Buoy", "Pier", "Leg=2", "Log=2"));
 }
+
+// The settings say where the libraries are. One that cannot be saved is told at the move, and closing asks about it
+// as about a library; what the track logs while the question waits is saved once the user chooses to close.
+TEST_F(KeptFilesJourney, SettingsThatCannotBeSavedAreToldAndAskedAboutAndTheTrackLoggedMeanwhileIsSaved) {
+    auto& tracks = App().Get<TTrackLibrary>();
+    TCvn3Track& log = tracks.NewTrackInSelectedFolder("Log");
+    log.Add(TrackPointAt({50, 1}));
+    Run("SaveLibraries");
+    const QString disk = HomePath("disk/");
+    QDir().mkpath(disk);
+    {
+        const TReadOnlyFolder locked(GetConfigFolder() + "Corvane");
+        User.Accept("LibrariesDlg",
+                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "TrackDirectoryEdit").setText(disk); })
+            .Message("the settings could not be saved");
+        Run("LibraryFolders");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(GetTracksFolder(), disk);
+
+        User.Message("Cannot write").Message("Close anyway?", QMessageBox::Cancel);
+        Run("Exit");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(Window().isVisible()) << "the settings that could not be saved were not asked about";
+
+        User.Message("Cannot write").Handle("MessageBox", [&](QDialog& dialog) {
+            log.Add(TrackPointAt({50.01, 1.01}));
+            static_cast<QMessageBox&>(dialog).button(QMessageBox::Close)->click();
+        });
+        // The elevation library writes its list into the settings as the program closes, and tells its own failure.
+        User.Message("Cannot write");
+        Run("Exit");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(Window().isVisible());
+    }
+    TTrackLibrary saved;
+    saved.LoadTrackLibrary(disk);
+    const TCvn3Track* logged = saved.FindTrackInFolder(&saved.RootFolder(), "Log");
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged->Count(), 2) << "the point logged during the question was not saved";
+    Restart();
+}
