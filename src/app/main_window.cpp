@@ -396,17 +396,31 @@ void TCorvane45Main::closeEvent(QCloseEvent* event) {
     const bool windowsClosed = CloseWindowsWithUnsavedChanges(*this);
     const int failedBefore = app_->FailedActions();
     if (windowsClosed) emit app_->SaveLibraries();
-    if (!windowsClosed || (app_->FailedActions() > failedBefore && !CloseDespiteUnsavedData())) {
+    // The settings hold where the libraries are: a flush that fails loses what was saved after a move, for the next
+    // start reads the old folders. It is asked about as a library that could not be saved is.
+    const bool settingsSaved = windowsClosed && ReportErrors(Settings::Flush);
+    const bool asked = windowsClosed && (app_->FailedActions() > failedBefore || !settingsSaved);
+    if (!windowsClosed || (asked && !CloseDespiteUnsavedData())) {
         event->ignore();
         if (std::exchange(restartRequested_, false)) CancelRestore();
         return;
     }
+    // The question's event loop went on logging the track: what came meanwhile is saved too.
+    if (asked) emit app_->SaveLibraries();
     secondTimer_.Stop();
     saveTimer_.Stop();
     emit app_->Closing();
     SavePlacement();
     for (TToolWindow* window : findChildren<TToolWindow*>()) window->hide();
-    ReportErrors(Settings::Flush);
+    // Told once: a flush that failed before the question fails again now, and the user chose to close all the same.
+    if (settingsSaved) {
+        ReportErrors(Settings::Flush);
+    } else {
+        try {
+            Settings::Flush();
+        } catch (const EFileError&) {
+        }
+    }
 }
 
 void TCorvane45Main::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 #include "platform/archive.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/user_folders.h"
 #include "support/test_support.h"
 
 namespace {
@@ -85,6 +86,31 @@ TEST(LibraryBackup, ARestoreOfTheWaypointsLeavesTheCopiesSetAsideForTheUserToImp
     EXPECT_EQ(ReadWholeFile(folder + "CURRENT.WPT"), "old");
     EXPECT_EQ(ReadWholeFile(folder + "Copy of CURRENT.WPT"), "waypoints that could not be saved");
     EXPECT_EQ(ReadWholeFile(folder + "CURRENT (unreadable 1).WPT"), "waypoints that could not be read");
+}
+
+// The drawing's copy that could not be read may be the only one of it; what a restore replaced is kept from one restore
+// to the next.
+TEST(LibraryBackup, ARestoreOfTheDrawingLeavesItsCopiesSetAsideAndEachRestoreKeepsWhatItReplaced) {
+    const QString folder = GetAppDataFolder() + "Corvane/";
+    const auto drawingIn = [](const QString& backupName) {
+        const TZipReader archive = TZipReader::Open(GetBackupFolder() + backupName);
+        return archive.Read(archive.Find("Drawing/Current.cdr").value());
+    };
+    SaveFile(folder + "Current.cdr", "old");
+    BackupLibrariesDaily();
+    SaveFile(folder + "Current.cdr", "new");
+    SaveFile(folder + "Current (unreadable 1).cdr", "a drawing that could not be read");
+
+    PrepareRestore(GetBackupFolder() + "Backup0.ZIP", {".CDR"});
+    FinishRestore();
+    EXPECT_EQ(ReadWholeFile(folder + "Current.cdr"), "old");
+    EXPECT_EQ(ReadWholeFile(folder + "Current (unreadable 1).cdr"), "a drawing that could not be read");
+
+    SaveFile(folder + "Current.cdr", "newer");
+    PrepareRestore(GetBackupFolder() + "Backup0.ZIP", {".CDR"});
+    FinishRestore();
+    EXPECT_EQ(drawingIn("BeforeRestore.ZIP"), "new") << "the second restore wrote over what the first replaced";
+    EXPECT_EQ(drawingIn("BeforeRestore2.ZIP"), "newer");
 }
 
 TEST(LibraryBackup, AnArchiveThatIsNoBackupChangesNothing) {

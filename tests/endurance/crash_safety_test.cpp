@@ -388,6 +388,7 @@ TEST_F(FullDisk, ExitAfterAFailedSaveAsksAndCancelKeepsTheProgramAndItsNewData) 
             .Message("Tracks")
             .Message("The waypoints could not be saved")
             .Message("Routes")
+            .Message("user.conf")
             .Handle("MessageBox", [](QDialog& dialog) {
                 auto& box = static_cast<QMessageBox&>(dialog);
                 EXPECT_THAT(box.text().toStdString(), testing::HasSubstr("Close anyway?"));
@@ -415,6 +416,7 @@ TEST_F(FullDisk, AnEndingSignalAfterAFailedSaveAsksAndCancelKeepsTheProgramRunni
             .Message("Tracks")
             .Message("The waypoints could not be saved")
             .Message("Routes")
+            .Message("user.conf")
             .Message("Close anyway?", QMessageBox::Cancel);
         const TTerminationWatcher termination([this] { Window().EndOnRequest(); });
         // The loop ends with 0 when the program is told to end, and with 1 once the user has answered and the

@@ -1,6 +1,9 @@
+#include <QAbstractButton>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStatusBar>
 
 #include "app/features/prompt_saves.h"
@@ -14,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/mapview/map_view_test.h"
 
@@ -211,4 +215,110 @@ TEST_F(KeptFilesJourney, AWaypointThatTheFolderRefusedReachesItByItselfOnceTheFo
     Clock.Advance(TPromptSave::Retry + 1s);
     EXPECT_EQ(WaypointsOnDisk().size(), 2) << "the waypoint placed meanwhile is not on disk";
     EXPECT_FALSE(unsaved.isVisible());
+}
+
+// The way out that the message advises: the libraries of a card that was pulled move, with all that was made since the
+// card went, to the folder chosen under Settings > Libraries, which tells that the card is behind; the next start finds
+// everything there.
+TEST_F(KeptFilesJourney, LibrariesWhoseFolderIsGoneMoveWithAllTheirChangesToTheFolderThatTheUserChooses) {
+    using namespace std::chrono_literals;
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    auto& routes = App().Get<TRouteLibrary>();
+    auto& tracks = App().Get<TTrackLibrary>();
+    const auto& unsaved = Child<QLabel>(*Window().statusBar(), "UnsavedPane");
+    waypoints.AddWaypoint(nullptr, "Buoy", {50, 1});
+    TCvn3Track& log = tracks.NewTrackInSelectedFolder("Log");
+    log.Add(TrackPointAt({50, 1}));
+    Run("SaveLibraries");
+
+    // The folders are replaced by files, as a card that was pulled leaves them.
+    const QStringList card{GetWaypointsFolder(), GetRoutesFolder(), GetTracksFolder()};
+    for (const QString& folder : card) {
+        ASSERT_TRUE(QDir().rename(folder.chopped(1), folder.chopped(1) + " pulled"));
+        SaveFile(folder.chopped(1), "not a folder");
+    }
+    waypoints.AddWaypoint(nullptr, "Pier", {50.02, 1.02});
+    TCvnRoute& leg = routes.NewRouteInSelectedFolder("Leg");
+    leg.AddPoint({50, 1});
+    leg.AddPoint({50.01, 1.01});
+    log.Add(TrackPointAt({50.02, 1.02}));
+    User.MessageInAnyOrder("The waypoints could not be saved")
+        .MessageInAnyOrder("The routes could not be saved")
+        .MessageInAnyOrder("The tracks could not be saved");
+    Clock.Advance(TPromptSave::Quiet + 1s);
+    ASSERT_TRUE(User.Finished());
+    ASSERT_TRUE(unsaved.isVisible());
+
+    const QString disk = HomePath("disk/");
+    QDir().mkpath(disk + "Routes");
+    QDir().mkpath(disk + "Tracks");
+    QString told;
+    User.Accept("LibrariesDlg",
+                [&](QDialog& dialog) {
+                    Child<QLineEdit>(dialog, "WPFileEdit").setText(disk + "CURRENT.WPT");
+                    Child<QLineEdit>(dialog, "RouteDirectoryEdit").setText(disk + "Routes");
+                    Child<QLineEdit>(dialog, "TrackDirectoryEdit").setText(disk + "Tracks");
+                })
+        .Accept("MessageBox", [&](QDialog& box) {
+            told = static_cast<QMessageBox&>(box).text();
+            Screenshot(box, "libraries_moved_from_a_pulled_card");
+        });
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    for (const QString& old : {card[0] + "CURRENT.WPT", card[1], card[2]})
+        EXPECT_TRUE(told.contains(old + " does not hold its latest state")) << told.toStdString();
+    Clock.Advance(TPromptSave::Retry + 1s);
+    EXPECT_FALSE(unsaved.isVisible()) << "the saves after the move still went to the card";
+
+    Restart();
+    EXPECT_EQ(GetWaypointsFolder(), disk);
+    QStringList found;
+    for (const TCvnWP* waypoint : App().Get<TWaypointLibrary>().AllItems()) found << waypoint->Name();
+    for (const TCvnRoute* route : App().Get<TRouteLibrary>().AllItems())
+        found << route->Name + '=' + QString::number(route->Count());
+    for (const TCvn3Track* track : App().Get<TTrackLibrary>().AllItems()) {
+        if (track->Count() > 0) found << track->Name + '=' + QString::number(track->Count());
+    }
+    EXPECT_THAT(found, testing::UnorderedElementsAre("Buoy", "Pier", "Leg=2", "Log=2"));
+}
+
+// The settings say where the libraries are. One that cannot be saved is told at the move, and closing asks about it
+// as about a library; what the track logs while the question waits is saved once the user chooses to close.
+TEST_F(KeptFilesJourney, SettingsThatCannotBeSavedAreToldAndAskedAboutAndTheTrackLoggedMeanwhileIsSaved) {
+    auto& tracks = App().Get<TTrackLibrary>();
+    TCvn3Track& log = tracks.NewTrackInSelectedFolder("Log");
+    log.Add(TrackPointAt({50, 1}));
+    Run("SaveLibraries");
+    const QString disk = HomePath("disk/");
+    QDir().mkpath(disk);
+    {
+        const TReadOnlyFolder locked(GetConfigFolder() + "Corvane");
+        User.Accept("LibrariesDlg",
+                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "TrackDirectoryEdit").setText(disk); })
+            .Message("the settings could not be saved");
+        Run("LibraryFolders");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(GetTracksFolder(), disk);
+
+        User.Message("Cannot write").Message("Close anyway?", QMessageBox::Cancel);
+        Run("Exit");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(Window().isVisible()) << "the settings that could not be saved were not asked about";
+
+        User.Message("Cannot write").Handle("MessageBox", [&](QDialog& dialog) {
+            log.Add(TrackPointAt({50.01, 1.01}));
+            static_cast<QMessageBox&>(dialog).button(QMessageBox::Close)->click();
+        });
+        // The elevation library writes its list into the settings as the program closes, and tells its own failure.
+        User.Message("Cannot write");
+        Run("Exit");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(Window().isVisible());
+    }
+    TTrackLibrary saved;
+    saved.LoadTrackLibrary(disk);
+    const TCvn3Track* logged = saved.FindTrackInFolder(&saved.RootFolder(), "Log");
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged->Count(), 2) << "the point logged during the question was not saved";
+    Restart();
 }

@@ -371,6 +371,31 @@ TEST_F(LibraryFiles, TracksGoOutAsShapeRingsEvenWithoutPoints) {
     EXPECT_THAT(info, testing::AllOf(HasSubstr("Feature Count: 8"), HasSubstr("POLYGON EMPTY")));
 }
 
+// The index and the table of a shapefile are written with it: the question about replacing names those that are there,
+// whatever their case, and No leaves them and chooses again.
+TEST_F(LibraryFiles, AShapeExportAsksBeforeItReplacesAnIndexOrTableOfItsName) {
+    App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Mark", {45, 14});
+    TCvnRoute& leg = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Leg");
+    leg.AddPoint({0, 0});
+    leg.AddPoint({0, 0.5});
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(leg);
+    Run("Waypoints");
+    const std::pair<const char*, const char*> cases[] = {{"ExportWaypoints", "marks.DBF"}, {"ExportRoutes", "leg.Shx"}};
+    for (const auto& [command, other] : cases) {
+        SCOPED_TRACE(command);
+        const QString base = HomePath(QString(other).section('.', 0, 0));
+        WriteHomeFile(other, "another program's file");
+        User.File(base, "Shape").Message(QString(other) + " already exists", QMessageBox::No);
+        User.File(base, "Shape").Message(QString(other) + " already exists", QMessageBox::Yes);
+        if (QString(command) == "ExportRoutes") User.Accept("ShapeOptionsDialog");
+        Run(command);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_NE(ReadWholeFile(HomePath(other)), "another program's file");
+        EXPECT_EQ(QDir(HomePath()).entryList({QFileInfo(base).fileName() + ".*"}, QDir::Files).size(), 3);
+    }
+}
+
 TEST_F(LibraryFiles, RouteGoesOutAsShapeAndTextAndBecomesATrack) {
     auto& routes = App().Get<TRouteLibrary>();
     TCvnRoute& route = routes.NewRouteInSelectedFolder("Leg");

@@ -456,6 +456,35 @@ TEST_F(DataFormats, OgrReadsTheShapefiles) {
     EXPECT_THROW(WriteShapeLines(HomePath("l.txt"), parts), EShapeExport);
 }
 
+// A disk that fills up half-way through the three files leaves the set that was there whole, not new geometry beside
+// the old index and table; the set is found in any case.
+TEST_F(DataFormats, AShapefileSetIsReplacedWholeOrNotAtAll) {
+    WriteShapePoints(HomePath("set.shp"), {{.Name = "Old", .Location = {1, 1}}});
+    ASSERT_TRUE(QFile::rename(HomePath("set.shx"), HomePath("set.SHX")));
+    ASSERT_TRUE(QFile::rename(HomePath("set.dbf"), HomePath("set.DBF")));
+    const auto set = [] {
+        QStringList files;
+        for (const char* name : {"set.shp", "set.SHX", "set.DBF"}) files << ReadWholeFile(HomePath(name)).toHex();
+        return files;
+    };
+    const QStringList before = set();
+    EXPECT_THAT(ShapeCompanions(HomePath("set.shp")), testing::ElementsAre(HomePath("set.SHX"), HomePath("set.DBF")));
+    const std::vector<TCvnExchangeWaypoint> marks{{.Name = "A"}, {.Name = "B"}, {.Name = "C"}};
+    WriteShapePoints(HomePath("new.shp"), marks);
+    const qint64 geometry = QFileInfo(HomePath("new.shp")).size();
+    ASSERT_GT(QFileInfo(HomePath("new.dbf")).size(), geometry);
+    {
+        // Room for the new geometry and its index, not for its table.
+        const TFullDisk full(geometry);
+        EXPECT_THROW(WriteShapePoints(HomePath("set.shp"), marks), EFileError);
+    }
+    EXPECT_EQ(set(), before);
+    EXPECT_THAT(QDir(HomePath()).entryList({"set*"}, QDir::Files | QDir::Hidden),
+                testing::UnorderedElementsAre("set.shp", "set.SHX", "set.DBF"));
+    WriteShapePoints(HomePath("set.shp"), marks);
+    EXPECT_EQ(ReadWholeFile(HomePath("set.DBF")), ReadWholeFile(HomePath("new.dbf")));
+}
+
 TEST_F(DataFormats, ShapePartsJoinSegmentsOnRequestAndKeepEmptyRings) {
     const TCvnExchangeTrack walk{
         .Points = {TrackPointAt({0, 0}), TrackPointAt({0, 1}), TrackPointAt({1, 1}, true), TrackPointAt({1, 0})}};

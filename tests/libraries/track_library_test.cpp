@@ -126,6 +126,30 @@ TEST_F(TrackLibrary, AMoveThatCannotWriteTheNewFolderLeavesTheLibraryAndBothFold
     EXPECT_THAT(Stored(), ElementsAre("Trips\\Sail=3", "Walk=500"));
 }
 
+// A card that was pulled leaves the library nowhere to be saved but a new folder: the move takes every track there,
+// also those never saved, and says that the old folder is behind.
+TEST_F(TrackLibrary, AMoveFromAFolderThatCannotBeWrittenTakesEveryTrackAndSaysTheOldFolderIsBehind) {
+    Add("Walk", 2);
+    Save();
+    ASSERT_TRUE(QDir().rename(Folder, HomePath("pulled")));
+    SaveFile(Folder.chopped(1), "not a folder");
+    Add("Sail", 3, "\\Tracks\\Trips");
+    Library.FindTrackInFolder(&Library.RootFolder(), "Walk")->Add(TrackPointAt(At(500, 0)));
+    ASSERT_THROW(Save(), ECorvane);
+
+    const QString disk = HomePath("disk/");
+    const auto report = Library.MoveTrackLibrary(Folder, disk);
+    EXPECT_THAT(report.OldNotSaved.toStdString(), testing::HasSubstr("The tracks could not be saved"));
+    TTrackLibrary moved;
+    EXPECT_TRUE(moved.LoadTrackLibrary(disk).isEmpty());
+    QStringList found;
+    for (const TCvn3Track* track : moved.AllItems())
+        found << moved.PathOf(track).mid(8) + '=' + QString::number(track->Count());
+    found.sort();
+    EXPECT_THAT(found, ElementsAre("Trips\\Sail=3", "Walk=3"));
+    EXPECT_NO_THROW(Library.SaveTrackLibrary(disk));
+}
+
 TEST_F(TrackLibrary, AMoveIntoAFolderWithinItsOwnOrAroundItChangesNothing) {
     Add("Walk", 2);
     Save();
@@ -186,6 +210,19 @@ TEST_F(TrackLibrary, UnreadFilesSurviveAndBackupsLast31DaysFromRetirement) {
     clock.Advance(1s);
     Save();
     EXPECT_THAT(Files(), ElementsAre("note.TRK", "note.TRK.kept", "old.TRK", "short.TRK"));
+}
+
+// On a disk that tells case apart, a folder cannot hold both: the second is told as unread, and stays as it is.
+TEST_F(TrackLibrary, AFileNamedAsAnotherButForCaseIsToldUnread) {
+    Add("Trip", 2);
+    Save();
+    CopyFileSafely(Folder + "Trip.TRK", Folder + "trip.TRK");
+    CopyFileSafely(Folder + "Trip.TRK", Folder + "Trip.trk");
+    TTrackLibrary next;
+    EXPECT_THAT(next.LoadTrackLibrary(Folder), testing::UnorderedElementsAre(Folder + "trip.TRK", Folder + "Trip.trk"));
+    EXPECT_EQ(next.ItemCount(), 1);
+    next.SaveTrackLibrary(Folder);
+    EXPECT_THAT(Files(), ElementsAre("Trip.TRK", "Trip.trk", "trip.TRK"));
 }
 
 TEST_F(TrackLibrary, ATrackCutShortInAFolderThatCannotBeWrittenKeepsWhatCouldBeReadAndSaysSo) {

@@ -353,7 +353,7 @@ TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamag
     EXPECT_EQ(ReadWholeFile(HomePath("dinghy/CURRENT.WPT")), others.chopped(5));
     EXPECT_FALSE(QFile::exists(file)) << "nothing was saved for a move that did not happen";
 
-    EXPECT_EQ(store.MoveTo(HomePath("boat/CURRENT.WPT")), HomePath("boat/CURRENT.WPT.kept"));
+    EXPECT_EQ(store.MoveTo(HomePath("boat/CURRENT.WPT")).Kept, HomePath("boat/CURRENT.WPT.kept"));
     EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)", R"(\Waypoints\B)"));
     EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT.kept")), others);
     EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
@@ -399,6 +399,32 @@ TEST(WaypointStore, AMoveThatCannotWriteTheJoinedFileLeavesTheLibraryAndBothFile
     TWaypointLibrary saved;
     OpenWaypointFile(saved, file);
     EXPECT_THAT(Paths(saved), ElementsAre(R"(\Waypoints\A)")) << "the old file took the new file's waypoints";
+}
+
+// A card that was pulled leaves the library nowhere to be saved but a new folder: the move takes everything there, and
+// says that the old file is behind.
+TEST(WaypointStore, AMoveFromAFolderThatCannotBeWrittenTakesEveryWaypointAndSaysTheOldFileIsBehind) {
+    const QString card = HomePath("card");
+    TWaypointLibrary library;
+    TWaypointStore store(library, card + "/CURRENT.WPT");
+    store.Load();
+    library.AddWaypoint(nullptr, "A", {1, 1});
+    store.Save();
+    ASSERT_TRUE(QDir().rename(card, card + " pulled"));
+    SaveFile(card, "not a folder");
+    library.AddWaypoint(&library.FolderOfPath(R"(\Waypoints\Trip)"), "B", {2, 2});
+    ASSERT_THROW(store.Save(), EFileError);
+
+    const TWaypointStore::TMoveReport report = store.MoveTo(HomePath("disk/CURRENT.WPT"));
+    EXPECT_THAT(report.OldNotSaved.toStdString(), HasSubstr("card"));
+    EXPECT_TRUE(report.Kept.isEmpty());
+    TWaypointLibrary moved;
+    OpenWaypointFile(moved, HomePath("disk/CURRENT.WPT"));
+    EXPECT_THAT(Paths(moved), ElementsAre(R"(\Waypoints\A)", R"(\Waypoints\Trip\B)"));
+    library.AddWaypoint(nullptr, "C", {3, 3});
+    EXPECT_NO_THROW(store.Save()) << "the saves after the move still went to the old place";
+    EXPECT_EQ(ReadWholeFile(HomePath("disk/CURRENT.WPT")), EncodeWaypointFile(library));
+    EXPECT_EQ(ReadWholeFile(card), "not a folder");
 }
 
 TEST(WaypointStore, AKillDuringASaveLosesNothing) {

@@ -24,7 +24,8 @@ struct TLibraryKind {
     QString Folder;
     Search Depth;
     /// The one file of the kind that the library itself keeps, when the others beside it are not the library's: the
-    /// waypoint copies set aside after a failed load or save are for the user to import, and a restore leaves them.
+    /// waypoint copies set aside after a failed load or save are for the user to import, and the drawing's that could
+    /// not be read may be the only copy of it; a restore leaves them.
     QString OwnFile = {};
 
     QStringList Files() const { return FindFiles(Folder, '*' + Extension, Depth); }
@@ -44,11 +45,19 @@ std::vector<TLibraryKind> LibraryKinds() {
             {".RTE", "Routes/", GetRoutesFolder(), Search::Recursive},
             {".TRK", "Tracks/", GetTracksFolder(), Search::Recursive},
             {".WPT", "Waypoints/", GetWaypointsFolder(), Search::Flat, "CURRENT.WPT"},
-            {".CDR", "Drawing/", GetAppDataFolder() + "Corvane/", Search::Flat}};
+            {".CDR", "Drawing/", GetAppDataFolder() + "Corvane/", Search::Flat, "Current.cdr"}};
 }
 
 QString BackupPath(int number) {
     return GetBackupFolder() + FormatInvariant("Backup%d.ZIP", number);
+}
+
+/// "BeforeRestore.ZIP", then "BeforeRestore2.ZIP" and so on: a later restore keeps what an earlier one replaced.
+QString FreeBeforeRestorePath() {
+    QString path = GetBackupFolder() + "BeforeRestore.ZIP";
+    for (int number = 2; QFileInfo::exists(path); ++number)
+        path = GetBackupFolder() + FormatInvariant("BeforeRestore%d.ZIP", number);
+    return path;
 }
 
 QString PreparedRestorePath() {
@@ -121,7 +130,7 @@ void PrepareRestore(const QString& archive, const QStringList& extensions) {
         }
     }
     if (!isBackup) throw EBadData(Format(Translate("Backup.NotOne", "%s is not a backup of the libraries."), archive));
-    if (const auto present = PackLibraries()) SaveFile(GetBackupFolder() + "BeforeRestore.ZIP", *present);
+    if (const auto present = PackLibraries()) SaveFile(FreeBeforeRestorePath(), *present);
     prepared.Save(PreparedRestorePath());
 }
 

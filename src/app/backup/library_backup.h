@@ -9,8 +9,9 @@ QString GetBackupFolder();
 /// Makes "Backup0.ZIP", moving the three before it up by one, unless one was made today or there is nothing to keep.
 void BackupLibrariesDaily();
 
-/// Checks the archive, keeps what is on the disk now in "BeforeRestore.ZIP", and has the next start put the archive's
-/// files of these kinds in place. Throws, with nothing changed, when the archive is damaged or is no backup.
+/// Checks the archive, keeps what is on the disk now in "BeforeRestore.ZIP" (or "BeforeRestore2.ZIP" and so on, the
+/// first that is free), and has the next start put the archive's files of these kinds in place. Throws, with nothing
+/// changed, when the archive is damaged or is no backup.
 void PrepareRestore(const QString& archive, const QStringList& extensions);
 
 /// Carries out a prepared restore; call it before any library is read. One that is interrupted is done again.

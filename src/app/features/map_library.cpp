@@ -293,10 +293,20 @@ void AddSwitches(AppContext& app, TCvnMap& view) {
     }
 }
 
-/// What the user learns of a library folder that was moved, a paragraph each: the names that changed, the files
-/// left unread.
-QStringList MoveReportLines(const TDirectoryStorage::TMoveReport& report) {
-    QStringList paragraphs;
+/// The save to the old place that failed before the move, which the user is to know does not hold the latest items.
+QStringList OldPlaceLines(const QString& oldPlace, const QString& notSaved) {
+    if (notSaved.isEmpty()) return {};
+    return {Format(Translate("Libraries.OldNotSaved",
+                             "The library was moved, and nothing of it is lost; but %s does not hold its latest "
+                             "state, since the save there failed:"),
+                   oldPlace) +
+            '\n' + notSaved};
+}
+
+/// What the user learns of a library folder that was moved, a paragraph each: the old folder that could not be saved,
+/// the names that changed, the files left unread.
+QStringList MoveReportLines(const QString& from, const TDirectoryStorage::TMoveReport& report) {
+    QStringList paragraphs = OldPlaceLines(from, report.OldNotSaved);
     if (!report.Renamed.isEmpty()) {
         paragraphs << Translate("Libraries.Renamed",
                                 "The new folder held other files under these names, and was not written over; the "
@@ -316,23 +326,27 @@ QStringList MoveReportLines(const TDirectoryStorage::TMoveReport& report) {
 std::optional<QStringList> MoveLibrary(AppContext& app, const TLibraryFolderChange& change) {
     switch (change.Place) {
         case LibraryPlace::Waypoints: {
-            const QString kept = app.Get<TWaypointStore>().MoveTo(change.Folder + "CURRENT.WPT");
+            const QString from = GetWaypointsFolder() + "CURRENT.WPT";
+            const auto report = app.Get<TWaypointStore>().MoveTo(change.Folder + "CURRENT.WPT");
             SetLibraryFolder(LibraryFolder::Waypoints, change.Folder);
-            if (kept.isEmpty()) return QStringList();
-            return QStringList{Format(Translate("Libraries.WaypointsJoined",
-                                                "The waypoints of the file that the new folder held are in the "
-                                                "library now; that file is kept as %s."),
-                                      kept)};
+            QStringList lines = OldPlaceLines(from, report.OldNotSaved);
+            if (report.Kept.isEmpty()) return lines;
+            return lines << Format(Translate("Libraries.WaypointsJoined",
+                                             "The waypoints of the file that the new folder held are in the "
+                                             "library now; that file is kept as %s."),
+                                   report.Kept);
         }
         case LibraryPlace::Routes: {
-            const auto report = app.Get<TRouteLibrary>().MoveRouteLibrary(GetRoutesFolder(), change.Folder);
+            const QString from = GetRoutesFolder();
+            const auto report = app.Get<TRouteLibrary>().MoveRouteLibrary(from, change.Folder);
             SetLibraryFolder(LibraryFolder::Routes, change.Folder);
-            return MoveReportLines(report);
+            return MoveReportLines(from, report);
         }
         case LibraryPlace::Tracks: {
-            const auto report = app.Get<TTrackLibrary>().MoveTrackLibrary(GetTracksFolder(), change.Folder);
+            const QString from = GetTracksFolder();
+            const auto report = app.Get<TTrackLibrary>().MoveTrackLibrary(from, change.Folder);
             SetLibraryFolder(LibraryFolder::Tracks, change.Folder);
-            return MoveReportLines(report);
+            return MoveReportLines(from, report);
         }
         default: return std::nullopt;
     }

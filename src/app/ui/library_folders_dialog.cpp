@@ -9,6 +9,7 @@
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
+#include "core/ui/message_box.h"
 #include "core/ui/prompts.h"
 #include "platform/files.h"
 #include "platform/format.h"
@@ -124,4 +125,16 @@ void TLibrariesDlg::Apply() {
 
 void TLibrariesDlg::Store(const TLibraryFolderChange& change) {
     AppSettings("Directory").WriteString(Places.at(static_cast<std::size_t>(change.Place)).Setting, change.Folder);
+    // The library is in its new folder already, and saves there from now on: the next start must find it there, even
+    // after a crash. The library stays moved; the flush every second tries again.
+    try {
+        Settings::Flush();
+    } catch (const EFileError& error) {
+        ShowErrorBox(error.Message() + "\n\n" +
+                     Format(Translate("Libraries.FolderNotStored",
+                                      "The library is kept in %s now, but the settings could not be saved: unless they "
+                                      "can be before the program ends, the next start reads the library from its old "
+                                      "folder."),
+                            change.Folder));
+    }
 }

@@ -146,7 +146,9 @@ std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest&
         if (!dialog.exec()) return std::nullopt;
         TChosenFile chosen = dialog.Choice();
         if (ExtensionOf(chosen.Path).isEmpty()) chosen.Path += dialog.FilterExtension();
-        if (ConfirmReplacingFile(chosen.Path)) return chosen;
+        if (ConfirmReplacingFiles(QStringList{chosen.Path} +
+                                  (asked.AlsoWrites ? asked.AlsoWrites(chosen.Path) : QStringList())))
+            return chosen;
         asked.Start = chosen.Path;
         asked.FilterIndex = chosen.FilterIndex;
     }
@@ -165,6 +167,17 @@ std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFile
         !Confirm(Format(Translate("File.ConfirmCreate", "%s does not exist.\nDo you want to create it?"), chosen.Path)))
         return std::nullopt;
     return chosen;
+}
+
+bool ConfirmReplacingFiles(const QStringList& paths) {
+    QStringList existing;
+    for (const QString& path : paths) {
+        if (QFileInfo::exists(path) && !existing.contains(path)) existing << path;
+    }
+    if (existing.size() < 2) return existing.isEmpty() || ConfirmReplacingFile(existing.front());
+    return Confirm(
+        Format(Translate("File.ConfirmReplaceAll", "These files already exist:\n%s\nDo you want to replace them?"),
+               existing.join('\n')));
 }
 
 bool ConfirmReplacingFile(const QString& path) {

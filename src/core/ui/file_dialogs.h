@@ -19,6 +19,9 @@ struct TFileRequest {
     /// Optional: which of the files that the first filter lets through are listed, by what they hold. Folders always
     /// are; the other filters list all that they let through.
     std::function<bool(const QString& path)> Lists;
+    /// Optional, for a save: the files that a save to the path writes beside it, which the user agrees to replace
+    /// along with it.
+    std::function<QStringList(const QString& path)> AlsoWrites;
 };
 
 struct TChosenFile {
@@ -38,3 +41,5 @@ std::optional<TChosenFile> ChooseFileToOpenOrCreate(QWidget* parent, const TFile
                                                     bool askToCreate = true);
 /// Asks only when the file exists.
 bool ConfirmReplacingFile(const QString& path);
+/// Asks once about those of the files that exist; only when one does.
+bool ConfirmReplacingFiles(const QStringList& paths);

@@ -111,6 +111,8 @@ struct TDataFormat {
     std::function<void(const TExchangeRequest&)> ExportExchange;
     /// The export exchange opens on a file of its own for each selected track in turn.
     bool ExchangesEachTrack = false;
+    /// Optional: the files that `Write` saves beside the one named, which the user agrees to replace along with it.
+    std::function<QStringList(const QString& path)> AlsoWrites;
 };
 
 /// The one list behind the import and export commands of the three libraries, dropped files and the probe.

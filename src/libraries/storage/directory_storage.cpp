@@ -113,7 +113,12 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
     if (!QDir().mkpath(top) || !QTemporaryFile(top + "XXXXXX.tmp").open()) {
         throw EFileError(files_.CannotCreateDirectory + '\n' + top);
     }
-    Save(from);
+    TMoveReport report;
+    try {
+        Save(from);
+    } catch (const ECorvane& error) {
+        report.OldNotSaved = error.Message();
+    }
     // Whatever stops the move, the library is put back as it was, and so is the new directory.
     TMoveUndo undo{known_, {}, {}, {}, {}, topExisted ? QStringList() : QStringList{top}};
     if (TFolder* root = tree_.FindFolder(rootPath_)) {
@@ -123,7 +128,6 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
         }
     }
     try {
-        TMoveReport report;
         RenameNamesakesOf(top, report, undo);
         BringIn(top, report);
         if (const TFolder* root = tree_.FindFolder(rootPath_)) {
@@ -240,7 +244,13 @@ void TDirectoryStorage::LoadDirectory(TFolder& folder, const QString& directory,
 void TDirectoryStorage::LoadFile(TFolder& folder, const QString& path, QStringList& unread) {
     QString name = UrlDecode(WithoutExtension(path.mid(path.lastIndexOf('/') + 1)));
     if (folder.HasItemNamed(name)) {
-        if (!numberNamesakes_) return;
+        if (!numberNamesakes_) {
+            // On a disk that tells case apart, a file whose name differs from one read here before only in case holds
+            // an item of its own, which the library cannot take beside the other: the user is told that it was not
+            // read.
+            if (HasOtherSpellingRead(path)) unread << path;
+            return;
+        }
         name = tree_.UniqueItemName(folder, name);
     }
     known_.remove(path);
@@ -250,6 +260,15 @@ void TDirectoryStorage::LoadFile(TFolder& folder, const QString& path, QStringLi
     } catch (const std::exception&) {
         unread << path;
     }
+}
+
+bool TDirectoryStorage::HasOtherSpellingRead(const QString& path) const {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString base = WithoutExtension(path);
+    return std::ranges::any_of(known_.keys(), [&](const QString& known) {
+        return known != path && known.lastIndexOf('/') == slash && known.startsWith(path.left(slash + 1)) &&
+               WithoutExtension(known).compare(base, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void TDirectoryStorage::Save(const QString& directory) {

@@ -55,12 +55,15 @@ public:
         QStringList Renamed;
         /// The new directory's files that could not be read, and were left as they are.
         QStringList Unread;
+        /// Why `from` does not hold the library as it was moved: the error of the save there. Empty when it does.
+        QString OldNotSaved;
     };
     /// Keeps the library in `to` from now on, and leaves every file of `from` where it is. What was not saved yet is
-    /// saved to `from` first. The items that `to` holds already come in; a file there that differs from the library's
-    /// item of its name is not written over, as that item takes the first name that is free in both. Throws, having
-    /// changed nothing, when `to` cannot be written, lies inside `from` or holds it, or `from` could not be saved; a
-    /// save to `to` that stops half-way takes back the names and items, and the files and directories it made there.
+    /// saved to `from` first; where that fails, as it does on a card that was pulled, the move goes on all the same,
+    /// since `to` gets every item, and the report says why. The items that `to` holds already come in; a file there
+    /// that differs from the library's item of its name is not written over, as that item takes the first name that
+    /// is free in both. Throws, having changed nothing, when `to` cannot be written or lies inside `from` or holds it;
+    /// a save to `to` that stops half-way takes back the names and items, and the files and directories it made there.
     TMoveReport MoveTo(const QString& from, const QString& to);
     /// Call it after emptying the library for a new load, so that a save in between retires nothing.
     void Forget() { known_.clear(); }
@@ -96,6 +99,8 @@ private:
 
     void LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread);
     void LoadFile(TFolder& folder, const QString& path, QStringList& unread);
+    /// Whether a file of the same directory whose name differs from this one's only in case was read or written.
+    bool HasOtherSpellingRead(const QString& path) const;
 
     bool numberNamesakes_ = false;
     QHash<TItemId, QString> FilesInPlace(const QString& directory) const;

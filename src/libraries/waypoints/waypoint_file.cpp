@@ -145,7 +145,7 @@ void TWaypointStore::Load() {
     }
 }
 
-QString TWaypointStore::MoveTo(const QString& fileName) {
+TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& fileName) {
     if (QFileInfo(fileName).absoluteFilePath() == QFileInfo(fileName_).absoluteFilePath()) return {};
     const QString folder = FolderOf(fileName);
     if (!QDir().mkpath(folder) || !QTemporaryFile(folder + "XXXXXX.tmp").open()) {
@@ -164,12 +164,16 @@ QString TWaypointStore::MoveTo(const QString& fileName) {
             throw ECorvane(fileName + ": " + MessageOf(error));
         }
     }
-    Save();
-    QString kept;
+    TMoveReport report;
+    try {
+        Save();
+    } catch (const ECorvane& error) {
+        report.OldNotSaved = error.Message();
+    }
     if (joins) {
         const QFileInfo file(fileName);
         const QStringList keptBefore = file.dir().entryList({file.fileName() + ".kept*"}, QDir::Files);
-        kept = KeepCopyAside(fileName);
+        const QString kept = report.Kept = KeepCopyAside(fileName);
         try {
             SaveFile(fileName, joined);
         } catch (const std::exception&) {
@@ -185,7 +189,7 @@ QString TWaypointStore::MoveTo(const QString& fileName) {
     mustKeepFile_ = false;
     copy_.clear();
     loaded_ = true;
-    return kept;
+    return report;
 }
 
 QString TWaypointStore::SetAside() {

@@ -38,11 +38,20 @@ public:
     /// Does nothing before `Load`. Throws when the file could not be written, also when a copy beside it could; that
     /// copy never replaces one that an earlier run left, and the error names it.
     void Save();
-    /// Keeps the library in `fileName` from now on, after saving what was not saved yet where it was. A file there
-    /// already adds its waypoints to the library once the joined file is written, and a copy of it is kept aside,
-    /// whose path is given; empty when there was none. Throws, having changed nothing in the library or in either
-    /// file, when the folder or the joined file cannot be written or that file cannot be read.
-    QString MoveTo(const QString& fileName);
+    /// What a move did beside writing the new file.
+    struct TMoveReport {
+        /// The copy kept aside of the file that the new place held, whose waypoints joined the library; empty when
+        /// there was none.
+        QString Kept;
+        /// Why the old file does not hold the library as it was moved: the error of the save there. Empty when it does.
+        QString OldNotSaved;
+    };
+    /// Keeps the library in `fileName` from now on, after saving what was not saved yet where it was; where that fails,
+    /// as it does on a card that was pulled, the move goes on all the same, since the new file gets every waypoint,
+    /// and the report says why. A file there already adds its waypoints to the library once the joined file is
+    /// written, and a copy of it is kept aside. Throws, having changed nothing in the library or in either file, when
+    /// the folder or the joined file cannot be written or that file cannot be read.
+    TMoveReport MoveTo(const QString& fileName);
 
 private:
     QString SetAside();

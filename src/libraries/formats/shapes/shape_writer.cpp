@@ -36,6 +36,17 @@ TLatLongBox BoxOf(const TLatLongArray& points) {
     return box;
 }
 
+}  // namespace
+
+QStringList ShapeCompanions(const QString& path) {
+    QStringList companions;
+    for (const char* extension : {".shx", ".dbf"})
+        companions << FindCompanion(path, extension).value_or(ChangeExtension(path, extension));
+    return companions;
+}
+
+namespace {
+
 class TShapeWriter {
 public:
     explicit TShapeWriter(ShapeType type) : type_(type) {}
@@ -57,12 +68,16 @@ public:
     void Save(const QString& path, const TCvnDBF& table) const {
         if (!HasExtension(path, ".shp")) throw EShapeExport(Translate("F0308500", "Invalid Shape file"));
         if (count_ == 0) throw EShapeExport(Translate("Formats.NoPoints", "There are no points to export."));
-        const auto companion = [&](const char* extension) {
-            return FindCompanion(path, extension).value_or(ChangeExtension(path, extension));
+        // A set with the new geometry beside an old index or table would be read as one without a word.
+        const QStringList companions = ShapeCompanions(path);
+        const auto bytes = [](const QByteArray& contents) {
+            return [contents](QIODevice& file) { file.write(contents); };
         };
-        SaveFile(path, WithHeader(records_));
-        SaveFile(companion(".shx"), WithHeader(index_));
-        SaveFile(companion(".dbf"), table.FileBytes());
+        TSaveBatch batch;
+        batch.Save(path, bytes(WithHeader(records_)));
+        batch.Save(companions[0], bytes(WithHeader(index_)));
+        batch.Save(companions[1], bytes(table.FileBytes()));
+        batch.Commit();
     }
 
 private:

@@ -2,8 +2,8 @@
 
 #include "libraries/formats/exchange_records.h"
 
-// Each writes the .shp, .shx and .dbf files in degrees on WGS84. They throw EShapeExport, and write nothing, for a name
-// that does not end in ".shp" or when there is no point to write.
+// Each writes the .shp, .shx and .dbf files in degrees on WGS84, all three or none. They throw EShapeExport, and write
+// nothing, for a name that does not end in ".shp" or when there is no point to write.
 
 struct EShapeExport : ECorvane {
     using ECorvane::ECorvane;
@@ -27,6 +27,10 @@ struct TShapeSplit {
 
 /// One part for each segment of a track, and one for each route.
 std::vector<TShapePolyline> ShapePartsOf(const TExchangeData& data, TShapeSplit split = {});
+
+/// The files that a save to the .shp file `path` writes beside it: its index and its table, spelt as those that are
+/// there already.
+QStringList ShapeCompanions(const QString& path);
 
 void WriteShapePoints(const QString& path, const std::vector<TCvnExchangeWaypoint>& waypoints);
 void WriteShapeLines(const QString& path, const std::vector<TShapePolyline>& parts);

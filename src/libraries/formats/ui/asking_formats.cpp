@@ -120,7 +120,8 @@ bool TSaveShapeDlg::Execute() {
     row->addStretch();
     const auto chosen = ChooseFileToSave(owner_, {.Title = "Export Track to Shape File",
                                                   .Filters = {"Shape Files (*.shp)", "All Files (*.*)"},
-                                                  .Extra = &options});
+                                                  .Extra = &options,
+                                                  .AlsoWrites = ShapeCompanions});
     if (!chosen) return false;
     fileName_ = chosen->Path;
     Polygons = element->currentIndex() == 1;
@@ -160,5 +161,6 @@ TDataFormat ShapefileFormat() {
             .Extensions = {".SHP"},
             .Holds = AllDataKinds,
             .Write = ExportShapefile,
-            .OneRoutePerFile = true};
+            .OneRoutePerFile = true,
+            .AlsoWrites = ShapeCompanions};
 }

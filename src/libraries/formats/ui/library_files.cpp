@@ -306,6 +306,15 @@ TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind
     // under a name of their own.
     if (kind == DataKind::Waypoints || name.contains('.'))
         request.Start += formats.at(request.FilterIndex)->Extensions[0].toLower();
+    // The question about replacing names the files that the format of the name writes beside it too.
+    request.AlsoWrites = [this, kind](const QString& path) {
+        try {
+            const TDataFormat& format = formats_.WriterOf(path, kind);
+            return format.AlsoWrites ? format.AlsoWrites(path) : QStringList();
+        } catch (const ECorvane&) {
+            return QStringList();
+        }
+    };
     const auto chosen = ChooseFileToSave(owner, request);
     if (!chosen) throw ECancelled();
     lastFolder_ = FolderOf(chosen->Path);
