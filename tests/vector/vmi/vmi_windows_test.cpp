@@ -224,6 +224,18 @@ TEST_F(VmiWindows, MapLayersWindowEditsALayerAndCancelRestoresOk) {
         Child<QCheckBox>(form, "DisplayLayer").setChecked(false);
         form.accept();
     }
+    {
+        // With no layer selected, the whole of a folder is switched on and off.
+        TCvnMapLayersForm form(nullptr, layers);
+        auto& folders = Child<QTreeWidget>(form, "LayerFolders");
+        folders.setCurrentItem(folders.findItems("USA", Qt::MatchRecursive).value(0));
+        ASSERT_TRUE(Child<QListWidget>(form, "LayerList").selectedItems().isEmpty());
+        Press(form, "EnableAllButton");
+        EXPECT_TRUE(layers.FindLayer("\\USA\\Roads\\Local Roads")->Display);
+        Press(form, "DisableAllButton");
+        EXPECT_FALSE(layers.FindLayer("\\USA\\Water\\Major")->Display);
+        form.accept();
+    }
     layers.FindLayer("\\USA\\Roads\\Local Roads")->Display = true;
     layers.AddLayer({.Name = "Later"});
     TCvnMapLayersForm form(nullptr, layers);

@@ -226,8 +226,11 @@ QWidget* TCvnMapLayersForm::MakeLayersPage() {
         MakeButton(page, "DisableAllButton", "Disable All", [this] { SetAllUnder(folders_->currentItem(), false); }));
     all->addWidget(
         MakeButton(page, "EnableAllButton", "Enable All", [this] { SetAllUnder(folders_->currentItem(), true); }));
-    form->addRow(all);
-    layout->addWidget(layerControls_, 1);
+    // The two act on the selected folder, whichever layers are selected: they stand below the controls of one layer.
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(layerControls_, 1);
+    controls->addLayout(all);
+    layout->addLayout(controls, 1);
     for (TColorButton* button :
          {layerColor_, roadNameColor_, roadNameBackColor_, frameColor_, labelColor_, labelBackColor_}) {
         button->setToolTip(button->objectName());
