@@ -140,9 +140,15 @@ TEST(DesktopLink, ACopyThatFailsLeavesTheHandheldsFileAsItWas) {
         handheld.ClearSwitches();
         EXPECT_EQ(handheld.Read(device), "the old track") << failure;
     }
+    // Files of the user's that bear the names the copy works with are left alone.
+    handheld.Write(Home + "\\Trks\\~cvn.tmp", "mine");
+    handheld.Write(Home + "\\Trks\\~cvn.old", "mine too");
     ASSERT_TRUE(RapiCopyToDevice(pc, device, false));
     EXPECT_EQ(handheld.Read(device), ReadWholeFile(pc));
-    EXPECT_EQ(QDir(handheld.Local(Home + "\\Trks")).entryList(QDir::Files), QStringList{"Morning.TRK"})
+    EXPECT_EQ(handheld.Read(Home + "\\Trks\\~cvn.tmp"), "mine");
+    EXPECT_EQ(handheld.Read(Home + "\\Trks\\~cvn.old"), "mine too");
+    EXPECT_EQ(QDir(handheld.Local(Home + "\\Trks")).entryList(QDir::Files),
+              (QStringList{"Morning.TRK", "~cvn.old", "~cvn.tmp"}))
         << "nothing of the copy is left beside it";
 }
 

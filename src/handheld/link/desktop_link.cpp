@@ -173,6 +173,22 @@ bool WriteDeviceFile(QFile& source, const QByteArray& devicePath, const QString&
     return whole;
 }
 
+bool DeviceFileExists(const QString& path) {
+    CeFindData data{};
+    CeHandle search = CE_INVALID_HANDLE;
+    const bool found = RapiFindFirst(path, data, search);
+    RapiFindClose(search);
+    return found;
+}
+
+/// "~cvn.tmp", or "~cvn1.tmp" and on when the folder holds a file of that name.
+QString FreeDeviceName(const QString& folder, const QString& extension) {
+    for (int n = 0;; ++n) {
+        const QString name = folder + "~cvn" + (n ? QString::number(n) : QString()) + "." + extension;
+        if (!DeviceFileExists(name) || n >= 99) return name;
+    }
+}
+
 /// Puts the whole copy at `temporary` in the place of `target`. The old file is moved aside first and comes back
 /// when the copy cannot take its place, so that the handheld holds the old file or the new one.
 bool PutInPlace(const QByteArray& temporary, const QByteArray& target, const QByteArray& aside) {
@@ -204,11 +220,12 @@ bool SendFile(const QString& pcPath, const QString& devicePath, const QString& t
     if (quint32 freeBytes = 0; !skipSpaceCheck && RapiGetFreeStorage(freeBytes) && freeBytes < size) {
         throw ECEException("Not enough memory on PocketPc to copy " + pcPath);
     }
-    // Short names in the file's own folder, so that any path the handheld takes has room for them.
+    // Short names in the file's own folder, so that any path the handheld takes has room for them; names that a
+    // file of the folder has are passed over.
     const QString folder = devicePath.left(devicePath.lastIndexOf('\\') + 1);
     const auto wide = DevicePath(devicePath);
-    const auto temporary = DevicePath(folder + "~cvn.tmp");
-    const auto aside = DevicePath(folder + "~cvn.old");
+    const auto temporary = DevicePath(FreeDeviceName(folder, "tmp"));
+    const auto aside = DevicePath(FreeDeviceName(folder, "old"));
     if (!wide || !temporary || !aside) return false;
     if (!WriteDeviceFile(source, *temporary, title, edit)) return false;
     if (PutInPlace(*temporary, *wide, *aside)) return true;
