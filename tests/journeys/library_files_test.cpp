@@ -745,7 +745,9 @@ TEST_F(LibraryFiles, TheFileCommandsLeadTheToolBarsOfTheLibraryWindows) {
 
 // Yes to replacing an exchange file opens its window on an empty file of that name: what the old file held is
 // neither shown nor written back, and the old file stays as it was until the user saves.
-TEST_F(LibraryFiles, AnExportOntoAnExchangeFileThatIsThereStartsItEmptyAndReplacesItOnlyOnSave) {
+// An export onto a Lowrance file that is there opens it as it is, to add to it, and asks only when it saves; one onto a
+// Google Earth file starts it empty once the user agreed to replace it. Either is written only by its Save.
+TEST_F(LibraryFiles, AnExportOntoAnExchangeFileThatIsThereReplacesItOnlyOnSave) {
     App().Get<TWaypointLibrary>().AddWaypointAt({45.5, -73.25}).SetName("Home");
     TUsrContents old;
     old.Waypoints = {{.Name = "Old", .Location = {45, 14}}};
@@ -770,43 +772,38 @@ TEST_F(LibraryFiles, AnExportOntoAnExchangeFileThatIsThereStartsItEmptyAndReplac
         Run(window);
         select();
         std::vector<int> shown;
-        User.File(usr, "Lowrance")
-            .Message("already exists", QMessageBox::Yes)
-            .Handle("LowranceExchangeForm", [&](QDialog& exchange) {
-                for (const char* list :
-                     {"LowranceWaypointsListView", "LowranceRoutesListView", "LowranceTracksListView"})
-                    shown.push_back(Child<QTreeWidget>(exchange, list).topLevelItemCount());
-                exchange.reject();
-            });
+        User.File(usr, "Lowrance").Handle("LowranceExchangeForm", [&](QDialog& exchange) {
+            for (const char* list : {"LowranceWaypointsListView", "LowranceRoutesListView", "LowranceTracksListView"})
+                shown.push_back(Child<QTreeWidget>(exchange, list).topLevelItemCount());
+            exchange.reject();
+        });
         Run(command);
         EXPECT_TRUE(User.Finished()) << command.toStdString();
-        EXPECT_EQ(shown, (std::vector<int>{0, 0, 0})) << command.toStdString();
+        EXPECT_EQ(shown, (std::vector<int>{1, 1, 1})) << command.toStdString();
         EXPECT_EQ(ReadWholeFile(usr), oldUsr) << command.toStdString();
     };
     exportedUnsaved("Routes", "ExportRoutes", [&] { App().Get<TCvnRouteForm>().SelectRoute(leg); });
     exportedUnsaved("Tracks", "ExportTracks", [&] { App().Get<TGPSTrackForm>().SelectTrack(run); });
     exportedUnsaved("Waypoints", "ExportWaypoints", [] {});
-    // Saved, it holds what the user put in and nothing of the old file.
-    User.File(usr, "Lowrance")
-        .Message("already exists", QMessageBox::Yes)
-        .Handle("LowranceExchangeForm", [&](QDialog& window) {
-            for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
-                if (browser->isVisible()) browser->ItemView().selectAll();
-            }
-            Press(window, "UploadWaypointsButton");
-            User.Message("Replace existing file?", QMessageBox::Ok);
-            Press(window, "SaveButton");
-            if (window.isVisible()) window.accept();
-        });
+    // Saved, it holds what it held and what the user put in.
+    User.File(usr, "Lowrance").Handle("LowranceExchangeForm", [&](QDialog& window) {
+        for (auto* browser : window.findChildren<TLibraryBrowser*>()) {
+            if (browser->isVisible()) browser->ItemView().selectAll();
+        }
+        Press(window, "UploadWaypointsButton");
+        User.Message("Replace existing file?", QMessageBox::Ok);
+        Press(window, "SaveButton");
+        if (window.isVisible()) window.accept();
+    });
     Run("ExportWaypoints");
     EXPECT_TRUE(User.Finished());
     TLowranceData written;
     written.LoadFromFile(usr);
     QStringList names;
     for (const auto& waypoint : written.Waypoints) names << waypoint.Name;
-    EXPECT_EQ(names, QStringList{"Home"});
-    EXPECT_TRUE(written.Routes.empty());
-    EXPECT_TRUE(written.Tracks.empty());
+    EXPECT_EQ(names, (QStringList{"Old", "Home"}));
+    EXPECT_EQ(written.Routes.size(), 1u);
+    EXPECT_EQ(written.Tracks.size(), 1u);
 
     // The same for Google Earth.
     int offered = -1;

@@ -146,6 +146,7 @@ std::optional<TChosenFile> ChooseFileToSave(QWidget* parent, const TFileRequest&
         if (!dialog.exec()) return std::nullopt;
         TChosenFile chosen = dialog.Choice();
         if (ExtensionOf(chosen.Path).isEmpty()) chosen.Path += dialog.FilterExtension();
+        if (asked.Replaces && !asked.Replaces(chosen.Path)) return chosen;
         if (ConfirmReplacingFiles(QStringList{chosen.Path} +
                                   (asked.AlsoWrites ? asked.AlsoWrites(chosen.Path) : QStringList())))
             return chosen;

@@ -22,6 +22,9 @@ struct TFileRequest {
     /// Optional, for a save: the files that a save to the path writes beside it, which the user agrees to replace
     /// along with it.
     std::function<QStringList(const QString& path)> AlsoWrites;
+    /// Optional, for a save: false when what the path names is opened to be added to rather than replaced, so that
+    /// choosing a file that is there asks nothing yet.
+    std::function<bool(const QString& path)> Replaces;
 };
 
 struct TChosenFile {

@@ -207,7 +207,11 @@ void TLowranceExchangeForm::BuildPage(DataKind kind, TExchangePage& page, TLibra
 }
 
 void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
-    NewUsrFile(path);
+    contents_ = {};
+    MarkModified(false);
+    fileName_ = path;
+    setWindowTitle(Translate("Lowrance.Title", "Lowrance Data Exchange") + " - " + FileNameOf(path));
+    FillLists();
     if (!QFileInfo(path).isFile()) return;
     TLowranceData file;
     file.LoadFromFile(path);
@@ -217,14 +221,6 @@ void TLowranceExchangeForm::LoadUsrFile(const QString& path) {
             waypoint.IconFile = SaveDebugBitmap(waypoint.IconIndex - (FirstUsrSymbol - 1));
         }
     }
-    FillLists();
-}
-
-void TLowranceExchangeForm::NewUsrFile(const QString& path) {
-    contents_ = {};
-    MarkModified(false);
-    fileName_ = path;
-    setWindowTitle(Translate("Lowrance.Title", "Lowrance Data Exchange") + " - " + FileNameOf(path));
     FillLists();
 }
 
@@ -539,8 +535,8 @@ void TLowranceExchangeForm::reject() {
 void ExchangeUsrFile(const TExchangeRequest& request) {
     const TLibraries& libraries = request.Libraries;
     TLowranceExchangeForm window(request.Owner, libraries.Waypoints, &libraries.Routes, &libraries.Tracks);
-    // The user has agreed to replace the file that an export names: its old content is not offered again.
-    request.Export ? window.NewUsrFile(request.Path) : window.LoadUsrFile(request.Path);
+    // An export opens the file it names as an import does, to add to what it holds; Save asks before it replaces it.
+    window.LoadUsrFile(request.Path);
     window.ShowPage(request.Page == DataKind::Routes   ? TLowranceExchangeForm::RoutesPage
                     : request.Page == DataKind::Tracks ? TLowranceExchangeForm::TracksPage
                                                        : TLowranceExchangeForm::WaypointsPage);

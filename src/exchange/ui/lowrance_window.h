@@ -26,8 +26,6 @@ public:
 
     /// A missing file is no error: the lists start empty for an export. Throws EUsr or EFileError.
     void LoadUsrFile(const QString& path);
-    /// Starts the lists empty under the name without reading the file there, which stays as it was until `Save`.
-    void NewUsrFile(const QString& path);
     void ShowPage(int page);
     /// True when the file was written.
     bool Execute() { return TDialog::Execute(); }

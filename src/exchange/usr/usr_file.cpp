@@ -367,5 +367,6 @@ TDataFormat UsrFormat() {
     format.ImportExchange = ExchangeUsrFile;
     // The user moves into the file what it is to hold, also into one that does not exist yet.
     format.ExportExchange = ExchangeUsrFile;
+    format.ExportAddsToFile = true;
     return format;
 }

@@ -109,6 +109,9 @@ struct TDataFormat {
     /// Optional: the same for the export commands, in place of `Write`. It shows the whole library, so an export of
     /// routes or tracks opens it once.
     std::function<void(const TExchangeRequest&)> ExportExchange;
+    /// The export exchange opens the file that is there as it is, to add to it; only its own save replaces the file,
+    /// and asks first.
+    bool ExportAddsToFile = false;
     /// The export exchange opens on a file of its own for each selected track in turn.
     bool ExchangesEachTrack = false;
     /// Optional: the files that `Write` saves beside the one named, which the user agrees to replace along with it.

@@ -315,6 +315,13 @@ TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind
             return QStringList();
         }
     };
+    request.Replaces = [this, kind](const QString& path) {
+        try {
+            return !formats_.WriterOf(path, kind).ExportAddsToFile;
+        } catch (const ECorvane&) {
+            return true;
+        }
+    };
     const auto chosen = ChooseFileToSave(owner, request);
     if (!chosen) throw ECancelled();
     lastFolder_ = FolderOf(chosen->Path);
