@@ -303,18 +303,6 @@ TEST_F(ExchangeServiceTest, TheServicesDialogLogsInWithTheRememberedAccount) {
     EXPECT_EQ(dialog.MapEntryName, "USA Topo Map");
 }
 
-TEST_F(ExchangeServiceTest, EnterInTheServicesDialogLogsInAsOkDoes) {
-    RememberAccount();
-    service.Products = "<product name=\"Coastal Charts\" kind=\"Charts\" expiry=\"2027-01-01\"/>";
-    TMarrowbyInfoDialog dialog(nullptr);
-    dialog.Mode = ServicesMode::ManageMaps;
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClick(&dialog, Qt::Key_Return);
-    ASSERT_EQ(dialog.Products().size(), 1);
-    EXPECT_EQ(dialog.Products()[0].Name, "Coastal Charts");
-}
-
 TEST_F(ExchangeServiceTest, SubscribeIsOfferedOnlyWhenTheServicesHomePageIsKnown) {
     RememberAccount();
     service.Products = "<product name=\"USA Topo Maps\" kind=\"Marrowby\" expiry=\"2027-03-01\"/>";

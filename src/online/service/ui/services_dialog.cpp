@@ -138,8 +138,6 @@ TMarrowbyInfoDialog::TMarrowbyInfoDialog(QWidget* parent) : QDialog(parent) {
     auto* ok = MakeButton(menuPanel_, "OKButton", Translate("MARROWBY_02310", "&OK"), [this] {
         if (!current_ && Mode == ServicesMode::ManageMaps) Login();
     });
-    // Enter logs in as OK does.
-    ok->setDefault(true);
     auto* close = MakeButton(menuPanel_, "CloseButton", Translate("MARROWBY_02320", "&Close"), [this] { reject(); });
     menu->addWidget(ok);
     menu->addWidget(close);
