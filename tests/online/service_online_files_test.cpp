@@ -236,6 +236,35 @@ TEST_F(OnlineExchangeTest, SendingTellsWhetherAnythingWasSent) {
 
 /// Wherever a new name is chosen, a name that the account holds, whatever its case, is asked about: No goes back to
 /// the name and leaves the file of the account as it was; Yes replaces it.
+// A file that the window does not list, stored as a kind of its own, is asked about as a listed one is; a listing that
+// fails and is cancelled ends the choice of a name.
+TEST_F(OnlineExchangeTest, ANamesakeOfAKindTheListLeavesOutIsAskedAboutAndAFailedListingEndsTheChoice) {
+    const QByteArray old = "<gpx><wpt lat='1' lon='2'/></gpx>";
+    service.AddFile("Trip.gpx", old, "application/octet-stream");
+    const auto sent = [](const QString& fileName) { return WriteOnlineFile(TwoWaypoints(), fileName); };
+    {
+        TDialogScript script;
+        script
+            .Accept("QuenlinkNewDialog",
+                    [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText("Trip"); })
+            .Accept("QuenlinkLoginDialog")
+            .Message("already exists on Quen-Link. Replace it?", QMessageBox::No)
+            .Reject("QuenlinkNewDialog");
+        EXPECT_FALSE(SendNewFileToQuenlink(nullptr, sent));
+        EXPECT_TRUE(script.Finished());
+    }
+    EXPECT_EQ(service.Files().value("Trip.gpx"), old);
+    service.Server.Route("/GetCatalog.xml", [](const THttpRequest&) { return THttpReply{.Status = 500}; });
+    TDialogScript script;
+    script
+        .Accept("QuenlinkNewDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "FileNameEdit").setText("Other"); })
+        .Accept("QuenlinkLoginDialog")
+        .Message("500", QMessageBox::Cancel);
+    EXPECT_FALSE(SendNewFileToQuenlink(nullptr, sent));
+    EXPECT_TRUE(script.Finished()) << "no name is asked again";
+    EXPECT_FALSE(service.Files().contains("Other.gpx"));
+}
+
 TEST_F(OnlineExchangeTest, ANewNameThatTheAccountHoldsIsReplacedOnlyWhenTheUserSaysSo) {
     const QByteArray old = "<gpx><wpt lat='1' lon='2'/></gpx>";
     const auto name = [](const QString& text) {

@@ -142,9 +142,13 @@ bool TQuenlinkFileDevice::ChooseNewName(QWidget* parent) {
     dialog.SetFileName(FileName);
     dialog.SetDescription(Description);
     // A name that the account holds already goes back to the user unless the file may be replaced.
-    do {
-        if (!dialog.Execute() || dialog.GetFileName().trimmed().isEmpty()) return false;
-    } while (!service.MayUploadAs(dialog.GetFileName()));
+    try {
+        do {
+            if (!dialog.Execute() || dialog.GetFileName().trimmed().isEmpty()) return false;
+        } while (!service.MayUploadAs(dialog.GetFileName()));
+    } catch (const ECancelled&) {
+        return false;
+    }
     FileName = dialog.GetFileName();
     Description = dialog.GetDescription();
     return true;

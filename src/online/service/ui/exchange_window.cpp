@@ -301,7 +301,9 @@ bool TQuenlinkDialog::ListFiles() {
             });
             if (listed) {
                 catalogLoaded_ = listed_ = true;
+                allNames_.clear();
                 for (TQuenlinkFile& file : *listed) {
+                    allNames_ << file.FileName;
                     if (IsListedMimeType(file.MimeType)) files_.push_back(std::move(file));
                 }
             }
@@ -320,10 +322,10 @@ bool TQuenlinkDialog::ListFiles() {
 }
 
 bool TQuenlinkDialog::MayUploadAs(const QString& name) {
-    // The service takes every upload as a replacement: a file of that name would be gone without a word.
-    if (!listed_ && !ListFiles()) return false;
-    const bool taken = std::ranges::any_of(
-        files_, [&](const TQuenlinkFile& file) { return file.FileName.compare(name, Qt::CaseInsensitive) == 0; });
+    // The service takes every upload as a replacement: a file of that name would be gone without a word, whatever its
+    // kind, listed or not. A listing that fails, its error told, ends the choice of a name.
+    if (!listed_ && !ListFiles()) throw ECancelled();
+    const bool taken = allNames_.contains(name, Qt::CaseInsensitive);
     return !taken || Confirm(name + Translate("QUENLINK_00516", " already exists on Quen-Link. Replace it?"));
 }
 

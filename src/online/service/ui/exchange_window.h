@@ -60,7 +60,8 @@ public:
     /// Fills the list from the account; true when the service gave its catalogue.
     bool ListFiles();
     /// Whether a new file may go up under `name`: the catalogue, listed first where the list holds none, has no file
-    /// of that name whatever its case, or the user agrees to replace it. False without a catalogue.
+    /// of that name whatever its case or kind, or the user agrees to replace it. Throws ECancelled when the
+    /// catalogue cannot be listed, whose error the user was told.
     bool MayUploadAs(const QString& name);
     /// Sends a file to the selected server entry. Throws on failure.
     bool UploadFile(const QByteArray& data, const QString& fileName, double modified, const QString& mimeType,
@@ -93,6 +94,8 @@ private:
     std::vector<std::unique_ptr<TQuenlinkServer>> servers_;
     TQuenlinkServer* selected_ = nullptr;
     std::vector<TQuenlinkFile> files_;
+    /// The names of all files of the catalogue, of the kinds listed or not.
+    QStringList allNames_;
     /// `files_` holds the catalogue as the service last gave it.
     bool listed_ = false;
     bool catalogLoaded_ = false;
