@@ -268,6 +268,13 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
     EXPECT_TRUE(simulation.text().isEmpty());
     type("SIM");
     EXPECT_EQ(simulation.text(), "SIM");
+    type("SIM");
+    App().Get<TGpsReceiver>().EndSimulation();
+    Settle();
+    EXPECT_TRUE(simulation.text().isEmpty());
+    App().Get<TGpsReceiver>().Simulate({47, 8}, 0, 5);
+    Settle();
+    EXPECT_EQ(simulation.text(), "SIM") << "hidden for one simulation, not for the next";
     App().Get<TGpsReceiver>().EndSimulation();
 
     type("TOP");

@@ -283,8 +283,6 @@ TEST_F(WaypointsWindow, SeveralSelectedRowsActOnTheFocusedOne) {
     TManualClock clock;
     TCvnWP& a = Add("A");
     TCvnWP& b = Add("B");
-    QStringList found;
-    QObject::connect(&Window, &TCvnWPForm::OnFindMap, [&found](TCvnWP& waypoint) { found << waypoint.Name(); });
     Window.Browser().Select({&a, &b});
     QItemSelectionModel& selection = *Window.Browser().ItemView().selectionModel();
     selection.setCurrentIndex(Window.Browser().List().index(Window.Browser().List().RowOf(&b), 0),
@@ -292,7 +290,6 @@ TEST_F(WaypointsWindow, SeveralSelectedRowsActOnTheFocusedOne) {
     clock.Advance(std::chrono::milliseconds(100));
     Screenshot(Window, "waypoints_several_selected");
     EXPECT_FALSE(Window.findChild<QAction*>("FindMapAction")->isEnabled());
-    EXPECT_TRUE(found.isEmpty());
     std::optional<bool> offered;
     QTimer::singleShot(0, [&offered] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -197,6 +197,8 @@ void TStatusPanes::ShowFix() {
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
     ShowText(*time_, fix.Time > 1 ? clock : QString());
     for (QLabel* pane : {location_, time_}) Highlight(*pane, WarningOf(receiver_.State()));
+    // The mark hidden during one simulation comes back with the next.
+    if (!receiver_.IsSimulating()) simulatorMarkHidden_ = false;
     const bool marked = receiver_.IsSimulating() ? !simulatorMarkHidden_ : simulation_;
     ShowText(*simulated_, marked ? Translate("Status.Simulated", "SIM") : QString());
     Highlight(*simulated_, WarningOf(FixState::Lost));
