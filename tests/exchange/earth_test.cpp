@@ -191,6 +191,8 @@ TEST(EarthLayers, DamagedFilesAreSetAsideAndTheBackupKept) {
         EXPECT_EQ(layers.Count(), each.Read);
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_EQ(setAside(), before + 1);
+        // Saved twice, as each layer added is: the second save finds the first's file, which is no backup.
+        layers.SaveToFolder(folder);
         layers.SaveToFolder(folder);
         EXPECT_EQ(ReadWholeFile(backup), "good copy");
         QFile::remove(file);

@@ -280,7 +280,7 @@ void TCvnFeatureList::SaveToFolder(const QString& folder) {
     }
     // The file is replaced only once the new one is whole, so that a failed save leaves the layers as they were. A
     // backup that cannot be made keeps the one before.
-    if (QFile::exists(file)) {
+    if (!backupKept_ && QFile::exists(file)) {
         try {
             CopyFileSafely(file, BackupFileName(inFolder));
         } catch (const EFileError&) {
@@ -307,6 +307,7 @@ void TCvnFeatureList::DeleteRemovedImages() const {
 
 int TCvnFeatureList::LoadFromFolder(const QString& folder) {
     Clear();
+    backupKept_ = false;
     const QString inFolder = InFolder(folder);
     const QString file = LayerFileName(inFolder);
     const QString legacy = inFolder + LegacyName + ".dsk";
@@ -353,6 +354,7 @@ int TCvnFeatureList::LoadFromFolder(const QString& folder) {
     if (damaged) {
         // The damaged file is set aside; a backup beside it may be the only good copy, and stays.
         QFile::rename(read, SetAsideFileName(inFolder));
+        backupKept_ = true;
     }
     return unreadable;
 }

@@ -138,6 +138,8 @@ private:
     QString baseName_;
     std::uint32_t seed_;
     std::vector<TEntry> entries_;
+    /// After a load that found the file damaged, the backup may be the only good copy: no save of the run replaces it.
+    bool backupKept_ = false;
     std::int64_t counter_;
     int dayNumber_;
 };
