@@ -263,6 +263,9 @@ void TDirectoryStorage::LoadFile(TFolder& folder, const QString& path, QStringLi
 }
 
 bool TDirectoryStorage::HasOtherSpellingRead(const QString& path) const {
+    // What an interrupted save left of an item that was read is no item of its own, whatever its case.
+    if (!files_.InterruptedExtension.isEmpty() && path.endsWith(files_.InterruptedExtension, Qt::CaseInsensitive))
+        return false;
     const qsizetype slash = path.lastIndexOf('/');
     const QString base = WithoutExtension(path);
     return std::ranges::any_of(known_.keys(), [&](const QString& known) {
