@@ -169,9 +169,14 @@ TSaveBatch::~TSaveBatch() {
     for (const TPending& file : pending_) unlink(QFile::encodeName(file.Temporary));
 }
 
-void TSaveBatch::Save(const QString& path, const std::function<void(QIODevice&)>& write) {
+void TSaveBatch::Save(const QString& given, const std::function<void(QIODevice&)>& write) {
+    // As a single save does: a link is followed to the file it names, and a file replaced keeps its permissions.
+    const QFileInfo link(given);
+    const QString path = link.isSymLink() && !link.symLinkTarget().isEmpty() ? link.symLinkTarget() : given;
     ForceFolders(QFileInfo(path).absolutePath());
     const auto [descriptor, temporary] = CreateBeside(path);
+    if (struct stat replaced{}; stat(QFile::encodeName(path), &replaced) == 0 && S_ISREG(replaced.st_mode))
+        fchmod(descriptor, replaced.st_mode & 07777);
     bool held = true;
     auto discard = qScopeGuard([&, descriptor = descriptor, temporary = temporary] {
         if (held) close(descriptor);

@@ -68,6 +68,23 @@ TEST(SaveBatch, PutsItsFilesInPlaceOnlyAtTheCommitAndDropsWhatFailed) {
         << "no temporary file is left";
 }
 
+// A batch replaces a file as a single save does: its permissions stay, and a link goes on naming the new contents.
+TEST(SaveBatch, AFileReplacedKeepsItsPermissionsAndALinkItsTarget) {
+    const QString shared = WriteHomeFile("set/marks.shp", "old");
+    QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    const QString target = WriteHomeFile("elsewhere/marks.dbf", "old table");
+    const QString link = HomePath("set/marks.dbf");
+    ASSERT_TRUE(QFile::link(target, link));
+    TSaveBatch batch;
+    batch.Save(shared, [](QIODevice& out) { out.write("new"); });
+    batch.Save(link, [](QIODevice& out) { out.write("new table"); });
+    batch.Commit();
+    EXPECT_EQ(ReadWholeFile(shared), "new");
+    EXPECT_EQ(QFile::permissions(shared) & (QFile::WriteGroup | QFile::WriteOther), QFile::WriteGroup);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadWholeFile(target), "new table");
+}
+
 TEST(SaveFile, AFailureIsReportedAndKeepsTheOldFile) {
     const QString path = WriteHomeFile("data/library", "old");
     // The user is told the system's reason, whether the write stopped short or wrote nothing.
