@@ -94,6 +94,8 @@ signals:
     void Started();
     /// Save the user's data: on command, every ten minutes and before `Closing`.
     void SaveLibraries();
+    /// What goes on logging while a question waits, the track being recorded, saved once more as the program ends.
+    void SaveLogged();
     /// Stop ports and workers, and store settings.
     void Closing();
     /// Units, grids, formats or colours changed: refresh what shows them.

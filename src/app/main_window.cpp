@@ -405,8 +405,9 @@ void TCorvane45Main::closeEvent(QCloseEvent* event) {
         if (std::exchange(restartRequested_, false)) CancelRestore();
         return;
     }
-    // The question's event loop went on logging the track: what came meanwhile is saved too.
-    if (asked) emit app_->SaveLibraries();
+    // The question's event loop went on logging the track: what came meanwhile is saved too. Only that: the other
+    // libraries told their failures before the question.
+    if (asked) ReportErrors([this] { emit app_->SaveLogged(); });
     secondTimer_.Stop();
     saveTimer_.Stop();
     emit app_->Closing();

@@ -405,6 +405,25 @@ TEST_F(FullDisk, ExitAfterAFailedSaveAsksAndCancelKeepsTheProgramAndItsNewData) 
     EXPECT_EQ(ExpectOneRound(2), 2) << "the new data were saved at the second try";
 }
 
+// Close chosen after the question tells no failure that was told before it.
+TEST_F(FullDisk, CloseAfterAFailedSaveTellsEachFailureOnce) {
+    Change(1);
+    Save();
+    Change(2);
+    {
+        const TFullDisk full(16);
+        User.Message("MapIndex")
+            .Message("Tracks")
+            .Message("The waypoints could not be saved")
+            .Message("Routes")
+            .Message("user.conf")
+            .Message("Close anyway?", QMessageBox::Close);
+        Run("Exit");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_FALSE(Window().isVisible());
+    }
+}
+
 TEST_F(FullDisk, AnEndingSignalAfterAFailedSaveAsksAndCancelKeepsTheProgramRunning) {
     Change(1);
     Save();

@@ -309,8 +309,7 @@ TEST_F(KeptFilesJourney, SettingsThatCannotBeSavedAreToldAndAskedAboutAndTheTrac
             log.Add(TrackPointAt({50.01, 1.01}));
             static_cast<QMessageBox&>(dialog).button(QMessageBox::Close)->click();
         });
-        // The elevation library writes its list into the settings as the program closes, and tells its own failure.
-        User.Message("Cannot write");
+        // The elevation library writes its list into the settings as the program closes; its failure was told.
         Run("Exit");
         EXPECT_TRUE(User.Finished());
         EXPECT_FALSE(Window().isVisible());

@@ -17,6 +17,7 @@
 #include "libraries/tracks/ui/tracks_window.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "mapview/map_view.h"
+#include "platform/errors.h"
 #include "platform/settings.h"
 
 namespace {
@@ -118,5 +119,11 @@ void AddElevation(AppContext& app) {
         QTimer::singleShot(0, &library, [&library, programKey] { ShowDataWarnings(library, programKey); });
     });
     app.Own<TDataWarningsOnActivation>(app.Window, library, programKey);
-    app.On(&AppContext::Closing, [&library] { library.Save(); });
+    app.On(&AppContext::Closing, [&library] {
+        // The settings that cannot be written now are told by the main window's last flush, once.
+        try {
+            library.Save();
+        } catch (const EFileError&) {
+        }
+    });
 }

@@ -122,4 +122,5 @@ void AddTracks(AppContext& app) {
     saves.MarkInStatusBar(*app.Window.statusBar(), Translate("Libraries.UnsavedTracks", "tracks"));
     app.On(&AppContext::Started, [&library, &saves] { saves.WatchAfter([&library] { LoadTracks(library); }); });
     app.On(&AppContext::SaveLibraries, [&saves] { saves.SaveNow(); });
+    app.On(&AppContext::SaveLogged, [&saves] { saves.SaveNow(); });
 }
