@@ -297,7 +297,14 @@ TEST_F(VmiWindows, CancelPutsBackEveryRewrittenFileAndNamesTheOneItCouldNot) {
     QFile::remove(first);
     QDir().mkpath(first);
     TDialogScript user;
-    user.Message("could not be put back as they were before the changes:\n\nCannot write \"" + first + "\"");
+    user.Handle("MessageBox", [&](QDialog& box) {
+        EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(),
+                    testing::HasSubstr(
+                        ("could not be put back as they were before the changes:\n\nCannot write \"" + first + "\"")
+                            .toStdString()));
+        Screenshot(box, "map_layers_not_restored");
+        box.accept();
+    });
     form.reject();
     EXPECT_TRUE(user.Finished());
     EXPECT_TRUE(ReadWholeFile(second) == before) << "byte for byte";
