@@ -277,7 +277,7 @@ TEST_F(PalmWindows, ExportProposesNoNameThatTheDataFolderHoldsAndAsksBeforeRepla
     });
     ASSERT_TRUE(dialog.Execute());
     EXPECT_TRUE(User.Finished());
-    EXPECT_EQ(dialog.MapName, "harbour");
+    EXPECT_EQ(dialog.MapName, "Harbour") << "the map replaced keeps its own name";
 }
 
 }  // namespace

@@ -168,22 +168,34 @@ TEST_F(PathAway, WhatCannotBeReadGoesBackToTheHandheldAsItCame) {
 }
 
 // A route or track is a file named after the last part of its name; two of one folder that would share a file are
-// refused before anything goes, as the handheld would keep only one. In another folder the same name is no clash.
+// refused before anything goes, as the handheld would keep only one; so are two of one name from a group and its
+// sub-group, named with their groups. In another folder the same name is no clash.
 TEST_F(PathAway, RefusesTwoRoutesOrTracksThatWouldShareOneFile) {
     const struct {
         QString First, Second;
         bool Tracks;
-    } cases[] = {{"Ride 5/6", "Ride 5_6", false}, {"Day\\1", "1", false}, {"Walk", "walk", true}};
+        QString SecondGroup = "Trips", Named = "";
+    } cases[] = {{"Ride 5/6", "Ride 5_6", false},
+                 {"Day\\1", "1", false},
+                 {"Walk", "walk", true},
+                 {"Climb", "Climb", false, "Trips\\Old", "\"Trips\\Climb\" and \"Trips\\Old\\Climb\""},
+                 {"Walk", "Walk", true, "Trips\\Old", "\"Trips\\Walk\" and \"Trips\\Old\\Walk\""},
+                 {"Climb", "Climb", false, "Trips"}};
     for (const auto& c : cases) {
         TPathAwayExchange exchange;
         TExchangeData data;
         data.Waypoints = {Waypoint("Hut", "Trips")};
         if (c.Tracks) {
-            data.Tracks = {{.Name = c.First, .Folder = "Trips"}, {.Name = c.Second, .Folder = "Trips"}};
+            data.Tracks = {{.Name = c.First, .Folder = "Trips"}, {.Name = c.Second, .Folder = c.SecondGroup}};
         } else {
-            data.Routes = {{.Name = c.First, .Folder = "Trips"}, {.Name = c.Second, .Folder = "Trips"}};
+            data.Routes = {{.Name = c.First, .Folder = "Trips"}, {.Name = c.Second, .Folder = c.SecondGroup}};
         }
-        EXPECT_THROW(exchange.WriteDevice(data), EPathaway) << qPrintable(c.Second);
+        try {
+            exchange.WriteDevice(data);
+            ADD_FAILURE() << "sent " << qPrintable(c.SecondGroup + '\\' + c.Second);
+        } catch (const EPathaway& error) {
+            EXPECT_THAT(error.what(), testing::HasSubstr(c.Named.toStdString()));
+        }
         EXPECT_TRUE(QDir(device + "/Trips").isEmpty()) << "nothing is sent";
     }
     TPathAwayExchange exchange;

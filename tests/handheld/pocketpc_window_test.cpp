@@ -181,6 +181,35 @@ TEST_F(PocketPcWindow, PicturesOfTheSameNameReachTheHandheldSideBySide) {
     }
 }
 
+// The same two sent again and replaced: each record still names its own picture, now the new one, also when the
+// handheld is read afresh, and the picture of the last trip is left alone.
+TEST_F(PocketPcWindow, AReplacedWaypointKeepsItsOwnPictureUnderItsNumberedName) {
+    handheld.Write(Home + "\\Media\\img_0001.jpg", "a picture of the last trip");
+    const QString pier = WriteHomeFile("second/img_0001.jpg", "the pier");
+    Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Pier")->AddLinks({pier});
+    auto window = Window();
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    Press(*window, "UploadWaypointButton");
+    const QString first = window->Device()->GetWaypoint(window->Device()->FindWaypoint("Pier")).MediaFile;
+    ASSERT_EQ(handheld.Read(Home + "\\Media\\" + first), "the pier") << qPrintable(first);
+    WriteHomeFile("second/img_0001.jpg", "the pier at dusk");
+    SelectAllInLibrary(*window, "WaypointsTabSheet");
+    {
+        TDialogScript script;
+        script.Message("This waypoint already exists.", QMessageBox::Yes)
+            .Message("This waypoint already exists.", QMessageBox::Yes);
+        Press(*window, "UploadWaypointButton");
+        EXPECT_TRUE(script.Finished());
+    }
+    auto again = Window();
+    for (TPocketPCExchangeForm* shown : {window.get(), again.get()}) {
+        const QString media = shown->Device()->GetWaypoint(shown->Device()->FindWaypoint("Pier")).MediaFile;
+        EXPECT_EQ(media, first);
+        EXPECT_EQ(handheld.Read(Home + "\\Media\\" + media), "the pier at dusk") << qPrintable(media);
+    }
+    EXPECT_EQ(handheld.Read(Home + "\\Media\\img_0001.jpg"), "a picture of the last trip");
+}
+
 TEST_F(PocketPcWindow, AFullHandheldStillShowsWhatItHoldsAndLaterUploads) {
     TCvnWP& quay = *Waypoints.FindWaypointInFolder(&Waypoints.MainFolder(), "Quay");
     quay.AddLinks({WriteHomeFile("photos/quay.jpg", QByteArray(8192, 'x'))});

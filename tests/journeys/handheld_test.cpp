@@ -737,6 +737,34 @@ TEST_F(HandheldJourney, AnExportUnderTheNameOfAnArchivedMapAsksBeforeReplacingIt
     EXPECT_FALSE(ReadWholeFile(archived) == before) << "replaced once the user agreed";
 }
 
+// A name typed in other letters than a map's: once the user agrees to replace, the map keeps its name and its one file,
+// first the archived file, then the organiser's map that this made.
+TEST_F(HandheldJourney, AReplaceOfAMapNamedInOtherLettersWritesOverItsOwnFile) {
+    TCvnMap& view = SelectMiddleBox();
+    ASSERT_TRUE(view.HasSelection());
+    const QString name = view.MapName().isEmpty() ? QString("Map") : view.MapName().left(16);
+    const QString typed = name.toUpper() == name ? name.toLower() : name.toUpper();
+    const QString archived = SaveArchivedMap(PalmWindow(), name);
+    const QByteArray before = ReadWholeFile(archived);
+    for (const char* against : {"the archived file", "the organiser's map"}) {
+        User.Handle("PalmExportMapDlg", [&](QDialog& dialog) {
+            Child<QLineEdit>(dialog, "MapNameEdit").setText(typed);
+            TDialogScript inner;
+            inner.Message("Map name already exists.", QMessageBox::Ok);
+            Press(dialog, "OkButton");
+            EXPECT_TRUE(inner.Finished()) << against;
+            if (dialog.isVisible()) dialog.reject();
+        });
+        Run("PalmMapExport");
+        EXPECT_TRUE(User.Finished()) << against;
+        ASSERT_EQ(Palm().GetMapCount(), 1) << against;
+        EXPECT_EQ(Palm().GetMap(0).Name, name) << against;
+        EXPECT_EQ(Palm().GetMap(0).Path, archived) << against;
+        EXPECT_EQ(FindFiles(Palm().DataFolder(), "*.CPB"), QStringList{archived}) << against;
+    }
+    EXPECT_FALSE(ReadWholeFile(archived) == before) << "replaced";
+}
+
 TEST_F(HandheldJourney, AVectorMapForThePocketPcIsDrawnAtTheScaleThatTheUserChooses) {
     // The first start shows the world map.
     WindowsMobileSupport.Set(true);

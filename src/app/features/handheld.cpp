@@ -1,5 +1,8 @@
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
+
+#include <optional>
 
 #include "app/features/features.h"
 #include "core/companions.h"
@@ -39,6 +42,17 @@ QString PalmApplication() {
     return FindPath(GetCommonAppDataFolder() + "Corvane/Palm/App/CvnPalm.prc").value_or(QString());
 }
 
+/// The file of the data folder that a map of that name goes to: the one that a map of the name, in any case, has
+/// there already, so that it is replaced, or else a new one.
+std::optional<QString> MapFileOf(TPalmLib& palm, const QString& name) {
+    if (QFileInfo(palm.DataFolder()).isDir()) {
+        for (const QString& path : FindFiles(palm.DataFolder(), "*.CPB")) {
+            if (BaseNameOf(path).compare(name, Qt::CaseInsensitive) == 0) return path;
+        }
+    }
+    return JoinInside(palm.DataFolder(), name + ".cpb");
+}
+
 void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
     TPalmLib& palm = form.Library();
     std::vector<TPalmMapRec> maps;
@@ -48,7 +62,7 @@ void ExportToPalm(TCvnMap& view, TCvnPalmLibForm& form) {
     TPalmExportMapDlg dialog(&form, maps, MapNamesInUse(palm));
     dialog.MapName = view.MapName().isEmpty() ? Translate("Palm.DefaultMapName", "Map") : view.MapName();
     if (!dialog.Execute()) return;
-    const auto path = JoinInside(palm.DataFolder(), dialog.MapName + ".cpb");
+    const auto path = MapFileOf(palm, dialog.MapName);
     if (!path) throw ECorvane(Translate("Palm.BadMapName", "\"%1\" cannot name a map file.").arg(dialog.MapName));
     TPalmMapRec record;
     record.Name = dialog.MapName;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_box.h"
@@ -37,6 +38,7 @@ bool SameFile(const QString& first, const QString& second) {
 }
 
 /// Whether copying `source` over `target` would lose what `target` holds: it is another file with other contents.
+/// Files of one size are compared a block at a time, up to the first block that differs.
 bool CopyLosesTarget(const QString& source, const QString& target) {
     if (!QFileInfo::exists(target) || SameFile(source, target)) return false;
     QFile from(source), to(target);
@@ -403,9 +405,12 @@ void TElevLibForm::ImportFiles(int type) {
                 const bool agreed = replace && std::ranges::any_of(sources_.Sources(), [&](const auto& source) {
                                         return SameFile(source->FileName, path);
                                     });
-                const bool taken = !agreed && std::ranges::any_of(copies, [](const TFileCopy& copy) {
-                    return CopyLosesTarget(copy.Source, copy.Target);
-                });
+                // Two large tiles of one size that are alike are read to their ends: the wait cursor shows meanwhile.
+                const bool taken = !agreed && [&copies] {
+                    const THourglass hourglass;
+                    return std::ranges::any_of(
+                        copies, [](const TFileCopy& copy) { return CopyLosesTarget(copy.Source, copy.Target); });
+                }();
                 if (taken && !overwriteAll) {
                     switch (AskReplace(this, FileNameOf(path),
                                        TText{"Elev.InCopyFolder", "%s already exists in the destination folder!"})) {

@@ -489,18 +489,25 @@ void TPathAwayExchange::TellOfUnreadLines() {
 void TPathAwayExchange::RefuseSharedFiles(const TExchangeData& data) const {
     const QString first = folders_.isEmpty() ? QString() : folders_.front();
     // Each route or track is a file named after the last part of its name, and the PDA tells no case apart: two of
-    // one folder whose names give one file would become one, and the other would be lost.
+    // one folder whose names give one file would become one, and the other would be lost. That holds for two of the
+    // very same name as well, from a group and its sub-group or from one group, and those are named with their groups.
+    const auto groupOf = [&](const auto& line) { return line.Folder.isEmpty() ? first : line.Folder; };
     const auto check = [&](const auto& lines) {
         for (const QString& folder : folders_) {
-            std::map<QString, QString> nameOfFile;
+            std::map<QString, const std::remove_cvref_t<decltype(lines.front())>*> lineOfFile;
             for (const auto& line : lines) {
-                if (!IsUnder(line.Folder.isEmpty() ? first : line.Folder, folder)) continue;
-                const auto [kept, added] = nameOfFile.try_emplace(PlainName(line.Name).toLower(), line.Name);
-                if (added || kept->second == line.Name) continue;
+                if (!IsUnder(groupOf(line), folder)) continue;
+                const auto [kept, added] = lineOfFile.try_emplace(PlainName(line.Name).toLower(), &line);
+                if (added) continue;
+                const auto& other = *kept->second;
+                const bool sameName = other.Name.compare(line.Name, Qt::CaseInsensitive) == 0;
+                const auto shown = [&](const auto& named) {
+                    return sameName ? groupOf(named) + '\\' + named.Name : named.Name;
+                };
                 throw EPathaway(Format(Translate("PathAway.SharedFile",
                                                  "\"%s\" and \"%s\" would become one file on the PDA, and one of "
                                                  "them would be lost. Please rename one of them."),
-                                       kept->second, line.Name));
+                                       shown(other), shown(line)));
             }
         }
     };

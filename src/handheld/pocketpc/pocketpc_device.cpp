@@ -394,7 +394,7 @@ bool TCEInfoBase::AddWaypoint(const TCEWaypoint&, const QString&) {
     return false;
 }
 
-bool TCEInfoBase::ReplaceWaypoint(const TCEWaypoint&) {
+bool TCEInfoBase::ReplaceWaypoint(const TCEWaypoint&, const QString&) {
     return false;
 }
 
@@ -580,37 +580,46 @@ QString TCEInfoVariant::MediaFolder() const {
     return HomeFolder() + "\\Media\\";
 }
 
-QString TCEInfoVariant::FreeMediaName(const QString& fileName) const {
+QString TCEInfoVariant::FreeMediaName(const QString& fileName, const QString& own) const {
     // The handheld finds a waypoint's picture by its bare name in the media folder, so a picture of another
     // waypoint that bears the same name is left where it is, and this one takes a number.
     const QString stem = BaseNameOf(fileName);
     const QString extension = fileName.mid(stem.size());
     QString name = fileName;
     quint32 size = 0;
-    for (int n = 2; RapiGetFileSize(MediaFolder() + name, size); ++n)
+    for (int n = 2; name.compare(own, Qt::CaseInsensitive) != 0 && RapiGetFileSize(MediaFolder() + name, size); ++n)
         name = stem + "_" + QString::number(n) + extension;
     return name;
+}
+
+bool TCEInfoVariant::SendWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath, bool replace) {
+    const TUpdate update(*this, DeviceList::Waypoints);
+    const int replaced = replace ? FindWaypoint(waypoint.Name) : -1;
+    const bool withMedia = database_.Generation() == DeviceGeneration::WindowsMobile5 && !mediaPath.isEmpty() &&
+                           QFileInfo(mediaPath).isFile();
+    TCEWaypoint sent = waypoint;
+    if (withMedia)
+        sent.MediaFile =
+            FreeMediaName(FileNameOf(mediaPath), replaced >= 0 ? Waypoints()[replaced].MediaFile : QString());
+    const auto record = MakeDeviceWaypointRecord(sent);
+    if (!(replace ? database_.UpdateDeviceWaypoint(sent.Name, record) : database_.AddDeviceWaypoint(sent.Name, record)))
+        return false;
+    const bool whole = !withMedia || RapiCopyToDevice(mediaPath, MediaFolder() + sent.MediaFile, false);
+    if (replace)
+        ReplaceWaypointEntry(sent);
+    else
+        AddWaypointEntry(sent);
+    return whole;
 }
 
 bool TCEInfoVariant::AddWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath) {
     // A route that came to stand for two waypoints would lose the point on the next read.
     if (!RoutesConfusedBy(waypoint.Name).isEmpty()) return false;
-    const TUpdate update(*this, DeviceList::Waypoints);
-    const bool withMedia = database_.Generation() == DeviceGeneration::WindowsMobile5 && !mediaPath.isEmpty() &&
-                           QFileInfo(mediaPath).isFile();
-    TCEWaypoint sent = waypoint;
-    if (withMedia) sent.MediaFile = FreeMediaName(FileNameOf(mediaPath));
-    if (!database_.AddDeviceWaypoint(sent.Name, MakeDeviceWaypointRecord(sent))) return false;
-    const bool whole = !withMedia || RapiCopyToDevice(mediaPath, MediaFolder() + sent.MediaFile, false);
-    AddWaypointEntry(sent);
-    return whole;
+    return SendWaypoint(waypoint, mediaPath, false);
 }
 
-bool TCEInfoVariant::ReplaceWaypoint(const TCEWaypoint& waypoint) {
-    const TUpdate update(*this, DeviceList::Waypoints);
-    if (!database_.UpdateDeviceWaypoint(waypoint.Name, MakeDeviceWaypointRecord(waypoint))) return false;
-    ReplaceWaypointEntry(waypoint);
-    return true;
+bool TCEInfoVariant::ReplaceWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath) {
+    return SendWaypoint(waypoint, mediaPath, true);
 }
 
 bool TCEInfoVariant::DeleteRoute(const QString& name) {

@@ -112,7 +112,8 @@ public:
     virtual bool DeleteWaypoint(const QString& name);
     /// With a picture or sound to go along, on the generations that keep one.
     virtual bool AddWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath = {});
-    virtual bool ReplaceWaypoint(const TCEWaypoint& waypoint);
+    /// The waypoint of that name takes the record, and its picture goes up as a new waypoint's would.
+    virtual bool ReplaceWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath = {});
     virtual bool DeleteRoute(const QString& name);
     /// False when not all of it arrived.
     virtual bool AddRoute(const TCERoute& route);
@@ -175,7 +176,7 @@ public:
     void ReadRoutes() override;
     bool DeleteWaypoint(const QString& name) override;
     bool AddWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath = {}) override;
-    bool ReplaceWaypoint(const TCEWaypoint& waypoint) override;
+    bool ReplaceWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath = {}) override;
     bool DeleteRoute(const QString& name) override;
     bool AddRoute(const TCERoute& route) override;
     bool InstallApplication(const QString& sourceFolder, const QString& mapSourceFolder) override;
@@ -187,8 +188,11 @@ protected:
 
 private:
     QString MediaFolder() const;
-    /// `fileName`, or the first of its numbered forms, that the media folder does not hold yet.
-    QString FreeMediaName(const QString& fileName) const;
+    /// `fileName`, or the first of its numbered forms, that the media folder does not hold yet or that is `own`,
+    /// the picture of the waypoint being replaced.
+    QString FreeMediaName(const QString& fileName, const QString& own) const;
+    /// Writes the record (`replace`: over the waypoint of its name) and copies its picture under a free name.
+    bool SendWaypoint(const TCEWaypoint& waypoint, const QString& mediaPath, bool replace);
 
     TDeviceDatabase database_;
     bool mounted_ = false;

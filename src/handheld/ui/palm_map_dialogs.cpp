@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -273,5 +274,8 @@ void TPalmExportMapDlg::Apply() {
                        MessageKind::Warning, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
         throw ECancelled();
     }
-    MapName = name;
+    // The map replaced keeps its own name, as its file does.
+    const auto taken = std::ranges::find_if(
+        takenNames_, [&](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; });
+    MapName = taken != takenNames_.end() ? *taken : name;
 }

@@ -273,6 +273,43 @@ TEST_F(VmiWindows, CancelPutsBackTheConfigurationFileThatAutoUpdateRewrote) {
     EXPECT_TRUE(ReadWholeFile(saved) == savedBefore);
 }
 
+// Two files rewritten by Update Map, one of which cannot be written back: Cancel still puts back the other, and names
+// the one that it could not.
+TEST_F(VmiWindows, CancelPutsBackEveryRewrittenFileAndNamesTheOneItCouldNot) {
+    const QString first = HomePath("a.cvc");
+    const QString second = HomePath("b.cvc");
+    TCvnMapLayers layers;
+    layers.SetSettingsKey(AppSettings("Overlay\\VMI"));
+    layers.AddLayer({.Name = "Road", .Color = 1});
+    layers.SaveToSettings();
+    layers.SaveToFile(first);
+    layers.SaveToFile(second);
+    const QByteArray before = ReadWholeFile(second);
+    layers.LoadConfigFile(first);
+    TCvnMapLayersForm form(nullptr, layers);
+    for (const QString& path : {first, second}) {
+        form.OpenConfiguration(path);
+        layers.FindLayer("Road")->Color = 2;
+        Press(form, "UpdateMapButton");
+        ASSERT_FALSE(ReadWholeFile(path) == before) << qPrintable(path);
+    }
+    // A folder where the first file was: nothing can be written there under its name.
+    QFile::remove(first);
+    QDir().mkpath(first);
+    TDialogScript user;
+    user.Handle("MessageBox", [&](QDialog& box) {
+        EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(),
+                    testing::HasSubstr(
+                        ("could not be put back as they were before the changes:\n\nCannot write \"" + first + "\"")
+                            .toStdString()));
+        Screenshot(box, "map_layers_not_restored");
+        box.accept();
+    });
+    form.reject();
+    EXPECT_TRUE(user.Finished());
+    EXPECT_TRUE(ReadWholeFile(second) == before) << "byte for byte";
+}
+
 TEST_F(VmiWindows, CancelOfTheOwnersLayersUndoesWhatUpdateMapShowedAndDropsWhatOkDidNotKeep) {
     const QString roads = "\\USA\\Roads\\Local Roads";
     TCvnMapLayers layers;

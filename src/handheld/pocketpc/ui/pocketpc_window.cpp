@@ -365,8 +365,8 @@ void TPocketPCExchangeForm::UploadWaypoints() {
             }
             TCEWaypoint record = DeviceWaypointOf(*waypoint, device_->OsMajorVersion(), true);
             if (replace) record.Name = device_->Waypoints()[FindDeviceWaypoint(name)].Name;
-            const bool sent =
-                replace ? device_->ReplaceWaypoint(record) : device_->AddWaypoint(record, FirstLink(*waypoint));
+            const bool sent = replace ? device_->ReplaceWaypoint(record, FirstLink(*waypoint))
+                                      : device_->AddWaypoint(record, FirstLink(*waypoint));
             if (!sent) failed << name;
         }
     }

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include "core/translate.h"
 #include "core/ui/color_button.h"
 #include "core/ui/file_dialogs.h"
 #include "core/ui/help_button.h"
@@ -456,7 +457,21 @@ void TCvnMapLayersForm::KeepConfigFile() {
 }
 
 void TCvnMapLayersForm::RestoreConfigFiles() {
-    for (const auto& [path, contents] : std::exchange(keptFiles_, {})) SaveFile(path, contents);
+    // One file that cannot be written stops none of the others; it stays kept, and the user learns which it is.
+    QStringList failures;
+    for (auto kept = keptFiles_.begin(); kept != keptFiles_.end();) {
+        try {
+            SaveFile(kept->first, kept->second);
+            kept = keptFiles_.erase(kept);
+        } catch (const EFileError& error) {
+            failures << error.Message();
+            ++kept;
+        }
+    }
+    if (failures.isEmpty()) return;
+    ShowErrorBox(Translate("MapLayers.NotRestored",
+                           "These configuration files could not be put back as they were before the changes:") +
+                 "\n\n" + failures.join('\n'));
 }
 
 void TCvnMapLayersForm::AutoUpdate() {
