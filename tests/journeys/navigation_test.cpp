@@ -123,6 +123,19 @@ protected:
         Device.ConnectTo(App().Get<TGpsReceiver>());
     }
 
+    /// Checks the text of a message box, pictures it and presses `button`.
+    static std::function<void(QDialog&)> Answer(const QString& text, QMessageBox::StandardButton button,
+                                                const QString& picture) {
+        return [=](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            EXPECT_EQ(box.text(), text);
+            Screenshot(box, picture);
+            if (QAbstractButton* pressed = box.button(button)) return pressed->click();
+            ADD_FAILURE() << "no such button";
+            box.reject();
+        };
+    }
+
     TSimulatedNmeaReceiver Device;
 };
 
@@ -431,9 +444,13 @@ TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGo
 
     Device.ConnectTo(App().Get<TGpsReceiver>());
     SailToTheSecondMark();
+    User.Message("Navigation to Fairway on Evening sail was interrupted; its route is no longer in the library.",
+                 QMessageBox::Ok);
     CutShortAndStart([&] { App().Get<TRouteLibrary>().DeleteRoute(Passage()); });
+    EXPECT_TRUE(User.Finished()) << "told once";
     EXPECT_FALSE(Passage());
     EXPECT_FALSE(Navigator().IsActive());
+    CutShortAndStart();
 }
 
 TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollowed) {
@@ -472,6 +489,28 @@ TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollow
         Device.ConnectTo(App().Get<TGpsReceiver>());
         ASSERT_TRUE(Passage());
     }
+}
+
+TEST_F(NavigationInterrupted, IsOfferedAfterAWaypointOfItsRouteWasRenamedWhileItWasFollowed) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    Passage()->LinkPointsToLibrary(waypoints);
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(*Passage());
+    Run("NavigateRoute");
+    Device.Report(OffTheLeg);
+    ASSERT_TRUE(WaitUntil([&] { return Navigator().Steering().has_value(); }));
+    waypoints.RenameItem(Passage()->Points().front().Waypoint(), "Stavoren harbour");
+    // Reaching the first mark changes the plan after the rename.
+    Device.Report(Stavoren);
+    ASSERT_TRUE(WaitUntil([&] { return Navigator().Target() == 1; }));
+    const QString next = NavPointsOf(*Passage())[1].Name;
+    User.Handle("MessageBox", Answer(QString("Navigation to %1 on Evening sail was interrupted. Resume it?").arg(next),
+                                     QMessageBox::Yes, "navigation_resume_offered"));
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished()) << "the resume is offered";
+    ASSERT_TRUE(Navigator().IsActive());
+    EXPECT_EQ(Navigator().Target(), 1);
+    EXPECT_EQ(Navigator().Points().front().Name, "Stavoren harbour");
 }
 
 TEST_F(NavigationInterrupted, ToASingleWaypointIsOfferedByItsName) {
