@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/vessel/anchor_circle.h"
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
 #include "core/units/measurement_text.h"
@@ -16,6 +17,7 @@
 #include "geodesy/text/display_grid.h"
 #include "geodesy/text/grid_references.h"
 #include "geodesy/text/location_text.h"
+#include "gps/navigation/anchor_watch.h"
 #include "gps/nmea/sentence.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
@@ -511,6 +513,41 @@ TEST_F(NavigationInterrupted, IsOfferedAfterAWaypointOfItsRouteWasRenamedWhileIt
     ASSERT_TRUE(Navigator().IsActive());
     EXPECT_EQ(Navigator().Target(), 1);
     EXPECT_EQ(Navigator().Points().front().Name, "Stavoren harbour");
+}
+
+TEST_F(NavigationInterrupted, AnAnchorWatchOnWhenTheRunStopsWatchesAgainAtItsAnchorAndSaysSo) {
+    const auto drop = [&] {
+        Device.Report(Stavoren);
+        ASSERT_TRUE(WaitUntil([&] { return App().Get<TGpsReceiver>().IsFixValid(); }));
+        Run("AnchorWatch");
+        Press(App().Get<TCvnAnchorForm>(), "DropButton");
+        ASSERT_NE(App().Get<TAnchorWatch>().GetWatchState(), WatchState::Off);
+    };
+    drop();
+    User.Handle("MessageBox",
+                Answer(QString("The anchor watch was on when the program stopped. It watches again at the anchor %1.")
+                           .arg(FormatLocation(Stavoren)),
+                       QMessageBox::Ok, "anchor_watch_resumed_message"));
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished()) << "told once";
+    const auto& watch = App().Get<TAnchorWatch>();
+    EXPECT_NE(watch.GetWatchState(), WatchState::Off);
+    EXPECT_EQ(watch.Anchor(), Stavoren);
+    const auto& circle = App().Get<TAnchorCircle>().Circle();
+    ASSERT_GT(circle.Count(), 3) << "the circle is drawn again";
+    EXPECT_NEAR(SolveGeodesic(Stavoren, circle.Points().front().Location).Distance, AnchorAlarmDistance.Get(), 0.5);
+    Device.Report(Stavoren);
+    App().Get<TCvnMap>().ZoomToArea(GreatCircleDestination(Stavoren, 150, 315),
+                                    GreatCircleDestination(Stavoren, 150, 135));
+    Screenshot(App().Window, "anchor_watch_resumed");
+
+    // Switched off by the user, or closed in order, it is not taken up.
+    Press(App().Get<TCvnAnchorForm>(), "OffButton");
+    CutShortAndStart();
+    EXPECT_EQ(App().Get<TAnchorWatch>().GetWatchState(), WatchState::Off);
+    drop();
+    Restart();
+    EXPECT_EQ(App().Get<TAnchorWatch>().GetWatchState(), WatchState::Off);
 }
 
 TEST_F(NavigationInterrupted, ToASingleWaypointIsOfferedByItsName) {
