@@ -88,6 +88,33 @@ TEST(Gpx, RefusesWhatIsNotWholeGpx) {
     }
 }
 
+TEST(Gpx, ABadPointNamesItsBadNumberAndKeepsWhatCameBefore) {
+    const struct {
+        const char* Point;
+        const char* Message;
+    } cases[] = {
+        {"<rtept lat='20.7' lon='abc'/>", "'abc' is not a valid floating point value."},
+        {"<rtept lat='2O.7' lon='-156.9'/>", "'2O.7' is not a valid floating point value."},
+        {"<rtept lat='' lon='-156.9'/>", "'' is not a valid floating point value."},
+        {"<rtept lat='20.7'/>", "Invalid GPX waypoint"},
+    };
+    for (const auto& [point, message] : cases) {
+        TGpx gpx;
+        const QByteArray text = QByteArray(
+                                    "<gpx><wpt lat='20.7' lon='-156.9'/><rte><name>Cut</name>"
+                                    "<rtept lat='20.7' lon='-156.8'/>") +
+                                point + "</rte></gpx>";
+        try {
+            gpx.LoadFromFile(WriteHomeFile("bad.gpx", text));
+            ADD_FAILURE() << point;
+        } catch (const EGpx& error) {
+            EXPECT_EQ(error.Message(), QString(message)) << point;
+        }
+        EXPECT_EQ(gpx.Data.Waypoints.size(), 1U) << point;
+        EXPECT_TRUE(gpx.Data.Routes.empty()) << "the partly read route is not kept " << point;
+    }
+}
+
 TEST(Gpx, AFileCutShortGivesWhatCameBeforeTheCutAndSaysSo) {
     const QByteArray whole = ReadWholeFile(SamplePath("gpx/run.gpx"));
     const TExchangeData all = Parse(whole);

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/vessel/anchor_circle.h"
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
 #include "core/units/measurement_text.h"
@@ -16,6 +17,7 @@
 #include "geodesy/text/display_grid.h"
 #include "geodesy/text/grid_references.h"
 #include "geodesy/text/location_text.h"
+#include "gps/navigation/anchor_watch.h"
 #include "gps/nmea/sentence.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
@@ -121,6 +123,19 @@ protected:
         Settings::Reload();
         Start();
         Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    /// Checks the text of a message box, pictures it and presses `button`.
+    static std::function<void(QDialog&)> Answer(const QString& text, QMessageBox::StandardButton button,
+                                                const QString& picture) {
+        return [=](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            EXPECT_EQ(box.text(), text);
+            Screenshot(box, picture);
+            if (QAbstractButton* pressed = box.button(button)) return pressed->click();
+            ADD_FAILURE() << "no such button";
+            box.reject();
+        };
     }
 
     TSimulatedNmeaReceiver Device;
@@ -431,9 +446,13 @@ TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGo
 
     Device.ConnectTo(App().Get<TGpsReceiver>());
     SailToTheSecondMark();
+    User.Message("Navigation to Fairway on Evening sail was interrupted; its route is no longer in the library.",
+                 QMessageBox::Ok);
     CutShortAndStart([&] { App().Get<TRouteLibrary>().DeleteRoute(Passage()); });
+    EXPECT_TRUE(User.Finished()) << "told once";
     EXPECT_FALSE(Passage());
     EXPECT_FALSE(Navigator().IsActive());
+    CutShortAndStart();
 }
 
 TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollowed) {
@@ -472,6 +491,63 @@ TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollow
         Device.ConnectTo(App().Get<TGpsReceiver>());
         ASSERT_TRUE(Passage());
     }
+}
+
+TEST_F(NavigationInterrupted, IsOfferedAfterAWaypointOfItsRouteWasRenamedWhileItWasFollowed) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    Passage()->LinkPointsToLibrary(waypoints);
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(*Passage());
+    Run("NavigateRoute");
+    Device.Report(OffTheLeg);
+    ASSERT_TRUE(WaitUntil([&] { return Navigator().Steering().has_value(); }));
+    waypoints.RenameItem(Passage()->Points().front().Waypoint(), "Stavoren harbour");
+    // Reaching the first mark changes the plan after the rename.
+    Device.Report(Stavoren);
+    ASSERT_TRUE(WaitUntil([&] { return Navigator().Target() == 1; }));
+    const QString next = NavPointsOf(*Passage())[1].Name;
+    User.Handle("MessageBox", Answer(QString("Navigation to %1 on Evening sail was interrupted. Resume it?").arg(next),
+                                     QMessageBox::Yes, "navigation_resume_offered"));
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished()) << "the resume is offered";
+    ASSERT_TRUE(Navigator().IsActive());
+    EXPECT_EQ(Navigator().Target(), 1);
+    EXPECT_EQ(Navigator().Points().front().Name, "Stavoren harbour");
+}
+
+TEST_F(NavigationInterrupted, AnAnchorWatchOnWhenTheRunStopsWatchesAgainAtItsAnchorAndSaysSo) {
+    const auto drop = [&] {
+        Device.Report(Stavoren);
+        ASSERT_TRUE(WaitUntil([&] { return App().Get<TGpsReceiver>().IsFixValid(); }));
+        Run("AnchorWatch");
+        Press(App().Get<TCvnAnchorForm>(), "DropButton");
+        ASSERT_NE(App().Get<TAnchorWatch>().GetWatchState(), WatchState::Off);
+    };
+    drop();
+    User.Handle("MessageBox",
+                Answer(QString("The anchor watch was on when the program stopped. It watches again at the anchor %1.")
+                           .arg(FormatLocation(Stavoren)),
+                       QMessageBox::Ok, "anchor_watch_resumed_message"));
+    CutShortAndStart();
+    ASSERT_TRUE(User.Finished()) << "told once";
+    const auto& watch = App().Get<TAnchorWatch>();
+    EXPECT_NE(watch.GetWatchState(), WatchState::Off);
+    EXPECT_EQ(watch.Anchor(), Stavoren);
+    const auto& circle = App().Get<TAnchorCircle>().Circle();
+    ASSERT_GT(circle.Count(), 3) << "the circle is drawn again";
+    EXPECT_NEAR(SolveGeodesic(Stavoren, circle.Points().front().Location).Distance, AnchorAlarmDistance.Get(), 0.5);
+    Device.Report(Stavoren);
+    App().Get<TCvnMap>().ZoomToArea(GreatCircleDestination(Stavoren, 150, 315),
+                                    GreatCircleDestination(Stavoren, 150, 135));
+    Screenshot(App().Window, "anchor_watch_resumed");
+
+    // Switched off by the user, or closed in order, it is not taken up.
+    Press(App().Get<TCvnAnchorForm>(), "OffButton");
+    CutShortAndStart();
+    EXPECT_EQ(App().Get<TAnchorWatch>().GetWatchState(), WatchState::Off);
+    drop();
+    Restart();
+    EXPECT_EQ(App().Get<TAnchorWatch>().GetWatchState(), WatchState::Off);
 }
 
 TEST_F(NavigationInterrupted, ToASingleWaypointIsOfferedByItsName) {

@@ -371,6 +371,27 @@ TEST_F(Ais, ACrossingRaisesTheAlarm) {
     EXPECT_EQ(GetColumnText(Vessel(1), VesselColumn::Range), "-");
 }
 
+TEST_F(Ais, AVesselThatFallsSilentOnACollisionCourseIsReckonedOnAndStaysDangerous) {
+    // It heads west at 12 knots from 12 minutes east of an own ship lying still; the drawing keeps its report.
+    const TOwnShipFix own{{37.7, -122.7}, 0, 0};
+    Hear({1, RhumbLineDestination(own.Position, 12 * 1852.0 / 5, 90), 12, 270});
+    const struct {
+        std::chrono::seconds Silent;
+        double Minutes;
+    } cases[] = {
+        {0s, 12}, {4min + 59s, 7 + 1 / 60.0}, {5min + 1s, 7 - 1 / 60.0}, {6min, 6}, {9min + 59s, 2 + 1 / 60.0}};
+    std::chrono::seconds silent{};
+    for (const auto& [at, minutes] : cases) {
+        Clock.Advance(at - std::exchange(silent, at));
+        Traffic.UpdateOwnShip(own);
+        SCOPED_TRACE(at.count());
+        ASSERT_TRUE(Vessel(1).Danger);
+        EXPECT_NEAR(Vessel(1).Danger->Minutes, minutes, 0.01);
+        EXPECT_LT(Vessel(1).Danger->Distance, 50);
+        EXPECT_NEAR(Vessel(1).Encounter->Range, 12 * 1852.0 / 5, 1) << "ranged at its report";
+    }
+}
+
 TEST_F(Ais, TheSelectedVesselPageEmptiesWhenItsVesselLeavesTheList) {
     Set([](auto& settings) { settings.ExcludeVesselClassB = true; });
     TCvnCommPool pool;

@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include <memory>
 
 #include "app/features/features.h"
@@ -6,6 +8,8 @@
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_box.h"
+#include "geodesy/text/location_text.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/distance_windows.h"
 #include "gps/ui/navigation_window.h"
@@ -92,6 +96,41 @@ void AddTrip(AppContext& app, const TGpsReceiver& receiver) {
     app.On(&AppContext::SaveLibraries, [&] { trip.SaveSettings(); });
 }
 
+// The watch that is on, kept while it lasts so that a run that does not end in order takes it up again.
+const TSetting<bool> WatchedAnchor{"Anchor", "Watching", false};
+const TSetting<double> WatchedLatitude{"Anchor", "Latitude", 0};
+const TSetting<double> WatchedLongitude{"Anchor", "Longitude", 0};
+
+/// Stores whether the watch is on and where its anchor lies, on disk at once, and only when that changes: an alarm
+/// that comes and goes writes nothing.
+void KeepAnchorWatch(const TAnchorWatch& watch) {
+    const bool on = watch.GetWatchState() != WatchState::Off;
+    const TLatLong anchor = on ? watch.Anchor() : TLatLong{0, 0};
+    if (WatchedAnchor.Get() == on && WatchedLatitude.Get() == anchor.Latitude &&
+        WatchedLongitude.Get() == anchor.Longitude)
+        return;
+    WatchedAnchor.Set(on);
+    WatchedLatitude.Set(anchor.Latitude);
+    WatchedLongitude.Set(anchor.Longitude);
+    try {
+        Settings::Flush();
+    } catch (const EFileError&) {
+        // The saves tell of the disk.
+    }
+}
+
+/// A watch that was on when the last run stopped without closing watches again at its anchor, and says so once. Before
+/// a fix comes it counts the time without a position, as it always does, and alarms when that lasts.
+void ResumeAnchorWatch(TAnchorWatch& watch) {
+    const TLatLong anchor{WatchedLatitude.Get(), WatchedLongitude.Get()};
+    if (!WatchedAnchor.Get() || !IsValidLatLong(anchor)) return KeepAnchorWatch(watch);
+    watch.Arm(anchor);
+    ShowInformationBox(Translate("Anchor.Resumed",
+                                 "The anchor watch was on when the program stopped. It watches again at the anchor "
+                                 "%1.")
+                           .arg(FormatLocation(anchor)));
+}
+
 void AddAnchorWatch(AppContext& app, const TGpsReceiver& receiver) {
     auto& watch = app.Own<TAnchorWatch>(receiver);
     // Before the first position there is no boat to anchor. A position lost later leaves the anchor to be watched.
@@ -104,7 +143,18 @@ void AddAnchorWatch(AppContext& app, const TGpsReceiver& receiver) {
     QObject::connect(&receiver, &TFixSource::OnLocationChanged, &watch, [&app, &receiver, positionReceived] {
         if (receiver.FixAge() && !std::exchange(*positionReceived, true)) app.Commands.Refresh();
     });
-    app.On(&AppContext::Closing, [&] { watch.Disarm(); });
+    app.On(&AppContext::Started, [&watch] {
+        QTimer::singleShot(0, &watch, [&watch] {
+            ReportErrors([&] { ResumeAnchorWatch(watch); });
+            QObject::connect(&watch, &TAnchorWatch::OnStateChange, &watch, [&watch] { KeepAnchorWatch(watch); });
+        });
+    });
+    // Closing the program ends the watch: no alarm could sound after it, and one taken up at a later start, perhaps
+    // in another anchorage, would alarm at once. Only a run that stops without closing leaves it to be taken up.
+    app.On(&AppContext::Closing, [&] {
+        watch.Disarm();
+        KeepAnchorWatch(watch);
+    });
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ TCommand& AddFollowCommand(AppContext& app, const QString& id, const QString& ca
 const TSetting<QString> NavigatedRoute{"Navigation", "Resume Route", {}};
 const TSetting<QString> NavigatedWaypoint{"Navigation", "Resume Waypoint", {}};
 const TSetting<int> NavigatedTarget{"Navigation", "Resume Target", 0};
+/// The name of the point steered for, to tell of a navigation whose route went.
+const TSetting<QString> NavigatedPoint{"Navigation", "Resume Point", {}};
 
 bool SamePoints(const std::vector<TLegEnd>& a, const std::vector<TLegEnd>& b) {
     return std::ranges::equal(
@@ -83,10 +85,11 @@ auto* FindByPath(const Library& library, const QString& path) {
     return folder ? library.FindItem(*folder, path.mid(cut + 1)) : nullptr;
 }
 
-void StoreNavigated(const QString& route, const QString& waypoint, int target) {
+void StoreNavigated(const QString& route, const QString& waypoint, int target, const QString& point = {}) {
     NavigatedRoute.Set(route);
     NavigatedWaypoint.Set(waypoint);
     NavigatedTarget.Set(target);
+    NavigatedPoint.Set(point);
     try {
         // On disk at once: only a run cut short leaves it there.
         Settings::Flush();
@@ -121,10 +124,18 @@ public:
             route_.reset();
             return StoreNavigated({}, {}, 0);
         }
+        // The library's route that the navigator follows is kept by that alone: its points change with it, and a
+        // waypoint renamed on it, or a namesake elsewhere, makes it no other route.
+        if (const auto* followed = dynamic_cast<const TCvnRoute*>(navigator_.Route());
+            followed && libraries_.Routes.FolderOf(followed)) {
+            if (route_.get() != followed) route_ = libraries_.Routes.Hold({const_cast<TCvnRoute*>(followed)}).at(0);
+            routeName_ = navigator_.Name();
+            return StoreNavigated(libraries_.Routes.PathOf(followed), {}, navigator_.Target(), TargetName());
+        }
         const auto& points = navigator_.Points();
         if (route_ && routeName_ == navigator_.Name() && libraries_.Routes.FolderOf(route_.get()) &&
             SamePoints(NavPointsOf(*route_), points)) {
-            return StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target());
+            return StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target(), TargetName());
         }
         route_.reset();
         if (points.size() == 1) {
@@ -137,7 +148,7 @@ public:
             if (route->Name == navigator_.Name() && SamePoints(NavPointsOf(*route), points)) {
                 route_ = libraries_.Routes.Hold({route}).at(0);
                 routeName_ = navigator_.Name();
-                return StoreNavigated(libraries_.Routes.PathOf(route), {}, navigator_.Target());
+                return StoreNavigated(libraries_.Routes.PathOf(route), {}, navigator_.Target(), TargetName());
             }
         }
         StoreNavigated({}, {}, 0);
@@ -147,8 +158,10 @@ private:
     /// Stores the followed route's path anew. Its points are compared only as the plan changes, as they always were.
     void FollowRoute() {
         if (!route_ || !navigator_.IsActive() || !libraries_.Routes.FolderOf(route_.get())) return;
-        StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target());
+        StoreNavigated(libraries_.Routes.PathOf(route_.get()), {}, navigator_.Target(), TargetName());
     }
+
+    QString TargetName() const { return navigator_.Points().at(navigator_.Target()).Name; }
 
     const TNavigator& navigator_;
     const TLibraries& libraries_;
@@ -158,13 +171,27 @@ private:
     QString routeName_;
 };
 
-/// Offers once to go on with a navigation that a run cut short left behind; one whose route or point is gone is
-/// forgotten without a word.
+/// Offers once to go on with a navigation that a run cut short left behind; one whose route or point is gone is told
+/// of once.
 void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries& libraries) {
     const QString routePath = NavigatedRoute.Get();
     const QString waypointPath = NavigatedWaypoint.Get();
     const int target = NavigatedTarget.Get();
+    const QString point = NavigatedPoint.Get();
     StoreNavigated({}, {}, 0);
+    const QString lastName = (routePath.isEmpty() ? waypointPath : routePath).section('\\', -1);
+    if (!routePath.isEmpty() && !FindByPath(libraries.Routes, routePath)) {
+        return ShowInformationBox(Translate("Nav.ResumeRouteGone",
+                                            "Navigation to %1 on %2 was interrupted; its route is no longer in the "
+                                            "library.")
+                                      .arg(point, lastName));
+    }
+    if (!waypointPath.isEmpty() && !FindByPath(libraries.Waypoints, waypointPath)) {
+        return ShowInformationBox(
+            Translate("Nav.ResumeWaypointGone",
+                      "Navigation to %1 was interrupted; its waypoint is no longer in the library.")
+                .arg(lastName));
+    }
     if (const TCvnRoute* route = routePath.isEmpty() ? nullptr : FindByPath(libraries.Routes, routePath)) {
         if (target < 0 || target >= route->Count()) return;
         const QString point = NavPointsOf(*route)[target].Name;

@@ -16,12 +16,17 @@
 
 namespace {
 
-/// Two attributes of the open element, both of which must be numbers.
+/// Two attributes of the open element, both of which must be numbers. A missing one makes the point invalid; a text
+/// that is no number is named, so that the user can find it in the file.
 std::pair<double, double> ReadCoordinates(const TXmlReader& xml, QStringView firstName, QStringView secondName) {
     const auto first = xml.NumberAttribute(firstName);
     const auto second = xml.NumberAttribute(secondName);
-    if (!first || !second) throw EGpx(Translate("Gpx.InvalidWaypoint", "Invalid GPX waypoint"));
-    return {*first, *second};
+    if (first && second) return {*first, *second};
+    const QXmlStreamAttributes attributes = xml.Attributes();
+    if (!attributes.hasAttribute(firstName.toString()) || !attributes.hasAttribute(secondName.toString()))
+        throw EGpx(Translate("Gpx.InvalidWaypoint", "Invalid GPX waypoint"));
+    const QString text = xml.Attribute(first ? secondName : firstName);
+    throw EGpx("'" + text.left(100) + "' " + Translate("F0303800", "is not a valid floating point value."));
 }
 
 /// A time that cannot be read is no time (0, which every writer and list leaves out): the file keeps its text, and the

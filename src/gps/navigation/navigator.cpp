@@ -31,6 +31,7 @@ TNavigator::TNavigator(const TGpsReceiver& receiver) : receiver_(receiver) {
 
 void TNavigator::GoTo(const TLegEnd& destination) {
     disconnect(routeEdits_);
+    route_.clear();
     Begin(destination.Name, {destination});
 }
 
@@ -38,6 +39,7 @@ void TNavigator::SetRoute(const QString& name, const TCvnBaseRoute& route) {
     if (route.Count() == 0) throw ECorvane(Translate("Nav.EmptyRoute", "The route has no points."));
     disconnect(routeEdits_);
     routeEdits_ = connect(&route, &TCvnBaseRoute::OnChange, this, [this, &route] { TakeEdits(route); });
+    route_ = &route;
     Begin(name, NavPointsOf(route));
 }
 
@@ -56,6 +58,7 @@ void TNavigator::SetTarget(int index) {
 
 void TNavigator::Stop() {
     disconnect(routeEdits_);
+    route_.clear();
     name_.clear();
     points_.clear();
     steering_.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "core/objects/base_route.h"
 #include "gps/gps_receiver.h"
 #include "gps/navigation/steering.h"
@@ -36,6 +38,8 @@ public:
 
     bool IsActive() const { return !points_.empty(); }
     const QString& Name() const { return name_; }
+    /// The route given to `SetRoute` while it is followed and lives; null when going to a point.
+    const TCvnBaseRoute* Route() const { return route_.data(); }
     const std::vector<TLegEnd>& Points() const { return points_; }
     int Target() const { return target_; }
     /// Empty without a valid fix.
@@ -62,6 +66,7 @@ private:
 
     const TGpsReceiver& receiver_;
     QMetaObject::Connection routeEdits_;
+    QPointer<const TCvnBaseRoute> route_;
     QString name_;
     std::vector<TLegEnd> points_;
     int target_ = 0;

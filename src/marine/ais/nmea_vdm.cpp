@@ -1,5 +1,7 @@
 #include "marine/ais/nmea_vdm.h"
 
+#include <limits>
+
 #include "core/geo/angles.h"
 #include "core/geo/great_circle.h"
 #include "core/ui/sound.h"
@@ -120,8 +122,10 @@ void TCvnNmeaVdm::UpdateOwnShip(const std::optional<TOwnShipFix>& fix) {
 }
 
 void TCvnNmeaVdm::Assess(TNmeaVdmVessel& vessel, const TOwnShipFix& own, TDateTime now) const {
-    // The CPA always goes by the dead-reckoned position; the range goes by the one that is drawn.
-    const TLatLong reckoned = vessel.GetDeadReckonedPosition(now, settings_.MinsForNotUpdating);
+    // The CPA always goes by the dead-reckoned position, also once the signal counts as lost: a silent vessel
+    // sails on, and putting it back where it last spoke would tell the skipper it is farther off than it is. The
+    // range goes by the position that is drawn.
+    const TLatLong reckoned = vessel.GetDeadReckonedPosition(now, std::numeric_limits<int>::max());
     TGcResult line = SolveGeodesic(own.Position, reckoned);
     const auto cpa = vessel.ComputeCpa(own, line.Distance, line.ForwardAzimuth, now);
     if (const TLatLong drawn = PositionOf(vessel, now); drawn != reckoned) line = SolveGeodesic(own.Position, drawn);
