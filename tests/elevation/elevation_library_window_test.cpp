@@ -788,4 +788,6 @@ TEST(SelectElevationFilesDlg, CountsTheChosenFilesAgainstAllFound) {
     list.topLevelItem(3)->setSelected(true);
     list.topLevelItem(0)->setSelected(true);
     EXPECT_EQ(counts.text(), "3 Files of 4 Selected");
+    // Each one-byte file shows as 1 K, so three of them add up to 3 K, not to their 3 bytes rounded up once.
+    EXPECT_EQ(Child<QLabel>(dialog, "SizeLabel").text(), "Size of selected files: 3 K");
 }

@@ -20,6 +20,11 @@
 
 namespace {
 
+/// A row's size as it is shown: kilobytes, rounded up.
+qint64 Kilobytes(qint64 bytes) {
+    return (bytes + 1023) / 1024;
+}
+
 QTreeWidget* MakeList(QWidget* parent, const QString& objectName, const QStringList& columns) {
     auto* list = Make<QTreeWidget>(parent, objectName);
     list->setColumnCount(columns.size());
@@ -85,7 +90,7 @@ void TSelectElevationFilesDlg::Fill(const std::vector<TFoundFile>& files) {
     list_->clear();
     for (const TFoundFile& file : files) {
         // Kilobytes, rounded up, with thousands separators.
-        const QString kilobytes = QLocale().toString((file.Size + 1023) / 1024) + " K";
+        const QString kilobytes = QLocale().toString(Kilobytes(file.Size)) + " K";
         auto* row = new QTreeWidgetItem(list_, {QDir::toNativeSeparators(file.Path), kilobytes});
         row->setData(0, Qt::UserRole, file.Path);
         row->setData(1, Qt::UserRole, file.Size);
@@ -116,6 +121,13 @@ QStringList TSelectElevationFilesDlg::SelectedFiles() const {
     return paths;
 }
 
+qint64 TSelectElevationFilesDlg::SelectedKilobytes() const {
+    qint64 kilobytes = 0;
+    for (const QTreeWidgetItem* row : list_->selectedItems())
+        kilobytes += Kilobytes(row->data(1, Qt::UserRole).toLongLong());
+    return kilobytes;
+}
+
 qint64 TSelectElevationFilesDlg::SelectedBytes() const {
     qint64 bytes = 0;
     for (const QTreeWidgetItem* row : list_->selectedItems()) bytes += row->data(1, Qt::UserRole).toLongLong();
@@ -130,7 +142,7 @@ void TSelectElevationFilesDlg::ShowCounts() {
     const int selected = static_cast<int>(list_->selectedItems().size());
     counts_->setText(ElevationFileCountText(selected, RowCount()));
     size_->setText(selected ? Translate("F0301070", "Size of selected files: %.0n K")
-                                  .replace("%.0n", QLocale().toString((SelectedBytes() + 1023) / 1024))
+                                  .replace("%.0n", QLocale().toString(SelectedKilobytes()))
                             : QString());
 }
 

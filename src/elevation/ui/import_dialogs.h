@@ -27,6 +27,8 @@ public:
     /// The chosen paths, in list order, after OK.
     QStringList SelectedFiles() const;
     qint64 SelectedBytes() const;
+    /// The sum of the selected rows' shown sizes, as the size panel gives it.
+    qint64 SelectedKilobytes() const;
     bool CopyFiles() const;
 
 protected:
