@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <tuple>
+
 #include "platform/byte_stream.h"
 #include "support/test_support.h"
 
@@ -74,6 +76,13 @@ TEST(ImgStyles, AGoodLoadAddsTheMissingDefaultsAndMergesCodes) {
     for (const auto& [scale, shown] : {std::pair(1000.0, true), {50000.0, true}, {999.0, false}, {100000.0, false}}) {
         EXPECT_EQ(park->InScale(scale), shown) << scale;
     }
+    // What an element leaves out keeps the kind's own starting value: a line labels at its centre, on a box with a
+    // background; the built-in fallback line of code 0 labels along its segments, bare.
+    const TCvnGarminResource* road = styles.FindResource(TImgKind::Line, 256);
+    EXPECT_EQ(std::tuple(road->LabelPosition, road->OpaqueBackground, road->Box), std::tuple(0, true, true));
+    const TCvnGarminResource* fallback = styles.FindResource(TImgKind::Line, 0);
+    EXPECT_EQ(std::tuple(fallback->LabelPosition, fallback->OpaqueBackground, fallback->Box),
+              std::tuple(1, false, false));
 }
 
 TEST(ImgStyles, EqualStylesShareOneIndex) {

@@ -78,21 +78,27 @@ void TakeScales(const QXmlStreamAttributes& attributes, TCvnGarminResource& reso
     if (const auto low = DoubleOf(attributes, "MINSCALE")) resource.MinScale = *low;
 }
 
-TCvnGarminResource DefaultResource(TImgKind kind) {
+/// A resource of the kind as it starts before a stored form fills it in.
+TCvnGarminResource NewResource(TImgKind kind) {
     TCvnGarminResource resource;
     resource.Kind = kind;
+    if (kind == TImgKind::Point) resource.LabelPosition = 1;
+    return resource;
+}
+
+/// The fallback resource of code 0 that every set has: lines label along their segments, with no background or box.
+TCvnGarminResource DefaultResource(TImgKind kind) {
+    TCvnGarminResource resource = NewResource(kind);
     if (kind == TImgKind::Line) {
         resource.LabelPosition = 1;
         resource.OpaqueBackground = false;
         resource.Box = false;
-    } else if (kind == TImgKind::Point) {
-        resource.LabelPosition = 1;
     }
     return resource;
 }
 
 TCvnGarminResource ReadResource(ByteReader& in, TImgKind kind) {
-    TCvnGarminResource resource = DefaultResource(kind);
+    TCvnGarminResource resource = NewResource(kind);
     if (ByteReader common = ReadSizedBlock(in); !common.AtEnd() && common.U32() == FormatVersion) {
         resource.Code = common.I32();
         common.I32();
@@ -477,7 +483,7 @@ void TCvnGarminResources::LoadFromXml(const QString& text) {
             xml.skipCurrentElement();
         } else if (name == u"AREA" || name == u"LINE" || name == u"POINT") {
             const TImgKind kind = name == u"AREA" ? TImgKind::Area : name == u"LINE" ? TImgKind::Line : TImgKind::Point;
-            TCvnGarminResource resource = DefaultResource(kind);
+            TCvnGarminResource resource = NewResource(kind);
             Take(attributes, "CODE", resource.Code);
             TakeScales(attributes, resource);
             Take(attributes, "FONT", resource.FontIndex);
