@@ -11,6 +11,7 @@
 #include "app/new_map/blank_map.h"
 #include "core/graphics/display_mode.h"
 #include "core/profile/app_profile.h"
+#include "core/units/display_settings.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_receiver.h"
 #include "libraries/routes/route_library.h"
@@ -301,7 +302,15 @@ TEST_F(Journey, EveryTypedWordDoesItsJob) {
     QTest::keyClicks(&restarted, "DAT");
     Settle();
     EXPECT_TRUE(User.Finished()) << "typed one by one, the letters open nothing";
-    User.Handle("DatumInfoDlg", [](QDialog& dialog) { dialog.reject(); });
+    // The datum's shifts are in degrees, minutes and seconds even for a user who reads positions in degrees.
+    LatLongFormat.Set(TLatLongFormat::Degrees);
+    User.Handle("DatumInfoDlg", [](QDialog& dialog) {
+        for (const char* shift : {"DLatLabel", "DLongLabel"}) {
+            EXPECT_TRUE(Child<QLabel>(dialog, shift).text().contains(QRegularExpression("^0° 00' 00(\\.0+)?\" [NE]$")))
+                << shift << ": " << Child<QLabel>(dialog, shift).text().toStdString();
+        }
+        dialog.reject();
+    });
     for (const Qt::Key key : {Qt::Key_D, Qt::Key_A, Qt::Key_T}) QTest::keyPress(&restarted, key);
     for (const Qt::Key key : {Qt::Key_T, Qt::Key_A, Qt::Key_D}) QTest::keyRelease(&restarted, key);
     EXPECT_TRUE(User.Finished()) << "DAT held";

@@ -212,6 +212,14 @@ TEST_F(MapExportJourney, ASelectionDraggedOnAChartIsExportedAndSavedAsAPicture) 
     Screenshot(Child<QWidget>(Window(), "SelectForm"), "area_selection");
     auto& selection = App().Get<TAreaSelection>();
     EXPECT_NEAR(selection.FirstCorner().Latitude, View().ScreenToLatLon(box.topLeft()).Latitude, 1e-6);
+
+    // With Shift held, a drag adds a point where it starts and one where it ends; a click adds one.
+    const int before = selection.GetPointCount();
+    DragMouse(View(), {inside, inside + QPoint(30, 20), inside + QPoint(60, 40)}, Qt::ShiftModifier);
+    EXPECT_EQ(selection.GetPointCount(), before + 2);
+    DragMouse(View(), {inside + QPoint(10, 50)}, Qt::ShiftModifier);
+    EXPECT_EQ(selection.GetPointCount(), before + 3);
+
     Press(Window(), "ClearButton");
     EXPECT_FALSE(View().HasSelection());
 }

@@ -1,5 +1,8 @@
 #include <QMenu>
 
+#include <memory>
+#include <optional>
+
 #include "app/features/features.h"
 #include "core/translate.h"
 #include "core/ui/icons.h"
@@ -25,11 +28,14 @@ void ShowSelection(TCvnMap& view, const TAreaSelection& selection) {
 
 void AddSelectMode(AppContext& app, TAreaSelection& selection) {
     auto& modes = app.Get<TMapModes>();
-    const auto corner = [&selection](bool first) {
-        return [&selection, first](const TMapMouseEvent& event) {
+    // With Shift held, the press and the release each add a point; a click that does not move adds one.
+    auto pressedAt = std::make_shared<std::optional<TLatLong>>();
+    const auto corner = [&selection, pressedAt](bool first) {
+        return [&selection, pressedAt, first](const TMapMouseEvent& event) {
             if (!IsValidLatLong(event.Position)) return;
             if (event.Modifiers & Qt::ShiftModifier) {
-                if (first) selection.AddMousePoint(event.Position);
+                if (first || *pressedAt != event.Position) selection.AddMousePoint(event.Position);
+                *pressedAt = first ? std::optional(event.Position) : std::nullopt;
             } else if (first) {
                 selection.SetFirstCorner(event.Position);
             } else {

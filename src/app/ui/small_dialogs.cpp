@@ -103,6 +103,8 @@ TDatumInfoDlg::TDatumInfoDlg(QWidget* parent, const TDatum& datum)
     for (const auto& [name, value] : parameters) {
         AddValue(form, QString(name).remove(' ') + "Label", name + ':', FloatToText(value));
     }
-    AddValue(form, "DLatLabel", "DLat:", FormatLatitude(datum.GetLatLonShift().Latitude));
-    AddValue(form, "DLongLabel", "DLong:", FormatLongitude(datum.GetLatLonShift().Longitude));
+    // The shifts are seconds of arc at most, so they are always shown in degrees, minutes and seconds.
+    const TLatLong shift = datum.GetLatLonShift();
+    AddValue(form, "DLatLabel", "DLat:", FormatLatitude(shift.Latitude, TLatLongFormat::DegreesMinutesSeconds));
+    AddValue(form, "DLongLabel", "DLong:", FormatLongitude(shift.Longitude, TLatLongFormat::DegreesMinutesSeconds));
 }

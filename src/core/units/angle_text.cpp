@@ -32,9 +32,9 @@ int LastPartOf(TLatLongFormat format) {
     }
 }
 
-TSplitAngle Split(double angle) {
+TSplitAngle Split(double angle, TLatLongFormat format = LatLongFormat.Get()) {
     TSplitAngle split;
-    split.Last = LastPartOf(LatLongFormat.Get());
+    split.Last = LastPartOf(format);
     split.Decimals = std::max(std::clamp(LatLongResolution.Get(), 0, GreatestResolution) - 2 * split.Last, 0);
 
     const double units = std::abs(angle) * std::pow(60.0, split.Last);
@@ -50,9 +50,9 @@ TSplitAngle Split(double angle) {
     return split;
 }
 
-QString AngleText(double angle, bool shortForm, const QString& hemisphere) {
+QString AngleText(double angle, bool shortForm, const QString& hemisphere, TLatLongFormat format) {
     static const std::array<QString, 3> marks{"° ", "' ", "\" "};
-    const TSplitAngle split = Split(angle);
+    const TSplitAngle split = Split(angle, format);
     const bool withFraction = !shortForm || split.Fraction != 0;
     int last = split.Last;
     while (!withFraction && last > 0 && split.Parts[last] == 0) --last;
@@ -69,11 +69,20 @@ QString AngleText(double angle, bool shortForm, const QString& hemisphere) {
 }  // namespace
 
 QString FormatLatitude(double latitude, bool shortForm) {
-    return AngleText(latitude, shortForm, latitude >= 0 ? Translate("G00050", "N") : Translate("G00060", "S"));
+    return FormatLatitude(latitude, LatLongFormat.Get(), shortForm);
 }
 
 QString FormatLongitude(double longitude, bool shortForm) {
-    return AngleText(longitude, shortForm, longitude >= 0 ? Translate("G00070", "E") : Translate("G00080", "W"));
+    return FormatLongitude(longitude, LatLongFormat.Get(), shortForm);
+}
+
+QString FormatLatitude(double latitude, TLatLongFormat format, bool shortForm) {
+    return AngleText(latitude, shortForm, latitude >= 0 ? Translate("G00050", "N") : Translate("G00060", "S"), format);
+}
+
+QString FormatLongitude(double longitude, TLatLongFormat format, bool shortForm) {
+    return AngleText(longitude, shortForm, longitude >= 0 ? Translate("G00070", "E") : Translate("G00080", "W"),
+                     format);
 }
 
 TDmsTexts FormatDmsParts(double angle) {

@@ -5,23 +5,24 @@
 
 namespace {
 
-void Send(TCvnMap& view, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, point, view.mapToGlobal(point), button, held, Qt::NoModifier);
+void Send(TCvnMap& view, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held,
+          Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, point, view.mapToGlobal(point), button, held, modifiers);
     QApplication::sendEvent(&view.Host(), &event);
 }
 
 }  // namespace
 
-void PressMouse(TCvnMap& view, QPoint point, Qt::MouseButton button) {
-    Send(view, QEvent::MouseButtonPress, point, button, button);
+void PressMouse(TCvnMap& view, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    Send(view, QEvent::MouseButtonPress, point, button, button, modifiers);
 }
 
-void MoveMouse(TCvnMap& view, QPoint point, Qt::MouseButtons held) {
-    Send(view, QEvent::MouseMove, point, Qt::NoButton, held);
+void MoveMouse(TCvnMap& view, QPoint point, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers) {
+    Send(view, QEvent::MouseMove, point, Qt::NoButton, held, modifiers);
 }
 
-void ReleaseMouse(TCvnMap& view, QPoint point, Qt::MouseButton button) {
-    Send(view, QEvent::MouseButtonRelease, point, button, Qt::NoButton);
+void ReleaseMouse(TCvnMap& view, QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    Send(view, QEvent::MouseButtonRelease, point, button, Qt::NoButton, modifiers);
 }
 
 void DoubleClickMouse(TCvnMap& view, QPoint point) {
@@ -30,10 +31,10 @@ void DoubleClickMouse(TCvnMap& view, QPoint point) {
     ReleaseMouse(view, point);
 }
 
-void DragMouse(TCvnMap& view, const std::vector<QPoint>& points) {
-    PressMouse(view, points.front());
-    for (const QPoint& point : points | std::views::drop(1)) MoveMouse(view, point, Qt::LeftButton);
-    ReleaseMouse(view, points.back());
+void DragMouse(TCvnMap& view, const std::vector<QPoint>& points, Qt::KeyboardModifiers modifiers) {
+    PressMouse(view, points.front(), Qt::LeftButton, modifiers);
+    for (const QPoint& point : points | std::views::drop(1)) MoveMouse(view, point, Qt::LeftButton, modifiers);
+    ReleaseMouse(view, points.back(), Qt::LeftButton, modifiers);
 }
 
 void TurnWheel(TCvnMap& view, QPoint point, int angle) {

@@ -4,12 +4,15 @@
 #include "support/test_support.h"
 
 // The user's mouse on the view's open map, in window pixels.
-void PressMouse(TCvnMap& view, QPoint point, Qt::MouseButton button = Qt::LeftButton);
-void MoveMouse(TCvnMap& view, QPoint point, Qt::MouseButtons held = Qt::NoButton);
-void ReleaseMouse(TCvnMap& view, QPoint point, Qt::MouseButton button = Qt::LeftButton);
+void PressMouse(TCvnMap& view, QPoint point, Qt::MouseButton button = Qt::LeftButton,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void MoveMouse(TCvnMap& view, QPoint point, Qt::MouseButtons held = Qt::NoButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void ReleaseMouse(TCvnMap& view, QPoint point, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void DoubleClickMouse(TCvnMap& view, QPoint point);
 /// Presses at the first point, moves through the others and releases at the last.
-void DragMouse(TCvnMap& view, const std::vector<QPoint>& points);
+void DragMouse(TCvnMap& view, const std::vector<QPoint>& points, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void TurnWheel(TCvnMap& view, QPoint point, int angle = 120);
 
 MATCHER_P2(IsNearPoint, expected, tolerance, "") {
