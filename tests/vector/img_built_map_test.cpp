@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "mapview/paint/map_projection.h"
@@ -102,6 +103,56 @@ TMapProjection ParkView(const TImgBuilder& builder, QSize frame) {
                               .scale(perDegree * std::cos(latitude * M_PI / 180), -perDegree)
                               .translate(-longitude, -latitude),
                           QRectF(QPointF(), frame));
+}
+
+TEST(ImgBuiltMap, APartCutShortRefusesTheMapOnlyWhenItsObjectsAreReadFromThatPart) {
+    struct TCase {
+        QStringList ExtraKinds;
+        QString LastKind;
+        /// The kind named in the refusal; empty when the map opens and draws.
+        QString Refused;
+    };
+    const TCase cases[] = {{{"TYP"}, "TYP", ""},    {{"MDR", "SRT"}, "SRT", ""}, {{"MDR", "SRT"}, "MDR", ""},
+                           {{"TYP"}, "RGN", "RGN"}, {{}, "TRE", "TRE"},          {{"TYP"}, "LBL", "LBL"}};
+    const QSize frame(800, 600);
+    for (const TCase& c : cases) {
+        TImgBuilder builder;
+        builder.ExtraKinds = c.ExtraKinds;
+        builder.LastKind = c.LastKind;
+        QByteArray bytes = builder.Build();
+        // Every part is padded to whole blocks, so this cuts into the last one.
+        bytes.chop(512);
+        const QString path = WriteHomeFile("cut.img", bytes);
+        TCvnGarminResources styles;
+        TGarminImgFile file;
+        file.SetResources(&styles);
+        const std::string name = c.LastKind.toStdString();
+        const auto refusal = [](const std::function<void()>& read) {
+            try {
+                read();
+            } catch (const EGarminImg& error) {
+                return error.Message();
+            }
+            return QString();
+        };
+        const QString expected = c.Refused.isEmpty() ? QString()
+                                                     : "cut.img: The map is damaged or incomplete: its " + c.Refused +
+                                                           " part ends beyond the end of the file.";
+        QString description;
+        EXPECT_EQ(refusal([&] { description = file.Open(path).Description; }), expected) << name;
+        EXPECT_EQ(refusal([&] { file.LoadFromFile(path); }), expected) << name;
+        if (!c.Refused.isEmpty()) continue;
+        EXPECT_EQ(description, "TEST MAP") << name;
+        ASSERT_EQ(file.CountPolylines(0), 1) << name;
+        QImage picture(frame, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        EXPECT_TRUE(DrawImgMap(file, painter, 0, ParkView(builder, frame), 10'000)) << name;
+        painter.end();
+        QImage blank(frame, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        EXPECT_NE(picture, blank) << name;
+    }
 }
 
 TEST(ImgBuiltMap, AnAreaIsNamedWhateverItsStyleDraws) {

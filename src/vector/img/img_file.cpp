@@ -19,6 +19,8 @@ constexpr int MaxSubdivisions = 1'000'000;
 constexpr int MaxObjectsPerSection = 1'000'000;
 constexpr std::uint32_t NoBlock = 0xFFFF;
 constexpr std::int64_t WorldUnits = std::int64_t(1) << 24;
+/// The kinds of part that drawing and querying read.
+const QStringList UsedKinds = {"TRE", "LBL", "RGN", "NET"};
 
 /// Reads of the decoded image: whatever lies past its end reads as zero.
 class TImage {
@@ -165,7 +167,8 @@ void TImgReader::ReadDirectory() {
         }
         TGarminSubFile sub{image_.Text(at + 1, 8), image_.Text(at + 9, 3), size, blocks, 0};
         sub.Start = blocks.empty() ? image_.Size() : std::size_t(blocks.front()) * file_.BlockSize;
-        if (Find(sub.Kind.toLatin1().constData()) || blocks.empty()) {
+        // Parts of other kinds (styles, indexes, sort orders) are never read, so their state cannot refuse the map.
+        if (!UsedKinds.contains(sub.Kind) || Find(sub.Kind.toLatin1().constData()) || blocks.empty()) {
             current.reset();
             continue;
         }
@@ -515,8 +518,9 @@ void TGarminImgFile::Clear() {
 
 namespace {
 
-/// Reads the directory of subfiles. A map whose subfiles lie in its directory or run past its end is refused whole:
-/// what is left of it would be drawn as an empty map.
+/// Reads the directory of subfiles. A map whose TRE, LBL, RGN or NET lies in its directory or runs past its end is
+/// refused whole: what is left of it would be drawn as an empty map. Parts of other kinds are never read and refuse
+/// nothing.
 void ReadWholeDirectory(TImgReader& reader, const QString& path) {
     reader.ReadDirectory();
     if (const TGarminSubFile* misplaced = reader.SubFileInDirectory()) {

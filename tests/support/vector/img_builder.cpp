@@ -1,5 +1,7 @@
 #include "support/vector/img_builder.h"
 
+#include <algorithm>
+
 #include "platform/byte_stream.h"
 
 namespace {
@@ -150,9 +152,10 @@ QByteArray TImgBuilder::Build() const {
     tre.U24(0).U8(kinds).U24(Longitude).U24(Latitude).U16(0x8000 | 1000).U16(1000);
     tre.Bytes(copyrights.Data());
 
-    std::vector<std::pair<const char*, QByteArray>> subfiles{
-        {"TRE", tre.Data()}, {"LBL", lbl.Data()}, {"RGN", rgn.Data()}};
+    std::vector<std::pair<QString, QByteArray>> subfiles{{"TRE", tre.Data()}, {"LBL", lbl.Data()}, {"RGN", rgn.Data()}};
     if (!Roads.isEmpty()) subfiles.emplace_back("NET", net.Data());
+    for (const QString& kind : ExtraKinds) subfiles.emplace_back(kind, QByteArray(ExtraPartSize, char(0x5A)));
+    std::ranges::stable_partition(subfiles, [&](const auto& part) { return part.first != LastKind; });
     ByteWriter image;
     image.Fill(0x40).U8(2).Fill(0x49 - 0x41).FixedText("TEST MAP", 20).Fill(0x61 - 0x5D).U8(9).U8(0);
     image.Fill(2 * Block - image.Size());

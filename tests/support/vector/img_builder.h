@@ -47,6 +47,12 @@ struct TImgBuilder {
     /// The header bytes at LBL 0x5F and NET 0x1D, which move no offset.
     std::uint8_t LblByte5F = 0;
     std::uint8_t NetByte1D = 0;
+    /// Parts of kinds that hold no map objects (styles, indexes, sort orders), each of `ExtraPartSize` bytes, stored
+    /// after the map's own.
+    QStringList ExtraKinds;
+    int ExtraPartSize = 2048;
+    /// The kind of the part stored last, which a file cut short loses first; empty keeps the built order.
+    QString LastKind;
 
     QByteArray Build() const;
 };
