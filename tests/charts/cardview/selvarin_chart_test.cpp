@@ -423,6 +423,22 @@ TEST(ChartCardDashboard, TakesTheStoredOptionsAndKeepsTheChosenOnesForTheNextCha
     EXPECT_EQ(options.ReadInt("Presentation", -1), 0);
 }
 
+TEST(ChartCardDashboard, AnotherChartsDashboardDoesNotPutBackWhatTheUserChanged) {
+    // The 3D view's chart has a dashboard of its own, made while the map view's was showing; the user changes the
+    // presentation on the map view's, whose chart goes first, and then closes the 3D view.
+    const Settings options = AppSettings("Selvarin");
+    options.WriteInt("Presentation", 0);
+    auto other = std::make_unique<TSelvarinDashFrame>();
+    other->InitControls();
+    {
+        TSelvarinDashFrame shown;
+        shown.InitControls();
+        shown.SetPresentation(2);
+    }
+    other.reset();
+    EXPECT_EQ(options.ReadInt("Presentation", -1), 2);
+}
+
 TEST(ChartCardDashboard, HelpOpensThePageShownAndTheTidesTellTheirTimeZone) {
     std::vector<int> topics;
     SetHelpHandler([&](int topic) { topics.push_back(topic); });

@@ -95,9 +95,11 @@ TSelvarinDashFrame::TSelvarinDashFrame(QWidget* parent)
 
 TSelvarinDashFrame::~TSelvarinDashFrame() {
     const Settings options = Options();
-    options.WriteInt("Overzoom", OverzoomMode());
-    options.WriteInt("Depth Units", DepthUnitCode());
-    options.WriteInt("Presentation", Presentation());
+    const std::array<std::pair<const char*, int>, 3> current{
+        {{"Overzoom", OverzoomMode()}, {"Depth Units", DepthUnitCode()}, {"Presentation", Presentation()}}};
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (current[i].second != readOptions_[i]) options.WriteInt(current[i].first, current[i].second);
+    }
     for (const TSplitterSetting& setting : SplitterSettings()) {
         if (const QList<int> sizes = setting.Splitter->sizes(); !sizes.isEmpty() && sizes.front() > 0)
             options.Sub(setting.Section).WriteInt(setting.Value, sizes.front());
@@ -159,6 +161,7 @@ void TSelvarinDashFrame::InitControls() {
     SetOverzoomMode(options.ReadInt("Overzoom", 1));
     SetDepthUnitCode(options.ReadInt("Depth Units", 1));
     SetPresentation(options.ReadInt("Presentation", 0));
+    readOptions_ = {OverzoomMode(), DepthUnitCode(), Presentation()};
     const QSignalBlocker d(boundaries_), e(lightSectors_);
     boundaries_->setChecked(options.ReadBool("Boundaries", true));
     lightSectors_->setChecked(options.ReadBool("Light Sectors", true));

@@ -198,6 +198,9 @@ private:
     TSelvarinPortsModel ports_;
     PortSortMode sortMode_ = PortSortMode::Unsorted;
     double safetyDepth_ = 0;
+    /// Overzoom, depth units and presentation as they were read: only what changed here is written back, so that the
+    /// dashboard of another chart (the 3D view has one) does not put back what the user changed in this one.
+    std::array<int, 3> readOptions_{};
     bool querying_ = false;
     QTabWidget* pages_ = nullptr;
     QWidget* featuresPage_ = nullptr;
