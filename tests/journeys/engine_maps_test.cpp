@@ -354,6 +354,54 @@ TEST_F(EngineJourney, ThePendrelFoldersAreTakenAgainWhenDevicesComeAndGo) {
     EXPECT_EQ(listed(), QStringList{"Coast.kmp"});
 }
 
+TEST_F(EngineJourney, APendrelDiscPutInWhileTheProgramRunsIsOfferedAndItsGoingIsShown) {
+    // No folder list is stored, so the engine's folders are the roots of the discs that are in.
+    std::vector<TVolume> mounted;
+    SetPendrelVolumeSource([&] { return mounted; });
+    const auto restore = qScopeGuard([] { SetPendrelVolumeSource(MountedVolumes); });
+    emit App().VolumesChanged();
+    const auto pendrelFolder = [this] { return App().Get<TMapLibrary>().FindFolder("Pendrel® Maps"); };
+    ASSERT_EQ(pendrelFolder(), nullptr);
+
+    // The disc is in before the program has heard of it.
+    QDir().mkpath(HomePath("media/PENDREL_01"));
+    WriteHomeFile("media/PENDREL_01/Alps.kmp", "800 600 48 8 47 9 50000");
+    mounted = {{HomePath("media/PENDREL_01/"), "PENDREL_01", true, TVolumeKind::Disc}};
+    Run("MapLibrary");
+    EXPECT_NE(pendrelFolder(), nullptr) << "the library lists the disc's map as it shows";
+    App().Get<TCvnLibForm>().close();
+    mounted.clear();
+    emit App().VolumesChanged();
+    mounted = {{HomePath("media/PENDREL_01/"), "PENDREL_01", true, TVolumeKind::Disc}};
+    QStringList offered;
+    User.Accept("SelectKrenlowDlg", [&](QDialog& dialog) {
+        auto* list = dialog.findChild<QListView*>("ListView");
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            offered << list->model()->index(row, 0).data().toString();
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+        Screenshot(dialog, "pendrel_disc_choice");
+    });
+    Run("OpenKrenlowMap");
+    EXPECT_EQ(offered, QStringList{"Alps"});
+    auto& view = App().Get<TCvnMap>();
+    ASSERT_TRUE(view.HasMap());
+
+    // The disc is taken out while its map is open: the library forgets the map, and the map area says why it stays
+    // empty rather than showing what the engine has left of it.
+    QDir(HomePath("media/PENDREL_01")).removeRecursively();
+    mounted.clear();
+    emit App().VolumesChanged();
+    EXPECT_EQ(pendrelFolder(), nullptr);
+    // Below 1:1 the engine is asked to draw afresh; what it drew before may stay on screen until then.
+    view.ZoomOut();
+    const QImage frame = Screenshot(view, "pendrel_disc_gone");
+    qsizetype drawn = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) drawn += qBlue(frame.pixel(x, y)) == 64;
+    }
+    EXPECT_LT(drawn, frame.width() * frame.height() / 100) << "none of the gone map is drawn";
+}
+
 TEST_F(EngineJourney, TheMapsOfTheSwissServerAreInTheLibrary) {
     WriteHomeFile("swiss_server.txt", "Bern25 1000 800 25000 600000 200000 254\n");
     RunLibraryRefreshTimer(App());

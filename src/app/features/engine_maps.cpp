@@ -154,6 +154,13 @@ void RefreshSwissMaps(TMapLibrary& library, const std::vector<TCvnMapInfo>& maps
     for (const TCvnMapInfo& map : maps) library.Add(*folder, std::make_shared<TCvnMapInfo>(map));
 }
 
+/// The maps of the engine's folders as they are now: without a stored list those are the discs' roots, and a disc may
+/// have come or gone since the engine was last told.
+QStringList ListPendrelMapsNow() {
+    FindPendrelFolders();
+    return ListKrenlowMaps();
+}
+
 /// The products that are asked again for their maps before the generated entries are rebuilt.
 enum class Rescan { None, Pendrel, All };
 
@@ -170,7 +177,7 @@ void RefreshGeneratedEntries(TMapLibrary& library, TInstalledMaps& installed, Re
             // The entries of that product wait for its next refresh.
         }
     };
-    if (rescan != Rescan::None) attempt([&] { installed.Pendrel = ListKrenlowMaps(); });
+    if (rescan != Rescan::None) attempt([&] { installed.Pendrel = ListPendrelMapsNow(); });
     if (rescan == Rescan::All) attempt([&] { installed.Swiss = ListSwissServerMaps(); });
     attempt([&] { RefreshPendrelFolder(library, installed.Pendrel); });
     attempt([&] { RefreshSwissMaps(library, installed.Swiss); });
@@ -217,7 +224,7 @@ QString MissingKrenlowText() {
 
 void OpenKrenlowMap(AppContext& app, TCvnMap& view) {
     if (!KrenlowLibraryLoaded()) return ShowErrorBox(MissingKrenlowText());
-    const QStringList maps = ListKrenlowMaps();
+    const QStringList maps = ListPendrelMapsNow();
     if (maps.isEmpty()) return ShowErrorBox(Translate("Krenlow.NoneFound", "No Krenlow Maps Found"));
     TSelectKrenlowDlg dialog(&app.Window, maps);
     if (!dialog.Execute()) return;
@@ -334,7 +341,6 @@ void AddEngineMaps(AppContext& app) {
     app.On(&AppContext::VolumesChanged, [&library, &installed] {
         // Without a stored list the engine's folders are the discs' roots, which come and go with the discs. The Swiss
         // server is asked at the start and by the library window's own refresh, not here.
-        if (KrenlowLibraryLoaded()) FindPendrelFolders();
         RefreshGeneratedEntries(library, installed, Rescan::Pendrel);
     });
     AddLibraryRefreshTimer(app, library, installed);

@@ -1,6 +1,7 @@
 #include "raster/krenlow/krenlow_maps.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -82,6 +83,11 @@ TKrenlowEngine BindEngine() {
 
 void ApplyFolders(TKrenlowEngine& engine, const QStringList& wanted);
 
+TVolumeSource& PendrelVolumes() {
+    static TVolumeSource volumes = MountedVolumes;
+    return volumes;
+}
+
 std::recursive_mutex& EngineLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -94,7 +100,7 @@ TKrenlowEngine* FindEngine() {
     if (!engine && TComponentLibrary::IsAvailable(ComponentName)) {
         try {
             engine.emplace(BindEngine());
-            ApplyFolders(*engine, StoredPendrelFolders());
+            ApplyFolders(*engine, StoredPendrelFolders(PendrelVolumes()));
         } catch (const EMissingComponent&) {
             engine.reset();
         }
@@ -218,7 +224,12 @@ void FindPendrelFolders() {
     const std::lock_guard lock(EngineLock());
     TKrenlowEngine* engine = FindEngine();
     if (!engine) return;
-    ApplyFolders(*engine, StoredPendrelFolders());
+    ApplyFolders(*engine, StoredPendrelFolders(PendrelVolumes()));
+}
+
+void SetPendrelVolumeSource(TVolumeSource volumes) {
+    const std::lock_guard lock(EngineLock());
+    PendrelVolumes() = std::move(volumes);
 }
 
 QStringList ListKrenlowMaps() {
@@ -312,7 +323,9 @@ TRasterLayout TKrenlowMap::OpenFile(const QString& name) {
     if (const auto info = MapInfoOf(engine, name)) {
         layout.Size = {info->Right - info->Left, info->Bottom - info->Top};
         referenced_ = true;
-        copyright_ = ReadProductCopyright(Text(info->Path, sizeof info->Path));
+        const QString path = Text(info->Path, sizeof info->Path);
+        copyright_ = ReadProductCopyright(path);
+        if (QDir::isAbsolutePath(path)) file_ = path;
     }
     TCvnMapInfo record;
     record.IsKrenlowMap = true;
@@ -328,6 +341,7 @@ void TKrenlowMap::CloseFile() {
     handle_ = 0;
     referenced_ = false;
     copyright_.clear();
+    file_.clear();
 }
 
 std::int32_t TKrenlowMap::RequireMap() const {
@@ -339,6 +353,11 @@ void TKrenlowMap::DecodeRect(const QRect& rect, QImage& target) {
     const std::lock_guard lock(EngineLock());
     TKrenlowEngine& engine = RequireEngine();
     const std::int32_t handle = RequireMap();
+    // The engine keeps a map open after its disc has gone and would draw from what it has left of it.
+    if (!file_.isEmpty() && !QFileInfo::exists(file_)) {
+        throw EKrenlow(Format(
+            Translate("Krenlow.Gone", "The map %s can no longer be read: its disc or folder is gone."), FileName()));
+    }
     engine.ShowInit(handle);
     auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits());
     while (engine.Show(handle, pixels, rect.width(), rect.height(), ShowMode, rect.left(), rect.top()) == KrShowAgain) {

@@ -21,8 +21,10 @@ QStringList PendrelDiscRoots(const TVolumeSource& volumes = MountedVolumes);
 QStringList StoredPendrelFolders(const TVolumeSource& volumes = MountedVolumes);
 /// Stores the list and brings the engine's folders into line with it.
 void StorePendrelFolders(const QStringList& folders);
-/// Brings the engine's folders into line with the stored list.
+/// Brings the engine's folders into line with the stored list, or while none is stored with the discs mounted now.
 void FindPendrelFolders();
+/// Where the engine's own refreshes look for mounted discs; the mounted volumes unless a test says otherwise.
+void SetPendrelVolumeSource(TVolumeSource volumes);
 /// The names of the maps in the engine's folders; none without the engine.
 QStringList ListKrenlowMaps();
 /// Whether the engine finds a map in that folder alone. Its own folders are as they were afterwards.
@@ -61,6 +63,8 @@ private:
 
     std::int32_t handle_ = 0;
     bool referenced_ = false;
+    /// The map's file where the engine gives a full path, so that a disc taken out is noticed before it is read.
+    QString file_;
     QString copyright_;
 };
 

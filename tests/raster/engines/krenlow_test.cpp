@@ -147,6 +147,29 @@ TEST(PendrelFolders, WithoutAStoredListOnlyTheMountedDiscsAreOffered) {
     EXPECT_TRUE(ActivePendrelFolders(volumes).isEmpty());
 }
 
+TEST_F(KrenlowMaps, WithoutAStoredListTheEngineFollowsTheDiscsAsTheyComeAndGo) {
+    std::vector<TVolume> mounted;
+    SetPendrelVolumeSource([&] { return mounted; });
+    const auto restore = qScopeGuard([] { SetPendrelVolumeSource(MountedVolumes); });
+    FindPendrelFolders();
+    EXPECT_TRUE(ListKrenlowMaps().isEmpty());
+
+    const QString disc = MakeMapFolder("media/PENDREL_01", "Alps");
+    mounted = {{disc, "PENDREL_01", true, TVolumeKind::Disc}, {HomePath("media/"), "stick", true}};
+    FindPendrelFolders();
+    EXPECT_EQ(ListKrenlowMaps(), QStringList{"Alps"});
+
+    TKrenlowMap map;
+    map.Open("Alps");
+    EXPECT_EQ(map.DrawRect({0, 0, 256, 256}).pixel(100, 100), MapColour(100, 100));
+    // The disc goes while its map is open: the engine forgets the disc, and the map says why it draws no more.
+    QDir(disc).removeRecursively();
+    mounted.clear();
+    FindPendrelFolders();
+    EXPECT_TRUE(ListKrenlowMaps().isEmpty());
+    EXPECT_THROW(map.DrawRect({256, 0, 256, 256}), EKrenlow);
+}
+
 TEST_F(KrenlowMaps, TheMapChoiceNeedsASelection) {
     TSelectKrenlowDlg dialog(nullptr, {"Alps", "Coast"});
     QPushButton* ok = dialog.Buttons()->button(QDialogButtonBox::Ok);
