@@ -380,13 +380,20 @@ TEST_F(RasterViewTest, AnOverviewAndQuarterTilesComeWithLargeAreasOnly) {
         {{1023, 1024}, false, false}, {{1024, 1024}, true, false}, {{2048, 1537}, true, true}};
     for (const auto& [size, overview, quarter] : cases) {
         SCOPED_TRACE(size.width());
-        Open({.Size = size});
+        Open({.Size = size, .TrueColour = true});
         const QString path = HomePath("sized.cx4");
         ExportRasterArea(View, path, {.UseSelection = false});
         const std::uint32_t content = ByteReader(Contents(path)).Seek(12).U32();
         EXPECT_EQ((content & 0x20) != 0, overview);
         EXPECT_EQ((content & 0x40) != 0, quarter);
-        EXPECT_EQ(TCx4Map(path).GetOverviewBitmap().isNull(), !overview);
+        const QImage picture = TCx4Map(path).GetOverviewBitmap();
+        EXPECT_EQ(picture.isNull(), !overview);
+        // The whole area is squeezed into the overview on each axis, so a wide one leaves none of it white.
+        int white = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) white += picture.pixel(x, y) == qRgb(255, 255, 255);
+        }
+        EXPECT_EQ(white, 0);
         View.CloseMap();
     }
 }

@@ -89,8 +89,12 @@ QImage DrawArea(TCvnBaseMap& reader, const QRect& area, const QSize& size, const
     {
         QPainter painter(&reduced);
         const QRect inside = area & QRect({}, reader.ImageSize());
-        const double scale = double(size.width()) / area.width();
-        const QRectF target(QPointF(inside.topLeft() - area.topLeft()) * scale, QSizeF(inside.size()) * scale);
+        // Each axis on its own: an overview squeezes a wide or tall area into its square.
+        const double scaleX = double(size.width()) / area.width();
+        const double scaleY = double(size.height()) / area.height();
+        const QPoint offset = inside.topLeft() - area.topLeft();
+        const QRectF target(offset.x() * scaleX, offset.y() * scaleY, inside.width() * scaleX,
+                            inside.height() * scaleY);
         if (!inside.isEmpty()) reader.DrawSourceRect(painter, inside, target);
     }
     return InFormat(std::move(reduced), palette);
