@@ -677,6 +677,13 @@ TEST_F(GarminSerial, TheProtocolTestSaysWhetherTheReceiverSpeaksGarmin) {
     Settle();
     Device.Deaf = true;
     EXPECT_EQ(test(), TransferState::Failed);
+
+    // With the port closed there is no test to run: the driver says so and the window must not call it an answer.
+    Device.Deaf = false;
+    driver.Comm()->Close();
+    driver.Transfer().Reset();
+    EXPECT_FALSE(driver.StartProtocolTest());
+    EXPECT_FALSE(driver.Transfer().IsRunning());
 }
 
 TEST_F(GarminSerial, NmeaSentencesOnTheSameLineGiveTheFix) {

@@ -54,7 +54,9 @@ void TGarmin::RequestProductInfo() {
 }
 
 bool TGarmin::StartProtocolTest() {
-    if (CheckConnection() && !Transfer().IsRunning()) BeginTransfer(Pending::ProtocolTest);
+    // A closed port has told the user so; there is no test whose answer the window could wait for.
+    if (!CheckConnection()) return false;
+    if (!Transfer().IsRunning()) BeginTransfer(Pending::ProtocolTest);
     return true;
 }
 
