@@ -104,6 +104,7 @@ TChartFirmProfile::TChartFirmProfile() {
     HideOverview = HideAdjacentButton = HideScaleButtons = true;
     HideClose = HideMapOutlines = HideMapMenu = HideSelectAll = true;
     ChartCardViewMode = 1;
+    AutoRefreshChartCards = false;
     ShowChartDashboard = false;
     featureBits_ = static_cast<std::uint16_t>(Feature::Enc);
     RunInstallHook = OverlaysOffAtStart = true;

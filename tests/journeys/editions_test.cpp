@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -764,7 +765,7 @@ TEST_F(EditionJourney, AnElevationFileThatAnEditionInstallsIsNamedOnTheSplash) {
     Screenshot(*splash, "edition_splash_elevation_file");
 }
 
-TEST_F(EditionJourney, EveryMarineEditionLooksForChartsWhenAVolumeComesAndNoneWhenAPortComes) {
+TEST_F(EditionJourney, AVolumeThatComesBringsInTheChartsWhereTheEditionRefreshesItsCardsAndAPortNever) {
     if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
     // A card put in, and a drive with a folder of charts that an installation registered, both after the start.
     const QString onCard = WriteChartCard(Card.Root + "Selvaric/Charts/NQ001.SV2");
@@ -778,12 +779,13 @@ TEST_F(EditionJourney, EveryMarineEditionLooksForChartsWhenAVolumeComesAndNoneWh
         bool ReadsCards;
         // The chart-planning edition's installation registers its folders under a key of its own.
         bool ReadsDrive;
+        // Whether a volume that comes brings the chart-card charts up to date and starts the library window's
+        // refresh by itself; otherwise the user looks for the cards.
+        bool RefreshesByItself;
     } editions[] = {
-        {{Executable("Corvane45")}, nullptr, true, true, true},
-        // The chart-planning and the lake-map editions refresh no library by themselves, but a volume that comes
-        // brings their chart-card charts up to date all the same.
-        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", false, true, false},
-        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false, false, true},
+        {{Executable("Corvane45")}, nullptr, true, true, true, true},
+        {{Executable("Corvane45"), "/AppSelvarinPelworth"}, "SelvarinPelworthLakesDialog", false, true, false, false},
+        {{Executable("brindmap.exe")}, "BrindmapLakesDialog", false, false, true, false},
     };
     for (const auto& edition : editions) {
         SCOPED_TRACE(edition.Arguments.join(' ').toStdString());
@@ -791,32 +793,57 @@ TEST_F(EditionJourney, EveryMarineEditionLooksForChartsWhenAVolumeComesAndNoneWh
         Start(edition.Arguments);
         auto& files = App().Get<TSv2Files>();
         ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+        auto& libraryWindow = App().Get<TCvnLibForm>();
+        if (!edition.RefreshesByItself) {
+            // The card comes while the user browses the library.
+            App().Commands.Run("MapLibrary");
+            ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
+            Settle();
+        }
         EXPECT_TRUE(User.Finished());
         files.SetVolumeSource([this] { return std::vector<TVolume>{Card}; });
         AppSettings(R"(Selvarin\Folders)").WriteString("Charts", HomePath("drive/charts"));
         auto& library = App().Get<TMapLibrary>();
+        auto& refreshTimer = Child<QTimer>(libraryWindow, "RefreshTimer");
+        const auto expectIndexed = [&](bool indexed) {
+            EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, indexed && edition.ReadsCards);
+            EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, indexed && edition.ReadsDrive);
+        };
+        const auto expectQuestions = [&] {
+            if (edition.Asks) User.Message("Do you want to index the charts now?", QMessageBox::Yes);
+            if (edition.ReadsCards) User.Accept("IndexSelvarinDialog");
+        };
 
         // A receiver's port that comes is no volume: the library is left as it is, and nothing is asked.
         PortCame();
         ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
         Settle();
         EXPECT_TRUE(User.Finished());
-        EXPECT_FALSE(library.FindMapByFilePath(onCard));
-        EXPECT_FALSE(library.FindMapByFilePath(onDrive));
+        expectIndexed(false);
+        ASSERT_FALSE(refreshTimer.isActive());
 
-        if (edition.Asks) User.Message("Do you want to index the charts now?", QMessageBox::Yes);
-        if (edition.ReadsCards) User.Accept("IndexSelvarinDialog");
+        if (edition.RefreshesByItself) expectQuestions();
         VolumeCame();
+        // Until the charts that the scan indexes choose their folder.
+        EXPECT_EQ(refreshTimer.isActive(), edition.RefreshesByItself);
         ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
         Settle();
         EXPECT_TRUE(User.Finished());
-        EXPECT_EQ(library.FindMapByFilePath(onCard) != nullptr, edition.ReadsCards);
-        EXPECT_EQ(library.FindMapByFilePath(onDrive) != nullptr, edition.ReadsDrive);
-        if (edition.Chooser && edition.ReadsCards) {
-            App().Commands.Run("MapLibrary");
-            Settle();
-            Screenshot(App().Get<TCvnLibForm>(), "library_after_a_card_came");
+        expectIndexed(edition.RefreshesByItself);
+        if (edition.RefreshesByItself) {
+            TearDown();
+            continue;
         }
+        if (edition.ReadsCards) Screenshot(libraryWindow, "library_after_a_card_came");
+
+        // Asked for, the charts come in all the same.
+        expectQuestions();
+        App().Commands.Run("ScanChartCards");
+        ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !files.IsScanning(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        expectIndexed(true);
+        if (edition.ReadsCards) Screenshot(libraryWindow, "library_after_the_user_looked_for_cards");
         TearDown();
     }
 }

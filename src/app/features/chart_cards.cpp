@@ -414,14 +414,20 @@ void AddCardScan(AppContext& app, TCvnMap& view) {
         QObject::connect(&app.Get<TMapLibrary>(), &TMapLibrary::Loaded, &app, indexRegistered);
     }
     if (GetAppProfile().ChartCardIndexing) app.On(&AppContext::Started, [&files] { files.StartScan(); });
-    // Each showing of the library in its window or in the Open Map dialog, and each volume that comes or goes, brings
-    // the chart-card charts up to date in every edition that has them.
+    // Each showing of the library in its window or in the Open Map dialog brings the chart-card charts up to date in
+    // every edition that has them.
     const auto refresh = [&app, &files, indexRegistered] {
         if (GetAppProfile().ChartCardIndexing) return files.StartScan();
         indexRegistered();
         app.Get<TCvnLibForm>().Panel().Browser().List().RefreshTexts();
     };
-    app.On(&AppContext::VolumesChanged, refresh);
+    // A volume that comes or goes does so too, and starts the library window's refresh, only in an edition whose chart
+    // cards refresh by themselves; the others keep quiet until the user looks for the cards.
+    app.On(&AppContext::VolumesChanged, [&app, refresh] {
+        if (!GetAppProfile().AutoRefreshChartCards) return;
+        refresh();
+        if (auto* timer = app.Get<TCvnLibForm>().findChild<QTimer*>("RefreshTimer")) timer->start();
+    });
     QObject::connect(&app.Get<TCvnLibForm>(), &TToolWindow::VisibilityChanged, &files, [refresh](bool visible) {
         if (visible) refresh();
     });

@@ -112,6 +112,9 @@ struct TProfileSwitches {
     bool ChartCardLibraryOnly = false;
     /// The card scan also takes the charts of the folders that an installation registered.
     bool ScanRegisteredChartFolders = true;
+    /// A volume that comes or goes, and the choice of the chart-card folder, start the library window's refresh by
+    /// themselves; without it the user asks for the cards.
+    bool AutoRefreshChartCards = true;
     bool ShowChartDashboard = true;
     bool ChartDashOpensPorts = true;
     bool HideSafetyDepth = false;
