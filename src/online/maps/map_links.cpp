@@ -174,9 +174,9 @@ void TMarrowbyLink::TryService() {
     ping_ = network_->get(request);
     connect(ping_, &QNetworkReply::finished, this, [this, reply = ping_.data()] {
         reply->deleteLater();
-        // Any answer of the server will do; only a failure to reach it counts.
-        const bool reached = reply->error() == QNetworkReply::NoError ||
-                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        // Only a good answer is the service back: one that refuses (an error status) would take the map online only
+        // for its tiles to fail at once, and the watch to start again from its shortest pause.
+        const bool reached = reply->error() == QNetworkReply::NoError;
         if (reached) {
             watching_ = false;
             emit ConnectionStateChanged(false);

@@ -88,8 +88,15 @@ TEST(MapLinksTest, TheWatchReportsTheServiceBack) {
     // Tries at 500 ms and then 1 s after the one before; a timer may fire up to 5 % early.
     EXPECT_GE(reportedAt[1] - reportedAt[0], 475);
     EXPECT_GE(reportedAt[2] - reportedAt[1], 950) << "the pause grows by half a second a try";
+    // A server that is up but refuses the service (an error status) is not the service back: the watch goes on.
+    server.SetHandler([](const THttpRequest&) { return THttpReply{.Status = 403}; });
     ASSERT_TRUE(server.Start(port));
-    ASSERT_TRUE(WaitUntil([&] { return !reports.back(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !server.Requests().empty(); }));
+    const std::size_t refused = reports.size();
+    ASSERT_TRUE(WaitUntil([&] { return reports.size() > refused; }));
+    EXPECT_TRUE(reports.back()) << "a 403 keeps the map offline";
+    server.SetHandler([](const THttpRequest&) { return THttpReply{}; });
+    ASSERT_TRUE(WaitUntil([&] { return !reports.back(); }, std::chrono::seconds(10)));
     EXPECT_EQ(server.Requests().back().Path(), "/ping");
     const std::size_t told = reports.size();
     links.StartConnectionWatch();
