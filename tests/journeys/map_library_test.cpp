@@ -39,6 +39,8 @@
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
 #include "libraries/tracks/ui/tracks_window.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_file.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/ui/library_window.h"
 #include "mapview/map_view.h"
@@ -532,7 +534,8 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
     EXPECT_EQ(AppSettings("Directory").ReadString("Route"), QString());
     // Nothing was written over: the other file keeps its name and bytes, and the old folders keep theirs.
     EXPECT_EQ(ReadWholeFile(boat + "Tracks/Bike.TRK"), "another program's file");
-    EXPECT_EQ(ReadWholeFile(boat + "CURRENT.WPT.kept"), otherBoatsWaypoints);
+    EXPECT_EQ(ReadWholeFile(boat + "CURRENT.WPT"), otherBoatsWaypoints);
+    EXPECT_FALSE(QFile::exists(boat + "CURRENT.WPT.kept"));
     EXPECT_TRUE(QFile::exists(oldTracks + "Bike.TRK"));
     EXPECT_TRUE(QFile::exists(boat + "Tracks/Bike (002).TRK"));
     // The objects on show are the same ones, and go on working.
@@ -554,9 +557,62 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
         if (track->Count() > 0) pointsOfTrack[track->Name] = track->Count();
     }
     EXPECT_EQ(pointsOfTrack, (std::map<QString, int>{{"Bike (002)", 4}, {"Walk", 2}}));
-    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2u);
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 1u) << "the boat's own waypoint file was read";
     ASSERT_EQ(App().Get<TRouteLibrary>().AllItems().size(), 1u);
     EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().front()->Name, "Leg");
+}
+
+// One data folder a vessel: choosing the other one shows its waypoints, on the map and in the window, and choosing the
+// first again brings its own back; neither file is written.
+TEST_F(MapLibraryJourney, ChoosingAWaypointFolderThatHoldsALibraryShowsThatLibrary) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnWP& buoy = waypoints.AddWaypoint(nullptr, "Buoy", {50, 1});
+    TCvnRoute& leg = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Leg");
+    leg.AddWaypoint(buoy);
+    leg.AddPoint({50.01, 1.01});
+    Run("SaveLibraries");
+    const QString home = GetWaypointsFolder() + "CURRENT.WPT";
+    const QByteArray homeFile = ReadWholeFile(home);
+    TWaypointLibrary other;
+    other.AddWaypoint(nullptr, "Pier", {50.02, 1.02});
+    other.AddWaypoint(nullptr, "Fuel Dock", {50.03, 1.03});
+    const QByteArray boatFile = EncodeWaypointFile(other);
+    WriteHomeFile("boat/CURRENT.WPT", boatFile);
+    waypoints.AddWaypoint(nullptr, "Anchorage", {50.04, 1.04});
+    Run("Waypoints");
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(leg);
+    App().Get<TCvnMap>().CenterOn({50.02, 1.02});
+    const auto choose = [&](const QString& file) {
+        User.Accept("LibrariesDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "WPFileEdit").setText(file); });
+        Run("LibraryFolders");
+        EXPECT_TRUE(User.Finished());
+    };
+    const auto listed = [&] {
+        const QAbstractItemModel& rows = *App().Get<TCvnWPForm>().Browser().ItemView().model();
+        QStringList names;
+        for (int row = 0; row < rows.rowCount(); ++row) names << rows.index(row, 0).data().toString();
+        names.sort();
+        return names;
+    };
+    choose(HomePath("boat/CURRENT.WPT"));
+    EXPECT_EQ(GetWaypointsFolder(), HomePath("boat/"));
+    EXPECT_EQ(listed(), QStringList({"Fuel Dock", "Pier"}));
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), boatFile);
+    ASSERT_EQ(leg.Count(), 2);
+    EXPECT_EQ(leg.GetPoint(0).Waypoint(), nullptr);
+    EXPECT_EQ(leg.GetPoint(0).DisplayName(), "Buoy");
+    App().Get<TCvnMap>().grab();
+    App().Get<TCvnRouteForm>().grab();
+    Screenshot(App().Get<TCvnWPForm>(), "waypoint_folder_switched");
+    Screenshot(Window(), "waypoint_folder_switched_window");
+
+    choose(home);
+    EXPECT_EQ(listed(), QStringList({"Anchorage", "Buoy"}));
+    EXPECT_NE(ReadWholeFile(home), homeFile) << "the change not saved before the switch was lost";
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), boatFile);
+    Restart();
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2u);
 }
 
 TEST_F(MapLibraryJourney, ARenameThatCouldNotBeSavedOutlivesAReloadAskedByAnotherRun) {
