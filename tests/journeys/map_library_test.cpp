@@ -480,7 +480,7 @@ TEST_F(MapLibraryJourney, TheMapsMoveToAnotherFolderAtTheNextStartTheWaypointsAn
     EXPECT_TRUE(QFile::exists(HomePath("dinghy/CURRENT.WPT")));
 }
 
-TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOverOrLost) {
+TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksThatCannotBeSavedMoveAtOnceAndNoFileIsWrittenOverOrLost) {
     auto& waypoints = App().Get<TWaypointLibrary>();
     auto& routes = App().Get<TRouteLibrary>();
     auto& tracks = App().Get<TTrackLibrary>();
@@ -515,7 +515,10 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
     App().Get<TCvnRouteForm>().SelectRoute(leg);
     App().Get<TCvnMap>().CenterOn({50.01, 1.01});
     {
-        // The routes' folder cannot be written: the routes stay where they are.
+        // The old folders cannot be written, so the waypoints and tracks come along to the boat's folders, joining what
+        // these hold; the routes' new folder cannot be written either: the routes stay where they are.
+        const TReadOnlyFolder oldWaypoints(GetWaypointsFolder());
+        const TReadOnlyFolder oldTrackFolder(oldTracks);
         const TReadOnlyFolder locked(boat + "Routes");
         User.Accept("LibrariesDlg",
                     [&](QDialog& dialog) {
@@ -534,8 +537,7 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
     EXPECT_EQ(AppSettings("Directory").ReadString("Route"), QString());
     // Nothing was written over: the other file keeps its name and bytes, and the old folders keep theirs.
     EXPECT_EQ(ReadWholeFile(boat + "Tracks/Bike.TRK"), "another program's file");
-    EXPECT_EQ(ReadWholeFile(boat + "CURRENT.WPT"), otherBoatsWaypoints);
-    EXPECT_FALSE(QFile::exists(boat + "CURRENT.WPT.kept"));
+    EXPECT_EQ(ReadWholeFile(boat + "CURRENT.WPT.kept"), otherBoatsWaypoints);
     EXPECT_TRUE(QFile::exists(oldTracks + "Bike.TRK"));
     EXPECT_TRUE(QFile::exists(boat + "Tracks/Bike (002).TRK"));
     // The objects on show are the same ones, and go on working.
@@ -557,14 +559,14 @@ TEST_F(MapLibraryJourney, WaypointsRoutesAndTracksMoveAtOnceAndNoFileIsWrittenOv
         if (track->Count() > 0) pointsOfTrack[track->Name] = track->Count();
     }
     EXPECT_EQ(pointsOfTrack, (std::map<QString, int>{{"Bike (002)", 4}, {"Walk", 2}}));
-    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 1u) << "the boat's own waypoint file was read";
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2u);
     ASSERT_EQ(App().Get<TRouteLibrary>().AllItems().size(), 1u);
     EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().front()->Name, "Leg");
 }
 
-// One data folder a vessel: choosing the other one shows its waypoints, on the map and in the window, and choosing the
-// first again brings its own back; neither file is written.
-TEST_F(MapLibraryJourney, ChoosingAWaypointFolderThatHoldsALibraryShowsThatLibrary) {
+// One data folder a vessel: choosing the other one shows its waypoints and tracks, on the map and in the windows, and
+// choosing the first again brings its own back; no file is written in the folder switched to.
+TEST_F(MapLibraryJourney, ChoosingFoldersThatHoldLibrariesShowsThoseLibraries) {
     auto& waypoints = App().Get<TWaypointLibrary>();
     TCvnWP& buoy = waypoints.AddWaypoint(nullptr, "Buoy", {50, 1});
     TCvnRoute& leg = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Leg");
@@ -606,6 +608,31 @@ TEST_F(MapLibraryJourney, ChoosingAWaypointFolderThatHoldsALibraryShowsThatLibra
     App().Get<TCvnRouteForm>().grab();
     Screenshot(App().Get<TCvnWPForm>(), "waypoint_folder_switched");
     Screenshot(Window(), "waypoint_folder_switched_window");
+
+    // The tracks in the same way.
+    auto& tracks = App().Get<TTrackLibrary>();
+    tracks.NewTrackInSelectedFolder("Log").SetPoints({TrackPointAt({50, 1}), TrackPointAt({50.01, 1.01})});
+    const QString ownTracks = GetTracksFolder();
+    {
+        TTrackLibrary other;
+        other.NewTrackInFolderPath("Harbour Tour", "\\Tracks").Add(TrackPointAt({50.02, 1.02}));
+        other.SaveTrackLibrary(HomePath("boat/Tracks"));
+    }
+    Run("Tracks");
+    User.Accept("LibrariesDlg", [&](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "TrackDirectoryEdit").setText(HomePath("boat/Tracks"));
+    });
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    const auto listedTracks = [&] {
+        QStringList names;
+        for (const TCvn3Track* track : tracks.AllItems()) names << track->Name;
+        return names;
+    };
+    EXPECT_EQ(listedTracks(), QStringList({"Harbour Tour"}));
+    EXPECT_EQ(App().Get<TGPSTrackForm>().Browser().ItemView().model()->rowCount(), 1);
+    EXPECT_TRUE(QFile::exists(ownTracks + "Log.TRK")) << "the track not saved before the switch was lost";
+    EXPECT_FALSE(QFile::exists(HomePath("boat/Tracks/Log.TRK")));
 
     choose(home);
     EXPECT_EQ(listed(), QStringList({"Anchorage", "Buoy"}));
