@@ -35,6 +35,8 @@
 #include "core/ui/splash_screen.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_receiver.h"
+#include "gps/navigation/navigator.h"
+#include "gps/ui/navigation_window.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
@@ -584,6 +586,11 @@ TEST_F(MapLibraryJourney, ChoosingFoldersThatHoldLibrariesShowsThoseLibraries) {
     Run("Waypoints");
     Run("Routes");
     App().Get<TCvnRouteForm>().SelectRoute(leg);
+    // The route is followed and simulated on the waypoint that the switch takes away.
+    Run("SimulateRoute");
+    Run("NavigateRoute");
+    auto& navigator = App().Get<TNavigator>();
+    ASSERT_EQ(navigator.Route(), &leg);
     App().Get<TCvnMap>().CenterOn({50.02, 1.02});
     const auto choose = [&](const QString& file) {
         User.Accept("LibrariesDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "WPFileEdit").setText(file); });
@@ -606,6 +613,8 @@ TEST_F(MapLibraryJourney, ChoosingFoldersThatHoldLibrariesShowsThoseLibraries) {
     EXPECT_EQ(leg.GetPoint(0).DisplayName(), "Buoy");
     App().Get<TCvnMap>().grab();
     App().Get<TCvnRouteForm>().grab();
+    App().Get<TCvnNavForm>().grab();
+    EXPECT_EQ(navigator.Points().size(), 2u);
     Screenshot(App().Get<TCvnWPForm>(), "waypoint_folder_switched");
     Screenshot(Window(), "waypoint_folder_switched_window");
 
@@ -633,6 +642,29 @@ TEST_F(MapLibraryJourney, ChoosingFoldersThatHoldLibrariesShowsThoseLibraries) {
     EXPECT_EQ(App().Get<TGPSTrackForm>().Browser().ItemView().model()->rowCount(), 1);
     EXPECT_TRUE(QFile::exists(ownTracks + "Log.TRK")) << "the track not saved before the switch was lost";
     EXPECT_FALSE(QFile::exists(HomePath("boat/Tracks/Log.TRK")));
+
+    // And the routes: the route followed goes with its library, and the navigation stops following it.
+    const QString ownRoutes = GetRoutesFolder();
+    {
+        TWaypointLibrary points;
+        TRouteLibrary other(points);
+        TCvnRoute& crossing = other.NewRouteInSelectedFolder("Crossing");
+        crossing.AddPoint({50.1, 1.1});
+        crossing.AddPoint({50.2, 1.2});
+        other.SaveRouteLibrary(HomePath("boat/Routes"));
+    }
+    User.Accept("LibrariesDlg", [&](QDialog& dialog) {
+        Child<QLineEdit>(dialog, "RouteDirectoryEdit").setText(HomePath("boat/Routes"));
+    });
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(App().Get<TRouteLibrary>().AllItems().size(), 1u);
+    EXPECT_EQ(App().Get<TRouteLibrary>().AllItems().front()->Name, "Crossing");
+    EXPECT_EQ(navigator.Route(), nullptr);
+    App().Get<TCvnNavForm>().grab();
+    App().Get<TCvnRouteForm>().grab();
+    App().Get<TCvnMap>().grab();
+    EXPECT_TRUE(QFile::exists(ownRoutes + "Leg.RTE")) << QDir(ownRoutes).entryList().join(' ').toStdString();
 
     choose(home);
     EXPECT_EQ(listed(), QStringList({"Anchorage", "Buoy"}));
