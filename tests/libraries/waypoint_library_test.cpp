@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/geo/great_circle.h"
+#include "core/objects/base_route.h"
 #include "core/profile/program_folders.h"
 #include "libraries/waypoints/dragged_points.h"
 #include "libraries/waypoints/photos/photo_import.h"
@@ -336,12 +337,15 @@ TEST(WaypointStore, ASaveOfWhatTheFileHoldsAlreadyLeavesTheFileAlone) {
     }
 }
 
-TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamagedFile) {
+// One data folder a vessel: choosing the other folder gives its library, and choosing the first again gives that back.
+TEST(WaypointStore, AMoveToAFolderThatHoldsALibrarySwitchesToItAndWritesNeitherFile) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;
     TWaypointStore store(library, file);
     store.Load();
     library.AddWaypoint(nullptr, "A", {1, 1});
+    library.AddWaypoint(&library.FolderOfPath(R"(\Waypoints\Trip)"), "T", {1, 2});
+    library.FolderOfPath(R"(\Harbours\North)");
     TWaypointLibrary other;
     other.AddWaypoint(nullptr, "B", {2, 2});
     const QByteArray others = EncodeWaypointFile(other);
@@ -349,21 +353,42 @@ TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamag
     WriteHomeFile("dinghy/CURRENT.WPT", others.chopped(5));
 
     EXPECT_THAT([&] { store.MoveTo(HomePath("dinghy/CURRENT.WPT")); }, ThrowsMessage<ECorvane>(HasSubstr("dinghy")));
-    EXPECT_EQ(library.ItemCount(), 1u);
+    EXPECT_EQ(library.ItemCount(), 2u);
     EXPECT_EQ(ReadWholeFile(HomePath("dinghy/CURRENT.WPT")), others.chopped(5));
     EXPECT_FALSE(QFile::exists(file)) << "nothing was saved for a move that did not happen";
 
-    EXPECT_EQ(store.MoveTo(HomePath("boat/CURRENT.WPT")).Kept, HomePath("boat/CURRENT.WPT.kept"));
-    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)", R"(\Waypoints\B)"));
-    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT.kept")), others);
-    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
-    // The old file keeps what the library held before the move; later saves go to the new one.
-    TWaypointLibrary before;
-    OpenWaypointFile(before, file);
-    EXPECT_THAT(Paths(before), ElementsAre(R"(\Waypoints\A)"));
+    // The changes not saved yet go to the old file, which is then left alone.
+    const TWaypointStore::TMoveReport report = store.MoveTo(HomePath("boat/CURRENT.WPT"));
+    EXPECT_TRUE(report.Kept.isEmpty());
+    EXPECT_TRUE(report.OldNotSaved.isEmpty());
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\B)"));
+    EXPECT_EQ(library.FindFolder(R"(\Harbours)"), nullptr) << "a top-level folder of the old file stayed";
+    EXPECT_EQ(library.CurrentFolder(), &library.MainFolder());
+    const QByteArray first = ReadWholeFile(file);
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), others);
+    EXPECT_THAT(QDir(HomePath("boat")).entryList(QDir::Files), ElementsAre("CURRENT.WPT"));
+    store.Save();
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), others);
+
+    store.MoveTo(file);
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)", R"(\Waypoints\Trip\T)"));
+    EXPECT_NE(library.FindFolder(R"(\Harbours\North)"), nullptr);
+    EXPECT_EQ(ReadWholeFile(file), first);
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), others);
+
+    // Later saves go to the file switched to, and to no other.
+    store.MoveTo(HomePath("boat/CURRENT.WPT"));
     library.AddWaypoint(nullptr, "C", {3, 3});
     store.Save();
     EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
+    EXPECT_EQ(ReadWholeFile(file), first);
+
+    // A folder without a file takes the library; the old file stays.
+    const QByteArray boat = EncodeWaypointFile(library);
+    EXPECT_TRUE(store.MoveTo(HomePath("tender/CURRENT.WPT")).Kept.isEmpty());
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\B)", R"(\Waypoints\C)"));
+    EXPECT_EQ(ReadWholeFile(HomePath("tender/CURRENT.WPT")), boat);
+    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), boat);
 
     // A move whose new file cannot be written leaves the library with the file it had.
     {
@@ -372,16 +397,39 @@ TEST(WaypointStore, AMoveTakesInTheWaypointsThatTheNewFolderHeldAndStopsAtADamag
     }
     library.AddWaypoint(nullptr, "D", {4, 4});
     store.Save();
-    EXPECT_EQ(ReadWholeFile(HomePath("boat/CURRENT.WPT")), EncodeWaypointFile(library));
+    EXPECT_EQ(ReadWholeFile(HomePath("tender/CURRENT.WPT")), EncodeWaypointFile(library));
 }
 
-TEST(WaypointStore, AMoveThatCannotWriteTheJoinedFileLeavesTheLibraryAndBothFilesAsTheyWere) {
+// The routes keep their points where the waypoints of the old library were; none is left on a waypoint that went.
+TEST(WaypointStore, ASwitchLeavesNoRoutePointOnAWaypointOfTheOldLibrary) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;
     TWaypointStore store(library, file);
     store.Load();
+    TCvnWP& buoy = library.AddWaypoint(nullptr, "Buoy", {1, 1});
+    TCvnBaseRoute route;
+    route.AddWaypoint(buoy);
+    TWaypointLibrary other;
+    other.AddWaypoint(nullptr, "Pier", {2, 2});
+    WriteHomeFile("boat/CURRENT.WPT", EncodeWaypointFile(other));
+
+    store.MoveTo(HomePath("boat/CURRENT.WPT"));
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\Pier)"));
+    ASSERT_EQ(route.Count(), 1);
+    EXPECT_EQ(route.GetPoint(0).Waypoint(), nullptr);
+    EXPECT_EQ(route.GetPoint(0).DisplayName(), "Buoy");
+    EXPECT_EQ(route.GetPoint(0).Location(), TLatLong(1, 1));
+}
+
+TEST(WaypointStore, AMoveFromAFolderThatCannotBeWrittenJoinsTheLibraryThereOrChangesNothing) {
+    const QString card = HomePath("card");
+    TWaypointLibrary library;
+    TWaypointStore store(library, card + "/CURRENT.WPT");
+    store.Load();
     library.AddWaypoint(nullptr, "A", {1, 1});
     store.Save();
+    ASSERT_TRUE(QDir().rename(card, card + " pulled"));
+    SaveFile(card, "not a folder");
     TWaypointLibrary other;
     other.AddWaypoint(nullptr, "B", {2, 2});
     const QByteArray others = EncodeWaypointFile(other);
@@ -395,10 +443,14 @@ TEST(WaypointStore, AMoveThatCannotWriteTheJoinedFileLeavesTheLibraryAndBothFile
         << "the failed move brought the new file's waypoints in";
     EXPECT_THAT(QDir(HomePath("yacht")).entryList(QDir::Files), ElementsAre("CURRENT.WPT"));
     EXPECT_EQ(ReadWholeFile(HomePath("yacht/CURRENT.WPT")), others);
-    store.Save();
-    TWaypointLibrary saved;
-    OpenWaypointFile(saved, file);
-    EXPECT_THAT(Paths(saved), ElementsAre(R"(\Waypoints\A)")) << "the old file took the new file's waypoints";
+
+    // Nowhere else would the library be kept: it comes along, and the file that was there is kept aside.
+    const TWaypointStore::TMoveReport report = store.MoveTo(HomePath("yacht/CURRENT.WPT"));
+    EXPECT_THAT(report.OldNotSaved.toStdString(), HasSubstr("card"));
+    EXPECT_EQ(report.Kept, HomePath("yacht/CURRENT.WPT.kept"));
+    EXPECT_EQ(ReadWholeFile(report.Kept), others);
+    EXPECT_THAT(Paths(library), ElementsAre(R"(\Waypoints\A)", R"(\Waypoints\B)"));
+    EXPECT_EQ(ReadWholeFile(HomePath("yacht/CURRENT.WPT")), EncodeWaypointFile(library));
 }
 
 // A card that was pulled leaves the library nowhere to be saved but a new folder: the move takes everything there, and

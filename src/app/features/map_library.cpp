@@ -352,8 +352,9 @@ std::optional<QStringList> MoveLibrary(AppContext& app, const TLibraryFolderChan
     }
 }
 
-/// The waypoints, routes and tracks move at once, their files staying in the old folders too; the maps and the
-/// elevation data are read from their new folders at the next start. A library that cannot move stays where it was.
+/// The waypoints, routes and tracks change folders at once, their files staying in the old folders too: a waypoint
+/// folder that holds a library of its own gives that library; the maps and the elevation data are read from their new
+/// folders at the next start. A library that cannot move stays where it was.
 void ChooseLibraryFolders(AppContext& app) {
     TLibrariesDlg dialog(&app.Window);
     if (!dialog.Execute() || dialog.Changes().empty()) return;

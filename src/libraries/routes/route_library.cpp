@@ -110,7 +110,7 @@ void TRouteLibrary::SaveRouteLibrary(const QString& directory) {
 }
 
 TDirectoryStorage::TMoveReport TRouteLibrary::MoveRouteLibrary(const QString& from, const QString& to) {
-    return storage_.MoveTo(from, to);
+    return storage_.MoveTo(from, to, [this] { ClearLibrary(); });
 }
 
 void TRouteLibrary::ClearLibrary() {

@@ -151,14 +151,16 @@ TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& fileName) {
     if (!QDir().mkpath(folder) || !QTemporaryFile(folder + "XXXXXX.tmp").open()) {
         throw EFileError(Format(Translate("Waypoint.FolderRefused", "No waypoint file can be written in %s."), folder));
     }
-    const bool joins = QFileInfo(fileName).size() > 0 && !HoldsAlready(fileName, EncodeWaypointFile(library_));
+    const bool holdsLibrary = QFileInfo(fileName).size() > 0;
     QByteArray others;
     QByteArray joined = EncodeWaypointFile(library_);
-    if (joins) {
-        // The file is read and joined on a copy, so that a file that cannot be read to its end, or a joined file that
-        // cannot be written, leaves the library and its file as they were.
+    if (holdsLibrary) {
+        // The file is read, and joined, on copies first, so that a file that cannot be read to its end leaves the
+        // library and its file as they were.
         try {
             others = ReadWholeFile(fileName);
+            TWaypointLibrary trial;
+            ReadWaypoints(trial, others);
             joined = JoinedWaypoints(library_, others);
         } catch (const std::exception& error) {
             throw ECorvane(fileName + ": " + MessageOf(error));
@@ -170,18 +172,13 @@ TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& fileName) {
     } catch (const ECorvane& error) {
         report.OldNotSaved = error.Message();
     }
-    if (joins) {
-        const QFileInfo file(fileName);
-        const QStringList keptBefore = file.dir().entryList({file.fileName() + ".kept*"}, QDir::Files);
-        const QString kept = report.Kept = KeepCopyAside(fileName);
-        try {
-            SaveFile(fileName, joined);
-        } catch (const std::exception&) {
-            // The file there is as it was, so a copy made of it now is of no use.
-            if (!keptBefore.contains(QFileInfo(kept).fileName())) QFile::remove(kept);
-            throw;
-        }
-        ReadWaypoints(library_, others);
+    if (holdsLibrary && report.OldNotSaved.isEmpty()) {
+        // The old file holds the library as it was: the new folder's own library takes its place, and neither file
+        // is written, so that the user can switch between the two.
+        SwitchTo(others);
+    } else if (holdsLibrary) {
+        // Nowhere else would the library's latest state be kept: it joins what the new file holds.
+        JoinInto(fileName, joined, others, report);
     } else if (!HoldsAlready(fileName, joined)) {
         SaveFile(fileName, joined);
     }
@@ -190,6 +187,36 @@ TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& fileName) {
     copy_.clear();
     loaded_ = true;
     return report;
+}
+
+void TWaypointStore::SwitchTo(const QByteArray& others) {
+    const TTreeUpdate update(library_);
+    // The other top-level folders of the old file would be written into the new one at the next save. The handheld's
+    // mirror stays, as it follows the handheld and not the file.
+    const TFolder& main = library_.MainFolder();
+    std::vector<TFolder*> otherTops;
+    for (const auto& top : library_.TopFolders()) {
+        if (top.get() != &main && top->Name().compare("Palm", Qt::CaseInsensitive) != 0) otherTops.push_back(top.get());
+    }
+    for (TFolder* top : otherTops) library_.RemoveFolder(*top);
+    library_.ClearLibrary();
+    ReadWaypoints(library_, others);
+}
+
+void TWaypointStore::JoinInto(const QString& fileName, const QByteArray& joined, const QByteArray& others,
+                              TMoveReport& report) {
+    if (HoldsAlready(fileName, EncodeWaypointFile(library_))) return;
+    const QFileInfo file(fileName);
+    const QStringList keptBefore = file.dir().entryList({file.fileName() + ".kept*"}, QDir::Files);
+    const QString kept = report.Kept = KeepCopyAside(fileName);
+    try {
+        SaveFile(fileName, joined);
+    } catch (const std::exception&) {
+        // The file there is as it was, so a copy made of it now is of no use.
+        if (!keptBefore.contains(QFileInfo(kept).fileName())) QFile::remove(kept);
+        throw;
+    }
+    ReadWaypoints(library_, others);
 }
 
 QString TWaypointStore::SetAside() {

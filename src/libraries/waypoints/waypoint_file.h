@@ -40,21 +40,25 @@ public:
     void Save();
     /// What a move did beside writing the new file.
     struct TMoveReport {
-        /// The copy kept aside of the file that the new place held, whose waypoints joined the library; empty when
-        /// there was none.
+        /// The copy kept aside of the file that the new place held, whose waypoints joined the library since the old
+        /// place could not be saved; empty when nothing joined.
         QString Kept;
         /// Why the old file does not hold the library as it was moved: the error of the save there. Empty when it does.
         QString OldNotSaved;
     };
-    /// Keeps the library in `fileName` from now on, after saving what was not saved yet where it was; where that fails,
-    /// as it does on a card that was pulled, the move goes on all the same, since the new file gets every waypoint,
-    /// and the report says why. A file there already adds its waypoints to the library once the joined file is
-    /// written, and a copy of it is kept aside. Throws, having changed nothing in the library or in either file, when
-    /// the folder or the joined file cannot be written or that file cannot be read.
+    /// Keeps the library in `fileName` from now on, after saving what was not saved yet where it was. A file there
+    /// already is the library from then on: the library is emptied and reads it, and neither file is written, so that
+    /// the user can switch between two folders. Where the save fails, as it does on a card that was pulled, the library
+    /// goes to the new place all the same, joined with what a file there holds (a copy of which is kept aside), and
+    /// the report says why. Without a file there, the library is written there. Throws, having changed nothing in the
+    /// library or in either file, when the folder or the joined file cannot be written or the file there cannot be
+    /// read.
     TMoveReport MoveTo(const QString& fileName);
 
 private:
     QString SetAside();
+    void SwitchTo(const QByteArray& others);
+    void JoinInto(const QString& fileName, const QByteArray& joined, const QByteArray& others, TMoveReport& report);
 
     TWaypointLibrary& library_;
     QString fileName_;
