@@ -293,13 +293,13 @@ TEST_F(Routes, DrawnLinesAreThinnedAndPointsLinked) {
     Library.AppendPointAt(InvalidLatLong);
     ASSERT_EQ(route.Count(), 2);
 
-    // The waypoint made for a point takes its height from the elevation data.
+    // The waypoint made for a point has no altitude, even where the elevation data give a height.
     Waypoints.QueryElevation = [](const TLatLong& position) { return position.Latitude * 10; };
     route.LinkPointsToLibrary(Waypoints);
     EXPECT_EQ(route.GetPoint(0).Waypoint(), &Pier);
     EXPECT_EQ(route.GetPoint(1).DisplayName(), "R0001");
     EXPECT_TRUE(route.GetPoint(1).Waypoint()->Hidden());
-    EXPECT_DOUBLE_EQ(route.GetPoint(1).Waypoint()->Altitude, 470.2);
+    EXPECT_FALSE(IsKnownValue(route.GetPoint(1).Waypoint()->Altitude));
     Library.DeleteRoute(&route);
     EXPECT_EQ(Library.DrawnRoute(), nullptr);
 }

@@ -118,7 +118,7 @@ TCvnWP& TWaypointLibrary::AddMobWaypoint(const TLatLong& position) {
 }
 
 TCvnWP& TWaypointLibrary::AddRouteWaypoint(const TLatLong& position) {
-    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, HeightAt(position), Naming::Numbered);
+    return AddWaypoint(&FolderOfPath(RoutesFolderPath), "R", position, UnknownAltitude, Naming::Numbered);
 }
 
 TCvnWP& TWaypointLibrary::LinkRouteWaypoint(const QString& routeName, const QByteArray& record) {

@@ -44,7 +44,7 @@ public:
     TCvnWP& AddWaypointAt(const TLatLong& position, double altitude = UnknownAltitude);
     /// In `\Waypoints\MOB`, which becomes the current folder.
     TCvnWP& AddMobWaypoint(const TLatLong& position);
-    /// R0001, R0002... in `\Waypoints\Routes`, at the height that `QueryElevation` gives.
+    /// R0001, R0002... in `\Waypoints\Routes`, with no altitude.
     TCvnWP& AddRouteWaypoint(const TLatLong& position);
     /// The library's waypoint for a record of a route file, added below `\Waypoints\Routes` when there is none.
     /// Throws EBadData for a damaged record.
