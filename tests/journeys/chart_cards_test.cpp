@@ -188,11 +188,12 @@ TEST_F(Journey, IndexingACardClosesTheShownChartAndReplacesItsCopyOnlyWithTheUse
     EXPECT_EQ(view.GetMapFileName(), shown);
     EXPECT_TRUE(QFileInfo::exists(copy + "Selvaric/old.txt"));
 
-    // Let go, it closes, the old copy goes and the card's chart is indexed.
+    // The card is offered again by the next pass of its own, as it was put off and not declined. Let go, the chart
+    // closes, the old copy goes and the card's chart is indexed.
     User.Accept("IndexSelvarinDialog");
     User.Message("Ok to close current chart?", QMessageBox::Ok);
     User.Message("Replace the current cache?", QMessageBox::Yes);
-    Run("ScanChartCards");
+    App().Get<TSv2Files>().StartScan();
     ASSERT_TRUE(WaitUntil([&] { return User.Finished() && !App().Get<TSv2Files>().IsScanning(); }));
     EXPECT_TRUE(library.FindMapByFilePath(chart));
     EXPECT_FALSE(ShownChartCardReader());

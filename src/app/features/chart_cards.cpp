@@ -225,7 +225,13 @@ public:
             TIndexSelvarinDialog dialog(&app_.Window);
             dialog.ChartPath = cards[card].front();
             if (!dialog.ShowSpaceNeeded()) continue;
-            Index(cards[card], card);
+            try {
+                Index(cards[card], card);
+            } catch (const EIndexingDeclined&) {
+                // The user kept the shown chart open: the card is put off, not declined, and the next pass asks again.
+                offered_.erase(card);
+                throw;
+            }
         }
         return offered;
     }
