@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -116,6 +117,38 @@ TEST(MeasurementEdits, ConvertBetweenUnits) {
     altitude.SetUnits(TCvnDistanceUnits::Feet);
     altitude.SetDistance(10.6);
     EXPECT_EQ(TextOf(altitude, "DistanceEdit"), "35");
+}
+
+// The user's choice of a unit: the distance panel keeps the distance, and tells of it in the new unit by the time its
+// listeners hear of the change; the speed panel keeps the number shown.
+TEST(MeasurementEdits, AUnitChosenInTheListKeepsTheDistanceAndTheShownSpeed) {
+    TCvnDistEdit distance;
+    distance.SetFormatString("%.1f");
+    distance.SetDistance(66);
+    auto& units = *distance.findChild<QComboBox*>("UnitsCombo");
+    QStringList heard;
+    QObject::connect(&distance, &TCvnDistEdit::OnChange, [&] { heard << TextOf(distance, "DistanceEdit"); });
+    const struct {
+        TCvnDistanceUnits Units;
+        const char* Shown;
+    } choices[] = {{TCvnDistanceUnits::Feet, "216.5"},
+                   {TCvnDistanceUnits::Kilometres, "0.1"},
+                   {TCvnDistanceUnits::Metres, "66.0"}};
+    for (const auto& choice : choices) {
+        units.setCurrentIndex(static_cast<int>(choice.Units));
+        EXPECT_EQ(TextOf(distance, "DistanceEdit"), choice.Shown);
+        EXPECT_NEAR(distance.GetDistance(), 66, 1e-9);
+        ASSERT_FALSE(heard.isEmpty());
+        EXPECT_EQ(heard.last(), choice.Shown);
+    }
+    distance.findChild<QLineEdit*>("DistanceEdit")->clear();
+    units.setCurrentIndex(static_cast<int>(TCvnDistanceUnits::Feet));
+    EXPECT_EQ(TextOf(distance, "DistanceEdit"), "") << "an empty field stays empty";
+
+    TCvnSpeedEdit speed;
+    speed.SetSpeed(12);
+    speed.findChild<QComboBox*>("UnitsCombo")->setCurrentIndex(static_cast<int>(TCvnSpeedUnits::Knots));
+    EXPECT_EQ(TextOf(speed, "SpeedEdit"), "12");
 }
 
 TEST(AngleEdits, ReadTheirFields) {

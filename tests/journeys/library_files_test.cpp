@@ -106,6 +106,37 @@ TEST_F(LibraryFiles, AnImportSaysWhatCameInAndWhereItWent) {
     report->close();
 }
 
+// What a file holds at no possible place is left out, and the report says so, naming the first waypoints; a file that
+// holds nothing else says why it brought nothing.
+TEST_F(LibraryFiles, AnImportSaysWhatWasLeftOutForAnImpossiblePosition) {
+    const QByteArray head = R"(<?xml version="1.0"?><gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1">)";
+    const QByteArray gpx = head + R"(<wpt lat="47.1" lon="8.2"><name>Hut</name></wpt>
+        <wpt lat="999" lon="8.2"><name>Summit</name></wpt><wpt lat="47.2" lon="8.3"><name>Col</name></wpt>
+        <trk><name>Walk</name><trkseg><trkpt lat="47.1" lon="8.2"/><trkpt lat="-95" lon="8.2"/>
+        <trkpt lat="47.2" lon="8.3"/></trkseg></trk></gpx>)";
+    User.Files({WriteHomeFile("walk.gpx", gpx)});
+    Run("ImportData");
+    auto* report = Window().findChild<QMessageBox*>("ImportReport");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(
+        report->text().split('\n'),
+        QStringList({"From walk.gpx:", "    2 waypoints into \\Waypoints", "    1 track into \\Tracks\\GPX Import",
+                     "    1 waypoint left out, its position is impossible: Summit",
+                     "    Route and track points left out, their positions are impossible: 1"}));
+    Screenshot(*report, "import_report_left_out");
+    report->close();
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2u);
+
+    QByteArray nowhere = head;
+    for (const char* name : {"A", "B", "C", "D"})
+        nowhere += QByteArray("<wpt lat=\"91\" lon=\"0\"><name>") + name + "</name></wpt>";
+    User.Files({WriteHomeFile("nowhere.gpx", nowhere + "</gpx>")})
+        .Message("4 waypoints left out, their positions are impossible: A, B, C, ...");
+    Run("ImportData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 2u);
+}
+
 TEST_F(LibraryFiles, ALongImportShowsHowFarItHasComeUnderTheHourglass) {
     QByteArray gpx = R"(<?xml version="1.0"?><gpx version="1.1" xmlns="http://www.topografix.com/GPX/1/1">)";
     for (int point = 0; point < 2000; ++point)

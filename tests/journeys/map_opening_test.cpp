@@ -99,6 +99,46 @@ TEST_F(MapOpening, APictureWithAPlainWorldFileOpensOnTheGridTheUserNames) {
     EXPECT_TRUE(User.Finished());
 }
 
+// A map file left open comes back at the next start only when it tells positions of its own: a picture placed on the
+// grid that the user named, or one that cannot be placed at all, gives way to the start without a last map, with no
+// question asked; a GeoTIFF opens again.
+TEST_F(MapOpening, OnlyAMapFileThatTellsItsOwnPositionsOpensAgainAtTheNextStart) {
+    REQUIRE_SAMPLES();
+    const QString bare = HomePath("bare.png");
+    ASSERT_TRUE(QFile::copy(SamplePath("worldfile/drg.png"), bare));
+    const QString geoTiff = SamplePath("geotiff/utm.tif");
+    const struct {
+        QString File;
+        bool OpensAgain;
+    } cases[] = {{SamplePath("worldfile/drg.png"), false}, {bare, false}, {geoTiff, true}};
+    for (const auto& map : cases) {
+        SCOPED_TRACE(map.File.toStdString());
+        User.File(map.File);
+        if (map.File == bare) User.Message("cannot be placed");
+        if (map.File == SamplePath("worldfile/drg.png")) {
+            User.Accept("TFWInfoForm", [](QDialog& form) {
+                auto& grid = static_cast<TTFWInfoForm&>(form);
+                grid.SelectGrid(4);
+                grid.SetZone(18, false);
+            });
+        }
+        Run("OpenMapFile");
+        ASSERT_TRUE(User.Finished());
+        ASSERT_EQ(View().GetMapFileName(), map.File);
+        ASSERT_EQ(View().TellsPositions(), map.File != bare);
+
+        Restart();
+        EXPECT_TRUE(User.Finished()) << "nothing is asked at start";
+        EXPECT_EQ(View().GetMapFileName() == map.File, map.OpensAgain) << View().GetMapFileName().toStdString();
+        EXPECT_TRUE(View().TellsPositions());
+        EXPECT_FALSE(Window().windowTitle().contains("the map has no position"))
+            << Window().windowTitle().toStdString();
+    }
+    EXPECT_EQ(View().GetMapFileName(), geoTiff);
+    Restart();
+    EXPECT_EQ(View().GetMapFileName(), geoTiff) << "a map left open by the start stays the last map";
+}
+
 // Zoom All shows every corner of a chart, also of one that is turned so that north is up and then needs less than
 // the lowest zoom that zooming out stops at.
 TEST_F(MapOpening, ZoomAllShowsTheWholeChartTurnedOrNot) {

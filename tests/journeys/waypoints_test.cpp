@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -345,6 +346,32 @@ TEST_F(WaypointsJourney, AWaypointWithoutADateSaysSoWhenEditedAndKeepsNoneUntilO
     });
     Press(window, "EditButton");
     EXPECT_EQ(FormatDateTimeOrNA(waypoint.Time), "n/a");
+}
+
+// The altitude keeps its height whatever unit the user chooses for it: 66 m reads 216.5 feet, and is saved as 66 m.
+TEST_F(WaypointsJourney, TheAltitudeKeepsItsHeightInTheUnitChosen) {
+    auto& library = App().Get<TWaypointLibrary>();
+    TCvnWP& waypoint = library.AddWaypointAt({47.05, 8.05});
+    waypoint.Altitude = 66;
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    window.SelectWaypoint(waypoint);
+    User.Accept("SelectIconDlg", [](QDialog& dialog) {
+        auto& altitude = Child<QWidget>(dialog, "AltitudeEdit");
+        auto& number = Child<QLineEdit>(altitude, "DistanceEdit");
+        auto& units = Child<QComboBox>(altitude, "UnitsCombo");
+        ASSERT_EQ(units.currentText(), "metres");
+        ASSERT_EQ(number.text(), "66.0");
+        units.setCurrentIndex(units.findText("feet"));
+        EXPECT_EQ(number.text(), "216.5");
+        Screenshot(dialog, "waypoint_altitude_in_feet");
+        units.setCurrentIndex(units.findText("metres"));
+        EXPECT_EQ(number.text(), "66.0");
+        units.setCurrentIndex(units.findText("feet"));
+    });
+    Press(window, "EditButton");
+    ASSERT_TRUE(User.Finished());
+    EXPECT_NEAR(waypoint.Altitude, 66, 1e-9);
 }
 
 // A number typed beyond its field's range is kept as typed and refused by name; no waypoint is made of it.

@@ -250,6 +250,32 @@ TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {
     EXPECT_FALSE(explorer || Library.ActiveTrack() || Library.Picked());
 }
 
+// The track being recorded is deleted from the list only after the same warning as its folder's: Cancel keeps it and
+// the tracks selected with it. Another track goes after the plain question.
+TEST_F(TracksWindow, DeletingTheTrackBeingRecordedWarnsOfIt) {
+    TCvn3Track& other = Library.NewTrackInSelectedFolder("Other");
+    Library.SetActiveTrack(&Track);
+    Window.Browser().Select({&Track, &other});
+    User.Message("Delete the selected tracks?", QMessageBox::Yes).Message("Delete Active Track", QMessageBox::Cancel);
+    Press(Window, "TrashButton");
+    ASSERT_TRUE(User.Finished());
+    EXPECT_EQ(Library.ItemCount(), 2);
+    EXPECT_EQ(Library.ActiveTrack(), &Track);
+
+    Window.SelectTrack(other);
+    User.Message("Delete the selected track?", QMessageBox::Yes);
+    Press(Window, "TrashButton");
+    ASSERT_TRUE(User.Finished()) << "no warning for a track that is not recorded";
+    EXPECT_EQ(Library.ItemCount(), 1);
+
+    Window.SelectTrack(Track);
+    User.Message("Delete the selected track?", QMessageBox::Yes).Message("Delete Active Track", QMessageBox::Ok);
+    Press(Window, "TrashButton");
+    ASSERT_TRUE(User.Finished());
+    EXPECT_EQ(Library.ItemCount(), 0);
+    EXPECT_EQ(Library.ActiveTrack(), nullptr);
+}
+
 TEST_F(TracksWindow, ExportsShapesOfSegmentsOrOfWholeTracks) {
     Track.SetSegmentStart(4);
     const auto summary = [](const char* name) {

@@ -20,6 +20,7 @@
 #include "geodesy/text/display_grid.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/distance_windows.h"
+#include "maplibrary/import/drg_import.h"
 #include "maplibrary/ui/library_panel.h"
 #include "mapview/display_settings.h"
 #include "mapview/map_modes.h"
@@ -165,6 +166,16 @@ void AddTypedWords(AppContext& app) {
     });
 }
 
+/// Opens the file that was shown last, unless it shows without positions of its own: its grid is not asked for at
+/// start-up, and a picture that cannot be placed is not shown in silence. Gives whether it is open.
+bool ReopenLastFile(TCvnMap& view, const QString& path) {
+    if (HasPlainWorldFile(path)) return false;
+    view.OpenFile(path);
+    if (view.MapKind() != TMapKind::Raster || view.TellsPositions()) return true;
+    view.CloseMap();
+    return false;
+}
+
 /// The name is forgotten while the program runs, so that a map that brought it down is not opened again.
 void OpenFirstMap(AppContext& app, TCvnMap& view) {
     // The first activation, at which an edition learns which of its charts are installed.
@@ -176,7 +187,7 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
     const auto& library = app.Get<TMapLibrary>();
     const TCvnMapInfo* map = lastPath.isEmpty() ? nullptr : library.FindMapByPath(lastPath);
     if (!map && !lastFile.isEmpty()) map = FindLibraryMapShownAs(library, lastFile);
-    const bool reopen = !view.HasMap() && RestoreLastMap.Get() && (!lastPath.isEmpty() || !lastFile.isEmpty());
+    bool reopen = !view.HasMap() && RestoreLastMap.Get() && (!lastPath.isEmpty() || !lastFile.isEmpty());
     // An edition whose charts live on cards does not ask for a card that is out.
     const QString file = map ? map->FileName : lastFile;
     const bool cardOut =
@@ -191,8 +202,9 @@ void OpenFirstMap(AppContext& app, TCvnMap& view) {
             }
             if (map) {
                 app.Get<TMapOpener>().OpenLibraryMap(*map);
-            } else {
-                view.OpenFile(lastFile);
+            } else if (!ReopenLastFile(view, lastFile)) {
+                // The start then is the one without a last map.
+                reopen = false;
             }
         });
     }

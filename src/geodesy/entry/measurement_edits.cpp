@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include <utility>
+
 #include "core/translate.h"
 #include "core/ui/dialog.h"
 #include "core/units/units.h"
@@ -29,7 +31,10 @@ TMeasurementEdit::TMeasurementEdit(QWidget* parent, const QString& editName, con
     row->addWidget(unitsCombo_);
     setFocusProxy(number_);
     connect(number_, &TNumberEdit::OnChange, this, &TMeasurementEdit::OnChange);
-    connect(unitsCombo_, &QComboBox::currentIndexChanged, this, &TMeasurementEdit::OnChange);
+    connect(unitsCombo_, &QComboBox::currentIndexChanged, this, [this] {
+        UnitsChosen();
+        emit OnChange();
+    });
 }
 
 TCvnSpeedEdit::TCvnSpeedEdit(QWidget* parent)
@@ -55,7 +60,8 @@ void TCvnSpeedEdit::SetUnits(TCvnSpeedUnits units) {
 TCvnDistEdit::TCvnDistEdit(QWidget* parent)
     : TMeasurementEdit(parent, "DistanceEdit",
                        {Translate("G00361", "metres"), Translate("G00370", "km"), Translate("G00375", "feet"),
-                        Translate("G00377", "yards"), Translate("G00390", "miles"), Translate("G00400", "nm")}) {}
+                        Translate("G00377", "yards"), Translate("G00390", "miles"), Translate("G00400", "nm")}),
+      shownUnits_(GetUnits()) {}
 
 double TCvnDistEdit::GetDistance() const {
     return Number().Value() * MetresPer(GetUnits());
@@ -74,7 +80,14 @@ void TCvnDistEdit::SetUnits(TCvnDistanceUnits units) {
     // Nobody hears of the old number in the new unit.
     const QSignalBlocker quiet(UnitsCombo());
     Select(UnitsCombo(), units);
+    shownUnits_ = GetUnits();
     SetDistance(metres);
+}
+
+void TCvnDistEdit::UnitsChosen() {
+    const double metres = Number().Value() * MetresPer(std::exchange(shownUnits_, GetUnits()));
+    // An empty field stays empty.
+    if (!Number().text().trimmed().isEmpty()) SetDistance(metres);
 }
 
 void TCvnDistEdit::SetFormatString(const QString& format) {

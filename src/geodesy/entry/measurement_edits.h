@@ -7,7 +7,8 @@
 class QComboBox;
 class TCvnFloatEdit;
 
-/// A number beside a list of units ("UnitsCombo"). Choosing another unit keeps the number that is shown.
+/// A number beside a list of units ("UnitsCombo"). Choosing another unit keeps the number that is shown, unless the
+/// panel says otherwise.
 class TMeasurementEdit : public QWidget {
     Q_OBJECT
 signals:
@@ -18,6 +19,8 @@ protected:
 
     TCvnFloatEdit& Number() const { return *number_; }
     QComboBox& UnitsCombo() const { return *unitsCombo_; }
+    /// The user chose another unit; called before `OnChange`, so that listeners read the number in its new unit.
+    virtual void UnitsChosen() {}
 
 private:
     TCvnFloatEdit* number_;
@@ -48,11 +51,18 @@ public:
     double GetDistance() const;
     void SetDistance(double metres);
     TCvnDistanceUnits GetUnits() const;
-    /// Keeps the distance.
+    /// Keeps the distance, as does the user's choice of another unit.
     void SetUnits(TCvnDistanceUnits units);
     /// For the number shown, such as "%.1f"; without one it shows up to fifteen significant digits. The distance
     /// read back is the one set for as long as the number is not edited.
     void SetFormatString(const QString& format);
+
+protected:
+    void UnitsChosen() override;
+
+private:
+    /// The unit that the number is in.
+    TCvnDistanceUnits shownUnits_;
 };
 
 /// Shows whole feet or metres. Its number field is "DistanceEdit".

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "core/geo/lat_long_box.h"
 #include "core/objects/base_route.h"
 #include "core/objects/base_track.h"
@@ -9,10 +11,11 @@
 
 namespace {
 
+/// Gives how many were dropped.
 template <class Item>
-void KeepPossiblePositions(std::vector<Item>& items) {
+int KeepPossiblePositions(std::vector<Item>& items) {
     for (Item& item : items) item.Location = NormalizeLongitude(item.Location);
-    std::erase_if(items, [](const Item& item) { return !IsValidLatLong(item.Location); });
+    return static_cast<int>(std::erase_if(items, [](const Item& item) { return !IsValidLatLong(item.Location); }));
 }
 
 }  // namespace
@@ -47,6 +50,9 @@ TCvnExchangeTrack ToExchangeRecord(const TCvnBaseTrack& track) {
 }
 
 void ResolvePositions(TExchangeData& data) {
+    for (const auto& waypoint : data.Waypoints) {
+        if (!IsValidLatLong(NormalizeLongitude(waypoint.Location))) data.ImpossibleWaypoints << waypoint.Name;
+    }
     KeepPossiblePositions(data.Waypoints);
     QHash<QString, TLatLong> places;
     for (const auto& waypoint : data.Waypoints | std::views::reverse) places[waypoint.Name] = waypoint.Location;
@@ -55,7 +61,7 @@ void ResolvePositions(TExchangeData& data) {
             if (point.Location != InvalidLatLong || point.Name.isEmpty()) continue;
             point.Location = places.value(point.Name, InvalidLatLong);
         }
-        KeepPossiblePositions(route.Points);
+        data.ImpossiblePoints += KeepPossiblePositions(route.Points);
     }
     for (TCvnExchangeTrack& track : data.Tracks) {
         bool afterGap = false;
@@ -63,6 +69,10 @@ void ResolvePositions(TExchangeData& data) {
             if (afterGap) point.SetStartsSegment(true);
             afterGap = point.StartsSegment() && !IsValidLatLong(NormalizeLongitude(point.Location));
         }
+        // A point without any position only marks a gap, and is not missed.
+        data.ImpossiblePoints += static_cast<int>(std::ranges::count_if(track.Points, [](const TCvnTrackPoint& point) {
+            return point.Location != InvalidLatLong && !IsValidLatLong(NormalizeLongitude(point.Location));
+        }));
         KeepPossiblePositions(track.Points);
     }
 }

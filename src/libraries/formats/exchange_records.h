@@ -93,6 +93,11 @@ struct TExchangeData {
     QStringList WaypointGroups;
     QStringList RouteGroups;
     QStringList TrackGroups;
+    /// The names of the waypoints left out for a position that cannot be (a latitude beyond the poles), in the file's
+    /// order; one without a name counts with an empty one.
+    QStringList ImpossibleWaypoints;
+    /// How many route and track points were left out so.
+    int ImpossiblePoints = 0;
     /// What ended the reading of a damaged file early: the records before it are imported, and then it is shown.
     QString ReadError;
 
@@ -105,5 +110,5 @@ TCvnExchangeRoute ToExchangeRecord(const TCvnBaseRoute& route);
 TCvnExchangeTrack ToExchangeRecord(const TCvnBaseTrack& track);
 
 /// Gives route points that only name a waypoint its place, folds longitudes into -180 to 180, and drops what then has
-/// no possible position.
+/// no possible position, noting what it dropped.
 void ResolvePositions(TExchangeData& data);

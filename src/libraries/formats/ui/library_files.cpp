@@ -177,6 +177,30 @@ QString ItemsText(const TImportedItems& items) {
                             : Format(Translate("Formats.TracksInto", "%d tracks into %s"), items.Count, items.Folder);
 }
 
+/// The waypoints and points that the reading left out for their impossible positions; the first few by name.
+QStringList LeftOutText(const TExchangeData& data) {
+    constexpr qsizetype NamedWaypoints = 3;
+    QStringList lines;
+    if (const qsizetype count = data.ImpossibleWaypoints.size(); count > 0) {
+        QStringList names;
+        for (const QString& name : data.ImpossibleWaypoints.first(std::min(count, NamedWaypoints)))
+            names << (name.isEmpty() ? "?" : name);
+        if (count > NamedWaypoints) names << "...";
+        lines << (count == 1 ? Format(Translate("Formats.OneWaypointLeftOut",
+                                                "1 waypoint left out, its position is impossible: %s"),
+                                      names.join(", "))
+                             : Format(Translate("Formats.WaypointsLeftOut",
+                                                "%d waypoints left out, their positions are impossible: %s"),
+                                      static_cast<int>(count), names.join(", ")));
+    }
+    if (data.ImpossiblePoints > 0) {
+        lines << Format(
+            Translate("Formats.PointsLeftOut", "Route and track points left out, their positions are impossible: %d"),
+            data.ImpossiblePoints);
+    }
+    return lines;
+}
+
 /// A closed dialog leaves its picture on the screen until the windows under it paint again, which they cannot while
 /// long work holds the event loop. The window system tells them a moment after the dialog has gone.
 void PaintUncoveredWindows() {
@@ -253,10 +277,11 @@ void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds k
     QStringList report;
     for (const QString& path : paths) {
         try {
-            const std::vector<TImportedItems> imported = ImportFile({path, kinds, owner}, via);
-            if (imported.empty()) continue;
+            const TFileImport imported = ImportFile({path, kinds, owner}, via);
+            if (imported.Items.empty() && imported.LeftOut.isEmpty()) continue;
             report << Format(Translate("Formats.ImportedFrom", "From %s:"), QFileInfo(path).fileName());
-            for (const TImportedItems& items : imported) report << "    " + ItemsText(items);
+            for (const TImportedItems& items : imported.Items) report << "    " + ItemsText(items);
+            for (const QString& line : imported.LeftOut) report << "    " + line;
         } catch (const ECancelled&) {
             break;
         } catch (const ECorvane& error) {
@@ -266,7 +291,7 @@ void TLibraryFiles::Import(QWidget* owner, const QStringList& paths, DataKinds k
     if (!report.isEmpty()) ShowImportReport(owner, report);
 }
 
-std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
+TLibraryFiles::TFileImport TLibraryFiles::ImportFile(const TReadRequest& request, Via via) {
     if (const TDataFormat* format = via == Via::Exchange ? ExchangingFormat(formats_, request) : nullptr) {
         RunExchange(format->ImportExchange, {libraries_, request.Path, PageOf(request.Wanted), false, request.Owner});
         return {};
@@ -276,7 +301,11 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
         const THourglass reading;
         return formats_.Read(request);
     }();
-    if (data.IsEmpty()) throw EBadData(Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path));
+    const QStringList leftOut = LeftOutText(data);
+    if (data.IsEmpty()) {
+        const QString empty = Format(Translate("Formats.Empty", "%s holds nothing to import."), request.Path);
+        throw EBadData((QStringList{empty} + leftOut).join('\n'));
+    }
     const QString readError = data.ReadError;
     std::vector<TImportedItems> imported;
     {
@@ -289,7 +318,7 @@ std::vector<TImportedItems> TLibraryFiles::ImportFile(const TReadRequest& reques
     }
     // The progress window and the hourglass are gone before the message, which they would cover.
     if (!readError.isEmpty()) ShowErrorBox(request.Path + ": " + readError);
-    return imported;
+    return {std::move(imported), leftOut};
 }
 
 TLibraryFiles::TTarget TLibraryFiles::ChooseTarget(QWidget* owner, DataKind kind, const QString& name,

@@ -39,8 +39,13 @@ private:
         const TDataFormat& Format;
     };
 
+    struct TFileImport {
+        std::vector<TImportedItems> Items;
+        /// The lines of the report that tell what was left out, and why.
+        QStringList LeftOut;
+    };
     /// Nothing for a file that went through its exchange window.
-    std::vector<TImportedItems> ImportFile(const TReadRequest& request, Via via);
+    TFileImport ImportFile(const TReadRequest& request, Via via);
     /// An empty `title` is that of the kind.
     TTarget ChooseTarget(QWidget* owner, DataKind kind, const QString& name, const TDataFormat* offered = nullptr,
                          const QString& title = {});

@@ -171,6 +171,13 @@ void TGPSTrackForm::DeleteSelected() {
                                                  : Translate("G05180", "Delete the selected track?"))) {
         return;
     }
+    // The track being recorded goes only when the user agrees a second time, as with its folder.
+    const auto tracks = TTrackLibrary::Typed(selected.Remaining());
+    if (std::ranges::find(tracks, library_.ActiveTrack()) != tracks.end() &&
+        ShowMessageBox(Translate("G05150", "Delete Active Track"), MessageKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+        return;
+    }
     const TTreeUpdate update(library_);
     for (TCvn3Track* track : TTrackLibrary::Typed(selected.Remaining())) library_.DeleteTrack(track);
 }
