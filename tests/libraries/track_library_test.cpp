@@ -7,7 +7,6 @@
 #include <QtEndian>
 
 #include <csignal>
-#include <map>
 #include <thread>
 
 #include "core/time/local_time.h"
@@ -111,10 +110,7 @@ TEST_F(TrackLibrary, AMoveThatCannotWriteTheNewFolderLeavesTheLibraryAndBothFold
     };
     const QStringList oldFolder = contents(Folder);
     const QStringList newFolder = contents(moved);
-    // A track that the old folder, which cannot be written, does not hold: the library must move.
-    Add("Log", 1);
     {
-        const TReadOnlyFolder locked(Folder);
         // Room for the small track only: the move stops half-way through writing the new folder.
         const TFullDisk full(2000);
         EXPECT_THROW(Library.MoveTrackLibrary(Folder, moved), ECorvane);
@@ -122,68 +118,12 @@ TEST_F(TrackLibrary, AMoveThatCannotWriteTheNewFolderLeavesTheLibraryAndBothFold
     QStringList paths;
     for (const TCvn3Track* track : Library.AllItems()) paths << Library.PathOf(track);
     paths.sort();
-    EXPECT_THAT(paths, ElementsAre("\\Tracks\\Log", "\\Tracks\\Trips\\Sail", "\\Tracks\\Walk"))
+    EXPECT_THAT(paths, ElementsAre("\\Tracks\\Trips\\Sail", "\\Tracks\\Walk"))
         << "the refused move renamed a track or brought the new folder's tracks in";
     EXPECT_EQ(contents(moved), newFolder) << "the refused move left files in the new folder";
+    Save();
     EXPECT_EQ(contents(Folder), oldFolder);
-    Save();
-    EXPECT_THAT(Stored(), ElementsAre("Log=1", "Trips\\Sail=3", "Walk=500"));
-}
-
-// One data folder a vessel: choosing the other folder gives its tracks, and choosing the first again gives those back.
-TEST_F(TrackLibrary, AMoveToAFolderThatHoldsTracksSwitchesToThemAndWritesNeitherFolder) {
-    Add("Walk", 5);
-    Add("Sail", 3, "\\Tracks\\Trips");
-    Save();
-    const QString boat = HomePath("boat/");
-    {
-        TTrackLibrary other;
-        other.NewTrackInFolderPath("Hike", "\\Tracks\\Hills").Add(TrackPointAt(At(0, 0)));
-        other.NewTrackInFolderPath("Walk", "\\Tracks").Add(TrackPointAt(At(0, 0)));
-        other.SaveTrackLibrary(boat);
-    }
-    const auto bytes = [](const QString& folder) {
-        std::map<QString, QByteArray> files;
-        for (QDirIterator file(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); file.hasNext();) {
-            const QString path = file.next();
-            files[path] = ReadWholeFile(path);
-        }
-        return files;
-    };
-    const auto tracks = [&] {
-        QStringList found;
-        for (const TCvn3Track* track : Library.AllItems())
-            found << Library.PathOf(track).mid(8) + '=' + QString::number(track->Count());
-        found.sort();
-        return found;
-    };
-    // A change not saved yet goes to the old folder first.
-    Library.FindTrackInFolder(&Library.RootFolder(), "Walk")->Add(TrackPointAt(At(900, 0)));
-    const auto boatFiles = bytes(boat);
-
-    auto report = Library.MoveTrackLibrary(Folder, boat);
-    EXPECT_TRUE(report.OldNotSaved.isEmpty());
-    EXPECT_TRUE(report.Renamed.isEmpty());
-    EXPECT_THAT(tracks(), ElementsAre("Hills\\Hike=1", "Walk=1"));
-    EXPECT_EQ(bytes(boat), boatFiles);
-    EXPECT_THAT(Stored(), ElementsAre("Trips\\Sail=3", "Walk=6"));
-    const auto ownFiles = bytes(Folder);
-    Library.SaveTrackLibrary(boat);
-    EXPECT_EQ(bytes(boat), boatFiles);
-
-    Library.MoveTrackLibrary(boat, Folder);
-    EXPECT_THAT(tracks(), ElementsAre("Trips\\Sail=3", "Walk=6"));
-    EXPECT_EQ(bytes(Folder), ownFiles);
-    EXPECT_EQ(bytes(boat), boatFiles);
-
-    // A folder without tracks takes the library.
-    const QString tender = HomePath("tender/");
-    QDir().mkpath(tender);
-    Library.MoveTrackLibrary(Folder, tender);
-    EXPECT_THAT(tracks(), ElementsAre("Trips\\Sail=3", "Walk=6"));
-    TTrackLibrary moved;
-    moved.LoadTrackLibrary(tender);
-    EXPECT_EQ(moved.AllItems().size(), 2u);
+    EXPECT_THAT(Stored(), ElementsAre("Trips\\Sail=3", "Walk=500"));
 }
 
 // A card that was pulled leaves the library nowhere to be saved but a new folder: the move takes every track there,

@@ -110,7 +110,7 @@ void TRouteLibrary::SaveRouteLibrary(const QString& directory) {
 }
 
 TDirectoryStorage::TMoveReport TRouteLibrary::MoveRouteLibrary(const QString& from, const QString& to) {
-    return storage_.MoveTo(from, to, [this] { ClearLibrary(); });
+    return storage_.MoveTo(from, to);
 }
 
 void TRouteLibrary::ClearLibrary() {

@@ -46,7 +46,7 @@ public:
     /// What the last load or import did with each file that it found cut short, a sentence or two a file for the user.
     const QStringList& CutShortFiles() const { return storage_.CutShortFiles(); }
     void SaveRouteLibrary(const QString& directory);
-    /// Keeps the library in `to` from now on, or switches to the one that `to` holds; see `TDirectoryStorage::MoveTo`.
+    /// Keeps the library in `to` from now on; see `TDirectoryStorage::MoveTo`.
     TDirectoryStorage::TMoveReport MoveRouteLibrary(const QString& from, const QString& to);
     /// Empties `\Routes` for another load; its files stay.
     void ClearLibrary();

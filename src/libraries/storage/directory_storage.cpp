@@ -99,8 +99,7 @@ QStringList TDirectoryStorage::Import(const QString& directory) {
     return Load(directory);
 }
 
-TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, const QString& to,
-                                                         const std::function<void()>& clear) {
+TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, const QString& to) {
     cutShort_.clear();
     const QString top = CleanDirectory(to);
     const QString old = CleanDirectory(from);
@@ -119,13 +118,6 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
         Save(from);
     } catch (const ECorvane& error) {
         report.OldNotSaved = error.Message();
-    }
-    if (report.OldNotSaved.isEmpty() && clear && HoldsItemFiles(top)) {
-        // `from` holds the library as it was: the library that `to` holds takes its place, and neither directory is
-        // written, so that the user can switch between the two.
-        clear();
-        report.Unread = Load(top);
-        return report;
     }
     // Whatever stops the move, the library is put back as it was, and so is the new directory.
     TMoveUndo undo{known_, {}, {}, {}, {}, topExisted ? QStringList() : QStringList{top}};
@@ -155,13 +147,6 @@ TDirectoryStorage::TMoveReport TDirectoryStorage::MoveTo(const QString& from, co
         Undo(undo);
         throw;
     }
-}
-
-bool TDirectoryStorage::HoldsItemFiles(const QString& directory) const {
-    QStringList masks{'*' + files_.Extension};
-    if (!files_.InterruptedExtension.isEmpty()) masks << '*' + files_.InterruptedExtension;
-    QDirIterator files(directory, masks, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    return files.hasNext();
 }
 
 void TDirectoryStorage::RenameNamesakesOf(const QString& top, TMoveReport& report, TMoveUndo& undo) {

@@ -59,16 +59,12 @@ public:
         QString OldNotSaved;
     };
     /// Keeps the library in `to` from now on, and leaves every file of `from` where it is. What was not saved yet is
-    /// saved to `from` first. When that succeeds and `to` holds items of its own, they are the library from then on:
-    /// `clear` empties the library, `to` is read as by `Load` (its unreadable files are in the report), and neither
-    /// directory is written, so that the user can switch between the two. Otherwise the library moves: where the save
-    /// to `from` failed, as it does on a card that was pulled, the move goes on all the same, since `to` gets every
-    /// item, and the report says why. The items that `to` holds already come in; a file there that differs from the
-    /// library's item of its name is not written over, as that item takes the first name that is free in both.
-    /// Throws, having changed nothing, when `to` cannot be written or lies inside `from` or holds it; a save to `to`
-    /// that stops half-way takes back the names and items, and the files and directories it made there. Without
-    /// `clear`, the library always moves.
-    TMoveReport MoveTo(const QString& from, const QString& to, const std::function<void()>& clear = {});
+    /// saved to `from` first; where that fails, as it does on a card that was pulled, the move goes on all the same,
+    /// since `to` gets every item, and the report says why. The items that `to` holds already come in; a file there
+    /// that differs from the library's item of its name is not written over, as that item takes the first name that
+    /// is free in both. Throws, having changed nothing, when `to` cannot be written or lies inside `from` or holds it;
+    /// a save to `to` that stops half-way takes back the names and items, and the files and directories it made there.
+    TMoveReport MoveTo(const QString& from, const QString& to);
     /// Call it after emptying the library for a new load, so that a save in between retires nothing.
     void Forget() { known_.clear(); }
 
@@ -103,8 +99,6 @@ private:
 
     void LoadDirectory(TFolder& folder, const QString& directory, QStringList& unread);
     void LoadFile(TFolder& folder, const QString& path, QStringList& unread);
-    /// Whether the directory or one below it holds a file of an item.
-    bool HoldsItemFiles(const QString& directory) const;
     /// Whether a file of the same directory whose name differs from this one's only in case was read or written.
     bool HasOtherSpellingRead(const QString& path) const;
 

@@ -186,7 +186,7 @@ void TTrackLibrary::SaveTrackLibrary(const QString& directory) {
 }
 
 TDirectoryStorage::TMoveReport TTrackLibrary::MoveTrackLibrary(const QString& from, const QString& to) {
-    return storage_.MoveTo(from, to, [this] { ClearLibrary(); });
+    return storage_.MoveTo(from, to);
 }
 
 void TTrackLibrary::ClearLibrary() {
