@@ -401,6 +401,21 @@ TEST(WaypointStore, AMoveToAFolderThatHoldsALibrarySwitchesToItAndWritesNeitherF
 }
 
 // The routes keep their points where the waypoints of the old library were; none is left on a waypoint that went.
+TEST(WaypointStore, ASwitchKeepsTheHandheldsWaypointsAndTakesNoneOfAnotherHandhelds) {
+    const QString file = HomePath("CURRENT.WPT");
+    TWaypointLibrary library;
+    TWaypointStore store(library, file);
+    store.Load();
+    library.AddWaypoint(&library.FolderOfPath(R"(\Palm)"), "Mine", {1, 1});
+    TWaypointLibrary other;
+    other.AddWaypoint(nullptr, "B", {2, 2});
+    other.AddWaypoint(&other.FolderOfPath(R"(\Palm)"), "Theirs", {2, 3});
+    WriteHomeFile("boat/CURRENT.WPT", EncodeWaypointFile(other));
+    store.MoveTo(HomePath("boat/CURRENT.WPT"));
+    // The handheld's folder mirrors the handheld, so what would come into it would be sent to the handheld.
+    EXPECT_THAT(Paths(library), testing::UnorderedElementsAre(R"(\Waypoints\B)", R"(\Palm\Mine)"));
+}
+
 TEST(WaypointStore, ASwitchLeavesNoRoutePointOnAWaypointOfTheOldLibrary) {
     const QString file = HomePath("CURRENT.WPT");
     TWaypointLibrary library;

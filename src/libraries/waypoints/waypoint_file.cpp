@@ -61,8 +61,11 @@ bool HoldsAlready(const QString& path, const QByteArray& contents) {
     }
 }
 
+/// The top-level folder that mirrors the handheld's waypoints.
+const QString HandheldFolderName = QStringLiteral("Palm");
+
 void RemoveEmptyHandheldFolder(TWaypointLibrary& library) {
-    TFolder* folder = library.FindFolder("Palm");
+    TFolder* folder = library.FindFolder(HandheldFolderName);
     if (folder && folder->Children().empty() && folder->ItemIds().empty()) library.RemoveFolder(*folder);
 }
 
@@ -103,7 +106,11 @@ QByteArray EncodeWaypointFile(const TWaypointLibrary& library) {
 
 namespace {
 
-void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes) {
+enum class Handheld { Read, PassOver };
+
+/// With `Handheld::PassOver` the file's own copy of the handheld's waypoints is read past: that folder follows the
+/// handheld, and what another file holds of it belongs to another handheld.
+void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes, Handheld handheld = Handheld::Read) {
     ByteReader in(bytes);
     if (in.AtEnd()) return;
     if (in.Size() < sizeof Magic || in.Bytes(sizeof Magic).toUpper() != QByteArray(Magic, sizeof Magic)) {
@@ -111,8 +118,14 @@ void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes) {
     }
     const TTreeUpdate update(library);
     const QString base = library.CurrentFolder() ? library.CurrentFolder()->Path() : QString();
+    TWaypointLibrary passedOver;
     for (QString path = ReadFolderPath(in); !path.isEmpty(); path = ReadFolderPath(in)) {
-        ReadFolderRecords(in, library, library.FolderOfPath(AbsolutePath(path, base)));
+        const QString absolute = AbsolutePath(path, base);
+        const bool ofHandheld =
+            absolute.section('\\', 0, 0, QString::SectionSkipEmpty).compare(HandheldFolderName, Qt::CaseInsensitive) ==
+            0;
+        TWaypointLibrary& into = ofHandheld && handheld == Handheld::PassOver ? passedOver : library;
+        ReadFolderRecords(in, into, into.FolderOfPath(absolute));
     }
     RemoveEmptyHandheldFolder(library);
 }
@@ -196,11 +209,12 @@ void TWaypointStore::SwitchTo(const QByteArray& others) {
     const TFolder& main = library_.MainFolder();
     std::vector<TFolder*> otherTops;
     for (const auto& top : library_.TopFolders()) {
-        if (top.get() != &main && top->Name().compare("Palm", Qt::CaseInsensitive) != 0) otherTops.push_back(top.get());
+        if (top.get() != &main && top->Name().compare(HandheldFolderName, Qt::CaseInsensitive) != 0)
+            otherTops.push_back(top.get());
     }
     for (TFolder* top : otherTops) library_.RemoveFolder(*top);
     library_.ClearLibrary();
-    ReadWaypoints(library_, others);
+    ReadWaypoints(library_, others, Handheld::PassOver);
 }
 
 void TWaypointStore::JoinInto(const QString& fileName, const QByteArray& joined, const QByteArray& others,
