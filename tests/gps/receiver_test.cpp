@@ -253,6 +253,12 @@ TEST_F(Receiver, TestSaysWhetherTheReceiverAnswers) {
     Device.Report({52, 5});
     user.Message("The receiver answers.");
     Press(window, "TestButton");
+    // A port that closed since is no answer, however lately the data came.
+    Device.Report({52, 5});
+    Gps.Driver().Comm()->Close();
+    user.Message("No ");
+    Press(window, "TestButton");
+    EXPECT_TRUE(user.Finished());
     Gps.Models.Add({98, "Mute", [] { return std::make_unique<TMute>(); }});
     Gps.ApplyModel(98);
     // A test that gets no answer runs until the user ends it, and says no more.

@@ -173,7 +173,9 @@ void TCvnGPSForm::TestConnection() {
     // Only an answer to the test, or data that came in lately, shows that a receiver is there: an open driver proves
     // nothing.
     const TCvnGPS& driver = receiver_.Driver();
-    if (asks || (driver.HasHeardReceiver() && driver.TimeSinceLastSentence() <= 5s)) {
+    // What came in before a serial port closed proves nothing of what is there now.
+    const bool portOpen = !receiver_.Model().UsesSerialPort || (driver.Comm() && driver.Comm()->IsOpen());
+    if (asks || (portOpen && driver.HasHeardReceiver() && driver.TimeSinceLastSentence() <= 5s)) {
         ShowMessageBox(Translate("Gps.TestPassed", "The receiver answers."), MessageKind::Information);
     } else if (receiver_.Model().UsesSerialPort && driver.Comm() && driver.Comm()->IsOpen()) {
         ShowMessageBox(Translate("Gps.TestSilent",
