@@ -234,7 +234,7 @@ TEST_F(TracksWindow, RefusesClashesAndClosesTheExplorerOfADeletedTrack) {
         Window.Browser().RenameItem(&other, "morning WALK");
         ADD_FAILURE() << "a taken name was given";
     } catch (const ECorvane& error) {
-        EXPECT_STREQ(error.what(), "Track Already Exists");
+        EXPECT_STREQ(error.what(), "A track with this name already exists");
     }
 
     const QPointer explorer(&Window.ShowTrackExplorer(Track));

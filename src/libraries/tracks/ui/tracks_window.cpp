@@ -184,7 +184,9 @@ void TGPSTrackForm::DeleteSelected() {
 
 void TGPSTrackForm::RenameTrack(TCvn3Track& track, const QString& name) {
     const TCvn3Track* namesake = library_.FindTrackInFolder(library_.FolderOf(&track), name);
-    if (namesake && namesake != &track) throw ECorvane(Translate("G05120", "Track Already Exists"));
+    if (namesake && namesake != &track) {
+        throw ECorvane(Translate("G05160", "A track with this name already exists"));
+    }
     library_.RenameTrack(track, name);
 }
 
