@@ -278,6 +278,22 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     Device.Unplug();
     Clock.Advance(7s);
     EXPECT_TRUE(Child<QLabel>(Window(), "GpsLocationPane").autoFillBackground()) << "An old fix is marked";
+    // By night too the marked pane is read at a glance: its text stands out from its ground, an old fix's and a lost
+    // one's, by at least the ratio of luminance that large text wants.
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const auto contrast = [&] {
+        const QPalette palette = Child<QLabel>(Window(), "GpsLocationPane").palette();
+        const auto [dark, light] =
+            std::minmax(luminance(palette.color(QPalette::Window)), luminance(palette.color(QPalette::WindowText)));
+        return (light + 0.05) / (dark + 0.05);
+    };
+    EXPECT_GE(contrast(), 3.0) << "an old fix";
+    Clock.Advance(60s);
+    EXPECT_GE(contrast(), 3.0) << "a lost fix";
+    Screenshot(Window(), "lost_fix_night");
 
     Restart();
     EXPECT_EQ(View().GetMapFileName(), chart);

@@ -6,6 +6,9 @@
 #include <QMainWindow>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <cmath>
+
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "charts/ui/s57_map.h"
@@ -37,12 +40,35 @@ void ShowText(QLabel& pane, const QString& text) {
     pane.setVisible(!text.isEmpty());
 }
 
-/// Puts the text on a ground of that day colour; an invalid one gives it back the window's look.
+/// The relative luminance of a colour, 0 for black to 1 for white.
+double Luminance(const QColor& colour) {
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+/// Puts the text on a ground of that day colour; an invalid one gives it back the window's look. The display mode
+/// dims white and the ground alike towards red by night, and the two no longer stand apart: the text is then the
+/// mode's own, and the ground is darkened in its hue until the text stands out, so that the warning is read at a
+/// glance and nothing is brighter than the mode draws elsewhere.
 void Highlight(QLabel& pane, const QColor& ground) {
+    constexpr double Readable = 3.0;
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        const auto [dark, light] = std::minmax(Luminance(a), Luminance(b));
+        return (light + 0.05) / (dark + 0.05);
+    };
     QPalette palette;
     if (ground.isValid()) {
-        palette.setColor(QPalette::Window, AdaptColorToDisplayMode(ground));
-        palette.setColor(QPalette::WindowText, AdaptColorToDisplayMode(Qt::white));
+        QColor shownGround = AdaptColorToDisplayMode(ground);
+        QColor text = AdaptColorToDisplayMode(Qt::white);
+        if (contrast(text, shownGround) < Readable) {
+            text = palette.color(QPalette::WindowText);
+            const double floor = Luminance(palette.color(QPalette::Window));
+            while (contrast(text, shownGround) < Readable && Luminance(shownGround) > floor) {
+                shownGround = shownGround.darker(110);
+            }
+        }
+        palette.setColor(QPalette::Window, shownGround);
+        palette.setColor(QPalette::WindowText, text);
     }
     pane.setPalette(palette);
     pane.setAutoFillBackground(ground.isValid());
