@@ -287,7 +287,7 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     const auto contrast = [&] {
         const QPalette palette = Child<QLabel>(Window(), "GpsLocationPane").palette();
         const auto [dark, light] =
-            std::minmax(luminance(palette.color(QPalette::Window)), luminance(palette.color(QPalette::WindowText)));
+            std::minmax({luminance(palette.color(QPalette::Window)), luminance(palette.color(QPalette::WindowText))});
         return (light + 0.05) / (dark + 0.05);
     };
     EXPECT_GE(contrast(), 3.0) << "an old fix";

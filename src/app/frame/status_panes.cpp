@@ -53,7 +53,8 @@ double Luminance(const QColor& colour) {
 void Highlight(QLabel& pane, const QColor& ground) {
     constexpr double Readable = 3.0;
     const auto contrast = [](const QColor& a, const QColor& b) {
-        const auto [dark, light] = std::minmax(Luminance(a), Luminance(b));
+        // The list form gives values: the pair form would give references to the temporaries.
+        const auto [dark, light] = std::minmax({Luminance(a), Luminance(b)});
         return (light + 0.05) / (dark + 0.05);
     };
     QPalette palette;
