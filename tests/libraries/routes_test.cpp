@@ -190,6 +190,20 @@ TEST_F(Routes, AKillDuringASaveLosesNothing) {
     }
 }
 
+TEST_F(Routes, APickEndsWithItsPointWhenTheRouteIsMadeAnew) {
+    // The organiser's synchronisation rebuilds a changed route in place: new points, mostly where the old ones were.
+    TCvnRoute& route = Passage();
+    for (int i = 0; i < 5; ++i) route.AddPoint({47.1 + i * 0.1, 8.1});
+    Library.Pick(TRoutePick{&route, 1});
+    {
+        const TUpdateLock lock(route);
+        const int count = route.Count();
+        route.Clear();
+        for (int i = 0; i < count; ++i) route.AddPoint({46 + i * 0.1, 7});
+    }
+    EXPECT_FALSE(Library.Picked());
+}
+
 TEST_F(Routes, SearchesFollowMovedAndHiddenRoutes) {
     TCvnRoute& route = Passage();
     EXPECT_EQ(Passage().Name, "Passage (001)");

@@ -243,7 +243,7 @@ void TRouteLibrary::AddPolyline(std::span<const TLatLong> positions, const TWayp
 }
 
 std::optional<TRoutePick> TRouteLibrary::Picked() const {
-    for (int index = 0; pickedRoute_ && index < pickedRoute_->Count(); ++index) {
+    for (int index = 0; pickedRoute_ && !pickedLife_.expired() && index < pickedRoute_->Count(); ++index) {
         if (&pickedRoute_->GetPoint(index) == pickedPoint_) return TRoutePick{pickedRoute_, index};
     }
     return {};
@@ -252,6 +252,7 @@ std::optional<TRoutePick> TRouteLibrary::Picked() const {
 void TRouteLibrary::Pick(const std::optional<TRoutePick>& pick) {
     pickedPoint_ = pick ? &pick->Point() : nullptr;
     pickedRoute_ = pick ? pick->Route : nullptr;
+    pickedLife_ = pick ? pick->Point().Lifetime() : std::weak_ptr<const void>();
     emit OnPointPicked();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "libraries/routes/route.h"
@@ -123,4 +124,6 @@ private:
     TCvnRoute* pickedRoute_ = nullptr;
     /// Only compared, as the point may have been deleted.
     const TCvnRoutePoint* pickedPoint_ = nullptr;
+    /// A route made anew may put a new point where the picked one was: the pick ends with the point itself.
+    std::weak_ptr<const void> pickedLife_;
 };
