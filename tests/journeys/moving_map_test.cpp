@@ -21,8 +21,10 @@
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/navigation/anchor_watch.h"
 #include "gps/navigation/navigator.h"
+#include "gps/nmea/nmea_writer.h"
 #include "gps/ui/anchor_window.h"
 #include "gps/ui/gps_window.h"
+#include "gps/ui/instruments/status_lamp.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/routes/ui/routes_window.h"
 #include "libraries/tracks/track_library.h"
@@ -275,6 +277,17 @@ TEST_F(MovingMap, AChartFollowsTheBoatAndComesBackAfterARestart) {
     Device.Report(GreatCircleDestination(position, 2000, 0));
     EXPECT_EQ(View().GetCenter(), centre);
     EXPECT_FALSE(Child<QLabel>(Window(), "GpsLocationPane").autoFillBackground());
+    // Right of the position, a light in the GPS window's colours tells at once what the receiver says of its fix.
+    const auto mark = [&] {
+        const auto& pane = Child<QLabel>(Window(), "GpsStatPane");
+        return pane.isVisibleTo(&Window()) ? pane.palette().color(QPalette::WindowText) : QColor();
+    };
+    EXPECT_EQ(mark(), LampColor(Lamp::Good));
+    Device.Play(BuildRmcSentence({.Valid = false, .Location = position, .Time = NowUtc()}));
+    EXPECT_EQ(mark(), LampColor(Lamp::Off)) << "a no fix that the receiver reports shows before the position ages";
+    EXPECT_TRUE(Pane("GpsLocationPane").startsWith("GPS: ")) << "the last position stays";
+    Device.Report(GreatCircleDestination(position, 2000, 0));
+    EXPECT_EQ(mark(), LampColor(Lamp::Good));
     Device.Unplug();
     Clock.Advance(7s);
     EXPECT_TRUE(Child<QLabel>(Window(), "GpsLocationPane").autoFillBackground()) << "An old fix is marked";

@@ -23,6 +23,7 @@
 #include "geodesy/text/display_grid.h"
 #include "geodesy/text/location_text.h"
 #include "gps/gps_receiver.h"
+#include "gps/ui/instruments/live_panels.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_view.h"
 #include "platform/format.h"
@@ -112,6 +113,7 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
       receiver_(receiver),
       simulated_(AddPane("SimLabel")),
       location_(AddPane("GpsLocationPane")),
+      gpsStat_(AddPane("GpsStatPane")),
       cursor_(AddPane("CursorPane")),
       depth_(Make<QLabel>(cursor_, "DepthLabel")),
       status_(AddPane("StatusPane", 1)),
@@ -224,6 +226,13 @@ void TStatusPanes::ShowFix() {
     const QString clock = QLocale().toString(local.date(), QLocale::ShortFormat) + local.time().toString(" hh:mm:ss");
     ShowText(*time_, fix.Time > 1 ? clock : QString());
     for (QLabel* pane : {location_, time_}) Highlight(*pane, WarningOf(receiver_.State()));
+    // A filled light, so that a no fix that the receiver reports shows at once, before the position ages.
+    QPalette lamp = gpsStat_->palette();
+    lamp.setColor(QPalette::WindowText,
+                  LampColor(receiver_.IsSimulating() ? Lamp::Caution : LampOf(receiver_.State())));
+    gpsStat_->setPalette(lamp);
+    gpsStat_->setToolTip(FixStatusText(receiver_));
+    ShowText(*gpsStat_, receiver_.FixAge() && GetAppProfile().GpsEnabled ? QString(QChar(0x25CF)) : QString());
     // The mark hidden during one simulation comes back with the next.
     if (!receiver_.IsSimulating()) simulatorMarkHidden_ = false;
     const bool marked = receiver_.IsSimulating() ? !simulatorMarkHidden_ : simulation_;

@@ -81,6 +81,8 @@ private:
     const TGpsReceiver& receiver_;
     QLabel* simulated_;
     QLabel* location_;
+    /// Right of the position, once one has come: the receiver's fix state in the colours of the GPS window's lamp.
+    QLabel* gpsStat_;
     QLabel* cursor_;
     /// At the cursor pane's right edge.
     QLabel* depth_;
