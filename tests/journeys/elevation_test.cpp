@@ -24,6 +24,7 @@
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/elevation/cel_writer.h"
 #include "support/elevation/elevation_samples.h"
@@ -358,6 +359,36 @@ TEST_F(ElevationLibraryJourney, ARemovalWaitsForAHeightQueryThatHoldsTheList) {
 
 // A damaged file of the name of a listed tile is read before it could replace anything: it is refused by its name,
 // and the tile, its copy in the library folder, its entry in the saved list and its heights all stay.
+TEST_F(ElevationLibraryJourney, ACancelledImportStillNamesTheFilesItRefused) {
+    Run("ElevationLibrary");
+    WriteGrid("cancel/b.asc");
+    ImportGrids("cancel");
+    WriteHomeFile("cancel/a.asc", "ncols 2000000000\nnrows 2000000000\nxllcorner 7\nyllcorner 43\ncellsize 0.001\n1\n");
+    ImportGrids("cancel", {}, [](TDialogScript& user) {
+        user.Handle("ElevReplaceDialog", [](QDialog& dialog) { Press(dialog, "CancelBtn"); });
+        user.Message("a.asc was not added to the elevation library: Error Parsing BIL Files : Invalid File Size");
+    });
+    EXPECT_EQ(Child<QLabel>(Library(), "ProgressPane").text(), "") << "the import still says it runs";
+}
+
+TEST_F(ElevationLibraryJourney, ASettingsFileThatCannotBeWrittenIsToldWhenTheWindowGoes) {
+    Run("ElevationLibrary");
+    const QString file = GetConfigFolder() + "Corvane/user.conf";
+    QFile::remove(file);
+    QDir().mkpath(file);
+    Settings::Reload();
+    const QString unwritten = "Cannot write \"" + file + "\": Filename refers to a directory";
+    User.Message(unwritten)
+        .Message(
+            "Some of your data could not be saved. If you close the program now, what was not saved is lost.\n\n"
+            "Close anyway?",
+            QMessageBox::Close)
+        .Message(unwritten);
+    Quit();
+    EXPECT_TRUE(User.Finished());
+    QDir(file).removeRecursively();
+}
+
 TEST_F(ElevationLibraryJourney, ADamagedFileOfATilesNameLeavesTheTile) {
     Run("ElevationLibrary");
     const QByteArray damaged = "ncols 2000000000\nnrows 2000000000\nxllcorner 7\nyllcorner 43\ncellsize 0.001\n1 2\n";

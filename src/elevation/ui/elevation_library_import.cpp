@@ -354,6 +354,8 @@ void TElevLibForm::ImportFiles(int type) {
     if (files.isEmpty()) return;
 
     bool changed = false;
+    // A cancel ends the import as its end does: what was refused before it is still told.
+    bool cancelled = false;
     QStringList refused;
     TImportDlg progress(this);
     const auto still = qScopeGuard([this] { ShowImportActive(false); });
@@ -391,9 +393,10 @@ void TElevLibForm::ImportFiles(int type) {
                         case ReplaceAnswer::YesToAll: replace = true, replaceAll = true; break;
                         case ReplaceAnswer::No: replace = false; break;
                         case ReplaceAnswer::NoToAll: replace = false, replaceAll = false; break;
-                        case ReplaceAnswer::Cancel: return FinishImport(changed);
+                        case ReplaceAnswer::Cancel: cancelled = true; break;
                     }
                 }
+                if (cancelled) break;
                 if (!replace) continue;
             }
             QString path = file;
@@ -418,9 +421,10 @@ void TElevLibForm::ImportFiles(int type) {
                         case ReplaceAnswer::YesToAll: overwriteAll = true; break;
                         case ReplaceAnswer::No: progress.SetPosition(++done); continue;
                         case ReplaceAnswer::NoToAll: overwriteAll = false; break;
-                        case ReplaceAnswer::Cancel: return FinishImport(changed);
+                        case ReplaceAnswer::Cancel: cancelled = true; break;
                     }
                 }
+                if (cancelled) break;
                 if (taken && overwriteAll == false) {
                     progress.SetPosition(++done);
                     continue;

@@ -271,7 +271,12 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
 }
 
 TElevLibForm::~TElevLibForm() {
-    library_.Save();
+    // The program may be on its way out: a settings file that cannot be written is told, and the window still goes.
+    try {
+        library_.Save();
+    } catch (const ECorvane& error) {
+        ShowErrorBox(error.Message());
+    }
     // The views and models go first: the list they show may go with the release.
     delete pages_;
     delete sortedSources_;
