@@ -1,5 +1,6 @@
 #include "libraries/waypoints/waypoint.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -255,6 +256,56 @@ TEST_F(WaypointsJourney, ADoubleClickOnTheLinkMarkerAloneOpensTheAttachments) {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(10, middle));
     Settle();
     EXPECT_TRUE(viewer());
+}
+
+TEST_F(WaypointsJourney, AWaypointsPhotosOpenInOneViewerThatTakesEachPhotosSizeWhereItStands) {
+    REQUIRE_SAMPLES();
+    const QString harbour = WriteHomeFile("photos/harbour.jpg", ReadWholeFile(SamplePath("photo/lund.jpg")));
+    QImage green(320, 200, QImage::Format_RGB32);
+    green.fill(QColor(40, 140, 60));
+    const QString quay = HomePath("photos/quay.jpg");
+    ASSERT_TRUE(green.save(quay, "JPG", 95));
+    TCvnWP& bay = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Bay", {55.7, 13.2});
+    bay.AddWaypointLink(harbour);
+    bay.AddWaypointLink(quay);
+    Run("Waypoints");
+    auto& window = App().Get<TCvnWPForm>();
+    window.SelectWaypoint(bay);
+    window.Browser().List().CatchUp();
+    Settle();
+    QTreeView& list = window.Browser().ItemView();
+    const QPoint marker(10, list.visualRect(list.model()->index(0, 0)).center().y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, marker);
+    Settle();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, marker);
+    Settle();
+    auto* viewer = Window().findChild<QWidget*>("JpegForm");
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    constexpr int Strip = 64;
+    EXPECT_EQ(viewer->size(), QSize(1024, 768 + Strip));
+    EXPECT_EQ(viewer->windowTitle(), "harbour.jpg");
+    Screenshot(*viewer, "photo_viewer_two_photos");
+
+    viewer->move(100, 50);
+    Settle();
+    auto& second = Child<QAbstractButton>(*viewer, "Thumbnail1");
+    EXPECT_EQ(second.toolTip(), "quay.jpg");
+    QTest::mouseClick(&second, Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(viewer->windowTitle(), "quay.jpg");
+    EXPECT_EQ(viewer->size(), QSize(320, 200 + Strip));
+    EXPECT_EQ(viewer->pos(), QPoint(100, 50));
+    // The whole photo area shows the photo, with no blank margin.
+    const QImage shown = viewer->grab(QRect(0, 0, 320, 200)).toImage();
+    int off = 0;
+    for (int y = 0; y < shown.height(); y += 4) {
+        for (int x = 0; x < shown.width(); x += 4) {
+            const QColor pixel = shown.pixelColor(x, y);
+            off += std::abs(pixel.red() - 40) > 12 || std::abs(pixel.green() - 140) > 12 ||
+                   std::abs(pixel.blue() - 60) > 12;
+        }
+    }
+    EXPECT_EQ(off, 0);
 }
 
 TEST_F(WaypointsJourney, F2RenamesTheSelectedWaypointWhicheverOfItsCellsWasClicked) {

@@ -589,6 +589,9 @@ TEST(Photos, BecomeWaypointsWithTheirOwnSoundsUnlessTheUserTakesOneNearby) {
         const QString talk = WriteHomeFile("talk.jpg", photo + "WAVEfmt ");
         EXPECT_THAT([&] { ExtractSounds(talk); }, ThrowsMessage<ECorvane>("Cannot find Kodak support library"));
         EXPECT_EQ(CameraComponentProblem(), "Cannot find Kodak support library");
+        EXPECT_THAT([&] { ImportPhotoOrSound(library, talk, nullptr, stillCreate); },
+                    ThrowsMessage<ECorvane>("Cannot find Kodak support library"));
+        EXPECT_EQ(library.ItemCount(), 0);
         // A file of the name that is no library for this system.
         AddComponentFolder(HomePath("broken"));
         WriteHomeFile("broken/libImageIO.so", "not a library");

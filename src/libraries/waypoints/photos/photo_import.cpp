@@ -186,6 +186,8 @@ std::optional<QString> CameraComponentProblem() {
 bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* selected,
                         const TStillCreateWaypoint& stillCreate) {
     if (const auto position = IsPhoto(path) ? ReadImageGps(path) : std::nullopt) {
+        // Before anything is made, so that a photo whose sounds cannot be written out leaves the library as it was.
+        const QStringList sounds = ExtractSounds(path);
         const auto nearest = library.FindNearestWaypoint(*position);
         // Held while the user is asked: another window or the handheld's folder may delete it meanwhile, and then
         // the photo gets a waypoint of its own.
@@ -194,7 +196,7 @@ bool ImportPhotoOrSound(TWaypointLibrary& library, const QString& path, TCvnWP* 
         const bool joins = near && !stillCreate(*near) && library.FolderOf(near.get());
         TCvnWP& waypoint = joins ? *near : library.AddWaypointAt(*position);
         waypoint.AddWaypointLink(path);
-        waypoint.AddLinks(ExtractSounds(path));
+        waypoint.AddLinks(sounds);
         return true;
     }
     if (!selected || !(IsPhoto(path) || IsSound(path))) return false;
