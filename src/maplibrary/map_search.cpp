@@ -33,6 +33,14 @@ double DistanceFromWish(double resolution, const TResolutionWish& wish) {
     return wish.Wanted > 0 ? std::abs(std::log2(resolution) - std::log2(wish.Wanted)) : resolution;
 }
 
+/// Metres a pixel on the screen. A chart of cells has no pixels of its own: it is as fine as its most detailed cell
+/// shown at its scale on a screen of 96 dots an inch, so that a scanned chart of a larger scale goes before it.
+double ResolutionOf(const TCvnMapInfo& map) {
+    constexpr double MetresPerScreenPixel = 0.0254 / 96;
+    if (map.MetresPerPixel > 0 || map.Scale <= 0 || !map.IsEncCellMap()) return map.MetresPerPixel;
+    return map.Scale * MetresPerScreenPixel;
+}
+
 TLatLongBox BoxAt(const TLatLong& at) {
     return {.North = at.Latitude, .West = at.Longitude, .South = at.Latitude, .East = at.Longitude};
 }
@@ -107,9 +115,8 @@ TCvnMapInfo* TMapSearch::FindBestMapForPoints(std::span<const TLatLong> position
     if (positions.empty()) return nullptr;
     TCvnMapInfo* best = nullptr;
     for (TCvnMapInfo* map : ListMapsCoveringPoint(positions.front())) {
-        if (!Fits(map->MetresPerPixel, wish) || IsSelvarinChartFile(ExtensionOf(map->FileName))) continue;
-        if (best && DistanceFromWish(map->MetresPerPixel, wish) >= DistanceFromWish(best->MetresPerPixel, wish))
-            continue;
+        if (!Fits(ResolutionOf(*map), wish) || IsSelvarinChartFile(ExtensionOf(map->FileName))) continue;
+        if (best && DistanceFromWish(ResolutionOf(*map), wish) >= DistanceFromWish(ResolutionOf(*best), wish)) continue;
         if (!std::ranges::all_of(positions.subspan(1), [&](const TLatLong& at) { return map->ContainsLatLon(at); }))
             continue;
         if ((!filter || filter(*map)) && QFile::exists(map->FileName) && map->CanOpenMapFile(false)) best = map;

@@ -429,6 +429,25 @@ TEST_F(MovingMap, AHarbourChartStaysWhileTheBoatIsOnTheScreenBesideItsBorder) {
     }
 }
 
+TEST_F(MovingMap, WithAutoScaleAHarbourChartStaysOverTheCoarserChartOfCellsAroundIt) {
+    REQUIRE_SAMPLES();
+    const QString chart = SamplePath("bsb/19347_2.KAP");
+    User.Files({chart, SamplePath("s57/maui/ENC_ROOT/US4HA23M/US4HA23M.000")});
+    Run("AddMapFiles");
+    ASSERT_TRUE(User.Finished());
+    Run("AutoScale");
+    OpenMapFile(chart);
+    // At anchor in Manele Bay, which the cells hold too at 1:80 000.
+    const TLatLong position{20.7420, -156.8870};
+    for (int fix = 0; fix < 5; ++fix) {
+        Clock.Advance(4s);
+        Device.Report(position);
+        Settle();
+    }
+    EXPECT_EQ(View().GetMapFileName(), chart) << "the chart of 1:10 000 gave way to the cells";
+    EXPECT_TRUE(Shows(position));
+}
+
 TEST_F(MovingMap, WithAutoScaleAChartOpenedFromItsFileComesBackWhereTheLibraryHasNone) {
     REQUIRE_SAMPLES();
     Run("AutoScale");

@@ -37,6 +37,7 @@
 #include "maprecord/calibration_file.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/stored_text.h"
 #include "platform/user_folders.h"
@@ -357,6 +358,27 @@ TEST_F(MapLibrary, LostMapsFollowARelocatedOneEvenUnderANewName) {
     EXPECT_EQ(renamed.FileName, HomePath("new/z.png"));
     EXPECT_EQ(moved.FileName, HomePath("new/b.png"));
     EXPECT_EQ(stayed.FileName, HomePath("maps/c.png"));
+}
+
+// A chart of cells has no pixels: it is as fine as its most detailed cell on the screen, and a scanned chart of a
+// larger scale at the place goes before it, as one of a smaller scale goes after it.
+TEST_F(MapLibrary, AChartOfCellsIsAsFineAsItsScale) {
+    const auto cells = [&](const QString& name, int scale) {
+        TCvnMapInfo record;
+        record.Name = name;
+        record.IsVectorMap = true;
+        record.FileName = WriteHomeFile("enc/" + name + ".000", {});
+        record.SourceData = QByteArray(EncCollectionTag.data(), EncCollectionTag.size());
+        record.Scale = scale;
+        record.Bounds = TLatLongBox{.North = 51, .West = 7, .South = 48, .East = 10};
+        return Library.AddMapToFolder("\\Maps", record);
+    };
+    const double fine = Library.AddMapToFolder("\\Maps", InstalledMap("harbour", {50, 8}, 1))->MetresPerPixel;
+    const TLatLong at{49.5, 8.5};
+    cells("approach", Round(fine / 0.0254 * 96 * 8));
+    EXPECT_EQ(Best(at), "harbour");
+    cells("berth", Round(fine / 0.0254 * 96 / 8));
+    EXPECT_EQ(Best(at), "berth");
 }
 
 TEST_F(MapLibrary, TheSearchPicksTheNearestResolutionAmongUsableMaps) {
