@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <functional>
+#include <memory>
+
 #include "core/ui/sound.h"
 #include "support/test_support.h"
 
@@ -36,14 +39,31 @@ TEST(PhotoViewer, AOnePhotoWindowTakesThePhotosSizeUpToTheScreenAndStaysOnIt) {
         const char* Name;
         QSize Photo;
         QPoint Placed;
-        QSize Client;
-        QPoint Kept;
+        /// The client area for a frame of that size.
+        std::function<QSize(QSize frame)> Client;
+        std::function<QPoint(QSize frame)> Kept;
     };
     const std::vector<TCase> cases = {
-        {"wide", {2 * w, h / 2}, {w / 2, h / 2}, {w, qRound(h / 4.0)}, {0, h / 2}},
-        {"tall", {w / 2, 2 * h}, {10, 10}, {qRound(w / 4.0), h}, {10, 0}},
-        {"small at the right", {120, 90}, {w - 60, 5}, {120, 90}, {w - 120, 5}},
-        {"small where it fits", {120, 90}, {30, 40}, {120, 90}, {30, 40}},
+        {"wide",
+         {2 * w, h / 2},
+         {w / 2, h / 2},
+         [&](QSize frame) { return QSize(w - frame.width(), qRound((w - frame.width()) / 4.0)); },
+         [&](QSize) { return QPoint(0, h / 2); }},
+        {"tall",
+         {w / 2, 2 * h},
+         {10, 10},
+         [&](QSize frame) { return QSize(qRound((h - frame.height()) / 4.0), h - frame.height()); },
+         [&](QSize) { return QPoint(10, 0); }},
+        {"small at the right",
+         {120, 90},
+         {w - 60, 5},
+         [](QSize) { return QSize(120, 90); },
+         [&](QSize frame) { return QPoint(w - 120 - frame.width(), 5); }},
+        {"small where it fits",
+         {120, 90},
+         {30, 40},
+         [](QSize) { return QSize(120, 90); },
+         [](QSize) { return QPoint(30, 40); }},
     };
     for (const TCase& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -53,13 +73,20 @@ TEST(PhotoViewer, AOnePhotoWindowTakesThePhotosSizeUpToTheScreenAndStaysOnIt) {
         viewer->ShowFirst();
         viewer->show();
         Settle();
-        EXPECT_EQ(viewer->size(), test.Client);
-        EXPECT_EQ(viewer->pos(), test.Kept);
+        // Known once shown.
+        const QSize frame = viewer->frameGeometry().size() - viewer->size();
+        EXPECT_EQ(viewer->size(), test.Client(frame));
+        EXPECT_EQ(viewer->pos(), test.Kept(frame));
         EXPECT_FALSE(Child<QScrollArea>(*viewer, "Thumbnails").isVisible());
         viewer->close();
         Settle();
         EXPECT_FALSE(viewer);
     }
+    // One that the user has not placed goes where the desktop puts it: only once shown, with its frame, is it kept on.
+    const std::unique_ptr<TJpegForm> viewer = std::make_unique<TJpegForm>(nullptr);
+    viewer->AddPhoto(WritePhoto("view.jpg", {120, 90}));
+    viewer->ShowFirst();
+    EXPECT_FALSE(viewer->testAttribute(Qt::WA_Moved)) << "placed before the desktop could";
 }
 
 TEST(PhotoViewer, AThumbnailShowsItsPhotoAboveTheStripAndMovesTheWindowOnlyWhereItWouldLeaveTheScreen) {

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "core/translate.h"
 #include "core/ui/dialog.h"
@@ -133,7 +135,18 @@ void TJpegForm::ThumbnailClick(const QString& path) {
     const int below = strip_->isHidden() ? 0 : StripHeight;
     const QRect screenArea = screen()->geometry();
     ShowPicture(path, screenArea.size() - (frameGeometry().size() - size()) - QSize(0, below), below);
-    move(KeptOn(frameGeometry(), screenArea));
+    shown_ = path;
+    // A window not yet shown goes where the desktop puts it, and is fitted again once it has its frame there.
+    if (isVisible()) move(KeptOn(frameGeometry(), screenArea));
+}
+
+void TJpegForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!shown_.isEmpty()) ThumbnailClick(shown_);
+        });
+    }
 }
 
 void TJpegForm::ShowPicture(const QString& path, const QSize& room, int below) {

@@ -28,6 +28,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -42,4 +43,6 @@ private:
     QScrollArea* strip_;
     QWidget* thumbnails_;
     QImage photo_;
+    /// The photo shown, to be fitted again once the window has its frame.
+    QString shown_;
 };
