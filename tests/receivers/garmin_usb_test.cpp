@@ -314,3 +314,31 @@ TEST_F(GarminUsb, AReceiverThatAnswersTheProductLateIsStillAskedAndServesTheNext
 }
 
 }  // namespace
+
+TEST_F(GarminUsb, AReceiverThatTellsNoCapabilitiesFailsTheTransferAndTheNextIsTaken) {
+    // A model that the product table does not know, and no protocol array.
+    Device->ProductId = 9999;
+    Device->Protocols.clear();
+    Gps.Driver().Close();
+    Gps.Driver().Open();
+    TCvnGPSForm window(Gps, nullptr);
+    TDialogScript user;
+    user.Message("did not tell which data");
+    ASSERT_TRUE(window.RunTransfer([](TCvnGPS& driver) { driver.DownloadWaypoints(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return !Gps.Driver().Transfer().IsRunning();
+    }));
+    EXPECT_EQ(Gps.Driver().Transfer().State(), TransferState::Failed);
+    EXPECT_THAT(Gps.Driver().Transfer().StatusText().toStdString(), HasSubstr("did not tell which data"));
+    Settle();
+    EXPECT_TRUE(user.Finished());
+
+    // The window takes the next transfer, which tells the same at once.
+    user.Message("did not tell which data");
+    window.RunTransfer([](TCvnGPS& driver) { driver.DownloadTracks(); });
+    Settle();
+    EXPECT_TRUE(user.Finished());
+    EXPECT_FALSE(Gps.Driver().Transfer().IsRunning());
+    EXPECT_TRUE(Waypoints.AllItems().empty());
+}

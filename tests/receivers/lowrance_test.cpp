@@ -96,6 +96,25 @@ TEST_F(Lowrance, DownloadsTheWaypointTableRoutesAndAPlotTrail) {
     EXPECT_GT(track.Points()[50].LegDistance, 0);
 }
 
+TEST_F(Lowrance, ATrailWhoseTrackLosesItsPointsMeanwhileStillTakesTheRest) {
+    Device.Trails[0].Y = TSimulatedLowrance::Y(45);
+    Device.Trails[0].X = TSimulatedLowrance::X(-3);
+    for (int index = 0; index < 50; ++index) Device.Trails[0].Steps.emplace_back(100, 0);
+
+    // As when the organiser's copy of the track, in the folder that it mirrors, replaces its points with none.
+    Bench.Transfer().Reset();
+    Driver.DownloadTracks();
+    ASSERT_TRUE(WaitUntil([&] { return !Bench.AllTracks().empty() && Bench.AllTracks().front()->Count() > 0; }));
+    TCvn3Track& track = *Bench.AllTracks().front();
+    ASSERT_EQ(track.Count(), 1) << "the origin alone";
+    track.Clear();
+    ASSERT_TRUE(WaitUntil([&] { return !Bench.Transfer().IsRunning(); }));
+    EXPECT_EQ(Bench.Transfer().State(), TransferState::Done);
+    ASSERT_EQ(track.Count(), 50);
+    EXPECT_NEAR(track.Points()[49].Location.Latitude, TSimulatedLowrance::Latitude(Device.Trails[0].Y + 5000), 1e-7)
+        << "every step that came";
+}
+
 TEST_F(Lowrance, WaypointsAtOneSpotAreTakenOnceHoweverOftenTheTableIsRead) {
     Device.Slots[0] = DeviceSlot("HOME", 51.5, -0.5);
     Device.Slots[1] = DeviceSlot("START", 51.5, -0.5);

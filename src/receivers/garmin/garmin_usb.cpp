@@ -100,7 +100,9 @@ bool TGarminUSB::SendPacket(int id, const QByteArray& data) {
 
 void TGarminUSB::BeginExchange() {
     productRequests_ = 0;
-    if (productKnown_) return CapabilitiesKnown();
+    if (productKnown_ && !Formats().IsEmpty()) return CapabilitiesKnown();
+    // The wait for a protocol array after a product that the table does not know is over: nothing would start.
+    if (productKnown_ && !productTimer_.IsActive()) return FailForUnknownCapabilities();
     // A receiver that has not told its product yet is asked again now, and every second until it does.
     AskForProduct();
     if (!productTimer_.IsActive()) productTimer_.Start(1s);
@@ -115,6 +117,12 @@ void TGarminUSB::AskForProduct() {
 }
 
 void TGarminUSB::RepeatProductRequest() {
+    if (productKnown_) {
+        // A second after the product, a protocol array that has not come will not come.
+        productTimer_.Stop();
+        if (Transfer().IsRunning()) FailForUnknownCapabilities();
+        return;
+    }
     if (Transfer().IsRunning() && ++productRequests_ > MostProductRequests) {
         // The transfer gives up, but the receiver is still asked, so that one that wakes later is known and sends
         // its fix without the cable being pulled.
@@ -123,6 +131,12 @@ void TGarminUSB::RepeatProductRequest() {
             Translate("Garmin.UsbSilent", "The GPS on USB does not answer. Switch it on, or plug it in again."));
     }
     AskForProduct();
+}
+
+void TGarminUSB::FailForUnknownCapabilities() {
+    Transfer().Fail(Translate("Garmin.UsbNoProtocols",
+                              "The GPS on USB did not tell which data it can transfer, and its model is not known "
+                              "to this program. Nothing was transferred."));
 }
 
 void TGarminUSB::DeviceLost() {
@@ -164,11 +178,10 @@ void TGarminUSB::HandleUsbPacket(int type, int id, const QByteArray& data) {
         return;
     }
     if (type != ApplicationLayer || !sessionStarted_) return;
-    if (id == GarminId::ProductData) {
-        productTimer_.Stop();
-        productKnown_ = true;
-    }
+    if (id == GarminId::ProductData) productKnown_ = true;
     HandlePacket(id, data);
+    // A product that the table does not know keeps the timer for the protocol array that should follow.
+    if (productKnown_ && !Formats().IsEmpty()) productTimer_.Stop();
     if (id == GarminId::ProtocolArray && Formats().Tracks.Has(TGarminFormat::GF_A302)) {
         Capabilities.CanUploadTracks = false;
     }

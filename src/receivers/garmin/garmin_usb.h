@@ -53,6 +53,8 @@ private:
     void HandleUsbPacket(int type, int id, const QByteArray& data);
     void DeviceLost();
     void RepeatProductRequest();
+    /// Ends the transfer of a receiver that told neither its protocols nor a product that the table knows.
+    void FailForUnknownCapabilities();
     /// The product request once the session has started, else the start of the session.
     void AskForProduct();
     bool Write(int type, int id, const QByteArray& data = {});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 #include "core/geo/great_circle.h"
 #include "core/time/local_time.h"
@@ -439,6 +440,7 @@ void TLowrance::TakeTrailOrigin(ByteReader& reply) {
     origin.Location = {FromMercatorY(runningY_), FromMercatorX(runningX_)};
     origin.Time = NowUtc();
     track.Add(origin);
+    previousPosition_ = origin.Location;
     if (trailPoints_ == 0) {
         Transfer().Finish();
         return;
@@ -461,7 +463,9 @@ void TLowrance::TakeTrailPoints(ByteReader& reply) {
         point.RecordSize = sizeof(TCvnTrackPoint);
         point.Altitude = UnknownAltitude;
         point.Location = {FromMercatorY(runningY_), FromMercatorX(runningX_)};
-        const TGcResult leg = GreatCircleDistanceBearing(track->Points().back().Location, point.Location);
+        // The leg is the trail's own: the track may have lost points meanwhile, its first among them.
+        const TGcResult leg =
+            GreatCircleDistanceBearing(std::exchange(previousPosition_, point.Location), point.Location);
         point.LegDistance = static_cast<float>(leg.Distance);
         point.Course = static_cast<float>(leg.ForwardAzimuth);
         point.Time = NowUtc();

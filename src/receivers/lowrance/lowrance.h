@@ -122,6 +122,8 @@ private:
     std::weak_ptr<TCvn3Track> downloadTrack_;
     std::int32_t runningY_ = 0;
     std::int32_t runningX_ = 0;
+    /// Where the trail's last point lay, from which the next one's leg is reckoned.
+    TLatLong previousPosition_;
     int trailPoints_ = 0;
     int trailReceived_ = 0;
     std::vector<QByteArray> trailPackets_;
