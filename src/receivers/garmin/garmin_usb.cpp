@@ -16,6 +16,8 @@ constexpr int SessionStarted = 6;
 constexpr int HeaderSize = 12;
 /// Product requests, a second apart, before a transfer gives up.
 constexpr int MostProductRequests = 10;
+/// How long a product that the table does not know is given to tell its protocols.
+constexpr std::chrono::seconds ProtocolArrayWait{3};
 /// Larger packets are taken as a garbled stream, which is dropped.
 constexpr std::uint32_t LargestPacket = 1 << 20;
 
@@ -118,7 +120,7 @@ void TGarminUSB::AskForProduct() {
 
 void TGarminUSB::RepeatProductRequest() {
     if (productKnown_) {
-        // A second after the product, a protocol array that has not come will not come.
+        // A protocol array that has not come within the wait after the product will not come.
         productTimer_.Stop();
         if (Transfer().IsRunning()) FailForUnknownCapabilities();
         return;
@@ -180,8 +182,13 @@ void TGarminUSB::HandleUsbPacket(int type, int id, const QByteArray& data) {
     if (type != ApplicationLayer || !sessionStarted_) return;
     if (id == GarminId::ProductData) productKnown_ = true;
     HandlePacket(id, data);
-    // A product that the table does not know keeps the timer for the protocol array that should follow.
-    if (productKnown_ && !Formats().IsEmpty()) productTimer_.Stop();
+    // A product that the table does not know keeps the timer for the protocol array that should follow, a whole
+    // wait from the product on.
+    if (productKnown_ && !Formats().IsEmpty()) {
+        productTimer_.Stop();
+    } else if (id == GarminId::ProductData) {
+        productTimer_.Start(ProtocolArrayWait);
+    }
     if (id == GarminId::ProtocolArray && Formats().Tracks.Has(TGarminFormat::GF_A302)) {
         Capabilities.CanUploadTracks = false;
     }
