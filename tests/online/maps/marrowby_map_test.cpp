@@ -236,6 +236,33 @@ TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     EXPECT_NEAR(Map().GetMetresPerPixel(), 8, 0.2) << "the distance over ten pixels, divided by ten";
 }
 
+// A point, or a line from west to east, has no height to fit the view to: the view moves there and keeps its scale.
+TEST_F(MarrowbyMapTest, AnAreaWithoutHeightIsOnlyCentred) {
+    Open({40.0, -100.0});
+    Map().SetScale(400000);
+    WaitForView();
+    int zooms = 0;
+    QObject::connect(&Map(), &TMarrowbyMap::OnZoom, [&] { ++zooms; });
+    const struct {
+        const char* Area;
+        TLatLong Corner1, Corner2, Middle;
+    } cases[] = {
+        {"a point", {40.05, -99.9}, {40.05, -99.9}, {40.05, -99.9}},
+        {"a line from west to east", {39.95, -100.2}, {39.95, -100.0}, {39.95, -100.1}},
+    };
+    for (const auto& area : cases) {
+        SCOPED_TRACE(area.Area);
+        view.ZoomToArea(area.Corner1, area.Corner2);
+        WaitForView();
+        EXPECT_EQ(Map().GetScale(), 400000);
+        const auto middle = view.LatLonToScreen(area.Middle);
+        ASSERT_TRUE(middle);
+        EXPECT_NEAR(middle->x(), 400, 2);
+        EXPECT_NEAR(middle->y(), 300, 2);
+    }
+    EXPECT_EQ(zooms, 0);
+}
+
 TEST_F(MarrowbyMapTest, AnUntrustedCertificateAndACutReplyAreNamed) {
     // Held, so that the link's watch does not find the service again before the message is read, however slow.
     TManualClock clock;

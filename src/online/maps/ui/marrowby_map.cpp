@@ -283,6 +283,9 @@ void TMarrowbyMap::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) 
         GreatCircleDistanceBearing({corner1.Latitude, centre.Longitude}, {corner2.Latitude, centre.Longitude}).Distance;
     // Each level about halves the scale: take the finest level at which the area's height still fits the view.
     const TProductDescriptor& descriptor = ProductDescriptor(Product());
+    // A point, or a line from west to east, is not a pixel high even at the finest level: there is no height to fit,
+    // and the view only moves there.
+    if (!(heightMetres >= ZoomLevel(Product(), descriptor.FinestZoom[1]).MetresPerPixel)) return Load(centre);
     int zoom = descriptor.CoarsestZoom;
     for (int z = descriptor.FinestZoom[1]; z <= descriptor.CoarsestZoom; ++z) {
         if (heightMetres / ZoomLevel(Product(), z).MetresPerPixel <= std::max(height(), 1)) {
