@@ -211,6 +211,28 @@ TEST_F(MarrowbyMapTest, BringsAFollowedPositionBackToTheMiddleWithoutLookingAhea
     EXPECT_NEAR(shown->y(), 300, 2);
 }
 
+// A followed position far from the view, in another UTM zone or beyond the product, takes the view with it, in
+// the zone that the position lies in.
+TEST_F(MarrowbyMapTest, AFollowedPositionFarFromTheViewIsInTheMiddleOfTheNextView) {
+    Open({40.0, -96.5});
+    const struct {
+        const char* Place;
+        TLatLong Position;
+        int Zone;
+    } cases[] = {{"Ottawa", {45.42, -75.69}, 18}, {"Paris", {48.85, 2.35}, 31}, {"back in Kansas", {40.0, -96.5}, 14}};
+    for (const auto& place : cases) {
+        SCOPED_TRACE(place.Place);
+        view.KeepPositionInView(place.Position);
+        WaitForView();
+        const auto shown = view.LatLonToScreen(place.Position);
+        ASSERT_TRUE(shown);
+        EXPECT_NEAR(shown->x(), 400, 2);
+        EXPECT_NEAR(shown->y(), 300, 2);
+        EXPECT_THAT(AddressAt({400, 300}).toStdString(),
+                    testing::StartsWith("/us/12/" + std::to_string(place.Zone) + "/"));
+    }
+}
+
 TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     Open({40.0, -100.0});
     int refused = 0;

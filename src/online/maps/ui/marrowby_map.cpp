@@ -237,12 +237,24 @@ void TMarrowbyMap::SettlePan() {
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + pan_;
     const auto position = reader_->SharedGeometry()->PixelToLatLon(centre);
     if (!position) return;
+    KeepPannedPicture();
+    Load(*position);
+}
+
+void TMarrowbyMap::KeepPannedPicture() {
+    if (pan_.isNull()) return;
     // The old picture stays, moved, while the tiles of the new view arrive.
     QImage& picture = reader_->Picture();
     const QImage old = picture.copy();
     picture.fill(palette().button().color());
     QPainter(&picture).drawImage(-pan_, old);
-    Load(*position);
+}
+
+void TMarrowbyMap::CenterOn(const TLatLong& position) {
+    if (!IsValidLatLong(position) || !reader_->SharedGeometry()) return;
+    settle_.stop();
+    KeepPannedPicture();
+    Load(position);
 }
 
 bool TMarrowbyMap::CanScaleUp() const {
