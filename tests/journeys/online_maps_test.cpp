@@ -20,6 +20,7 @@
 
 #include "core/commands.h"
 #include "core/crypto/blowfish.h"
+#include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
 #include "geodesy/datums/grid_datums.h"
 #include "gps/gps_receiver.h"
@@ -544,4 +545,32 @@ TEST_F(OnlineMaps, TheTilesOfAMapThatTheServiceEnciphersAreShownDeciphered) {
     const QImage shown = Screenshot(Window(), "online_us_map_enciphered");
     const QPoint middle = View().mapTo(&Window(), QPoint(View().width() / 2, View().height() / 2));
     EXPECT_NE(shown.pixel(middle * shown.devicePixelRatio()), qRgb(255, 255, 255)) << "the tiles are drawn";
+}
+
+// The online map goes with a boat that turns up far from its view, in Europe say, and shows it there.
+TEST_F(OnlineMaps, TheUsMapFollowsABoatFarFromItsViewAndShowsItThere) {
+    TMarrowbyMap* map = OpenUsMap();
+    ASSERT_NE(map, nullptr);
+    TManualClock clock;
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+    const TLatLong paris{48.85, 2.35};
+    for (const TLatLong& boat : {paris, GreatCircleDestination(paris, 100, 90)}) {
+        clock.Advance(std::chrono::seconds(4));
+        device.Report(boat, 11, 90);
+        Settle();
+        ASSERT_TRUE(WaitUntil([&] { return !map->IsLoading(); }));
+        Settle();
+    }
+    const QImage shown = Screenshot(Window(), "online_us_map_boat_in_paris").convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(View().GetMapFileName(), "MARROWBY:US");
+    const QRect area = QRect(View().mapTo(&Window(), QPoint(0, 0)), View().size());
+    int boatPixels = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            boatPixels += shown.pixel(QPoint(x, y) * shown.devicePixelRatio()) == qRgb(225, 45, 35);
+    EXPECT_GT(boatPixels, 30) << "the boat is drawn";
+    EXPECT_TRUE(std::ranges::any_of(server.Requests(), [](const THttpRequest& r) {
+        return r.Target.startsWith("/us/50000/31/");
+    })) << "the tiles of the boat's UTM zone";
 }

@@ -211,6 +211,28 @@ TEST_F(MarrowbyMapTest, BringsAFollowedPositionBackToTheMiddleWithoutLookingAhea
     EXPECT_NEAR(shown->y(), 300, 2);
 }
 
+// A followed position far from the view, in another UTM zone or beyond the product, takes the view with it, in
+// the zone that the position lies in.
+TEST_F(MarrowbyMapTest, AFollowedPositionFarFromTheViewIsInTheMiddleOfTheNextView) {
+    Open({40.0, -96.5});
+    const struct {
+        const char* Place;
+        TLatLong Position;
+        int Zone;
+    } cases[] = {{"Ottawa", {45.42, -75.69}, 18}, {"Paris", {48.85, 2.35}, 31}, {"back in Kansas", {40.0, -96.5}, 14}};
+    for (const auto& place : cases) {
+        SCOPED_TRACE(place.Place);
+        view.KeepPositionInView(place.Position);
+        WaitForView();
+        const auto shown = view.LatLonToScreen(place.Position);
+        ASSERT_TRUE(shown);
+        EXPECT_NEAR(shown->x(), 400, 2);
+        EXPECT_NEAR(shown->y(), 300, 2);
+        EXPECT_THAT(AddressAt({400, 300}).toStdString(),
+                    testing::StartsWith("/us/12/" + std::to_string(place.Zone) + "/"));
+    }
+}
+
 TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     Open({40.0, -100.0});
     int refused = 0;
@@ -234,6 +256,33 @@ TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     WaitForView();
     EXPECT_EQ(Map().GetScale(), 50000);
     EXPECT_NEAR(Map().GetMetresPerPixel(), 8, 0.2) << "the distance over ten pixels, divided by ten";
+}
+
+// A point, or a line from west to east, has no height to fit the view to: the view moves there and keeps its scale.
+TEST_F(MarrowbyMapTest, AnAreaWithoutHeightIsOnlyCentred) {
+    Open({40.0, -100.0});
+    Map().SetScale(400000);
+    WaitForView();
+    int zooms = 0;
+    QObject::connect(&Map(), &TMarrowbyMap::OnZoom, [&] { ++zooms; });
+    const struct {
+        const char* Area;
+        TLatLong Corner1, Corner2, Middle;
+    } cases[] = {
+        {"a point", {40.05, -99.9}, {40.05, -99.9}, {40.05, -99.9}},
+        {"a line from west to east", {39.95, -100.2}, {39.95, -100.0}, {39.95, -100.1}},
+    };
+    for (const auto& area : cases) {
+        SCOPED_TRACE(area.Area);
+        view.ZoomToArea(area.Corner1, area.Corner2);
+        WaitForView();
+        EXPECT_EQ(Map().GetScale(), 400000);
+        const auto middle = view.LatLonToScreen(area.Middle);
+        ASSERT_TRUE(middle);
+        EXPECT_NEAR(middle->x(), 400, 2);
+        EXPECT_NEAR(middle->y(), 300, 2);
+    }
+    EXPECT_EQ(zooms, 0);
 }
 
 TEST_F(MarrowbyMapTest, AnUntrustedCertificateAndACutReplyAreNamed) {

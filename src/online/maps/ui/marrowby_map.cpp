@@ -237,12 +237,24 @@ void TMarrowbyMap::SettlePan() {
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + pan_;
     const auto position = reader_->SharedGeometry()->PixelToLatLon(centre);
     if (!position) return;
+    KeepPannedPicture();
+    Load(*position);
+}
+
+void TMarrowbyMap::KeepPannedPicture() {
+    if (pan_.isNull()) return;
     // The old picture stays, moved, while the tiles of the new view arrive.
     QImage& picture = reader_->Picture();
     const QImage old = picture.copy();
     picture.fill(palette().button().color());
     QPainter(&picture).drawImage(-pan_, old);
-    Load(*position);
+}
+
+void TMarrowbyMap::CenterOn(const TLatLong& position) {
+    if (!IsValidLatLong(position) || !reader_->SharedGeometry()) return;
+    settle_.stop();
+    KeepPannedPicture();
+    Load(position);
 }
 
 bool TMarrowbyMap::CanScaleUp() const {
@@ -283,6 +295,9 @@ void TMarrowbyMap::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) 
         GreatCircleDistanceBearing({corner1.Latitude, centre.Longitude}, {corner2.Latitude, centre.Longitude}).Distance;
     // Each level about halves the scale: take the finest level at which the area's height still fits the view.
     const TProductDescriptor& descriptor = ProductDescriptor(Product());
+    // A point, or a line from west to east, is not a pixel high even at the finest level: there is no height to fit,
+    // and the view only moves there.
+    if (!(heightMetres >= ZoomLevel(Product(), descriptor.FinestZoom[1]).MetresPerPixel)) return Load(centre);
     int zoom = descriptor.CoarsestZoom;
     for (int z = descriptor.FinestZoom[1]; z <= descriptor.CoarsestZoom; ++z) {
         if (heightMetres / ZoomLevel(Product(), z).MetresPerPixel <= std::max(height(), 1)) {

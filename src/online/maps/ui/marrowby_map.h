@@ -24,6 +24,9 @@ public:
     bool IsOnMap(const TLatLong& position) const override;
     TLatLongBox GetMapBounds() const override;
     void PanBy(const QPointF& pixels) override;
+    /// Lays the view out anew round the position: the tiles of a far position lie on another grid, often in another
+    /// zone, which no pan of the present one reaches.
+    void CenterOn(const TLatLong& position) override;
     /// Brings the position back to the middle once it leaves the zone about it: the online map does not look ahead.
     void KeepPositionInView(const TLatLong& position, std::optional<double> heading) override;
     void ZoomIn() override;
@@ -87,6 +90,8 @@ protected:
 private:
     void Load(const TLatLong& centre);
     void SettlePan();
+    /// Moves the picture by the pan, so that it shows what the window showed while the next view loads.
+    void KeepPannedPicture();
     void ConnectionLost(TConnectionFault fault);
     void ProductChanged(int product);
 
