@@ -126,10 +126,12 @@ TEST_F(Navigation, ArrivesOnlyInsideTheCircleAndPassesAbeamOnlyOnALegBetweenRout
     lanai.AddPoint({20.40, -157.10}, "OFFSHORE");
     Navigator.ArrivalOptions = [] { return TArrivalOptions{20}; };
 
-    // Started 0.4 km east of the first mark, the boat sails 200° past it, 0.37 km off at the closest, and away.
-    Device.Report({20.741504, -156.881253}, 36, 30);
+    // Started 0.4 km east of the first mark and before its leg, the boat sails west past it, 0.37 km off at the
+    // closest, and away, never abeam of it on the next leg.
+    const TLatLong start = GreatCircleDestination(GreatCircleDestination(manele, 370, 0), 400, 90);
+    Device.Report(start, 36, 270);
     Navigator.SetRoute("LANAI SOUTH", lanai);
-    TLatLong boat = Sail({20.743589, -156.879966}, 200, 1250);
+    TLatLong boat = Sail(start, 270, 1250);
     ASSERT_GT(SolveGeodesic(boat, manele).Distance, 750);
     EXPECT_THAT(Arrivals, testing::IsEmpty());
     EXPECT_EQ(Navigator.Steering()->Destination.Name, "MANELE") << "the leg from the boat's start is no leg to pass";
@@ -150,6 +152,67 @@ TEST_F(Navigation, ArrivesOnlyInsideTheCircleAndPassesAbeamOnlyOnALegBetweenRout
     ASSERT_EQ(Passings.size(), 1);
     EXPECT_EQ(Passings[0].first, "OUTER");
     EXPECT_NEAR(Passings[0].second, 500, 2) << "how far off it was at the closest";
+}
+
+/// A coast in steps of a hundredth of a degree: north, east, north, east, north.
+class RouteStart : public Navigation {
+protected:
+    RouteStart() {
+        for (const auto& [latitude, longitude, name] : {std::tuple{0.0, 0.0, "A"},
+                                                        {0.01, 0.0, "B"},
+                                                        {0.01, 0.01, "C"},
+                                                        {0.02, 0.01, "D"},
+                                                        {0.02, 0.02, "E"},
+                                                        {0.03, 0.02, "F"}}) {
+            Coast.AddPoint({latitude, longitude}, name);
+        }
+        Navigator.ArrivalOptions = [] { return TArrivalOptions{20}; };
+    }
+
+    TCvnBaseRoute Coast;
+};
+
+TEST_F(RouteStart, HeadsForTheEndOfTheLegThatTheBoatIsOn) {
+    struct Case {
+        const char* Where;
+        TLatLong Boat;
+        int Target;
+        /// Empty for the boat's own position.
+        QString Origin;
+        double CrossTrack;
+    };
+    for (const Case& start : {
+             Case{"before the first point", {-0.003, 0.001}, 0, "", 0},
+             Case{"beside the first point, heading for the second", {0.0005, 0.0007}, 1, "A", 77.9},
+             Case{"mid-route, north of leg 4", {0.0203, 0.015}, 4, "D", -33.2},
+             Case{"off to the side of leg 2", {0.007, 0.005}, 2, "B", 331.7},
+             Case{"past the last point", {0.033, 0.021}, 5, "E", 111.3},
+         }) {
+        SCOPED_TRACE(start.Where);
+        Navigator.Stop();
+        Device.Report(start.Boat, 36, 0);
+        Navigator.SetRoute("Coast", Coast);
+        EXPECT_EQ(Navigator.Target(), start.Target);
+        ASSERT_TRUE(Navigator.Steering());
+        EXPECT_EQ(Navigator.Steering()->Origin.Name, start.Origin);
+        EXPECT_NEAR(Navigator.Steering()->CrossTrack, start.CrossTrack, 0.2);
+        EXPECT_TRUE(Arrivals.isEmpty() && Passings.empty());
+    }
+}
+
+TEST_F(RouteStart, ABoatStartingBesideTheFirstMarkPassesItOnItsWayToTheSecond) {
+    // Navigation starts before the first fix.
+    const TLatLong boat{-0.0003, 0.0007};
+    Navigator.SetRoute("Coast", Coast);
+    Device.Report(boat, 36, 0);
+    ASSERT_EQ(Navigator.Target(), 0);
+    Sail(boat, 0, 600);
+    EXPECT_EQ(Navigator.Target(), 1);
+    EXPECT_EQ(Navigator.Steering()->Origin.Name, "A");
+    EXPECT_THAT(Arrivals, testing::IsEmpty());
+    ASSERT_EQ(Passings.size(), 1);
+    EXPECT_EQ(Passings[0].first, "A");
+    EXPECT_NEAR(Passings[0].second, 78.0, 0.2);
 }
 
 TEST_F(Navigation, FollowsEditsAndOutlivesTheRoute) {

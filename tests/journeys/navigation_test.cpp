@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/vessel/anchor_circle.h"
 #include "core/geo/great_circle.h"
@@ -279,12 +280,14 @@ TEST_F(NavigationJourney, AMarkPassedFarOffIsNeverArrivedAtAndOnlyAMarkBetweenLe
     const auto& notice = Child<QLabel>(navigation, "ArrivalNotice");
     const auto& waypoint = Child<TReadout>(Child<TNavInfoFrame>(Window(), "NavInfoFrame"), "WaypointReadout");
 
-    // Navigation starts 0.4 km east of the first mark; the boat passes it 0.37 km off and sails on away from it.
-    device.Report({20.741504, -156.881253}, 36, 30);
+    // Navigation starts 0.4 km east of the first mark, before its leg; the boat passes it 0.37 km off and sails on
+    // away from it, never abeam of it on the next leg.
+    const TLatLong start = GreatCircleDestination(GreatCircleDestination(manele, 370, 0), 400, 90);
+    device.Report(start, 36, 270);
     Run("Routes");
     App().Get<TCvnRouteForm>().SelectRoute(route);
     Run("NavigateRoute");
-    TLatLong boat = sail({20.743589, -156.879966}, 200, 1250);
+    TLatLong boat = sail(start, 270, 1250);
     Screenshot(navigation, "first_mark_passed_far_off");
     EXPECT_TRUE(notice.isHidden()) << notice.text().toStdString();
     EXPECT_EQ(waypoint.Text(), "MANELE") << "the boat is still steered to it";
@@ -303,6 +306,46 @@ TEST_F(NavigationJourney, AMarkPassedFarOffIsNeverArrivedAtAndOnlyAMarkBetweenLe
     EXPECT_EQ(waypoint.Text(), "KAHOLO");
     EXPECT_THAT(notice.text().toStdString(), testing::MatchesRegex("Passed OUTER, 0\\.50[0-2] km off\\."));
     EXPECT_EQ(Sounds.Played, (QStringList{"notice", "notice"}));
+}
+
+TEST_F(NavigationJourney, ARouteStartedMidPassageSteersForTheNextMarkAhead) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("Manele-Lahaina A");
+    for (const auto& [name, location] : {std::pair{"ManeleEnt", TLatLong{20.7405, -156.885}},
+                                         {"BuoyR2", {20.73, -156.88}},
+                                         {"Kaholo", {20.70, -156.80}},
+                                         {"AuauMid", {20.80, -156.72}},
+                                         {"LahainaApp", {20.86, -156.69}}}) {
+        route.AddWaypoint(waypoints.AddWaypoint(nullptr, name, location));
+    }
+    TSimulatedNmeaReceiver device;
+    device.ConnectTo(App().Get<TGpsReceiver>());
+
+    // Past AuauMid, 0.3 km east of the leg on to LahainaApp.
+    const double legBearing = SolveGeodesic({20.80, -156.72}, {20.86, -156.69}).ForwardAzimuth;
+    device.Report(
+        GreatCircleDestination(GreatCircleDestination({20.80, -156.72}, 3000, legBearing), 300, legBearing + 90), 36,
+        legBearing);
+    Settle();
+    Run("Routes");
+    App().Get<TCvnRouteForm>().SelectRoute(route);
+    Run("NavigateRoute");
+    Settle();
+    auto& navigation = App().Get<TCvnNavForm>();
+    Screenshot(navigation, "started_mid_passage");
+    EXPECT_EQ(Child<TReadout>(navigation, "WaypointReadout").Text(), "LahainaApp");
+    const auto& steering = App().Get<TNavigator>().Steering();
+    ASSERT_TRUE(steering);
+    EXPECT_EQ(steering->Origin.Name, "AuauMid") << "the leg is steered from the route, not from the boat";
+    EXPECT_NEAR(steering->CrossTrack, 300, 1);
+    EXPECT_FALSE(Child<TReadout>(navigation, "XteReadout").Text().isEmpty());
+    ASSERT_TRUE(navigation.isVisible());
+    auto& pages = Child<QTabWidget>(navigation, "Pages");
+    pages.setCurrentIndex(1);
+    const QTreeWidgetItem* current = Child<QTreeWidget>(navigation, "PointList").currentItem();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->text(0), "LahainaApp");
+    Screenshot(navigation, "started_mid_passage_route");
 }
 
 TEST_F(NavigationJourney, MeasuresFromTheVessel) {

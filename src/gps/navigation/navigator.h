@@ -17,9 +17,9 @@ struct TArrivalOptions {
 std::vector<TLegEnd> NavPointsOf(const TCvnBaseRoute& route);
 
 /// Leads the vessel to a point or along a route. It arrives at a point inside the arrival circle. On a leg between two
-/// route points it also steps on once the vessel is abeam of the point, and says that it passed it; not on a leg that
-/// starts where the vessel was, whose line through the point is only the vessel's closest approach, nor at the last
-/// point.
+/// route points it also steps on once the vessel is abeam of the point, and says that it passed it. A point steered for
+/// from where the vessel was is passed once the vessel comes abeam of it on the leg that follows it, since the line
+/// through it on the vessel's own leg is only the vessel's closest approach. The last point is only arrived at.
 class TNavigator : public QObject {
     Q_OBJECT
 public:
@@ -29,10 +29,11 @@ public:
 
     /// The leg starts where the vessel is.
     void GoTo(const TLegEnd& destination);
-    /// Heads for its first point. Follows edits to the route, and goes on with a copy when it is destroyed.
-    /// Throws ECorvane for an empty one.
+    /// Heads for the point that the vessel is heading for along the route, at the first valid fix: the end of the
+    /// nearest leg not yet passed abeam, or the first point when that is nearer. Follows edits to the route, and goes
+    /// on with a copy when it is destroyed. Throws ECorvane for an empty one.
     void SetRoute(const QString& name, const TCvnBaseRoute& route);
-    /// Makes that point the destination.
+    /// Makes that point the destination, as the user's choice.
     void SetTarget(int index);
     void Stop();
 
@@ -59,7 +60,10 @@ signals:
 private:
     void Begin(const QString& name, std::vector<TLegEnd> points);
     void TakeEdits(const TCvnBaseRoute& route);
+    void Retarget(int index);
     void Aim(int index);
+    /// The target and origin of the leg that the vessel is on.
+    void JoinRoute();
     void Update();
     /// Gives whether there is a further leg to look at.
     bool SteerLeg();
@@ -76,6 +80,10 @@ private:
     std::optional<TLegEnd> origin_;
     /// The origin is where the vessel was, not a route point.
     bool legFromVessel_ = false;
+    /// The vessel has been short of the line abeam of the target on the leg that follows it.
+    bool wasShortOfNextLeg_ = false;
+    /// The target is chosen from where the vessel is at the next valid fix.
+    bool joinAtFix_ = false;
     /// Metres: the closest that the vessel has come to the target.
     double closest_ = 0;
     std::optional<TSteering> steering_;
