@@ -180,6 +180,20 @@ TEST_F(GarminUsb, WithDebugIconsAWaypointShowsItsSymbolNumber) {
     EXPECT_EQ(known.IconFile(), "Debug\\00007.bmp");
 }
 
+TEST_F(GarminUsb, WhatTheUserSendsFromTheReceiverComesIntoTheLibrary) {
+    auto& driver = dynamic_cast<TGarminUSB&>(Gps.Driver());
+    int ends = 0;
+    QObject::connect(&driver, &TGarminUSB::OnTransferComplete, [&] { ++ends; });
+    ASSERT_FALSE(Gps.IsBusy());
+    Device->SendWaypoints();
+    Device->SendTracks();
+    ASSERT_TRUE(WaitUntil([&] { return ends == 2; }));
+    ASSERT_EQ(Waypoints.AllItems().size(), 1U) << "the notice says the transfer is complete";
+    EXPECT_EQ(Waypoints.AllItems().front()->Comment(), "Long enough for two pieces");
+    ASSERT_EQ(Tracks.AllItems().size(), 1U);
+    EXPECT_EQ(Tracks.AllItems().front()->Count(), 2);
+}
+
 TEST_F(GarminUsb, EachEndOfATransferShowsTheOneNotice) {
     auto& driver = dynamic_cast<TGarminUSB&>(Gps.Driver());
     int ends = 0;

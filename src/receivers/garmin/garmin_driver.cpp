@@ -408,15 +408,20 @@ void TGarminDriver::SetSymbolIcon(TCvnWP& waypoint, int symbol) const {
     libraries_.Waypoints.NotifyItemChanged(&waypoint);
 }
 
+bool TGarminDriver::Takes(Pending download) const {
+    // What the user sends from the receiver's own menu comes unasked, and is taken as a download of its kind.
+    return pending_ == download || pending_ == Pending::None;
+}
+
 void TGarminDriver::HandleWaypoint(const QByteArray& data) {
-    if (pending_ != Pending::WaypointDownload) return;
+    if (!Takes(Pending::WaypointDownload)) return;
     TGarminWaypoint record = NewRecord();
     DecodeGarminWaypoint(data, formats_.Waypoints, record);
     pendingWaypoints_.push_back(std::move(record));
 }
 
 void TGarminDriver::HandleRouteHeader(const QByteArray& data) {
-    if (pending_ != Pending::RouteDownload) return;
+    if (!Takes(Pending::RouteDownload)) return;
     const TGarminFormatSet& set = formats_.Routes;
     if (!set.Has(GF_D200) && !set.Has(GF_D201) && !set.Has(GF_D202)) return;
     // D200 is the route's number alone, so the route gets the default name. D201 names it by its comment.
@@ -430,7 +435,7 @@ void TGarminDriver::HandleRouteHeader(const QByteArray& data) {
 }
 
 void TGarminDriver::HandleRouteWaypoint(const QByteArray& data) {
-    if (pending_ != Pending::RouteDownload) return;
+    if (!Takes(Pending::RouteDownload)) return;
     TGarminWaypoint record = NewRecord();
     DecodeGarminWaypoint(data, formats_.Routes, record);
     if (!IsValidLatLong(record.Position)) return;
@@ -456,7 +461,7 @@ void TGarminDriver::SetRouteInProgress(TCvnRoute* route) {
 }
 
 void TGarminDriver::HandleTrackHeader(const QByteArray& data) {
-    if (pending_ != Pending::TrackDownload || data.size() <= 2) return;
+    if (!Takes(Pending::TrackDownload) || data.size() <= 2) return;
     const QString name = formats_.Tracks.Has(GF_D311) ? QString() : TrimmedText(data.mid(2, data.size() - 3));
     TCvn3Track& track = libraries_.Tracks.NewTrackInSelectedFolder(name);
     track.SetHidden(data[0] == 0);
@@ -465,7 +470,7 @@ void TGarminDriver::HandleTrackHeader(const QByteArray& data) {
 }
 
 void TGarminDriver::HandleTrackPoint(const QByteArray& data) {
-    if (pending_ != Pending::TrackDownload) return;
+    if (!Takes(Pending::TrackDownload)) return;
     TCvnTrackPoint point;
     if (!DecodeGarminTrackPoint(data, formats_.Tracks, point)) return;
     if (std::abs(point.Location.Latitude) > 90.00001 || std::abs(point.Location.Longitude) > 180.00001) return;
@@ -479,7 +484,7 @@ void TGarminDriver::HandleTrackPoint(const QByteArray& data) {
 
 void TGarminDriver::HandleTransferComplete(const QByteArray& data) {
     if (data.size() >= 2 && ByteReader(data).U16() == GarminCommand::TransferWaypoints &&
-        pending_ == Pending::WaypointDownload) {
+        Takes(Pending::WaypointDownload)) {
         AddPendingWaypoints();
     }
     SetTrackInProgress(nullptr);

@@ -123,6 +123,8 @@ private:
     void SetRouteInProgress(TCvnRoute* route);
     void EndTransfer();
     void WatchTransfer();
+    /// Whether records of that download are taken now: during it, or when no transfer runs.
+    bool Takes(Pending download) const;
 
     TLibraries libraries_;
     TGarminCapabilities formats_;

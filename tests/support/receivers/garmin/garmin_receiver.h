@@ -62,6 +62,10 @@ public:
     void SendSatellites(const std::vector<TSatelliteRecord>& satellites);
     /// A D800 record.
     void SendPvt(double latitude, double longitude, int fixType, float east, float north, float altitude = 10);
+    /// What the unit sends when asked for a kind, or when its user sends it from the unit's own menu.
+    void SendWaypoints();
+    void SendRoutes();
+    void SendTracks();
 
 protected:
     /// Handles an application packet. Gives false for a waypoint that does not fit.
@@ -76,9 +80,6 @@ protected:
 private:
     bool Announces(char tag, int number) const;
     bool IsLegacy() const { return Protocols.empty(); }
-    void SendWaypoints();
-    void SendRoutes();
-    void SendTracks();
 
     std::optional<TRoute> route_;
     std::optional<TTrack> track_;
