@@ -91,8 +91,11 @@ TEST_F(GarminUsb, TakesAndGivesWaypointsRoutesAndTracks) {
     EXPECT_EQ(Device->Routes[0].Name, "BACK");
     EXPECT_EQ(Device->Routes[0].Points.size(), 2U);
 
+    // Written at once, packet after packet: the wait cursor shows meanwhile.
+    Device->WritesUnderHourglass = 0;
     ASSERT_EQ(Run([&](TCvnGPS& driver) { driver.UploadTrack("Copy", *Tracks.AllItems().front()); }),
               TransferState::Done);
+    EXPECT_GE(Device->WritesUnderHourglass, 4) << "the records, the header and the two points";
     ASSERT_EQ(Device->Tracks.size(), 2U);
     EXPECT_EQ(Device->Tracks[1].Name, "Copy");
     EXPECT_EQ(Device->Tracks[1].Points.size(), 2U);

@@ -9,6 +9,7 @@
 #include "core/profile/program_folders.h"
 #include "core/text/nmea_fields.h"
 #include "core/translate.h"
+#include "core/ui/cursor_stack.h"
 #include "geodesy/almanac/magnetic_model.h"
 #include "libraries/routes/route_library.h"
 #include "libraries/tracks/track_library.h"
@@ -157,6 +158,8 @@ void TGarminDriver::SendAll(const TPackets& packets) {
     Transfer().SetMaximum(packetsToSend_ - 1);
     Transfer().SetProgress(0);
     Transfer().SetStatusText(Translate("Garmin.Sending", "Sending to the GPS"));
+    // A link that writes at once holds the window until the last packet is out.
+    const THourglass hourglass;
     for (const auto& [id, data] : packets) {
         if (!Transfer().IsRunning()) return;
         if (!SendPacket(id, data)) {

@@ -1,5 +1,6 @@
 #include "support/receivers/garmin/garmin_usb_device.h"
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <cstring>
@@ -34,6 +35,9 @@ void TSimulatedGarminUsb::Unplug() {
 
 bool TSimulatedGarminUsb::Write(const QByteArray& bytes) {
     if (!opened_ || RefusesWrites) return false;
+    if (const QCursor* cursor = QGuiApplication::overrideCursor(); cursor && cursor->shape() == Qt::WaitCursor) {
+        ++WritesUnderHourglass;
+    }
     if (Mute) return true;
     received_ += bytes;
     while (received_.size() >= 12) {

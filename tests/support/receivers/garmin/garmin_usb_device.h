@@ -25,6 +25,8 @@ public:
     /// What it sends in one turn arrives in one piece, as from the bulk pipe.
     bool Bulk = false;
     int Opens = 0;
+    /// Writes that came while the program showed its wait cursor.
+    int WritesUnderHourglass = 0;
     /// As when the cable is pulled: the reader fails.
     void Unplug();
 
