@@ -195,6 +195,13 @@ TEST_F(GarminUsb, WhatTheUserSendsFromTheReceiverComesIntoTheLibrary) {
     EXPECT_EQ(Waypoints.AllItems().front()->Comment(), "Long enough for two pieces");
     ASSERT_EQ(Tracks.AllItems().size(), 1U);
     EXPECT_EQ(Tracks.AllItems().front()->Count(), 2);
+    // The same waypoint sent again and again, after the user deleted it here, comes each time.
+    for (const int end : {3, 4}) {
+        Waypoints.ClearLibrary();
+        Device->SendWaypoints();
+        ASSERT_TRUE(WaitUntil([&] { return ends == end; }));
+        EXPECT_EQ(Waypoints.AllItems().size(), 1U) << end;
+    }
 }
 
 TEST_F(GarminUsb, EachEndOfATransferShowsTheOneNotice) {

@@ -287,6 +287,8 @@ void TGarminDriver::HandlePacket(int id, const QByteArray& data) {
     // ended before, which the receiver may still be sending; they belong to no library and end nothing.
     const bool ofAnEndedTransfer = id == GarminId::Records || id == GarminId::TransferComplete || IsDataPacket(id);
     if (ofAnEndedTransfer && Transfer().IsRunning() && !transferStarted_) return;
+    // Each run of records begins anew: the same waypoint sent twice from the receiver's menu is no repeat.
+    if (id == GarminId::Records) lastData_ = {};
     if (IsDataPacket(id)) {
         // A packet whose acknowledgement was lost comes again.
         if (lastData_.first == id && lastData_.second == data) return;
