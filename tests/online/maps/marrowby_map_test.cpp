@@ -271,6 +271,7 @@ TEST_F(MarrowbyMapTest, AnAreaWithoutHeightIsOnlyCentred) {
     } cases[] = {
         {"a point", {40.05, -99.9}, {40.05, -99.9}, {40.05, -99.9}},
         {"a line from west to east", {39.95, -100.2}, {39.95, -100.0}, {39.95, -100.1}},
+        {"a line across the 180th meridian", {52.0, 179.8}, {52.0, -179.9}, {52.0, 179.95}},
     };
     for (const auto& area : cases) {
         SCOPED_TRACE(area.Area);

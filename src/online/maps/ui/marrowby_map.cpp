@@ -290,7 +290,14 @@ void TMarrowbyMap::ZoomOut() {
 
 void TMarrowbyMap::ZoomToArea(const TLatLong& corner1, const TLatLong& corner2) {
     SettlePan();
-    const TLatLong centre{(corner1.Latitude + corner2.Latitude) / 2, (corner1.Longitude + corner2.Longitude) / 2};
+    // The shorter way round: an area across the 180th meridian has its middle there, not on the far side.
+    double east = corner2.Longitude;
+    if (east - corner1.Longitude > 180) east -= 360;
+    if (corner1.Longitude - east > 180) east += 360;
+    double middle = (corner1.Longitude + east) / 2;
+    if (middle > 180) middle -= 360;
+    if (middle < -180) middle += 360;
+    const TLatLong centre{(corner1.Latitude + corner2.Latitude) / 2, middle};
     const double heightMetres =
         GreatCircleDistanceBearing({corner1.Latitude, centre.Longitude}, {corner2.Latitude, centre.Longitude}).Distance;
     // Each level about halves the scale: take the finest level at which the area's height still fits the view.
