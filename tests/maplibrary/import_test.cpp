@@ -288,6 +288,9 @@ TEST_F(MapImport, TheChartsChosenAreHandedOverWhenTheirFolderGoesWhileTheNoticeS
     dialog.ScanFolder(charts);
     ASSERT_TRUE(WaitUntil([&] { return tree.CurrentFolder() == charts; }));
     ASSERT_EQ(dialog.RowCount(), 2);
+    // The tree reads the folders beside "charts" in the background. One that goes before they are known leaves the
+    // tree no folder beside it, and it goes up to their parent.
+    ASSERT_TRUE(WaitUntil([&] { return tree.model()->rowCount(tree.currentIndex().parent()) == 2; }));
     dialog.findChild<QPushButton*>("SelectAllButton")->click();
 
     TDialogScript user;
