@@ -233,6 +233,15 @@ TEST_F(MarrowbyMapTest, AFollowedPositionFarFromTheViewIsInTheMiddleOfTheNextVie
     }
 }
 
+TEST_F(MarrowbyMapTest, WhileAFarViewLoadsNoOldPictureStandsWhereTheBoatIsDrawn) {
+    Open({40.0, -96.5});
+    QImage& picture = Map().Reader().Picture();
+    picture.fill(Qt::red);
+    Map().CenterOn({48.85, 2.35});
+    EXPECT_NE(picture.pixelColor(picture.rect().center()), QColor(Qt::red)) << "the plains of Kansas under Paris";
+    WaitForView();
+}
+
 TEST_F(MarrowbyMapTest, ZoomStepsStopAtTheProductsLevels) {
     Open({40.0, -100.0});
     int refused = 0;

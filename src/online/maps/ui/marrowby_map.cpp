@@ -237,23 +237,32 @@ void TMarrowbyMap::SettlePan() {
     const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + pan_;
     const auto position = reader_->SharedGeometry()->PixelToLatLon(centre);
     if (!position) return;
-    KeepPannedPicture();
+    KeepPicture(pan_);
     Load(*position);
 }
 
-void TMarrowbyMap::KeepPannedPicture() {
-    if (pan_.isNull()) return;
+void TMarrowbyMap::KeepPicture(const QPointF& shift) {
+    if (shift.isNull()) return;
     // The old picture stays, moved, while the tiles of the new view arrive.
     QImage& picture = reader_->Picture();
     const QImage old = picture.copy();
     picture.fill(palette().button().color());
-    QPainter(&picture).drawImage(-pan_, old);
+    QPainter(&picture).drawImage(-shift, old);
 }
 
 void TMarrowbyMap::CenterOn(const TLatLong& position) {
     if (!IsValidLatLong(position) || !reader_->SharedGeometry()) return;
     settle_.stop();
-    KeepPannedPicture();
+    // The picture moves as the new centre moves it. A position beyond the view, which the grid of another zone may
+    // hold, starts from an empty view: no old imagery may stand where the boat is drawn.
+    const QPointF middle(width() / 2.0, height() / 2.0);
+    const auto pixel = reader_->SharedGeometry()->LatLonToPixel(position);
+    const QPointF shift = pixel ? *pixel - middle : QPointF();
+    if (pixel && std::abs(shift.x()) < width() && std::abs(shift.y()) < height()) {
+        KeepPicture(shift);
+    } else {
+        reader_->Picture().fill(palette().button().color());
+    }
     Load(position);
 }
 

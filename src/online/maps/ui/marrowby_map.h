@@ -90,8 +90,9 @@ protected:
 private:
     void Load(const TLatLong& centre);
     void SettlePan();
-    /// Moves the picture by the pan, so that it shows what the window showed while the next view loads.
-    void KeepPannedPicture();
+    /// Moves the picture by `shift`, pixels of the view to its new centre, so that it shows what lies there while the
+    /// next view loads.
+    void KeepPicture(const QPointF& shift);
     void ConnectionLost(TConnectionFault fault);
     void ProductChanged(int product);
 
