@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -135,9 +136,21 @@ TEST(PhotoViewer, AThumbnailShowsItsPhotoAboveTheStripAndMovesTheWindowOnlyWhere
     EXPECT_EQ(viewer->size(), QSize(200, 100 + Strip));
     EXPECT_EQ(viewer->pos(), QPoint(w - 300, h - 200));
 
+    // Widened, the window shows the photo whole and in its own shape; Enter on a thumbnail picks it, as a click does.
+    viewer->resize(400, 100 + Strip);
+    const QImage shown = viewer->grab().toImage();
+    const auto photo = [&](int x) {
+        const QColor colour = shown.pixelColor(x, 50);
+        return colour.red() < 40 && colour.green() > 100 && colour.blue() > 100;
+    };
+    EXPECT_FALSE(photo(20)) << "stretched to the window's width";
+    EXPECT_TRUE(photo(200));
+    QTest::keyClick(&Thumbnail(*viewer, 1), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(viewer->windowTitle(), "large.jpg");
+
     Thumbnail(*viewer, 2).click();
     EXPECT_EQ(played, QStringList{sound});
-    EXPECT_EQ(viewer->size(), QSize(200, 100 + Strip));
     delete viewer;
     SetSoundPlayer(before);
 }

@@ -37,6 +37,10 @@ protected:
         painter.drawPixmap(rect(), icon().pixmap(size()));
         if (hasFocus()) painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return click();
+        QAbstractButton::keyPressEvent(event);
+    }
 };
 
 /// The size of the photo as it is shown, upright.
@@ -173,7 +177,11 @@ void TJpegForm::PlaceThumbnails() {
 void TJpegForm::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, 0, width(), strip_->isHidden() ? height() : strip_->y()), photo_);
+    // A window that the user or the desktop gives another shape shows the photo whole, in its own shape.
+    const QRect room(0, 0, width(), strip_->isHidden() ? height() : strip_->y());
+    QRect target({}, photo_.size().scaled(room.size(), Qt::KeepAspectRatio));
+    target.moveCenter(room.center());
+    painter.drawImage(target, photo_);
 }
 
 void TJpegForm::resizeEvent(QResizeEvent*) {
