@@ -371,19 +371,18 @@ TEST_F(ElevationLibraryJourney, ACancelledImportStillNamesTheFilesItRefused) {
     EXPECT_EQ(Child<QLabel>(Library(), "ProgressPane").text(), "") << "the import still says it runs";
 }
 
-TEST_F(ElevationLibraryJourney, ASettingsFileThatCannotBeWrittenIsToldWhenTheWindowGoes) {
+// Told when the main window closes; the library window that goes after it ends no run and shows no box then.
+TEST_F(ElevationLibraryJourney, ASettingsFileThatCannotBeWrittenEndsNoRunWhenTheWindowGoes) {
     Run("ElevationLibrary");
     const QString file = GetConfigFolder() + "Corvane/user.conf";
     QFile::remove(file);
     QDir().mkpath(file);
     Settings::Reload();
     const QString unwritten = "Cannot write \"" + file + "\": Filename refers to a directory";
-    User.Message(unwritten)
-        .Message(
-            "Some of your data could not be saved. If you close the program now, what was not saved is lost.\n\n"
-            "Close anyway?",
-            QMessageBox::Close)
-        .Message(unwritten);
+    User.Message(unwritten).Message(
+        "Some of your data could not be saved. If you close the program now, what was not saved is lost.\n\n"
+        "Close anyway?",
+        QMessageBox::Close);
     Quit();
     EXPECT_TRUE(User.Finished());
     QDir(file).removeRecursively();

@@ -34,6 +34,7 @@
 #include "elevation/ui/import_dialogs.h"
 #include "elevation/ui/import_kinds.h"
 #include "geodesy/entry/location_edit.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
@@ -271,11 +272,12 @@ TElevLibForm::TElevLibForm(QWidget* parent, TCelLibrary& library, const QString&
 }
 
 TElevLibForm::~TElevLibForm() {
-    // The program may be on its way out: a settings file that cannot be written is told, and the window still goes.
+    // The program is on its way out, and no box may run its event loop now: a settings file that cannot be written
+    // was told when the main window closed ("Some of your data could not be saved"), and the window still goes.
     try {
         library_.Save();
-    } catch (const ECorvane& error) {
-        ShowErrorBox(error.Message());
+    } catch (const std::exception& error) {
+        qWarning("%s", qPrintable(MessageOf(error)));
     }
     // The views and models go first: the list they show may go with the release.
     delete pages_;
