@@ -3,6 +3,9 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
+#include <cmath>
+
+
 #include "core/profile/icon_files.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
@@ -254,6 +257,12 @@ TEST_F(GarminUsb, TransfersRunWithoutTheTransferWindowAndAFailureIsToldWhenItCom
 TEST_F(GarminUsb, PvtAndSatelliteRecordsMoveTheFix) {
     Device->SendPvt(-33.75, 151.125, 3, -10, 0);
     ASSERT_TRUE(WaitUntil([&] { return Gps.IsFixValid(); }));
+    EXPECT_NEAR(Gps.Fix().Location.Latitude, -33.75, 1e-9);
+    EXPECT_NEAR(Gps.Fix().Course, 270, 1e-9);
+    // A record of a place that cannot be is garbled, and passed over: the fix stays where it was.
+    Device->SendPvt(100, 151.125, 3, 0, 10);
+    Device->SendPvt(std::nan(""), 151.125, 3, 0, 10);
+    Settle();
     EXPECT_NEAR(Gps.Fix().Location.Latitude, -33.75, 1e-9);
     EXPECT_NEAR(Gps.Fix().Course, 270, 1e-9);
 

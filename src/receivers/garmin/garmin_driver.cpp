@@ -560,7 +560,8 @@ void TGarminDriver::HandlePvt(const QByteArray& data) {
     const float meanSeaLevel = in.F32();
     const int leapSeconds = in.U16();
     const std::int32_t days = in.I32();
-    if (fixType == 0) return;
+    // A record of a place that cannot be is garbled, as an NMEA sentence of one is, and tells nothing.
+    if (fixType == 0 || !IsValidLatLong({latitude, longitude})) return;
 
     TGpsFix fix = Fix();
     FixChanges changes = FixChange::Time;
