@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-
 #include "core/profile/icon_files.h"
 #include "gps/gps_receiver.h"
 #include "gps/ui/gps_window.h"
