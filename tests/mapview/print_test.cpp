@@ -15,6 +15,7 @@
 #include "core/units/display_settings.h"
 #include "geodesy/entry/angle_edits.h"
 #include "geodesy/entry/number_edits.h"
+#include "mapview/grid/user_layers.h"
 #include "mapview/print/map_printer.h"
 #include "mapview/print/page_captions.h"
 #include "mapview/print/screen_printout.h"
@@ -364,6 +365,28 @@ TEST_F(PrintTest, AMapThatPrintsAsAPictureGetsTheDialogAndTheLabelledGridOfScann
     const QSizeF shown = QRectF(PointOf({47.01, 7.99}), PointOf({46.99, 8.01})).size();
     EXPECT_NEAR(island.width(), shown.width() * onPaper, onPaper);
     EXPECT_NEAR(island.height(), shown.height() * onPaper, onPaper);
+}
+
+TEST_F(PrintTest, TheGridDialogOffersTheIntervalOfTheScreensGrid) {
+    View.HostAs<TTestMap>()->AsImage = true;
+    View.SetSelection({46.98, 7.97}, {47.02, 8.03});
+    LLGridInterval.Set(90);
+    TDialogScript user;
+    double offered = 0;
+    user.Accept("CvnPrintDlg",
+                [](QDialog& dialog) {
+                    auto& printers = Child<QComboBox>(dialog, "PrinterComboBox");
+                    printers.setCurrentIndex(printers.count() - 1);
+                    emit printers.activated(printers.currentIndex());
+                })
+        .Accept("GridSpacingDlg",
+                [&](QDialog& dialog) { offered = Child<TDMSEdit>(dialog, "IntervalDMSEdit").GetValue() * 3600; })
+        .File(Pdf);
+    TMapPrinter(View).PrintWithDialog(true, true);
+    EXPECT_TRUE(user.Finished());
+    EXPECT_NEAR(offered, 90, 1e-6);
+    // The labels of the meridians stand upright, a line a word.
+    EXPECT_THAT(Text(), HasSubstr("8°\n01'\n30\"\nE"));
 }
 
 TEST_F(PrintTest, AGridThatMissesTheMapAndAMissingScaleAreLeftOut) {

@@ -12,6 +12,7 @@
 #include "core/ui/message_box.h"
 #include "core/ui/timed_message.h"
 #include "core/units/display_settings.h"
+#include "mapview/grid/user_layers.h"
 #include "mapview/map_view.h"
 #include "mapview/print/screen_printout.h"
 #include "mapview/print/ui/print_dialogs.h"
@@ -124,6 +125,9 @@ std::optional<TPrintGridOptions> TMapPrinter::AskForGrid(const TMapProjection& o
     } catch (const ECorvane&) {
         return {};
     }
+    // The interval that the user chose for the screen's grid is offered for the paper's too.
+    const int screenInterval = (grid == DisplayGrid::LatLong ? LLGridInterval : MetricGridInterval).Get();
+    if (screenInterval > 0) interval = screenInterval;
     TGridSpacingDlg dialog(&view_, grid, interval);
     return dialog.Execute() ? std::optional(dialog.Options()) : std::nullopt;
 }
