@@ -111,12 +111,14 @@ std::vector<TBrindmapLake> TAppProfileSelvarinPW2::FindInstalledLakes() const {
 }
 
 void TAppProfileSelvarinPW2::RefreshChartIndex() {
+    std::array<bool, ChartKindCount> read{};
     for (int kind = 0; kind < ChartKindCount; ++kind) {
-        ReportErrors([&] { charts_[kind] = ReadChartIndex(IndexFilePath(ChartKind(kind))); });
+        read[kind] = ReportErrors([&] { charts_[kind] = ReadChartIndex(IndexFilePath(ChartKind(kind))); });
     }
     IndexChartFolders();
     for (int kind = 0; kind < ChartKindCount; ++kind) {
-        ReportErrors([&] { WriteChartIndex(IndexFilePath(ChartKind(kind)), charts_[kind]); });
+        // An index that could not be read is left as it is, not replaced by what the folders alone hold.
+        if (read[kind]) ReportErrors([&] { WriteChartIndex(IndexFilePath(ChartKind(kind)), charts_[kind]); });
     }
     QStringList charts;
     for (const ChartKind kind : {DefaultCharts, BrindmapCharts}) {

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +103,19 @@ TEST_F(Pelworth, TheChartFoldersAreIndexedOnceAndLakesWithoutAChartAreDropped) {
     EXPECT_EQ(readCount_, 3);
     EXPECT_TRUE(profile_->Charts(TAppProfileSelvarinPW2::OrvelCharts).empty());
     EXPECT_TRUE(ReadChartIndex(TAppProfileSelvarinPW2::IndexFilePath(TAppProfileSelvarinPW2::OrvelCharts)).empty());
+}
+
+TEST_F(Pelworth, AnIndexThatCannotBeReadIsNotReplaced) {
+    const QString path = TAppProfileSelvarinPW2::IndexFilePath(TAppProfileSelvarinPW2::OrvelCharts);
+    // Larger than any index that is read: the read refuses it.
+    constexpr qint64 TooLarge = (qint64{1} << 30) + 1;
+    QFile file(path);
+    ASSERT_TRUE(file.resize(TooLarge));
+    user_.Message("", QMessageBox::Ok);
+    profile_->RefreshChartIndex();
+    EXPECT_TRUE(user_.Finished());
+    EXPECT_EQ(QFileInfo(path).size(), TooLarge);
+    EXPECT_EQ(profile_->Charts(TAppProfileSelvarinPW2::DefaultCharts).size(), 1u);
 }
 
 TEST_F(Pelworth, TheBaseChartOpensAtTheMiddleOfTheLakesAndALakeAtItsPosition) {
