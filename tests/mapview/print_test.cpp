@@ -248,6 +248,31 @@ TEST_F(PrintTest, OnPaperTheTracksLieOverTheIconsThenTheDrawnPathsThenTheGridLin
     }
 }
 
+TEST_F(PrintTest, DrawnPathsPrintWithinTheBorderOfAScannedChart) {
+    // Fills the page, as a path drawn across the collar would cross it.
+    class TFillAll : public TMapLayer {
+    public:
+        TFillAll() : TMapLayer(TLayerOrder::Paths) {}
+        void Paint(QPainter& painter, const TMapProjection& projection) override {
+            painter.fillRect(projection.Viewport(), QColor(Colour));
+        }
+        const QRgb Colour = qRgb(0, 128, 0);
+    } path;
+    Open(
+        {.Size = {1340, 1000}, .NorthWest = {48, -123.1}, .SouthEast = {47.9, -122.9}, .Border = {200, 150, 940, 700}});
+    View.Layers().Add(path);
+    const TPrintout printout = Print({});
+    const QRectF drawn = BoundsOf(Picture(), path.Colour);
+    const TMapProjection& onPage = printout.OnPage();
+    const QRectF border(OnPicture(onPage.PlaneToDevice().map(QPointF(200, 150))),
+                        OnPicture(onPage.PlaneToDevice().map(QPointF(1140, 850))));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_NEAR(drawn.left(), border.left(), 3);
+    EXPECT_NEAR(drawn.top(), border.top(), 3);
+    EXPECT_NEAR(drawn.right(), border.right(), 3);
+    EXPECT_NEAR(drawn.bottom(), border.bottom(), 3);
+}
+
 TEST_F(PrintTest, AFittedSelectionOfAVectorMapGrowsToThePaper) {
     View.SetSelection({59.25, 10}, {60.75, 16});
     const TLatLongBox shown = TPrintout(View, TPrintArea::Selected(View), {{600, 900}}, {}).OnPage().VisibleBox();

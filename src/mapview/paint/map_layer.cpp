@@ -74,9 +74,10 @@ unsigned TLayerStack::Paint(QPainter& painter, const TMapProjection& projection,
     painter.setClipRect(projection.Viewport(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     // On the screen drawn paths may cover the whole picture of a scanned map, which its border may not fill; the
-    // other clipped orders, and on a snapshot the paths too, stay within the border. Each clip is made when its first
-    // layer comes.
+    // other clipped orders, and on paper or a snapshot the paths too, stay within the border. Each clip is made when
+    // its first layer comes.
     const bool snapshot = projection.Medium() == TMapMedium::Export;
+    const bool onScreen = projection.Medium() == TMapMedium::Screen;
     std::optional<std::optional<QPainterPath>> border;
     std::optional<std::optional<QPainterPath>> picture;
     for (TMapLayer* layer : layers_) {
@@ -84,7 +85,7 @@ unsigned TLayerStack::Paint(QPainter& painter, const TMapProjection& projection,
         if (!layer->Visible() || order < first || order > last || (snapshot && !layer->InSnapshot())) continue;
         const TPainterState clipped(painter);
         if (order <= LastClipped) {
-            const bool onPicture = order == TLayerOrder::Paths && !snapshot;
+            const bool onPicture = order == TLayerOrder::Paths && onScreen;
             auto& clip = onPicture ? picture : border;
             if (!clip)
                 clip = ClipTo(projection, onPicture ? PictureOf(*projection.Plane()) : projection.Plane()->Border());

@@ -40,6 +40,13 @@ TCvnMapInfo TSyntheticChart::Record(const QString& fileName) const {
                         {SouthEast.Latitude, SouthEast.Longitude, width, height},
                         {SouthEast.Latitude, NorthWest.Longitude, 0, height}};
     record.BorderPolygon = record.RefPoints;
+    if (!Border.isEmpty()) {
+        const int right = Border.left() + Border.width(), bottom = Border.top() + Border.height();
+        record.BorderPolygon = {{0, 0, Border.left(), Border.top()},
+                                {0, 0, right, Border.top()},
+                                {0, 0, right, bottom},
+                                {0, 0, Border.left(), bottom}};
+    }
     record.CalibrateFromRefPoints();
     record.ComputeResolution();
     return record;

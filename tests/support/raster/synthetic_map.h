@@ -24,6 +24,8 @@ struct TSyntheticChart {
     bool RowBands = false;
     /// Whether the reader has a record of its own.
     bool Referenced = true;
+    /// The pixels of the neat line inside the picture; without them the border is the picture's edge.
+    QRect Border;
 
     TCvnMapInfo Record(const QString& fileName = "synthetic.syn") const;
 };
