@@ -226,6 +226,22 @@ TEST_F(WaypointsJourney, ADroppedPhotoIsAWaypointAtOnceAndAPhotoWithoutAPlaceIsT
     EXPECT_EQ(library.AllItems().back()->Links(), QStringList({second}));
 }
 
+TEST_F(WaypointsJourney, ADoubleClickOnAWaypointOnTheMapEditsIt) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    Run("WaypointMode");
+    DoubleClickMouse(view, {200, 150});
+    auto& library = App().Get<TWaypointLibrary>();
+    ASSERT_EQ(library.ItemCount(), 1);
+
+    User.Accept("SelectIconDlg", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Anchorage"); });
+    DoubleClickMouse(view, {200, 150});
+    EXPECT_TRUE(User.Finished());
+    ASSERT_EQ(library.ItemCount(), 1) << "the double-click on the waypoint places none";
+    EXPECT_EQ(library.AllItems().front()->Name(), "Anchorage");
+}
+
 TEST_F(WaypointsJourney, ADoubleClickOnTheLinkMarkerAloneOpensTheAttachments) {
     const QString photo = HomePath("view.jpg");
     ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(photo, "JPG"));

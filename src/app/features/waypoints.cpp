@@ -152,9 +152,12 @@ void ConnectMap(AppContext& app, TCvnWPForm& window, TWaypointMarkers& markers) 
         window.SelectWaypoint(waypoint);
         if (showsPhotos()) ReportErrors([&] { OpenWaypointAttachments(waypoint.Links(), &app.Window); });
     });
-    QObject::connect(&markers, &TWaypointMarkers::OnDblClick, &window, [=, &window](TCvnWP& waypoint) {
+    QObject::connect(&markers, &TWaypointMarkers::OnDblClick, &window, [=, &app, &window](TCvnWP& waypoint) {
         window.SelectWaypoint(waypoint);
-        if (!showsPhotos()) window.Present();
+        if (showsPhotos()) return;
+        // The organiser's mirror may take the waypoint out of the library while the dialog is open.
+        const auto kept = app.Get<TWaypointLibrary>().Share(&waypoint);
+        window.EditWaypointProperties(*kept);
     });
     QObject::connect(&window, &TCvnWPForm::OnWaypointSelected, &markers, [&markers](TCvnWP& waypoint) {
         if (TCvnMapObject* object = markers.MapObjectOf(waypoint)) object->BringToFront();
