@@ -4,8 +4,12 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <csignal>
+#include <optional>
 
 #include "core/commands.h"
 #include "core/profile/program_folders.h"
@@ -14,13 +18,17 @@
 #include "exchange/plotter/plotter_files.h"
 #include "exchange/usr/usr_file.h"
 #include "libraries/tracks/track.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_view.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 #include "support/app/journey.h"
+
+using namespace std::chrono_literals;
 
 TEST_F(Journey, ALowranceFileIsOpenedFromTheToolsMenuAndItsNamesSurviveARestart) {
     TUsrContents contents;
@@ -203,6 +211,91 @@ TEST_F(Journey, ClosingTheProgramDuringAGlobeImportEndsTheImport) {
     EXPECT_TRUE(User.Finished());
     EXPECT_TRUE(QDir(Earth::ImagesFolder()).entryList({"ImageGE*.jpg"}).isEmpty());
     EXPECT_EQ(App().Get<TMapLibrary>().AllItems().size(), maps);
+}
+
+// An ending signal while the globe's link tells of a failure ends the program with the message, which closes. After
+// it the globe is only closed, and what it was given by then is kept: the next start shows the globe that was shown,
+// with the layer that could not be saved at first.
+TEST_F(Journey, AnEndingSignalWhileTheGlobeTellsOfAFailureEndsTheProgram) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    const QString log = HomePath("globe.log");
+    qputenv("CVN_EARTH_LOG", log.toUtf8());
+    const auto calls = [&] { return QString::fromUtf8(QFile::exists(log) ? ReadWholeFile(log) : QByteArray()); };
+    const auto globeReady = [this] {
+        auto* sync = App().Commands.findChild<TCommand*>("GoogleEarthSync");
+        return sync && WaitUntil([&] {
+                   sync->Refresh();
+                   return sync->isEnabled();
+               });
+    };
+    const struct {
+        const char* What;
+        const char* Message;
+        std::function<void()> Prepare;
+        QString Command;
+        /// The layer file cannot be written until the program ends.
+        bool LayerUnsaved;
+        /// The globe's panel is open when the program ends.
+        bool Shown;
+    } failures[] = {
+        {"a globe that does not start", "Can't connect to Google Earth.", [] { qputenv("CVN_EARTH_FAIL", "1"); },
+         "GoogleEarth", false, true},
+        {"waypoints whose layer cannot be saved", "Cannot write",
+         [&] {
+             Run("GoogleEarth");
+             ASSERT_TRUE(globeReady());
+             Run("Waypoints");
+             auto& waypoints = App().Get<TWaypointLibrary>();
+             App().Get<TCvnWPForm>().SelectWaypoint(waypoints.AddWaypointAt({52.9, 5.3}));
+         },
+         "WaypointsToGoogleEarth", true, true},
+        {"a layer file that cannot be read", "Layer Read Error",
+         [] {
+             for (const QString& name : QDir(Earth::DataFolder()).entryList({"*.dsk"}))
+                 SaveFile(Earth::DataFolder() + name, "damaged");
+         },
+         "GoogleEarth", false, false},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.What);
+        failure.Prepare();
+        std::optional<TReadOnlyFolder> locked;
+        if (failure.LayerUnsaved) locked.emplace(Earth::DataFolder());
+        const TTerminationWatcher termination([this] { Window().EndOnRequest(); });
+        bool closedBySignal = false;
+        QString before;
+        User.Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_THAT(static_cast<QMessageBox&>(box).text().toStdString(), testing::HasSubstr(failure.Message));
+            locked.reset();
+            before = calls();
+            std::raise(SIGTERM);
+            closedBySignal = WaitUntil([&] { return !Window().isVisible(); });
+        });
+        // In the program's own loop, which the end of the program ends.
+        QTimer::singleShot(0, &Window(), [&] { Run(failure.Command); });
+        QTimer::singleShot(60s, qApp, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(closedBySignal);
+        EXPECT_FALSE(Window().isVisible());
+        const QString after = calls();
+        ASSERT_TRUE(after.startsWith(before));
+        for (const QString& call : after.mid(before.size()).split('\n', Qt::SkipEmptyParts))
+            EXPECT_EQ(call, "CloseGE") << "the globe was only closed with the program";
+        qunsetenv("CVN_EARTH_FAIL");
+        Restart();
+        EXPECT_EQ(Window().findChild<QDockWidget*>("GoogleEarthDock")->isVisible(), failure.Shown);
+        if (!failure.Shown) continue;
+        ASSERT_TRUE(globeReady());
+        auto* layers = App().Commands.findChild<TCommand*>("GoogleEarthLayers");
+        ASSERT_TRUE(layers);
+        layers->Refresh();
+        EXPECT_EQ(layers->isEnabled(), failure.LayerUnsaved);
+        Run("GoogleEarth");
+        Restart();
+    }
+    qunsetenv("CVN_EARTH_LOG");
 }
 
 TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {

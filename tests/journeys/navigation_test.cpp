@@ -6,8 +6,12 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <csignal>
+
+#include "app/startup.h"
 #include "app/vessel/anchor_circle.h"
 #include "core/geo/great_circle.h"
 #include "core/ui/library_browser.h"
@@ -36,6 +40,7 @@
 #include "mapview/map_view.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/termination.h"
 #include "platform/user_folders.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -116,14 +121,18 @@ protected:
     /// The program stops as it would at a crash: what the settings file held then is what the next start finds.
     /// `meanwhile` runs before the program goes.
     void CutShortAndStart(const std::function<void()>& meanwhile = {}) {
+        CutShort(meanwhile);
+        Start();
+        Device.ConnectTo(App().Get<TGpsReceiver>());
+    }
+
+    void CutShort(const std::function<void()>& meanwhile = {}) {
         const QString file = GetConfigFolder() + "Corvane/user.conf";
         const QByteArray onDisk = QFileInfo::exists(file) ? ReadWholeFile(file) : QByteArray();
         if (meanwhile) meanwhile();
         Quit();
         SaveFile(file, onDisk);
         Settings::Reload();
-        Start();
-        Device.ConnectTo(App().Get<TGpsReceiver>());
     }
 
     /// Checks the text of a message box, pictures it and presses `button`.
@@ -496,6 +505,37 @@ TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGo
     EXPECT_FALSE(Passage());
     EXPECT_FALSE(Navigator().IsActive());
     CutShortAndStart();
+}
+
+// An ending signal while the resume is asked ends the program with the question: nothing is resumed, the program
+// closes, and the next start asks nothing.
+TEST_F(NavigationInterrupted, AnEndingSignalWhileTheResumeIsAskedEndsTheProgram) {
+    SailToTheSecondMark();
+    CutShort();
+    PrepareProgram({GetExecutableFolder() + "Corvane45"});
+    {
+        TCorvane45Main window;
+        const TTerminationWatcher termination([&] { window.EndOnRequest(); });
+        bool closedBySignal = false;
+        User.Handle("MessageBox", [&](QDialog& box) {
+            EXPECT_EQ(static_cast<QMessageBox&>(box).text(),
+                      "Navigation to Fairway on Evening sail was interrupted. Resume it?");
+            std::raise(SIGTERM);
+            closedBySignal = WaitUntil([&] { return !window.isVisible(); });
+        });
+        window.Start();
+        // The question comes in the program's own loop, which the end of the program ends.
+        QTimer::singleShot(60s, qApp, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(closedBySignal);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.App().Get<TNavigator>().IsActive());
+    }
+    Settle();
+    Settings::Reload();
+    Start();
+    EXPECT_FALSE(Navigator().IsActive());
 }
 
 TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollowed) {

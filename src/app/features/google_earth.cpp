@@ -60,17 +60,20 @@ void FollowTheMap(TEarthPanel& panel, TCvnMap& view) {
 void OpenPanel(AppContext& app, TEarthPanel& panel) {
     auto& view = app.Get<TCvnMap>();
     if (!panel.Link) {
-        auto link = std::make_unique<TCvnGE>();
-        if (!link->LoadPackage(false)) return;
-        link->IconFolder = GetIconsFolder() + "GE/";
-        link->OnLoaded = [&panel, &view](bool loaded) {
+        // The panel owns the link while it binds, so that a program closed while a failure is told ends it too.
+        panel.Link = std::make_unique<TCvnGE>();
+        panel.Link->IconFolder = GetIconsFolder() + "GE/";
+        panel.Link->OnLoaded = [&panel, &view](bool loaded) {
             if (!loaded) {
                 panel.Dock->hide();
             } else if (panel.Link && panel.Link->Sync) {
                 FollowTheMap(panel, view);
             }
         };
-        panel.Link = std::move(link);
+        if (!panel.Link->LoadPackage(false)) {
+            panel.Link.reset();
+            return;
+        }
     }
     panel.Dock->show();
     if (!panel.Link->IsLoaded()) panel.Link->LoadGE(panel.Host);

@@ -224,6 +224,8 @@ void AddResumedNavigation(AppContext& app, TCvnNavForm& window) {
     app.On(&AppContext::Started, [&window, &navigator, &libraries, keeper] {
         QTimer::singleShot(0, keeper, [&window, &navigator, &libraries, keeper] {
             ReportErrors([&] { OfferToResume(window, navigator, libraries); });
+            // The program ended while the question stood: closing has stored the navigation as it left it.
+            if (!keeper) return;
             QObject::connect(&navigator, &TNavigator::OnPlanChanged, keeper, [keeper] { keeper->Keep(); });
             keeper->Keep();
         });

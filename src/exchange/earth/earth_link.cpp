@@ -118,8 +118,11 @@ bool TCvnGE::LoadPackage(bool silent) {
     }
     layers_ = std::make_unique<TCvnFeatureList>(component_.get(), GetAppProfile().GetProductId(),
                                                 static_cast<std::uint32_t>(LayerFileSeed.Get()));
-    if (layers_->LoadFromFolder(Earth::DataFolder()) > 0)
+    if (layers_->LoadFromFolder(Earth::DataFolder()) > 0) {
+        const QPointer<QObject> linked = guard_.get();
         ShowErrorBox(Translate("Earth.LayerReadError", "Layer Read Error"));
+        return linked;
+    }
     return true;
 }
 
@@ -140,7 +143,9 @@ void TCvnGE::OnGELoaded(bool loaded) {
             if (layers_) layers_->ReloadAll();
         });
     } else {
+        const QPointer<QObject> linked = guard_.get();
         OfferPage(Translate("GE100003", "Can't connect to Google Earth."), Earth::HelpAddress);
+        if (!linked) return;
         component_->Close();
     }
     if (OnLoaded) OnLoaded(loaded);
@@ -171,16 +176,19 @@ void TCvnGE::AddLayer(LayerKind kind, const TText& title, const std::function<QS
     layers_->Add(std::move(layer));
     const QString kml = build(added.Title);
     added.Kml = kml;
-    SaveLayers();
+    if (!SaveLayers()) return;
     if (!kml.isEmpty() && Ready()) component_->LoadKml(kml);
 }
 
-void TCvnGE::SaveLayers() {
+bool TCvnGE::SaveLayers() {
     try {
         layers_->SaveToFolder(Earth::DataFolder());
     } catch (const ECorvane& error) {
+        const QPointer<QObject> linked = guard_.get();
         ShowErrorBox(error.Message());
+        return linked;
     }
+    return true;
 }
 
 void TCvnGE::ShowWaypoints(const std::vector<TCvnExchangeWaypoint>& waypoints) {
@@ -282,7 +290,7 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     const QString kml = kml_.GroundOverlayToKml(file, layer->Title, overlayOpacity_, box, view.MapName());
     layer->Kml = kml;
     layers_->Add(std::move(layer));
-    SaveLayers();
+    if (!SaveLayers()) return false;
     component_->LoadKml(kml);
     return true;
 }

@@ -51,7 +51,8 @@ public:
     std::function<void(bool)> OnLoaded;
 
     bool IsLoaded() const { return loaded_; }
-    /// The component, bound once. Without it, and unless silent, the user is told which one is missing.
+    /// The component, bound once. Without it, and unless silent, the user is told which one is missing. False too
+    /// when the program closed the link while a failure was shown.
     bool LoadPackage(bool silent);
     /// Starts the globe in the panel; the answer comes to `OnLoaded`.
     bool LoadGE(QWidget* panel);
@@ -89,8 +90,8 @@ private:
     QString GpsIconFile() const;
     void SaveSettings() const;
     /// Keeps the layers in their file at once, so that a program that ends without closing loses none; a failure is
-    /// shown.
-    void SaveLayers();
+    /// shown. False when the program closed the link while the failure was shown.
+    [[nodiscard]] bool SaveLayers();
 
     /// Ends the timers of the link with it, and tells a call that waits that the link has gone.
     std::unique_ptr<QObject> guard_ = std::make_unique<QObject>();
