@@ -14,6 +14,7 @@
 #include "charts/s57/s57_codes.h"
 #include "charts/ui/s57_map.h"
 #include "core/profile/app_profile.h"
+#include "core/units/measurement_text.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/location_text.h"
 #include "journeys/night_pixels.h"
@@ -361,3 +362,32 @@ TEST_F(NauticalCharts, ACellThatEndedTheLastRunCanBePassedOver) {
 }
 
 }  // namespace
+
+TEST_F(NauticalCharts, ACellOpenedFromItsFileShowsThatCellAfterItJoinedACollection) {
+    REQUIRE_SAMPLES();
+    const TLatLong lahaina{20.87, -156.69};
+    const auto openFile = [&](const char* cell) {
+        User.File(SamplePath(cell));
+        Run("OpenMapFile");
+        EXPECT_TRUE(User.Finished());
+        Settle();
+    };
+    const auto showsMaui = [&] {
+        return View().GetMapFileName() == SamplePath(MauiCell) &&
+               LatLongBoxContains(LatLongBoxOfPoint(lahaina), View().GetMapBounds()) &&
+               !Window().windowTitle().contains(FormatScale(15'000));
+    };
+    openFile(MauiCell);
+    openFile(TacomaCell);
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+        .Files({SamplePath(MauiCell)})
+        .Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Pacific"); });
+    Run("EditEncCollection");
+    ASSERT_TRUE(User.Finished());
+    Settle();
+
+    openFile(MauiCell);
+    EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
+    Restart();
+    EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
+}

@@ -64,6 +64,17 @@ int EncCollectionScale(const TCvnMapInfo& record) {
     }
 }
 
+bool IsEncCollectionOfSeveral(const TCvnMapInfo& record) {
+    if (!record.IsEncCellMap()) return false;
+    try {
+        TS57 engine;
+        engine.CollectionFromString(record.SourceData);
+        return engine.Charts().size() > 1;
+    } catch (const ECorvane&) {
+        return false;
+    }
+}
+
 std::optional<TCvnMapInfo> LoadEncRecord(const QString& cellPath) {
     TS57 engine;
     if (!engine.AddChartFile(cellPath, false)) return std::nullopt;
