@@ -18,6 +18,8 @@
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/location_text.h"
 #include "journeys/night_pixels.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
@@ -390,4 +392,19 @@ TEST_F(NauticalCharts, ACellOpenedFromItsFileShowsThatCellAfterItJoinedACollecti
     EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
     Restart();
     EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
+
+    // Find Map offers the collection for a waypoint off Lahaina at the scale of its chart there.
+    TCvnWP& mark = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Roads", lahaina);
+    Run("Waypoints");
+    App().Get<TCvnWPForm>().SelectWaypoint(mark);
+    Settle();
+    QString listed;
+    User.Reject("MapSelectDlg", [&](QDialog& dialog) {
+        const auto* row = Child<QTreeWidget>(dialog, "ListView").findItems("Pacific", Qt::MatchExactly).value(0);
+        if (row) listed = row->text(1);
+    });
+    Press(App().Get<TCvnWPForm>(), "FindMapAction");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(listed, FormatScale(80'000));
 }

@@ -264,7 +264,11 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     if (TCvnMapInfo* world = library_.FindMapByFilePath(WorldMapPath); world && !std::ranges::count(maps, world))
         maps.push_back(world);
     if (maps.empty()) return false;
-    TMapSelectDlg dialog(view_.window(), library_, maps);
+    // A collection is listed at the scale of its chart there, not of its most detailed one elsewhere.
+    TMapSelectDlg dialog(view_.window(), library_, maps, [&](const TCvnMapInfo& map) {
+        const int here = EncCollectionScaleAt(map, position);
+        return here > 0 ? here : map.Scale;
+    });
     if (!dialog.Execute()) return true;
     OpenLibraryMap(*dialog.ChosenMap(), position);
     // The world map opens whole; the position is what the user asked to see.
