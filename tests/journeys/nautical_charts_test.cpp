@@ -387,6 +387,8 @@ TEST_F(NauticalCharts, ACellOpenedFromItsFileShowsThatCellAfterItJoinedACollecti
     Run("EditEncCollection");
     ASSERT_TRUE(User.Finished());
     Settle();
+    // Over Tacoma the caption gives the name of the collection, and no scale of one of its charts.
+    EXPECT_EQ(Window().windowTitle(), GetAppProfile().GetApplicationTitle() + " - Pacific");
 
     openFile(MauiCell);
     EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
