@@ -170,8 +170,31 @@ void TCvnMap::ConnectHost() {
 
 void TCvnMap::HostViewChanged() {
     emit OnViewChanged();
+    if (pointer_) {
+        pointerStale_ = true;
+        if (!std::exchange(retellQueued_, true))
+            QMetaObject::invokeMethod(
+                this, [this] { RetellPointer(); }, Qt::QueuedConnection);
+    }
     const TLatLong centre = GetCenter();
     if (std::exchange(midpoint_, centre) != centre && HasMap()) emit OnMidpointChanged(centre);
+}
+
+void TCvnMap::NotePointer(std::optional<TMapMouseEvent> pointer) {
+    pointer_ = pointer;
+    pointerStale_ = false;
+}
+
+void TCvnMap::RetellPointer() {
+    retellQueued_ = false;
+    if (!pointer_ || !std::exchange(pointerStale_, false)) return;
+    const TMapProjection projection = Projection();
+    if (!projection.IsOverPicture(pointer_->Point)) return;
+    TMapMouseEvent event = *pointer_;
+    event.Button = Qt::NoButton;
+    event.Position = projection.ToLatLon(event.Point).value_or(InvalidLatLong);
+    event.OnMap = host_->IsOnMap(event.Position);
+    ReportErrors([&] { emit OnMouseMove(event); });
 }
 
 TMapKind TCvnMap::MapKind() const {

@@ -45,6 +45,8 @@ public:
     bool HasMap() const { return MapKind() != TMapKind::None; }
     /// With no map open, a host that shows nothing and gives neutral answers. Do not keep it across `OnMapChange`.
     TMapHost& Host() const { return *host_; }
+    /// For the host: the pointer's last move over the map, with its buttons and keys; none once it has left.
+    void NotePointer(std::optional<TMapMouseEvent> pointer);
     /// The host when it is of that kind, else null: `if (auto* chart = view.HostAs<TCvnS57Map>())`.
     template <class Kind>
     Kind* HostAs() const {
@@ -211,6 +213,9 @@ private:
     std::optional<double> BearingAtTop() const;
     void PathCreated(TCvnPath path);
     void HostViewChanged();
+    /// What lies under a still pointer changes with the view: those who follow the pointer hear of it once, after the
+    /// view has settled.
+    void RetellPointer();
 
     const TMapKinds& kinds_;
     TLayerStack layers_;
@@ -227,4 +232,8 @@ private:
     double upDirection_ = 0;
     bool autoScale_ = false;
     TLatLong midpoint_ = InvalidLatLong;
+    std::optional<TMapMouseEvent> pointer_;
+    /// The view changed since the pointer was last told of.
+    bool pointerStale_ = false;
+    bool retellQueued_ = false;
 };

@@ -30,8 +30,8 @@ class MapPanes : public Journey {
 protected:
     TCvnMap& View() { return App().Get<TCvnMap>(); }
 
-    void OpenChart(const QString& name) {
-        TBlankMap chart{.MapName = name, .Area = {47.1, 8.0, 47.0, 8.1}};
+    void OpenChart(const QString& name, const TLatLongBox& area = {47.1, 8.0, 47.0, 8.1}) {
+        TBlankMap chart{.MapName = name, .Area = area};
         chart.FitHeight();
         View().OpenMapRecord(
             *App().Get<TMapLibrary>().AddMapToFolder("\\New", chart.MakeRecord(SaveBlankMap(chart.Draw()))));
@@ -245,4 +245,44 @@ TEST_F(MapPanes, TheStatusBarTellsTheScaleOfTheView) {
     Run("Night");
     Screenshot(Window(), "map_scale_chart_night");
     Run("Day");
+}
+
+TEST_F(MapPanes, TheCursorPaneTellsWhatLiesUnderTheStillPointerAfterTheViewChanged) {
+    OpenChart("Lake");
+    auto& cursor = Pane("CursorPane");
+    const QPoint point = View().rect().center() + QPoint(120, 70);
+    const auto underPointer = [&] {
+        return Translate("G00411", "CUR:") + ' ' + FormatLocation(View().ScreenToLatLon(point));
+    };
+    MoveMouse(View(), point);
+    ASSERT_EQ(cursor.text(), underPointer());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a zoom by command", [&] { Run("ZoomIn"); }},
+        {"a zoom by key", [&] { QTest::keyClick(&View().Host(), Qt::Key_Plus); }},
+        {"a pan by key", [&] { QTest::keyClick(&View().Host(), Qt::Key_Left); }},
+        {"the view following the boat", [&] { View().CenterOn(View().ScreenToLatLon(QPoint(40, 30))); }},
+        {"a new map",
+         [&] {
+             OpenChart("Pond", {47.3, 8.2, 47.2, 8.3});
+         }},
+    };
+    for (const auto& [change, make] : changes) {
+        const QString before = cursor.text();
+        make();
+        QCoreApplication::processEvents();
+        ASSERT_NE(underPointer(), before) << change << " did not move the map under the pointer";
+        EXPECT_EQ(cursor.text(), underPointer()) << change;
+    }
+
+    // What only draws the map anew leaves the readout be, and the pointer that left the map is not followed.
+    int told = 0;
+    QObject::connect(&View(), &TCvnMap::OnMouseMove, &Window(), [&] { ++told; });
+    View().Invalidate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&View().Host(), &leave);
+    Run("ZoomIn");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, 0);
 }

@@ -14,9 +14,12 @@
 #include "charts/s57/s57_codes.h"
 #include "charts/ui/s57_map.h"
 #include "core/profile/app_profile.h"
+#include "core/units/measurement_text.h"
 #include "geodesy/entry/measurement_edits.h"
 #include "geodesy/text/location_text.h"
 #include "journeys/night_pixels.h"
+#include "libraries/waypoints/ui/waypoints_window.h"
+#include "libraries/waypoints/waypoint_library.h"
 #include "maprecord/record_loaders.h"
 #include "mapview/map_view.h"
 #include "platform/files.h"
@@ -361,3 +364,49 @@ TEST_F(NauticalCharts, ACellThatEndedTheLastRunCanBePassedOver) {
 }
 
 }  // namespace
+
+TEST_F(NauticalCharts, ACellOpenedFromItsFileShowsThatCellAfterItJoinedACollection) {
+    REQUIRE_SAMPLES();
+    const TLatLong lahaina{20.87, -156.69};
+    const auto openFile = [&](const char* cell) {
+        User.File(SamplePath(cell));
+        Run("OpenMapFile");
+        EXPECT_TRUE(User.Finished());
+        Settle();
+    };
+    const auto showsMaui = [&] {
+        return View().GetMapFileName() == SamplePath(MauiCell) &&
+               LatLongBoxContains(LatLongBoxOfPoint(lahaina), View().GetMapBounds()) &&
+               !Window().windowTitle().contains(FormatScale(15'000));
+    };
+    openFile(MauiCell);
+    openFile(TacomaCell);
+    User.Accept("S57EditDialog", [](QDialog& dialog) { Press(dialog, "AddCharts"); })
+        .Files({SamplePath(MauiCell)})
+        .Accept("S57NameDialog", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Pacific"); });
+    Run("EditEncCollection");
+    ASSERT_TRUE(User.Finished());
+    Settle();
+    // Over Tacoma the caption gives the name of the collection, and no scale of one of its charts.
+    EXPECT_EQ(Window().windowTitle(), GetAppProfile().GetApplicationTitle() + " - Pacific");
+
+    openFile(MauiCell);
+    EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
+    Restart();
+    EXPECT_TRUE(showsMaui()) << qPrintable(Window().windowTitle());
+
+    // Find Map offers the collection for a waypoint off Lahaina at the scale of its chart there.
+    TCvnWP& mark = App().Get<TWaypointLibrary>().AddWaypoint(nullptr, "Roads", lahaina);
+    Run("Waypoints");
+    App().Get<TCvnWPForm>().SelectWaypoint(mark);
+    Settle();
+    QString listed;
+    User.Reject("MapSelectDlg", [&](QDialog& dialog) {
+        const auto* row = Child<QTreeWidget>(dialog, "ListView").findItems("Pacific", Qt::MatchExactly).value(0);
+        if (row) listed = row->text(1);
+    });
+    Press(App().Get<TCvnWPForm>(), "FindMapAction");
+    Settle();
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(listed, FormatScale(80'000));
+}

@@ -250,7 +250,9 @@ void TStatusPanes::UpdateCaption() {
         !note.isEmpty()) {
         caption += " [" + note + ']';
     }
-    if (const TCvnMapInfo* record = view_.GetMapRecord(); record && record->Scale > 0) {
+    // A scanned chart has the one scale that it was printed at; a vector map is shown at any, and its charts differ.
+    if (const TCvnMapInfo* record = view_.GetMapRecord();
+        record && record->Scale > 0 && view_.MapKind() == TMapKind::Raster) {
         caption += "  (" + FormatScale(record->Scale) + ')';
     }
     if (!view_.TellsPositions()) caption += " - " + Translate("Map.NoPosition", "the map has no position");

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "charts/cards/chart_card_reader.h"
+#include "charts/engine/enc_record.h"
 #include "core/profile/app_profile.h"
 #include "core/translate.h"
 #include "core/ui/file_dialogs.h"
@@ -73,7 +74,10 @@ void RememberViewInLibrary(TMapLibrary& library, const TCvnMap& view) {
 }
 
 TCvnMapInfo* FindLibraryMapShownAs(const TMapLibrary& library, const QString& shown) {
-    if (TCvnMapInfo* map = library.FindMapByFilePath(shown)) return map;
+    // A collection bears the file name of its first chart, whose file alone shows that chart and no other.
+    const auto own = library.ListMaps(
+        [&](const TCvnMapInfo& map) { return map.FileName == shown && !IsEncCollectionOfSeveral(map); });
+    if (!own.empty()) return own.front();
     const auto served = library.ListMaps([&](const TCvnMapInfo& map) { return SwissServerPath(map) == shown; });
     return served.empty() ? nullptr : served.front();
 }
@@ -260,7 +264,11 @@ bool TMapOpener::ChooseMapCoveringArea(const TLatLong& position) {
     if (TCvnMapInfo* world = library_.FindMapByFilePath(WorldMapPath); world && !std::ranges::count(maps, world))
         maps.push_back(world);
     if (maps.empty()) return false;
-    TMapSelectDlg dialog(view_.window(), library_, maps);
+    // A collection is listed at the scale of its chart there, not of its most detailed one elsewhere.
+    TMapSelectDlg dialog(view_.window(), library_, maps, [&](const TCvnMapInfo& map) {
+        const int here = EncCollectionScaleAt(map, position);
+        return here > 0 ? here : map.Scale;
+    });
     if (!dialog.Execute()) return true;
     OpenLibraryMap(*dialog.ChosenMap(), position);
     // The world map opens whole; the position is what the user asked to see.

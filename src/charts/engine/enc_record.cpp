@@ -64,6 +64,30 @@ int EncCollectionScale(const TCvnMapInfo& record) {
     }
 }
 
+int EncCollectionScaleAt(const TCvnMapInfo& record, const TLatLong& position) {
+    if (!record.IsEncCellMap()) return 0;
+    try {
+        TS57 engine;
+        engine.CollectionFromString(record.SourceData);
+        std::vector<TS57MapInfo> covering = engine.Charts();
+        std::erase_if(covering, [&](const TS57MapInfo& chart) { return !chart.Contains(position); });
+        return MostDetailedScale(covering);
+    } catch (const ECorvane&) {
+        return 0;
+    }
+}
+
+bool IsEncCollectionOfSeveral(const TCvnMapInfo& record) {
+    if (!record.IsEncCellMap()) return false;
+    try {
+        TS57 engine;
+        engine.CollectionFromString(record.SourceData);
+        return engine.Charts().size() > 1;
+    } catch (const ECorvane&) {
+        return false;
+    }
+}
+
 std::optional<TCvnMapInfo> LoadEncRecord(const QString& cellPath) {
     TS57 engine;
     if (!engine.AddChartFile(cellPath, false)) return std::nullopt;

@@ -10,5 +10,10 @@ void LoadEncCollection(TS57& engine, const TCvnMapInfo& record);
 void StoreEncCollection(TS57& engine, TCvnMapInfo& record);
 /// The scale of a collection record: that of its most detailed cell, 0 when the record holds no readable collection.
 int EncCollectionScale(const TCvnMapInfo& record);
+/// The compilation scale of the most detailed of the record's charts that covers the position; 0 for none.
+int EncCollectionScaleAt(const TCvnMapInfo& record, const TLatLong& position);
+/// Whether the record is a collection of more charts than the one whose file it is named after; such a record is not
+/// the map of that file.
+bool IsEncCollectionOfSeveral(const TCvnMapInfo& record);
 /// A collection of one cell, named after it. Nothing for a file that the engine passes over.
 std::optional<TCvnMapInfo> LoadEncRecord(const QString& cellPath);

@@ -26,9 +26,8 @@ constexpr int ScaleColumn = 1;
 
 class TMapRow : public QTreeWidgetItem {
 public:
-    TMapRow(const TMapLibrary& library, const TCvnMapInfo& map)
-        : QTreeWidgetItem({map.Name, FormatScale(map.Scale), library.FolderOf(&map)->Path()}),
-          Map(library.Share(&map)) {
+    TMapRow(const TMapLibrary& library, const TCvnMapInfo& map, int scale)
+        : QTreeWidgetItem({map.Name, FormatScale(scale), library.FolderOf(&map)->Path()}), Map(library.Share(&map)) {
         setIcon(0, MapStateIcon(map));
         setTextAlignment(ScaleColumn, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -105,11 +104,13 @@ void LaunchCalibrationProgram(const QString& program, const QString& libraryPath
 
 }  // namespace
 
-TMapSelectDlg::TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps)
+TMapSelectDlg::TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps,
+                             const std::function<int(const TCvnMapInfo&)>& scaleOf)
     : TDialog(parent, "MapSelectDlg", Translate("G07200", "Select Map")),
       list_(AddList(*this,
                     {Translate("F0200010", "Name"), Translate("F0200030", "Scale"), Translate("G05920", "Folder")})) {
-    for (const TCvnMapInfo* map : maps) list_->addTopLevelItem(new TMapRow(library, *map));
+    for (const TCvnMapInfo* map : maps)
+        list_->addTopLevelItem(new TMapRow(library, *map, scaleOf ? scaleOf(*map) : map->Scale));
     list_->setSortingEnabled(true);
     list_->sortByColumn(0, Qt::AscendingOrder);
     // The row that has the focus is the one chosen, so that OK takes the only map at once.

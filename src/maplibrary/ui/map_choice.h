@@ -9,7 +9,9 @@ class QTreeWidget;
 class TMapSelectDlg : public TDialog {
     Q_OBJECT
 public:
-    TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps);
+    /// `scaleOf` gives the scale shown for a map, where it differs from the record's own.
+    TMapSelectDlg(QWidget* parent, const TMapLibrary& library, const std::vector<TCvnMapInfo*>& maps,
+                  const std::function<int(const TCvnMapInfo&)>& scaleOf = {});
 
     /// Null when none is selected.
     std::shared_ptr<TCvnMapInfo> ChosenMap() const;

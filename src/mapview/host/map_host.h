@@ -269,6 +269,7 @@ private:
     void Release(TMapMouseEvent event);
     void Tell(void (TCvnMap::*signal)(const TMapMouseEvent&), const TMapMouseEvent& event) const;
     void WatchHover(const TMapMouseEvent& event);
+    void NotePointer(const QMouseEvent& event) const;
     void TurnWheel(const QPointF& point, bool forward);
     void ShowHint(const QPoint& point);
 

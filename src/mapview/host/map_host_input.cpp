@@ -59,7 +59,10 @@ bool HandleKey(TMapHost& host, int key, Qt::KeyboardModifiers modifiers) {
 }  // namespace
 
 bool TMapHost::event(QEvent* event) {
-    if (event->type() == QEvent::Leave) hoverTimer_.Stop();
+    if (event->type() == QEvent::Leave) {
+        hoverTimer_.Stop();
+        if (view_) view_->NotePointer(std::nullopt);
+    }
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
     ShowHint(static_cast<QHelpEvent*>(event)->pos());
     return true;
@@ -93,14 +96,25 @@ TMapMouseEvent TMapHost::Describe(const QMouseEvent& event) const {
 void TMapHost::mousePressEvent(QMouseEvent* event) {
     doubleClicked_ = false;
     ReportErrors([&] { Press(Describe(*event)); });
+    NotePointer(*event);
 }
 
 void TMapHost::mouseMoveEvent(QMouseEvent* event) {
     ReportErrors([&] { Move(Describe(*event)); });
+    NotePointer(*event);
 }
 
 void TMapHost::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointer<TMapHost> self(this);
     ReportErrors([&] { Release(Describe(*event)); });
+    if (self) NotePointer(*event);
+}
+
+/// After the event has been told of: what it moved under the pointer is told of anew.
+void TMapHost::NotePointer(const QMouseEvent& event) const {
+    if (view_)
+        view_->NotePointer(TMapMouseEvent{
+            .Buttons = event.buttons(), .Modifiers = event.modifiers(), .Point = event.position().toPoint()});
 }
 
 void TMapHost::mouseDoubleClickEvent(QMouseEvent* event) {
