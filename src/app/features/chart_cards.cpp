@@ -219,7 +219,11 @@ public:
         }
         int offered = 0;
         for (const QString& card : order) {
-            if (offered_.contains(card) && !askedByUser) continue;
+            // A card is offered once a run, unless the user asks, or the library has lost charts taken from it, as
+            // a reindex has it.
+            const bool lost =
+                std::ranges::any_of(cards[card], [this](const QString& chart) { return taken_.contains(chart); });
+            if (offered_.contains(card) && !askedByUser && !lost) continue;
             if (!ChartLibraryAvailable(askedByUser)) return -1;
             offered_.insert(card);
             ++offered;
@@ -334,7 +338,9 @@ private:
                 progress.SetMessage(indexing);
                 // At start-up the splash stays on top of the progress window, and tells the same.
                 ShowSplashStatus(indexing);
-                if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
+                if (AddSelvarinChart(folder, path)) {
+                    taken_.insert(chart);
+                } else if (!reported_.contains(path)) {
                     reported_.insert(path);
                     failed_ << path;
                 }
@@ -363,6 +369,8 @@ private:
     TMapLibrary& library_;
     TCvnMap& view_;
     std::set<QString> offered_;
+    /// The charts of cards that the library took in, as they lie on their cards.
+    std::set<QString> taken_;
     /// Charts that did not open, not tried again until the program ends, and those the user has heard of.
     std::set<QString> skipped_;
     std::set<QString> reported_;
