@@ -46,6 +46,7 @@
 #include "support/elevation/cel_writer.h"
 #include "support/elevation/elevation_samples.h"
 #include "support/environment.h"
+#include "support/mapview/card_drives.h"
 #include "support/outside_allocations.h"
 #include "support/places/poi_loads.h"
 #include "support/places/poi_writer.h"
@@ -931,4 +932,52 @@ TEST_F(EditionJourney, ARefreshAskedForDuringAScanIsKeptForAScanThatStartsBefore
     ASSERT_TRUE(WaitUntil([&] { return !files.IsScanning(); }));
     // Another scan starts before that turn comes.
     ASSERT_NO_FATAL_FAILURE(ExpectTheSecondCardImportedAfterARefreshDuringAScanOfTheFirst());
+}
+
+TEST_F(EditionJourney, PelworthsChooserListsACardPutInWhileItIsOpenAndAgainOnceReindexedOrReset) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart-card library is not built";
+    StartPelworthWithCard();
+    const QString onCard = Card.Root + "Selvaric/Charts/NQ001.SV2";
+    const auto listed = [](QDialog& dialog) {
+        QStringList ids;
+        const auto& flash = Child<QTreeWidget>(dialog, "FlashListView");
+        for (int row = 0; row < flash.topLevelItemCount(); ++row) ids << flash.topLevelItem(row)->text(0);
+        return ids;
+    };
+    // Each round: what the user does, the question he answers, and what the tab lists at once.
+    const struct {
+        const char* Item;
+        const char* Question;
+    } rounds[] = {{"ReindexItem", "will be reindexed."}, {"ResetItem", "will be reset"}};
+    User.Reject("SelvarinPelworthLakesDialog", [&](QDialog& dialog) {
+        auto& timer = Child<QTimer>(dialog, "DriveCheckTimer");
+        EXPECT_TRUE(timer.isActive());
+        EXPECT_EQ(timer.interval(), 3000);
+        const auto tick = [&] { QMetaObject::invokeMethod(&timer, "timeout"); };
+        // The card is put in while the chooser is open: the next tick notices it, and once the library has taken it
+        // in, its chart is listed on the Plug-and-Play tab.
+        const TCardInReader card(Card.Root);
+        WriteChartCard(onCard);
+        User.Accept("IndexSelvarinDialog");
+        tick();
+        EXPECT_TRUE(WaitUntil([&] { return listed(dialog) == QStringList{"NQ001"}; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onCard));
+        EXPECT_FALSE(Child<QLabel>(dialog, "CheckingLabel").isVisible());
+        Screenshot(dialog, "edition_pelworth_card_put_in");
+        for (const auto& round : rounds) {
+            SCOPED_TRACE(round.Item);
+            // The charts of the card are forgotten, and the next tick has the library take the card in again.
+            User.Message(round.Question, QMessageBox::Ok);
+            Child<QAction>(dialog, round.Item).trigger();
+            EXPECT_TRUE(listed(dialog).isEmpty());
+            EXPECT_FALSE(App().Get<TMapLibrary>().FindMapByFilePath(onCard));
+            User.Accept("IndexSelvarinDialog");
+            tick();
+            EXPECT_TRUE(WaitUntil([&] { return listed(dialog) == QStringList{"NQ001"}; }, std::chrono::seconds(10)));
+            EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onCard));
+        }
+        EXPECT_TRUE(User.Finished());
+    });
+    Window().menuBar()->findChild<QAction*>("OpenChart")->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return User.Finished(); }));
 }

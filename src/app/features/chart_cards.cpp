@@ -1,6 +1,8 @@
 // All that the program knows of chart-card charts beyond their map kind: the card scan and the offer to index a new
 // card, the records of the library, the panoramic photos and the ports and services.
 
+#include "app/features/chart_cards.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -11,7 +13,6 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
-#include "app/maps/modal_wait.h"
 #include "charts/cards/chart_card_library.h"
 #include "charts/cards/chart_card_reader.h"
 #include "charts/cards/chart_card_scan.h"
@@ -218,7 +219,11 @@ public:
         }
         int offered = 0;
         for (const QString& card : order) {
-            if (offered_.contains(card) && !askedByUser) continue;
+            // A card is offered once a run, unless the user asks, or the library has lost charts taken from it, as
+            // a reindex has it.
+            const bool lost =
+                std::ranges::any_of(cards[card], [this](const QString& chart) { return taken_.contains(chart); });
+            if (offered_.contains(card) && !askedByUser && !lost) continue;
             if (!ChartLibraryAvailable(askedByUser)) return -1;
             offered_.insert(card);
             ++offered;
@@ -333,7 +338,9 @@ private:
                 progress.SetMessage(indexing);
                 // At start-up the splash stays on top of the progress window, and tells the same.
                 ShowSplashStatus(indexing);
-                if (!AddSelvarinChart(folder, path) && !reported_.contains(path)) {
+                if (AddSelvarinChart(folder, path)) {
+                    taken_.insert(chart);
+                } else if (!reported_.contains(path)) {
                     reported_.insert(path);
                     failed_ << path;
                 }
@@ -362,6 +369,8 @@ private:
     TMapLibrary& library_;
     TCvnMap& view_;
     std::set<QString> offered_;
+    /// The charts of cards that the library took in, as they lie on their cards.
+    std::set<QString> taken_;
     /// Charts that did not open, not tried again until the program ends, and those the user has heard of.
     std::set<QString> skipped_;
     std::set<QString> reported_;
@@ -369,20 +378,42 @@ private:
     QStringList failed_;
 };
 
+}  // namespace
+
+TChartCardPasses::TChartCardPasses() : wait_([this](const QWidget& window) { return IsWatchedBy(window); }) {}
+
+void TChartCardPasses::Run(std::function<void()> pass) {
+    wait_.Run([this, given = ++latest_, pass = std::move(pass)] {
+        if (given != latest_) return;
+        pass();
+        emit Done();
+    });
+}
+
+QMetaObject::Connection TChartCardPasses::Watch(QObject& context, std::function<void()> handler) {
+    std::erase_if(watchers_, [](const TWatcher& watcher) { return !watcher.Context || !watcher.Connection; });
+    const QMetaObject::Connection connection = connect(this, &TChartCardPasses::Done, &context, std::move(handler));
+    watchers_.push_back({&context, connection});
+    return connection;
+}
+
+bool TChartCardPasses::IsWatchedBy(const QWidget& window) const {
+    return std::ranges::any_of(watchers_, [&window](const TWatcher& watcher) {
+        const auto* widget = qobject_cast<const QWidget*>(watcher.Context.data());
+        return widget && watcher.Connection && widget->window() == &window;
+    });
+}
+
+namespace {
+
 void AddCardScan(AppContext& app, TCvnMap& view) {
     auto& files = app.Own<TSv2Files>();
     auto& offers = app.Own<TCardOffers>(app, app.Get<TMapLibrary>(), view);
     // Whether the user asked for the running scan, which then reports what it found.
     auto asked = std::make_shared<bool>(false);
-    // Indexing closes the shown chart, which a modal window or popup menu may be working on: the offers wait for the
-    // last such window to close. Each pass reads what the latest scan found, so of those that waited only the last
-    // runs, and a chart that the user kept open is not asked about twice.
-    const auto whenFree = [wait = std::make_shared<TModalWait>(),
-                           latest = std::make_shared<int>(0)](std::function<void()> pass) {
-        wait->Run([latest, given = ++*latest, pass = std::move(pass)] {
-            if (given == *latest) pass();
-        });
-    };
+    // Of the passes that waited only the last runs, so a chart that the user kept open is not asked about twice.
+    auto& passes = app.Own<TChartCardPasses>();
+    const auto whenFree = [&passes](std::function<void()> pass) { passes.Run(std::move(pass)); };
     QObject::connect(&files, &TSv2Files::ScanFinished, &app, [&files, &offers, asked, whenFree] {
         whenFree([&files, &offers, asked] {
             const bool askedByUser = std::exchange(*asked, false);

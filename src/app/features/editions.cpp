@@ -2,6 +2,7 @@
 // the places and heights that an installation brings, and the offer of the data pack.
 
 #include "app/app_context.h"
+#include "app/features/chart_cards.h"
 #include "app/main_window.h"
 #include "app/maps/map_opener.h"
 #include "charts/cards/chart_card_scan.h"
@@ -76,9 +77,10 @@ void LendServices(AppContext& app, TCvnMap& view) {
             }
         };
         services.ChartCardScanRunning = [cards] { return cards->IsScanning(); };
-        // Connected after the handler that takes the scan's results into the library, so it runs after it.
-        services.WatchChartCards = [cards](QObject* context, std::function<void()> handler) {
-            return QObject::connect(cards, &TSv2Files::ScanFinished, context, std::move(handler));
+        // After the library has taken in what a scan found, which it does while the watching chooser is up.
+        services.WatchChartCards = [&passes = app.Get<TChartCardPasses>()](QObject* context,
+                                                                           std::function<void()> handler) {
+            return passes.Watch(*context, std::move(handler));
         };
         // A chart copied from a card is offered only while the last scan knows its card.
         services.IsChartFileOffered = [cards](const QString& path) {

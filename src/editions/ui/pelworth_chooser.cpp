@@ -113,7 +113,7 @@ bool ChartIsOnAttachedCard(const QString& chart) {
 
 QStringList ListCardCharts() {
     QStringList charts;
-    for (const TVolume& volume : MountedVolumes()) {
+    for (const TVolume& volume : ChartCardVolumes()) {
         if (!volume.Removable) continue;
         if (const auto folder = FindPath(volume.Root + CardChartFolder)) charts << FindFiles(*folder, "*.SV2;*.SV3");
     }
@@ -176,6 +176,8 @@ TSelvarinPelworthLakesDialog::TSelvarinPelworthLakesDialog(QWidget* parent, TCha
     }
     connect(Buttons(), &QDialogButtonBox::helpRequested, this, [] { ShowHelp(ChooserHelp); });
     SetHelpContext(*this, ChooserHelp);
+    driveTimer_.setParent(this);
+    driveTimer_.setObjectName("DriveCheckTimer");
     driveTimer_.setInterval(DriveCheckInterval);
     connect(&driveTimer_, &QTimer::timeout, this, &TSelvarinPelworthLakesDialog::CheckRemovableDrives);
     BuildOrvelList();

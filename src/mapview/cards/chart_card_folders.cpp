@@ -51,6 +51,10 @@ TCardCacheDrives SetChartCardDrives(TCardCacheDrives drives) {
     return std::exchange(Drives(), std::move(drives));
 }
 
+std::vector<TVolume> ChartCardVolumes() {
+    return Drives().Volumes();
+}
+
 QString ReadChartCardDirectory() {
     const QString stored = ChartCardDirectory.Get();
     return WithSlash(stored.isEmpty() ? GetMyDocumentsFolder() : stored);

@@ -29,6 +29,8 @@ struct TCardCacheDrives {
 };
 /// Gives the drives that were looked at before.
 TCardCacheDrives SetChartCardDrives(TCardCacheDrives drives);
+/// The volumes that may hold a card now.
+std::vector<TVolume> ChartCardVolumes();
 
 /// The setting, or the documents folder; ends in '/'.
 QString ReadChartCardDirectory();
