@@ -508,7 +508,7 @@ TEST_F(NavigationInterrupted, IsNotOfferedAfterAnOrderlyCloseNorWhenItsRouteIsGo
 }
 
 // An ending signal while the resume is asked ends the program with the question: nothing is resumed, the program
-// closes, and the next start asks nothing.
+// closes, and the next start asks again.
 TEST_F(NavigationInterrupted, AnEndingSignalWhileTheResumeIsAskedEndsTheProgram) {
     SailToTheSecondMark();
     CutShort();
@@ -534,8 +534,10 @@ TEST_F(NavigationInterrupted, AnEndingSignalWhileTheResumeIsAskedEndsTheProgram)
     }
     Settle();
     Settings::Reload();
+    User.Message("Navigation to Fairway on Evening sail was interrupted. Resume it?", QMessageBox::Yes);
     Start();
-    EXPECT_FALSE(Navigator().IsActive());
+    EXPECT_TRUE(User.Finished()) << "nobody answered, so the question comes again";
+    EXPECT_TRUE(Navigator().IsActive());
 }
 
 TEST_F(NavigationInterrupted, IsOfferedForItsRouteRenamedOrMovedWhileItWasFollowed) {

@@ -172,31 +172,38 @@ private:
 };
 
 /// Offers once to go on with a navigation that a run cut short left behind; one whose route or point is gone is told
-/// of once.
-void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries& libraries) {
+/// of once. A session that ends while the question stands (`ended`) leaves it to be offered at the next start.
+void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries& libraries, const bool& ended) {
     const QString routePath = NavigatedRoute.Get();
     const QString waypointPath = NavigatedWaypoint.Get();
     const int target = NavigatedTarget.Get();
     const QString point = NavigatedPoint.Get();
-    StoreNavigated({}, {}, 0);
+    const auto forget = [] { StoreNavigated({}, {}, 0); };
+    const auto answered = [&](const QString& question) {
+        const bool resume = Confirm(question);
+        if (!ended) forget();
+        return resume && !ended;
+    };
     const QString lastName = (routePath.isEmpty() ? waypointPath : routePath).section('\\', -1);
     if (!routePath.isEmpty() && !FindByPath(libraries.Routes, routePath)) {
+        forget();
         return ShowInformationBox(Translate("Nav.ResumeRouteGone",
                                             "Navigation to %1 on %2 was interrupted; its route is no longer in the "
                                             "library.")
                                       .arg(point, lastName));
     }
     if (!waypointPath.isEmpty() && !FindByPath(libraries.Waypoints, waypointPath)) {
+        forget();
         return ShowInformationBox(
             Translate("Nav.ResumeWaypointGone",
                       "Navigation to %1 was interrupted; its waypoint is no longer in the library.")
                 .arg(lastName));
     }
     if (const TCvnRoute* route = routePath.isEmpty() ? nullptr : FindByPath(libraries.Routes, routePath)) {
-        if (target < 0 || target >= route->Count()) return;
+        if (target < 0 || target >= route->Count()) return forget();
         const QString point = NavPointsOf(*route)[target].Name;
-        if (!Confirm(Translate("Nav.ResumeRoute", "Navigation to %1 on %2 was interrupted. Resume it?")
-                         .arg(point, route->Name)))
+        if (!answered(Translate("Nav.ResumeRoute", "Navigation to %1 on %2 was interrupted. Resume it?")
+                          .arg(point, route->Name)))
             return;
         // Found again: whatever ran while the question stood may have changed the library.
         route = FindByPath(libraries.Routes, routePath);
@@ -206,7 +213,7 @@ void OfferToResume(TCvnNavForm& window, TNavigator& navigator, const TLibraries&
         navigator.SetTarget(target);
     } else if (const TCvnWP* waypoint =
                    waypointPath.isEmpty() ? nullptr : FindByPath(libraries.Waypoints, waypointPath)) {
-        if (!Confirm(
+        if (!answered(
                 Translate("Nav.ResumeWaypoint", "Navigation to %1 was interrupted. Resume it?").arg(waypoint->Name())))
             return;
         waypoint = FindByPath(libraries.Waypoints, waypointPath);
@@ -220,19 +227,28 @@ void AddResumedNavigation(AppContext& app, TCvnNavForm& window) {
     auto& navigator = app.Get<TNavigator>();
     const auto& libraries = app.Get<TLibraries>();
     const QPointer<TNavigationKeeper> keeper = new TNavigationKeeper(&window, navigator, libraries);
+    // Whether the resume is being asked, and whether the session ended meanwhile.
+    const auto asking = std::make_shared<bool>(false);
+    const auto ended = std::make_shared<bool>(false);
     // After every library has loaded at the start.
-    app.On(&AppContext::Started, [&window, &navigator, &libraries, keeper] {
-        QTimer::singleShot(0, keeper, [&window, &navigator, &libraries, keeper] {
-            ReportErrors([&] { OfferToResume(window, navigator, libraries); });
-            // The program ended while the question stood: closing has stored the navigation as it left it.
+    app.On(&AppContext::Started, [&window, &navigator, &libraries, keeper, asking, ended] {
+        QTimer::singleShot(0, keeper, [&window, &navigator, &libraries, keeper, asking, ended] {
+            *asking = true;
+            ReportErrors([&] { OfferToResume(window, navigator, libraries, *ended); });
+            *asking = false;
+            // The program ended while the question stood: the navigation waits for the next start.
             if (!keeper) return;
             QObject::connect(&navigator, &TNavigator::OnPlanChanged, keeper, [keeper] { keeper->Keep(); });
             keeper->Keep();
         });
     });
-    app.On(&AppContext::Closing, [keeper] {
+    app.On(&AppContext::Closing, [keeper, asking, ended] {
         delete keeper.data();
-        StoreNavigated({}, {}, 0);
+        if (*asking) {
+            *ended = true;
+        } else {
+            StoreNavigated({}, {}, 0);
+        }
     });
 }
 
