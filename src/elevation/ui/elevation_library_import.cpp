@@ -248,14 +248,19 @@ void TElevLibForm::ImportSdts() {
     std::ranges::sort(valid);
     // A transfer listed already, or one whose library copy another listed transfer makes, is not taken twice.
     QStringList listed;
+    QStringList refused;
     for (const QString& path : valid) {
         const QString name = FileNameOf(path);
-        if (!sourceModel_->HasCaption(name) && sources_.AddSource(path, SourceKind::Sdts))
+        const QString why = sourceModel_->HasCaption(name) ? QString() : sources_.SdtsCopyRefusal(path);
+        if (!why.isEmpty())
+            refused << why;
+        else if (!sourceModel_->HasCaption(name) && sources_.AddSource(path, SourceKind::Sdts))
             sourceModel_->AddPending(name);
         else
             listed << Format(Translate("Elev.Listed", "%s is listed in the elevation library already."), name);
     }
     ShowSourceCounts();
+    if (!refused.isEmpty()) ShowErrorBox(refused.join('\n'));
     if (!listed.isEmpty()) ShowInformationBox(listed.join('\n'));
 }
 
