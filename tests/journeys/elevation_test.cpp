@@ -465,4 +465,33 @@ TEST_F(Journey, ATransferWhoseLibraryCopyWouldReplaceAFileThereIsRefused) {
     }
 }
 
+// Groups copied into a folder that holds a group of a later number already go to numbers that are free: the group
+// that is there keeps its cells.
+TEST_F(Journey, CopiedDtedGroupsLeaveAGroupThatIsThereAlready) {
+    REQUIRE_SAMPLES();
+    const QString cell = ElevationSample("n43.dt0");
+    for (const char* group : {"media/a/DTED/e007/n43.dt0", "media/b/DTED/e007/n43.dt0"})
+        WriteHomeFile(group, ReadWholeFile(cell));
+    const QString kept = WriteHomeFile("library/GROUP1/DTED/e007/n43.dt0", "a cell of the user's");
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("media")); });
+    User.Handle("SearchDTEDFilesForm", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+        Press(dialog, "ImportAllButton");
+    });
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("library")); });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(ReadWholeFile(kept), "a cell of the user's") << "the group that was there was written over";
+    QStringList groups;
+    for (const auto& source : SharedSourceList().Sources()) groups << QFileInfo(source->FileName).dir().dirName();
+    groups.sort();
+    EXPECT_EQ(groups, (QStringList{"GROUP0", "GROUP2"}));
+    EXPECT_TRUE(HeightAt(ExpectedPosts("n43.dt0").front().Position));
+}
+
 }  // namespace

@@ -291,11 +291,12 @@ void TElevLibForm::ImportDted() {
             for (const TDtedGroup& group : groups) bytes += group.Info.Size;
             const auto destination = ChooseCopyDestination(bytes);
             if (!destination) return;
-            int first = 0;
-            while (QFileInfo::exists(*destination + "GROUP" + QString::number(first))) ++first;
+            // Each group gets the next number that no folder there has, so that no group already there is copied into.
+            int number = 0;
             std::vector<TFileCopy> copies;
             for (std::size_t i = 0; i < groups.size(); ++i) {
-                const QString target = *destination + "GROUP" + QString::number(first + i) + "/DTED";
+                while (QFileInfo::exists(*destination + "GROUP" + QString::number(number))) ++number;
+                const QString target = *destination + "GROUP" + QString::number(number++) + "/DTED";
                 for (const TDtedCell& cell : groups[i].Cells) {
                     const QString inner =
                         cell.Root.isEmpty() ? FileNameOf(cell.Path) : cell.Path.mid(groups[i].Root.size() + 1);
