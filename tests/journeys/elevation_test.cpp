@@ -423,3 +423,75 @@ TEST_F(ElevationLibraryJourney, ADamagedFileOfATilesNameLeavesTheTile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The library copy of a transfer is never written over a file that is not the library's own: not over the archive
+// itself when it lies in the elevation folder under a name that the copy keeps, nor over a file of the user's there
+// that bears the archive's name. The import is refused by the file's name, and every file stays as it was.
+TEST_F(Journey, ATransferWhoseLibraryCopyWouldReplaceAFileThereIsRefused) {
+    REQUIRE_SAMPLES();
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    const QString itself = "was not imported: its library copy would be written over the archive itself.";
+    const QString namesake =
+        "was not imported: the elevation folder holds a file of that name already, which its library copy would "
+        "replace.";
+    struct TCase {
+        QString Archive;
+        QString Name;
+        const QString& Why;
+    };
+    for (const TCase& c :
+         {TCase{ElevationFolder(), "n36w112.tgz", itself}, TCase{ElevationFolder(), "n36w112.gz", itself},
+          TCase{HomePath("card/"), "n36w112.tgz", namesake}}) {
+        const QString archive = c.Archive + c.Name;
+        const QString taken = ElevationFolder() + c.Name;
+        SCOPED_TRACE(qPrintable(archive));
+        QDir().mkpath(c.Archive);
+        RunTool("tar", {"czf", archive, "-C", SamplePath("elevation/sdts_1107834"), "."});
+        if (archive != taken) SaveFile(taken, "the user's own file");
+        const QByteArray before = ReadWholeFile(taken);
+        Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(0);
+        User.File(archive).Message(c.Name + ' ' + c.Why);
+        Press(window, "ImportButton");
+        ASSERT_TRUE(WaitUntil([] { return !SharedSourceList().Converting(); }));
+        Settle();
+        EXPECT_TRUE(User.Finished());
+        EXPECT_EQ(ReadWholeFile(taken), before) << "the file in the elevation folder was written over";
+        EXPECT_TRUE(SharedSourceList().Sources().empty()) << "a source was listed over it";
+        EXPECT_EQ(Child<QTreeView>(window, "FilesListView").model()->rowCount(), 0);
+        QFile::remove(taken);
+    }
+}
+
+// Groups copied into a folder that holds a group of a later number already go to numbers that are free: the group
+// that is there keeps its cells.
+TEST_F(Journey, CopiedDtedGroupsLeaveAGroupThatIsThereAlready) {
+    REQUIRE_SAMPLES();
+    const QString cell = ElevationSample("n43.dt0");
+    for (const char* group : {"media/a/DTED/e007/n43.dt0", "media/b/DTED/e007/n43.dt0"})
+        WriteHomeFile(group, ReadWholeFile(cell));
+    const QString kept = WriteHomeFile("library/GROUP1/DTED/e007/n43.dt0", "a cell of the user's");
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("media")); });
+    User.Handle("SearchDTEDFilesForm", [](QDialog& dialog) {
+        Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(true);
+        Press(dialog, "ImportAllButton");
+    });
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("library")); });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(ReadWholeFile(kept), "a cell of the user's") << "the group that was there was written over";
+    QStringList groups;
+    for (const auto& source : SharedSourceList().Sources()) groups << QFileInfo(source->FileName).dir().dirName();
+    groups.sort();
+    EXPECT_EQ(groups, (QStringList{"GROUP0", "GROUP2"}));
+    EXPECT_TRUE(HeightAt(ExpectedPosts("n43.dt0").front().Position));
+}
+
+}  // namespace

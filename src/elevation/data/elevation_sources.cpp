@@ -766,8 +766,29 @@ std::unique_ptr<TElevHeader> ReadSourceHeader(const QString& path, SourceKind ki
     return header;
 }
 
+QString TElevHeadersList::SdtsCopyRefusal(const QString& path) const {
+    const QString name = FileNameOf(path);
+    const QFileInfo destination(ElevationFolder() + LibraryNameOf(name));
+    const QString existing = destination.canonicalFilePath();
+    if (!existing.isEmpty() && existing == QFileInfo(path).canonicalFilePath()) {
+        return Format(Translate("Elev.CopyIsArchive",
+                                "%s was not imported: its library copy would be written over the archive "
+                                "itself."),
+                      name);
+    }
+    // A listed source's copy is that source's to replace; anything else of the name there is the user's.
+    if ((destination.exists() || destination.isSymLink()) && !UsesDataFile(destination.filePath())) {
+        return Format(Translate("Elev.CopyTaken",
+                                "%s was not imported: the elevation folder holds a file of that "
+                                "name already, which its library copy would replace."),
+                      name);
+    }
+    return {};
+}
+
 bool TElevHeadersList::AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group) {
     if (kind == SourceKind::Sdts) {
+        if (!SdtsCopyRefusal(path).isEmpty()) return false;
         const QString destination = ElevationFolder() + LibraryNameOf(FileNameOf(path));
         ForceFolders(ElevationFolder());
         const std::scoped_lock lock(copyLock_);

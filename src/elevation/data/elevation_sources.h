@@ -193,6 +193,10 @@ public:
     /// `SourceAdded`. False when the reader did not take the file, or when a transfer's library copy would be that
     /// of a source already there or on its way.
     bool AddSource(const QString& path, SourceKind kind, const TDtedGroupInfo* group = nullptr);
+    /// Why the transfer cannot be converted without writing over a file that is not the library's own: its library
+    /// copy would be the transfer itself, or a file of the elevation folder that no listed source reads. Empty when
+    /// it can; `AddSource` refuses such a transfer.
+    QString SdtsCopyRefusal(const QString& path) const;
     /// Removes and frees the source; its library copy is deleted when no other source reads it.
     void RemoveSource(TElevHeader* source);
 

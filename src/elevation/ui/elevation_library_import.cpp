@@ -248,14 +248,19 @@ void TElevLibForm::ImportSdts() {
     std::ranges::sort(valid);
     // A transfer listed already, or one whose library copy another listed transfer makes, is not taken twice.
     QStringList listed;
+    QStringList refused;
     for (const QString& path : valid) {
         const QString name = FileNameOf(path);
-        if (!sourceModel_->HasCaption(name) && sources_.AddSource(path, SourceKind::Sdts))
+        const QString why = sourceModel_->HasCaption(name) ? QString() : sources_.SdtsCopyRefusal(path);
+        if (!why.isEmpty())
+            refused << why;
+        else if (!sourceModel_->HasCaption(name) && sources_.AddSource(path, SourceKind::Sdts))
             sourceModel_->AddPending(name);
         else
             listed << Format(Translate("Elev.Listed", "%s is listed in the elevation library already."), name);
     }
     ShowSourceCounts();
+    if (!refused.isEmpty()) ShowErrorBox(refused.join('\n'));
     if (!listed.isEmpty()) ShowInformationBox(listed.join('\n'));
 }
 
@@ -286,11 +291,12 @@ void TElevLibForm::ImportDted() {
             for (const TDtedGroup& group : groups) bytes += group.Info.Size;
             const auto destination = ChooseCopyDestination(bytes);
             if (!destination) return;
-            int first = 0;
-            while (QFileInfo::exists(*destination + "GROUP" + QString::number(first))) ++first;
+            // Each group gets the next number that no folder there has, so that no group already there is copied into.
+            int number = 0;
             std::vector<TFileCopy> copies;
             for (std::size_t i = 0; i < groups.size(); ++i) {
-                const QString target = *destination + "GROUP" + QString::number(first + i) + "/DTED";
+                while (QFileInfo::exists(*destination + "GROUP" + QString::number(number))) ++number;
+                const QString target = *destination + "GROUP" + QString::number(number++) + "/DTED";
                 for (const TDtedCell& cell : groups[i].Cells) {
                     const QString inner =
                         cell.Root.isEmpty() ? FileNameOf(cell.Path) : cell.Path.mid(groups[i].Root.size() + 1);
