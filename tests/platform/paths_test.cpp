@@ -53,3 +53,23 @@ TEST(Volumes, AreSharesDiscsRemovableOrFixedByTheirFileSystemAndMountPoint) {
     };
     for (const TCase& c : cases) EXPECT_EQ(VolumeKindOf(c.Root, c.Type), c.Kind) << c.Root << " " << c.Type;
 }
+
+TEST(Volumes, APathIsHeldByTheInnermostVolumeItLiesOnItsRootToo) {
+    const std::vector<TVolume> volumes = {{.Root = "/"}, {.Root = "/media/u/STICK/", .Removable = true}};
+    const struct {
+        const char* Path;
+        const char* Holder;
+    } cases[] = {
+        {"/media/u/STICK", "/media/u/STICK/"},
+        {"/media/u/STICK/", "/media/u/STICK/"},
+        {"/media/u/STICK/DTED/w003", "/media/u/STICK/"},
+        {"/media/u/STICK2/DTED", "/"},
+        {"/home/u/heights", "/"},
+    };
+    for (const auto& c : cases) {
+        const TVolume* holder = VolumeHolding(c.Path, volumes);
+        ASSERT_NE(holder, nullptr) << c.Path;
+        EXPECT_EQ(holder->Root, c.Holder) << c.Path;
+    }
+    EXPECT_EQ(VolumeHolding("/media/u/STICK", {{.Root = "/media/u/STICK/"}})->Root, "/media/u/STICK/");
+}

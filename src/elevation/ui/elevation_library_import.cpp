@@ -81,11 +81,9 @@ QString UnreadableReason(const QString& path, SourceKind kind) {
 }  // namespace
 
 bool TElevLibForm::OnRemovableMedia(const QString& path) const {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (const TVolume& volume : MountedVolumes()) {
-        if (volume.Removable && absolute.startsWith(volume.Root)) return true;
-    }
-    return false;
+    // The root of a card or stick itself counts, whose path has no '/' at its end as the volume's root has.
+    const TVolume* volume = VolumeHolding(QFileInfo(path).absoluteFilePath(), MountedVolumes());
+    return volume && volume->Removable;
 }
 
 std::optional<QString> TElevLibForm::ChooseCopyDestination(qint64 bytes) {
