@@ -976,6 +976,21 @@ TEST_F(EditionJourney, PelworthsChooserListsACardPutInWhileItIsOpenAndAgainOnceR
             EXPECT_TRUE(WaitUntil([&] { return listed(dialog) == QStringList{"NQ001"}; }, std::chrono::seconds(10)));
             EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(onCard));
         }
+        // Declined once it is reindexed, the card is not offered again in this run.
+        User.Message("will be reindexed.", QMessageBox::Ok);
+        Child<QAction>(dialog, "ReindexItem").trigger();
+        User.Reject("IndexSelvarinDialog");
+        tick();
+        EXPECT_TRUE(WaitUntil([&] { return User.Finished(); }, std::chrono::seconds(10)));
+        // As opening the chooser or the library does.
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(WaitUntil([&] { return !App().Get<TSv2Files>().IsScanning(); }));
+            EditionServices().RefreshChartCards();
+            QTest::qWait(200);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !App().Get<TSv2Files>().IsScanning(); }));
+        QTest::qWait(200);
+        EXPECT_TRUE(listed(dialog).isEmpty());
         EXPECT_TRUE(User.Finished());
     });
     Window().menuBar()->findChild<QAction*>("OpenChart")->trigger();

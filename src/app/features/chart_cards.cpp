@@ -229,7 +229,11 @@ public:
             ++offered;
             TIndexSelvarinDialog dialog(&app_.Window);
             dialog.ChartPath = cards[card].front();
-            if (!dialog.ShowSpaceNeeded()) continue;
+            if (!dialog.ShowSpaceNeeded()) {
+                // Declined: not offered again until the program ends, whatever the library lost of it before.
+                for (const QString& chart : cards[card]) taken_.erase(chart);
+                continue;
+            }
             try {
                 Index(cards[card], card);
             } catch (const EIndexingDeclined&) {
