@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include "core/geo/map_scale.h"
@@ -191,7 +192,10 @@ void TCvnMap::RetellPointer() {
     const TMapProjection projection = Projection();
     if (!projection.IsOverPicture(pointer_->Point)) return;
     TMapMouseEvent event = *pointer_;
+    // The keys and buttons held now: those of the last move may have been let go since.
     event.Button = Qt::NoButton;
+    event.Buttons = QGuiApplication::mouseButtons();
+    event.Modifiers = QGuiApplication::queryKeyboardModifiers();
     event.Position = projection.ToLatLon(event.Point).value_or(InvalidLatLong);
     event.OnMap = host_->IsOnMap(event.Position);
     ReportErrors([&] { emit OnMouseMove(event); });
