@@ -23,6 +23,7 @@
 #include "libraries/waypoints/waypoint_icons.h"
 #include "libraries/waypoints/waypoint_markers.h"
 #include "mapview/map_view.h"
+#include "mapview/objects/map_icon.h"
 #include "mapview/objects/map_object.h"
 #include "platform/byte_stream.h"
 #include "platform/component_library.h"
@@ -541,6 +542,10 @@ TEST(WaypointIcons, ComeInStepsBesideTheUsersOwnAndReplacePicturesTakenBefore) {
     EXPECT_TRUE(installer.HasWritten());
     EXPECT_EQ(ReadWholeFile(mine), "mine");
     EXPECT_TRUE(QFile::exists(GetIconsFolder() + "Garmin/IIPlus/00004.BMP"));
+    // The earth viewer's position mark is a PNG of the same drawing as the map's.
+    const QImage earthMark(GetIconsFolder() + "GE/GE_GPS.png", "PNG");
+    ASSERT_FALSE(earthMark.isNull());
+    EXPECT_EQ(earthMark.size(), LoadIconDib(GetIconsFolder() + "00000001.BMP").size());
     EXPECT_NE(pictures.Of(fish), before);
     EXPECT_EQ(pictures.Of(fish), TWaypointPictures().Of(fish));
 

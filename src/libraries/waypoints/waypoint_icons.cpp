@@ -59,7 +59,7 @@ std::atomic<int> Installations{0};
 
 TWaypointIconInstaller::TWaypointIconInstaller() : folder_(GetIconsFolder()) {
     QSet<QString> present;
-    for (const QString& path : FindFiles(folder_, "*.BMP", Search::Recursive)) present << path.toLower();
+    for (const QString& path : FindFiles(folder_, "*.BMP;*.PNG", Search::Recursive)) present << path.toLower();
     // Each line names a drawing and then its files.
     for (const QString& line : SplitLines(QString::fromUtf8(ReadWholeFile(IconResources + QString("files.tsv"))))) {
         QStringList names = line.split('\t');
@@ -77,8 +77,16 @@ bool TWaypointIconInstaller::Step() {
     for (int count = 0; count < DrawingsAStep && !missing_.empty(); ++count) {
         const TDrawing drawing = std::move(missing_.back());
         missing_.pop_back();
-        const QByteArray bitmap = EncodeBitmap(Draw(drawing.Name));
-        for (const QString& name : drawing.Files) SaveFile(folder_ + name, bitmap);
+        const QImage drawn = Draw(drawing.Name);
+        const QByteArray bitmap = EncodeBitmap(drawn);
+        for (const QString& name : drawing.Files) {
+            // The earth viewer takes its pictures as PNG.
+            if (name.endsWith(".png", Qt::CaseInsensitive)) {
+                SaveFile(folder_ + name, [&drawn](QIODevice& file) { drawn.save(&file, "PNG"); });
+            } else {
+                SaveFile(folder_ + name, bitmap);
+            }
+        }
         ++Installations;
         written_ = true;
     }
