@@ -495,3 +495,44 @@ TEST_F(Journey, CopiedDtedGroupsLeaveAGroupThatIsThereAlready) {
 }
 
 }  // namespace
+
+namespace {
+
+/// The sample cell moved a degree east, so that each of two folders holds a cell of its own.
+QByteArray DtedCellEastOfSample() {
+    QByteArray cell = ReadWholeFile(ElevationSample("n43.dt0"));
+    const qsizetype records = 80 + 648;
+    QByteArray head = cell.left(records);
+    head.replace("0790000", "0780000").replace("0800000", "0790000");
+    return cell.replace(0, records, head);
+}
+
+// Two DTED folders whose names differ only in case are two folders: each becomes a source of its own, and the cells
+// of both give heights.
+TEST_F(Journey, DtedFoldersWhoseNamesDifferInCaseAreImportedApart) {
+    REQUIRE_SAMPLES();
+    WriteHomeFile("media/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    WriteHomeFile("media/dted/w079/n43.dt0", DtedCellEastOfSample());
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("media")); });
+    User.Handle("SearchDTEDFilesForm", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "DtedFilesListView").selectAll();
+        EXPECT_EQ(Child<QLabel>(dialog, "GroupLabel").text(), "2 Groups Selected");
+        Press(dialog, "ImportAllButton");
+    });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    QStringList folders;
+    for (const auto& source : SharedSourceList().Sources()) folders << source->FileName;
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{HomePath("media/DTED"), HomePath("media/dted")}));
+    // Inside the sample cell, a degree from its eastern edge.
+    const TLatLong west = ExpectedPosts("n43.dt0")[3].Position;
+    EXPECT_TRUE(HeightAt(west)) << "the cell of the first folder";
+    EXPECT_TRUE(HeightAt({west.Latitude, west.Longitude + 1})) << "the cell of the second folder";
+}
+
+}  // namespace

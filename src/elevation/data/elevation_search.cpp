@@ -163,8 +163,8 @@ std::vector<TDtedGroup> BuildDtedGroups(const std::vector<TDtedCell>& cells) {
     for (const TDtedCell& cell : cells) {
         // Without a "DTED" folder the cell's own folder is the one the reader searches.
         const QString root = cell.Root.isEmpty() ? QFileInfo(cell.Path).absolutePath() : cell.Root;
-        auto group = std::ranges::find_if(
-            groups, [&](const TDtedGroup& each) { return each.Root.compare(root, Qt::CaseInsensitive) == 0; });
+        // Folders whose names differ in case alone are two folders here.
+        auto group = std::ranges::find(groups, root, &TDtedGroup::Root);
         if (group == groups.end()) {
             groups.push_back({});
             group = groups.end() - 1;

@@ -325,7 +325,11 @@ void TElevLibForm::ImportDted() {
             }
         }
         for (const TDtedGroup& group : groups) {
-            if (sourceModel_->HasCaption(group.Info.Path)) continue;
+            // A folder is listed by its path, in which case counts.
+            const bool listed = std::ranges::any_of(sources_.Sources(), [&](const auto& source) {
+                return source->Kind == SourceKind::Dted && source->FileName == group.Info.Path;
+            });
+            if (listed) continue;
             if (sources_.AddSource(group.Info.Path, SourceKind::Dted, &group.Info)) changed = true;
         }
     } catch (const std::exception& error) {
