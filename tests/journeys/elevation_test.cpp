@@ -536,3 +536,30 @@ TEST_F(Journey, DtedFoldersWhoseNamesDifferInCaseAreImportedApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file whose extension begins with ".DT", in any case, is offered as a DTED cell; no other file is.
+TEST_F(Journey, TheDtedSearchListsEveryFileWhoseExtensionBeginsWithDt) {
+    REQUIRE_SAMPLES();
+    const QByteArray cell = ReadWholeFile(ElevationSample("n43.dt0"));
+    for (const char* name : {"n43.dt0", "n43.DT3", "n43.dted", "n43.Dtx", "n43.dat", "n43dt0", "n43.d"})
+        WriteHomeFile(QString("cells/DTED/w080/") + name, cell);
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("cells")); });
+    QStringList listed;
+    User.Reject("SearchDTEDFilesForm", [&](QDialog& dialog) {
+        const auto& list = Child<QTreeWidget>(dialog, "DtedFilesListView");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) listed << list.topLevelItem(row)->text(2);
+    });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"n43.DT3", "n43.Dtx", "n43.dt0", "n43.dted"}));
+    EXPECT_TRUE(SharedSourceList().Sources().empty());
+}
+
+}  // namespace

@@ -148,10 +148,7 @@ std::optional<TDtedCell> ReadDtedCell(const QString& path) {
 std::vector<TDtedCell> SearchDtedFiles(const QString& folder) {
     std::vector<TDtedCell> cells;
     WalkFiles(folder, [&](const QString& path, const QFileInfo&) {
-        const QString extension = ExtensionOf(path).toUpper();
-        if (extension.size() != 4 || !extension.startsWith(".DT") || !QStringLiteral("012").contains(extension[3])) {
-            return;
-        }
+        if (!ExtensionOf(path).startsWith(".DT", Qt::CaseInsensitive)) return;
         if (auto cell = ReadDtedCell(path)) cells.push_back(std::move(*cell));
     });
     std::ranges::sort(cells, {}, [](const TDtedCell& cell) { return QFileInfo(cell.Path).path(); });
