@@ -498,12 +498,13 @@ TEST_F(Journey, CopiedDtedGroupsLeaveAGroupThatIsThereAlready) {
 
 namespace {
 
-/// The sample cell moved a degree east, so that each of two folders holds a cell of its own.
-QByteArray DtedCellEastOfSample() {
+/// The sample cell, which spans 80 to 79 degrees west, moved `degrees` east.
+QByteArray DtedCellEastOfSample(int degrees) {
     QByteArray cell = ReadWholeFile(ElevationSample("n43.dt0"));
     const qsizetype records = 80 + 648;
     QByteArray head = cell.left(records);
-    head.replace("0790000", "0780000").replace("0800000", "0790000");
+    const auto longitude = [](int west) { return QByteArray::number(west).rightJustified(3, '0') + "0000"; };
+    head.replace(longitude(79), longitude(79 - degrees)).replace(longitude(80), longitude(80 - degrees));
     return cell.replace(0, records, head);
 }
 
@@ -512,7 +513,7 @@ QByteArray DtedCellEastOfSample() {
 TEST_F(Journey, DtedFoldersWhoseNamesDifferInCaseAreImportedApart) {
     REQUIRE_SAMPLES();
     WriteHomeFile("media/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
-    WriteHomeFile("media/dted/w079/n43.dt0", DtedCellEastOfSample());
+    WriteHomeFile("media/dted/w079/n43.dt0", DtedCellEastOfSample(1));
     Run("ElevationLibrary");
     auto& window = App().Get<TElevLibForm>();
     User.Accept("DirSelectDlg",
@@ -560,6 +561,35 @@ TEST_F(Journey, TheDtedSearchListsEveryFileWhoseExtensionBeginsWithDt) {
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"n43.DT3", "n43.Dtx", "n43.dt0", "n43.dted"}));
     EXPECT_TRUE(SharedSourceList().Sources().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The share of the chosen cells' box that they cover is told to six decimals, and follows the choice: leaving out the
+// cell at the box's edge shrinks the box.
+TEST_F(Journey, TheDtedSearchTellsTheCoverageOfTheChosenCells) {
+    REQUIRE_SAMPLES();
+    WriteHomeFile("apart/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    WriteHomeFile("apart/DTED/w078/n43.dt0", DtedCellEastOfSample(2));
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("apart")); });
+    User.Reject("SearchDTEDFilesForm", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "DtedFilesListView");
+        const QLabel& coverage = Child<QLabel>(dialog, "CoverageLabel");
+        list.selectAll();
+        EXPECT_EQ(coverage.text(), "66.666667 Percent Coverage") << "two cells of a box of three";
+        Screenshot(dialog, "elevation_dted_search");
+        list.topLevelItem(0)->setSelected(false);
+        EXPECT_EQ(coverage.text(), "100.000000 Percent Coverage") << "the box shrank to the cell left";
+        EXPECT_EQ(Child<QLabel>(dialog, "CountLabel").text(), "1 File of 2 Selected");
+    });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ void TSearchDtedFilesDlg::SelectionChanged() {
         chosen.empty() ? QString()
                        : Translate("F0300900", "%d Groups Selected").replace("%d", QString::number(groups_.size())));
     coverage_->setText(chosen.empty() ? QString()
-                                      : QString::number(CoveragePercent(groups_), 'f', 2) + ' ' +
+                                      : QString::number(CoveragePercent(groups_), 'f', 6) + ' ' +
                                             Translate("F0300910", "Percent Coverage"));
 }
 
