@@ -266,16 +266,20 @@ protected:
     /// `expect` adds the questions that the import asks on its way.
     void ImportGrids(const QString& folder, const QString& copyTo = {},
                      const std::function<void(TDialogScript&)>& expect = {}) {
-        User.Accept("DirSelectDlg",
-                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder)); });
+        User.Accept("DirSelectDlg", [&](QDialog& dialog) {
+            EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:");
+            Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder));
+        });
         User.Handle("SelectBILFilesForm", [copy = !copyTo.isEmpty()](QDialog& dialog) {
             Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(copy);
             Press(dialog, "ImportAllButton");
         });
         if (!copyTo.isEmpty()) {
             QDir().mkpath(copyTo);
-            User.Accept("DirSelectDlg",
-                        [copyTo](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo); });
+            User.Accept("DirSelectDlg", [copyTo](QDialog& dialog) {
+                EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:") << "the folder to copy to";
+                Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo);
+            });
         }
         if (expect) expect(User);
         Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
@@ -548,8 +552,10 @@ TEST_F(Journey, TheDtedSearchListsEveryFileWhoseExtensionBeginsWithDt) {
         WriteHomeFile(QString("cells/DTED/w080/") + name, cell);
     Run("ElevationLibrary");
     auto& window = App().Get<TElevLibForm>();
-    User.Accept("DirSelectDlg",
-                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("cells")); });
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) {
+        EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:");
+        Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("cells"));
+    });
     QStringList listed;
     User.Reject("SearchDTEDFilesForm", [&](QDialog& dialog) {
         const auto& list = Child<QTreeWidget>(dialog, "DtedFilesListView");
