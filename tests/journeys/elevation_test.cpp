@@ -599,3 +599,103 @@ TEST_F(Journey, TheDtedSearchTellsTheCoverageOfTheChosenCells) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A card mounted at "card" below HOME, beside the fixed disc that holds the rest.
+std::vector<TVolume> CardBesideDisc() {
+    return {{.Root = "/", .Label = "disc"},
+            {.Root = HomePath("card/"), .Label = "CARD", .Removable = true, .Kind = TVolumeKind::Removable}};
+}
+
+// Elevation files on a card, chosen by the card's own root or a folder on it, are offered to be copied when Copy Files
+// is off: Yes copies them into the folder that the user picks and the library reads them there, No leaves them on the
+// card, and "Do not ask me again." is kept for good.
+TEST_F(ElevationLibraryJourney, FilesOnACardAreOfferedToBeCopied) {
+    REQUIRE_SAMPLES();
+    WriteGrid("card/a.asc");
+    WriteHomeFile("card/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    Run("ElevationLibrary");
+    Library().ListVolumes = CardBesideDisc;
+    const Settings altitude = Settings(GetAppProfile().RegistryRoot + "\\Elevations").Sub("Altitude");
+    const auto answer = [](bool copy, bool notAgain) {
+        return [copy, notAgain](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Copy Elevation Files?");
+            EXPECT_THAT(Child<QLabel>(dialog, "CopyQuestion").text().toStdString(),
+                        testing::HasSubstr("They will not be available without the source media."));
+            Child<QCheckBox>(dialog, "AskAgainCheckBox").setChecked(notAgain);
+            Screenshot(dialog, "elevation_copy_question");
+            Press(dialog, copy ? "OKButton" : "CancelButton");
+        };
+    };
+    const auto registered = [] {
+        QStringList paths;
+        for (const auto& source : SharedSourceList().Sources()) paths << source->FileName;
+        paths.sort();
+        return paths;
+    };
+
+    // The card's root: No leaves the grid where it is.
+    ImportGrids("card", {}, [&](TDialogScript& user) { user.Handle("CopyFilesDlg", answer(false, false)); });
+    ASSERT_EQ(registered(), QStringList{HomePath("card/a.asc")});
+
+    // Yes copies the cells of the card's DTED folder.
+    const QString library = HomePath("library");
+    QDir().mkpath(library);
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("card")); });
+    User.Handle("SearchDTEDFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+    User.Handle("CopyFilesDlg", answer(true, false));
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(library); });
+    Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(Library(), "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(registered().contains(library + "/GROUP0/DTED")) << qPrintable(registered().join(", "));
+    EXPECT_TRUE(QFileInfo::exists(library + "/GROUP0/DTED/w080/n43.dt0"));
+    EXPECT_TRUE(HeightAt(ExpectedPosts("n43.dt0")[3].Position));
+    EXPECT_TRUE(altitude.ReadBool("AskForRemovableDrive", false));
+
+    // The card is no place to copy to, its root no more than a folder on it.
+    WriteGrid("card/more/b.asc");
+    ImportGrids("card/more", HomePath("card"), [](TDialogScript& user) { user.Message("Invalid Drive Selected"); });
+    EXPECT_EQ(registered().size(), 2);
+
+    // Not asked again once the user said so.
+    ImportGrids("card/more", {}, [&](TDialogScript& user) { user.Handle("CopyFilesDlg", answer(false, true)); });
+    EXPECT_FALSE(altitude.ReadBool("AskForRemovableDrive", true));
+    WriteGrid("card/last/c.asc");
+    ImportGrids("card/last");
+    EXPECT_EQ(registered().size(), 4);
+    Screenshot(Library(), "elevation_library_card");
+}
+
+// "Import Selected" with no row chosen warns "No Files Selected.": Retry keeps the list open to choose from, Cancel
+// closes it and imports nothing.
+TEST_F(ElevationLibraryJourney, ImportingNoFileWarnsAndImportsNothing) {
+    REQUIRE_SAMPLES();
+    WriteGrid("chosen/a.asc");
+    WriteHomeFile("chosen/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    Run("ElevationLibrary");
+    for (const auto& [type, form] : {std::pair{5, "SelectBILFilesForm"}, std::pair{1, "SearchDTEDFilesForm"}}) {
+        SCOPED_TRACE(form);
+        User.Accept("DirSelectDlg",
+                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("chosen")); });
+        User.Handle(form, [&](QDialog& dialog) {
+            auto& list = *dialog.findChild<QTreeWidget*>();
+            list.clearSelection();
+            User.Message("No Files Selected.", QMessageBox::Retry);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            EXPECT_TRUE(dialog.isVisible()) << "Retry closed the list";
+            EXPECT_EQ(list.topLevelItemCount(), 1) << "Retry emptied the list";
+            User.Message("No Files Selected.", QMessageBox::Cancel);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(type);
+        Press(Library(), "ImportButton");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(SharedSourceList().Sources().empty());
+        EXPECT_EQ(Sources().model()->rowCount(), 0);
+    }
+}
+
+}  // namespace

@@ -95,7 +95,7 @@ QString UnreadableReason(const QString& path, SourceKind kind) {
 
 bool TElevLibForm::OnRemovableMedia(const QString& path) const {
     // The root of a card or stick itself counts, whose path has no '/' at its end as the volume's root has.
-    const std::vector<TVolume> volumes = MountedVolumes();
+    const std::vector<TVolume> volumes = ListVolumes();
     const TVolume* volume = VolumeHolding(QFileInfo(path).absoluteFilePath(), volumes);
     return volume && volume->Removable;
 }
