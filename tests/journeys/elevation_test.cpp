@@ -699,3 +699,27 @@ TEST_F(ElevationLibraryJourney, ImportingNoFileWarnsAndImportsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grids in hidden folders, such as a card's waste basket, are not offered.
+TEST_F(ElevationLibraryJourney, TheGridsOfHiddenFoldersAreNotOffered) {
+    for (const char* grid : {"sought/a.asc", "sought/b/c.asc", "sought/.Trash-1000/files/old.asc",
+                             "sought/b/.snapshot/older.asc", "sought/.d.asc"})
+        WriteGrid(grid);
+    Run("ElevationLibrary");
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("sought")); });
+    QStringList listed;
+    User.Reject("SelectBILFilesForm", [&](QDialog& dialog) {
+        const auto& list = Child<QTreeWidget>(dialog, "FilesListView");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) listed << list.topLevelItem(row)->text(0);
+    });
+    Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
+    Press(Library(), "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{HomePath("sought/a.asc"), HomePath("sought/b/c.asc")}));
+}
+
+}  // namespace

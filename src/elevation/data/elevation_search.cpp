@@ -15,16 +15,18 @@ namespace {
 constexpr int DtedUserHeaderSize = 80;
 constexpr int DtedRecordSize = 648;
 
-/// Every file below the folder; names that begin with '.' are passed over.
+/// Every file below the folder; names that begin with '.' are passed over, and so is all that hidden folders hold,
+/// such as a card's waste basket.
 template <class Take>
 void WalkFiles(const QString& folder, Take take) {
     if (!QFileInfo(folder).isDir()) return;
+    const QDir top(folder);
     QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString path = walk.next();
-        const QFileInfo info = walk.fileInfo();
-        if (info.fileName().startsWith('.')) continue;
-        take(path, info);
+        const QStringList names = top.relativeFilePath(path).split('/');
+        if (std::ranges::any_of(names, [](const QString& name) { return name.startsWith('.'); })) continue;
+        take(path, walk.fileInfo());
     }
 }
 
