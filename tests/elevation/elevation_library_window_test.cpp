@@ -123,7 +123,7 @@ TEST_P(ImportThroughTheWindow, RegistersTheSamplesAndAnswersTheirHeights) {
         if (c.Type == 1) {
             EXPECT_TRUE(Child<QLabel>(dialog, "CoverageLabel")
                             .text()
-                            .contains(QRegularExpression("^\\d+\\.\\d\\d Percent Coverage$")))
+                            .contains(QRegularExpression("^\\d+\\.\\d{6} Percent Coverage$")))
                 << qPrintable(Child<QLabel>(dialog, "CoverageLabel").text());
         }
     });

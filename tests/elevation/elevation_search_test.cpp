@@ -26,7 +26,7 @@ TEST(ElevationSearch, ListsReadableDtedCellsAndPassesOverTheRest) {
     WriteHomeFile("other/DTED/W071/S10.DT1", DtedCell("091530S0710545W", "100000S0700000W"));
     WriteHomeFile("data/DTED/E006/short.DT1", "UHL too short");
     WriteHomeFile("data/DTED/E006/bad.DT1", DtedCell("46XX00N0060000E", "450000N0070000E"));
-    WriteHomeFile("data/DTED/E006/notes.DTD", DtedCell("460000N0060000E", "450000N0070000E"));
+    WriteHomeFile("data/DTED/E006/notes.TXT", DtedCell("460000N0060000E", "450000N0070000E"));
     const auto cells = SearchDtedFiles(HomePath());
     ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells[0].Root, HomePath("data/DTED"));

@@ -266,16 +266,20 @@ protected:
     /// `expect` adds the questions that the import asks on its way.
     void ImportGrids(const QString& folder, const QString& copyTo = {},
                      const std::function<void(TDialogScript&)>& expect = {}) {
-        User.Accept("DirSelectDlg",
-                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder)); });
+        User.Accept("DirSelectDlg", [&](QDialog& dialog) {
+            EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:");
+            Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath(folder));
+        });
         User.Handle("SelectBILFilesForm", [copy = !copyTo.isEmpty()](QDialog& dialog) {
             Child<QCheckBox>(dialog, "CopyCheckBox").setChecked(copy);
             Press(dialog, "ImportAllButton");
         });
         if (!copyTo.isEmpty()) {
             QDir().mkpath(copyTo);
-            User.Accept("DirSelectDlg",
-                        [copyTo](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo); });
+            User.Accept("DirSelectDlg", [copyTo](QDialog& dialog) {
+                EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:") << "the folder to copy to";
+                Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo);
+            });
         }
         if (expect) expect(User);
         Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
@@ -492,6 +496,230 @@ TEST_F(Journey, CopiedDtedGroupsLeaveAGroupThatIsThereAlready) {
     groups.sort();
     EXPECT_EQ(groups, (QStringList{"GROUP0", "GROUP2"}));
     EXPECT_TRUE(HeightAt(ExpectedPosts("n43.dt0").front().Position));
+}
+
+}  // namespace
+
+namespace {
+
+/// The sample cell, which spans 80 to 79 degrees west, moved `degrees` east.
+QByteArray DtedCellEastOfSample(int degrees) {
+    QByteArray cell = ReadWholeFile(ElevationSample("n43.dt0"));
+    const qsizetype records = 80 + 648;
+    QByteArray head = cell.left(records);
+    const auto longitude = [](int west) { return QByteArray::number(west).rightJustified(3, '0') + "0000"; };
+    head.replace(longitude(79), longitude(79 - degrees)).replace(longitude(80), longitude(80 - degrees));
+    return cell.replace(0, records, head);
+}
+
+// Two DTED folders whose names differ only in case are two folders: each becomes a source of its own, and the cells
+// of both give heights.
+TEST_F(Journey, DtedFoldersWhoseNamesDifferInCaseAreImportedApart) {
+    REQUIRE_SAMPLES();
+    WriteHomeFile("media/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    WriteHomeFile("media/dted/w079/n43.dt0", DtedCellEastOfSample(1));
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("media")); });
+    User.Handle("SearchDTEDFilesForm", [](QDialog& dialog) {
+        Child<QTreeWidget>(dialog, "DtedFilesListView").selectAll();
+        EXPECT_EQ(Child<QLabel>(dialog, "GroupLabel").text(), "2 Groups Selected");
+        Press(dialog, "ImportAllButton");
+    });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    QStringList folders;
+    for (const auto& source : SharedSourceList().Sources()) folders << source->FileName;
+    folders.sort();
+    EXPECT_EQ(folders, (QStringList{HomePath("media/DTED"), HomePath("media/dted")}));
+    // Inside the sample cell, a degree from its eastern edge.
+    const TLatLong west = ExpectedPosts("n43.dt0")[3].Position;
+    EXPECT_TRUE(HeightAt(west)) << "the cell of the first folder";
+    EXPECT_TRUE(HeightAt({west.Latitude, west.Longitude + 1})) << "the cell of the second folder";
+}
+
+}  // namespace
+
+namespace {
+
+// Every file whose extension begins with ".DT", in any case, is offered as a DTED cell; no other file is.
+TEST_F(Journey, TheDtedSearchListsEveryFileWhoseExtensionBeginsWithDt) {
+    REQUIRE_SAMPLES();
+    const QByteArray cell = ReadWholeFile(ElevationSample("n43.dt0"));
+    for (const char* name : {"n43.dt0", "n43.DT3", "n43.dted", "n43.Dtx", "n43.dat", "n43dt0", "n43.d"})
+        WriteHomeFile(QString("cells/DTED/w080/") + name, cell);
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) {
+        EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:");
+        Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("cells"));
+    });
+    QStringList listed;
+    User.Reject("SearchDTEDFilesForm", [&](QDialog& dialog) {
+        const auto& list = Child<QTreeWidget>(dialog, "DtedFilesListView");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) listed << list.topLevelItem(row)->text(2);
+    });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"n43.DT3", "n43.Dtx", "n43.dt0", "n43.dted"}));
+    EXPECT_TRUE(SharedSourceList().Sources().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The share of the chosen cells' box that they cover is told to six decimals, and follows the choice: leaving out the
+// cell at the box's edge shrinks the box.
+TEST_F(Journey, TheDtedSearchTellsTheCoverageOfTheChosenCells) {
+    REQUIRE_SAMPLES();
+    WriteHomeFile("apart/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    WriteHomeFile("apart/DTED/w078/n43.dt0", DtedCellEastOfSample(2));
+    Run("ElevationLibrary");
+    auto& window = App().Get<TElevLibForm>();
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("apart")); });
+    User.Reject("SearchDTEDFilesForm", [](QDialog& dialog) {
+        auto& list = Child<QTreeWidget>(dialog, "DtedFilesListView");
+        const QLabel& coverage = Child<QLabel>(dialog, "CoverageLabel");
+        list.selectAll();
+        EXPECT_EQ(coverage.text(), "66.666667 Percent Coverage") << "two cells of a box of three";
+        Screenshot(dialog, "elevation_dted_search");
+        list.topLevelItem(0)->setSelected(false);
+        EXPECT_EQ(coverage.text(), "100.000000 Percent Coverage") << "the box shrank to the cell left";
+        EXPECT_EQ(Child<QLabel>(dialog, "CountLabel").text(), "1 File of 2 Selected");
+    });
+    Child<QComboBox>(window, "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(window, "ImportButton");
+    EXPECT_TRUE(User.Finished());
+}
+
+}  // namespace
+
+namespace {
+
+/// A card mounted at "card" below HOME, beside the fixed disc that holds the rest.
+std::vector<TVolume> CardBesideDisc() {
+    return {{.Root = "/", .Label = "disc"},
+            {.Root = HomePath("card/"), .Label = "CARD", .Removable = true, .Kind = TVolumeKind::Removable}};
+}
+
+// Elevation files on a card, chosen by the card's own root or a folder on it, are offered to be copied when Copy Files
+// is off: Yes copies them into the folder that the user picks and the library reads them there, No leaves them on the
+// card, and "Do not ask me again." is kept for good.
+TEST_F(ElevationLibraryJourney, FilesOnACardAreOfferedToBeCopied) {
+    REQUIRE_SAMPLES();
+    WriteGrid("card/a.asc");
+    WriteHomeFile("card/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    Run("ElevationLibrary");
+    Library().ListVolumes = CardBesideDisc;
+    const Settings altitude = Settings(GetAppProfile().RegistryRoot + "\\Elevations").Sub("Altitude");
+    const auto answer = [](bool copy, bool notAgain) {
+        return [copy, notAgain](QDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Copy Elevation Files?");
+            EXPECT_THAT(Child<QLabel>(dialog, "CopyQuestion").text().toStdString(),
+                        testing::HasSubstr("They will not be available without the source media."));
+            Child<QCheckBox>(dialog, "AskAgainCheckBox").setChecked(notAgain);
+            Screenshot(dialog, "elevation_copy_question");
+            Press(dialog, copy ? "OKButton" : "CancelButton");
+        };
+    };
+    const auto registered = [] {
+        QStringList paths;
+        for (const auto& source : SharedSourceList().Sources()) paths << source->FileName;
+        paths.sort();
+        return paths;
+    };
+
+    // The card's root: No leaves the grid where it is.
+    ImportGrids("card", {}, [&](TDialogScript& user) { user.Handle("CopyFilesDlg", answer(false, false)); });
+    ASSERT_EQ(registered(), QStringList{HomePath("card/a.asc")});
+
+    // Yes copies the cells of the card's DTED folder.
+    const QString library = HomePath("library");
+    QDir().mkpath(library);
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("card")); });
+    User.Handle("SearchDTEDFilesForm", [](QDialog& dialog) { Press(dialog, "ImportAllButton"); });
+    User.Handle("CopyFilesDlg", answer(true, false));
+    User.Accept("DirSelectDlg", [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(library); });
+    Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(1);
+    Press(Library(), "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(registered().contains(library + "/GROUP0/DTED")) << qPrintable(registered().join(", "));
+    EXPECT_TRUE(QFileInfo::exists(library + "/GROUP0/DTED/w080/n43.dt0"));
+    EXPECT_TRUE(HeightAt(ExpectedPosts("n43.dt0")[3].Position));
+    EXPECT_TRUE(altitude.ReadBool("AskForRemovableDrive", false));
+
+    // The card is no place to copy to, its root no more than a folder on it.
+    WriteGrid("card/more/b.asc");
+    ImportGrids("card/more", HomePath("card"), [](TDialogScript& user) { user.Message("Invalid Drive Selected"); });
+    EXPECT_EQ(registered().size(), 2);
+
+    // Not asked again once the user said so.
+    ImportGrids("card/more", {}, [&](TDialogScript& user) { user.Handle("CopyFilesDlg", answer(false, true)); });
+    EXPECT_FALSE(altitude.ReadBool("AskForRemovableDrive", true));
+    WriteGrid("card/last/c.asc");
+    ImportGrids("card/last");
+    EXPECT_EQ(registered().size(), 4);
+    Screenshot(Library(), "elevation_library_card");
+}
+
+// "Import Selected" with no row chosen warns "No Files Selected.": Retry keeps the list open to choose from, Cancel
+// closes it and imports nothing.
+TEST_F(ElevationLibraryJourney, ImportingNoFileWarnsAndImportsNothing) {
+    REQUIRE_SAMPLES();
+    WriteGrid("chosen/a.asc");
+    WriteHomeFile("chosen/DTED/w080/n43.dt0", ReadWholeFile(ElevationSample("n43.dt0")));
+    Run("ElevationLibrary");
+    for (const auto& [type, form] : {std::pair{5, "SelectBILFilesForm"}, std::pair{1, "SearchDTEDFilesForm"}}) {
+        SCOPED_TRACE(form);
+        User.Accept("DirSelectDlg",
+                    [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("chosen")); });
+        User.Handle(form, [&](QDialog& dialog) {
+            auto& list = *dialog.findChild<QTreeWidget*>();
+            list.clearSelection();
+            User.Message("No Files Selected.", QMessageBox::Retry);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            EXPECT_TRUE(dialog.isVisible()) << "Retry closed the list";
+            EXPECT_EQ(list.topLevelItemCount(), 1) << "Retry emptied the list";
+            User.Message("No Files Selected.", QMessageBox::Cancel);
+            dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(type);
+        Press(Library(), "ImportButton");
+        EXPECT_TRUE(User.Finished());
+        EXPECT_TRUE(SharedSourceList().Sources().empty());
+        EXPECT_EQ(Sources().model()->rowCount(), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The grids in hidden folders, such as a card's waste basket, are not offered.
+TEST_F(ElevationLibraryJourney, TheGridsOfHiddenFoldersAreNotOffered) {
+    for (const char* grid : {"sought/a.asc", "sought/b/c.asc", "sought/.Trash-1000/files/old.asc",
+                             "sought/b/.snapshot/older.asc", "sought/.d.asc"})
+        WriteGrid(grid);
+    Run("ElevationLibrary");
+    User.Accept("DirSelectDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(HomePath("sought")); });
+    QStringList listed;
+    User.Reject("SelectBILFilesForm", [&](QDialog& dialog) {
+        const auto& list = Child<QTreeWidget>(dialog, "FilesListView");
+        for (int row = 0; row < list.topLevelItemCount(); ++row) listed << list.topLevelItem(row)->text(0);
+    });
+    Child<QComboBox>(Library(), "ImportFileType_ComboBox").setCurrentIndex(5);
+    Press(Library(), "ImportButton");
+    EXPECT_TRUE(User.Finished());
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{HomePath("sought/a.asc"), HomePath("sought/b/c.asc")}));
 }
 
 }  // namespace

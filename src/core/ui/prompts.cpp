@@ -125,6 +125,7 @@ TCvnDirSelectDlg::TCvnDirSelectDlg(QWidget* parent, const QString& title, int he
     : TDialog(parent, "DirSelectDlg", title),
       folders_(new TFolderModel(this)),
       offered_(new TOfferedFolders(folders_, this)),
+      prompt_(Make<QLabel>(this, "FolderLabel", Translate("Folder.Label", "Folder:"))),
       edit_(Make<QLineEdit>(this, "FolderEdit")),
       tree_(Make<QTreeView>(this, "ShellTreeView")) {
     Body()->addLayout(MakeFolderRow(helpContext));
@@ -137,7 +138,7 @@ TCvnDirSelectDlg::TCvnDirSelectDlg(QWidget* parent, const QString& title, int he
 
 QLayout* TCvnDirSelectDlg::MakeFolderRow(int helpContext) {
     auto* row = new QHBoxLayout;
-    row->addWidget(Make<QLabel>(this, "FolderLabel", Translate("Folder.Label", "Folder:")));
+    row->addWidget(prompt_);
     row->addWidget(edit_);
     const auto addButton = [&](QAction* action) {
         auto* button = Make<QToolButton>(this, action->objectName() + "ToolButton");
@@ -177,6 +178,10 @@ void TCvnDirSelectDlg::SetFolder(const QString& folder) {
         candidates, [this](const QString& path) { return IsExistingFolder(path) && offered_->Offers(path); });
     if (start != candidates.end()) Select(*start);
     edit_->setText(folder);
+}
+
+void TCvnDirSelectDlg::SetPrompt(const QString& prompt) {
+    prompt_->setText(prompt);
 }
 
 void TCvnDirSelectDlg::OfferVolumes(TVolumeChoice choice) {

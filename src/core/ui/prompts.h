@@ -56,6 +56,8 @@ public:
     TCvnDirSelectDlg(QWidget* parent, const QString& title, int helpContext = 0);
 
     void SetFolder(const QString& folder);
+    /// The text before the folder's field, "Folder:" until set.
+    void SetPrompt(const QString& prompt);
     /// Lists beside the tree the sub-folders of the folder chosen there and its files that `show` takes, so that the
     /// user sees where the files sought are. A double click on a listed folder opens it.
     void ShowFiles(std::function<bool(const QFileInfo& file)> show);
@@ -80,6 +82,7 @@ private:
 
     QFileSystemModel* folders_;
     TOfferedFolders* offered_;
+    QLabel* prompt_;
     QLineEdit* edit_;
     QTreeView* tree_;
     QListWidget* files_ = nullptr;

@@ -15,16 +15,18 @@ namespace {
 constexpr int DtedUserHeaderSize = 80;
 constexpr int DtedRecordSize = 648;
 
-/// Every file below the folder; names that begin with '.' are passed over.
+/// Every file below the folder; names that begin with '.' are passed over, and so is all that hidden folders hold,
+/// such as a card's waste basket.
 template <class Take>
 void WalkFiles(const QString& folder, Take take) {
     if (!QFileInfo(folder).isDir()) return;
+    const QDir top(folder);
     QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString path = walk.next();
-        const QFileInfo info = walk.fileInfo();
-        if (info.fileName().startsWith('.')) continue;
-        take(path, info);
+        const QStringList names = top.relativeFilePath(path).split('/');
+        if (std::ranges::any_of(names, [](const QString& name) { return name.startsWith('.'); })) continue;
+        take(path, walk.fileInfo());
     }
 }
 
@@ -148,10 +150,7 @@ std::optional<TDtedCell> ReadDtedCell(const QString& path) {
 std::vector<TDtedCell> SearchDtedFiles(const QString& folder) {
     std::vector<TDtedCell> cells;
     WalkFiles(folder, [&](const QString& path, const QFileInfo&) {
-        const QString extension = ExtensionOf(path).toUpper();
-        if (extension.size() != 4 || !extension.startsWith(".DT") || !QStringLiteral("012").contains(extension[3])) {
-            return;
-        }
+        if (!ExtensionOf(path).startsWith(".DT", Qt::CaseInsensitive)) return;
         if (auto cell = ReadDtedCell(path)) cells.push_back(std::move(*cell));
     });
     std::ranges::sort(cells, {}, [](const TDtedCell& cell) { return QFileInfo(cell.Path).path(); });
@@ -163,8 +162,8 @@ std::vector<TDtedGroup> BuildDtedGroups(const std::vector<TDtedCell>& cells) {
     for (const TDtedCell& cell : cells) {
         // Without a "DTED" folder the cell's own folder is the one the reader searches.
         const QString root = cell.Root.isEmpty() ? QFileInfo(cell.Path).absolutePath() : cell.Root;
-        auto group = std::ranges::find_if(
-            groups, [&](const TDtedGroup& each) { return each.Root.compare(root, Qt::CaseInsensitive) == 0; });
+        // Folders whose names differ in case alone are two folders here.
+        auto group = std::ranges::find(groups, root, &TDtedGroup::Root);
         if (group == groups.end()) {
             groups.push_back({});
             group = groups.end() - 1;

@@ -41,7 +41,8 @@ struct TDtedCell {
 };
 
 QString DtedRootOf(const QString& path);
-/// Cells of level 0, 1 and 2. A file whose record cannot be read or whose corners do not parse is passed over.
+/// The files below the folder whose extension begins with ".DT" in any case, by folder. A file whose record cannot be
+/// read or whose corners do not parse is passed over.
 std::vector<TDtedCell> SearchDtedFiles(const QString& folder);
 /// The record of one cell, or nothing.
 std::optional<TDtedCell> ReadDtedCell(const QString& path);

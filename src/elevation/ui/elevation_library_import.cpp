@@ -50,6 +50,19 @@ bool CopyLosesTarget(const QString& source, const QString& target) {
     return false;
 }
 
+/// The folder chosen in the library's own wording; nothing when cancelled. With `showFile`, the files that it takes
+/// are listed beside the folders.
+std::optional<QString> ChooseLibraryFolder(QWidget* parent, const QString& title, const QString& start,
+                                           std::function<bool(const QFileInfo& file)> showFile = {}) {
+    TCvnDirSelectDlg dialog(parent, title);
+    dialog.SetPrompt(Translate("F0300740", "Directory:"));
+    if (showFile) dialog.ShowFiles(std::move(showFile));
+    dialog.SetFolder(start);
+    return dialog.Execute() && QDir::isAbsolutePath(dialog.Folder()) && QFileInfo(dialog.Folder()).isDir()
+               ? std::optional(dialog.Folder())
+               : std::nullopt;
+}
+
 /// Whether the file begins as a gzip stream does; only its first two bytes are read.
 bool StartsAsGzip(const QString& path) {
     QFile file(path);
@@ -82,13 +95,14 @@ QString UnreadableReason(const QString& path, SourceKind kind) {
 
 bool TElevLibForm::OnRemovableMedia(const QString& path) const {
     // The root of a card or stick itself counts, whose path has no '/' at its end as the volume's root has.
-    const std::vector<TVolume> volumes = MountedVolumes();
+    const std::vector<TVolume> volumes = ListVolumes();
     const TVolume* volume = VolumeHolding(QFileInfo(path).absoluteFilePath(), volumes);
     return volume && volume->Removable;
 }
 
 std::optional<QString> TElevLibForm::ChooseCopyDestination(qint64 bytes) {
-    const auto folder = ChooseFolder(this, Translate("F0300610", "Select Directory For Copy"), ElevationFolder());
+    const auto folder =
+        ChooseLibraryFolder(this, Translate("F0300610", "Select Directory For Copy"), ElevationFolder());
     if (!folder) return std::nullopt;
     if (OnRemovableMedia(*folder)) {
         ShowErrorBox(Translate("F0300630", "Invalid Drive Selected"));
@@ -265,8 +279,8 @@ void TElevLibForm::ImportSdts() {
 
 void TElevLibForm::ImportDted() {
     const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"),
-                                     [](const QFileInfo&) { return true; });
+    const auto folder = ChooseLibraryFolder(this, Translate(ImportKinds[1].FolderTitle), import.ReadString("Directory"),
+                                            [](const QFileInfo&) { return true; });
     if (!folder) return;
     import.WriteString("Directory", *folder);
     TSearchDtedFilesDlg search(this);
@@ -325,7 +339,11 @@ void TElevLibForm::ImportDted() {
             }
         }
         for (const TDtedGroup& group : groups) {
-            if (sourceModel_->HasCaption(group.Info.Path)) continue;
+            // A folder is listed by its path, in which case counts.
+            const bool listed = std::ranges::any_of(sources_.Sources(), [&](const auto& source) {
+                return source->Kind == SourceKind::Dted && source->FileName == group.Info.Path;
+            });
+            if (listed) continue;
             if (sources_.AddSource(group.Info.Path, SourceKind::Dted, &group.Info)) changed = true;
         }
     } catch (const std::exception& error) {
@@ -338,11 +356,11 @@ void TElevLibForm::ImportFiles(int type) {
     const Settings import = Settings(programKey_ + "\\Elevations").Sub("Import");
     const bool dem = type == 2;
     const GridSearch grids = type == 3 ? GridSearch::Bil : type == 4 ? GridSearch::Srtm : GridSearch::AsciiGrid;
-    const auto folder = ChooseFolder(this, Translate(ImportKinds[type].FolderTitle), import.ReadString("Directory"),
-                                     [dem, grids](const QFileInfo& file) {
-                                         const QString path = file.absoluteFilePath();
-                                         return dem ? IsDemFileName(path) : IsGridFileName(path, grids);
-                                     });
+    const auto folder = ChooseLibraryFolder(this, Translate(ImportKinds[type].FolderTitle),
+                                            import.ReadString("Directory"), [dem, grids](const QFileInfo& file) {
+                                                const QString path = file.absoluteFilePath();
+                                                return dem ? IsDemFileName(path) : IsGridFileName(path, grids);
+                                            });
     if (!folder) return;
     import.WriteString("Directory", *folder);
     TSelectElevationFilesDlg select(this, dem);

@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "core/ui/dialog.h"
 #include "elevation/data/cel_library.h"
 #include "elevation/data/elevation_sources.h"
+#include "platform/volumes.h"
 #include "platform/worker.h"
 
 class QCheckBox;
@@ -109,6 +112,9 @@ public:
     void DeleteSelectedSources();
     void ShowQueryForm();
     void RefreshSourceView();
+
+    /// The volumes that tell whether a folder lies on a card, stick or disc.
+    std::function<std::vector<TVolume>()> ListVolumes = MountedVolumes;
 
 signals:
     /// The registered sources changed.

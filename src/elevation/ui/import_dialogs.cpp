@@ -211,7 +211,7 @@ void TSearchDtedFilesDlg::SelectionChanged() {
         chosen.empty() ? QString()
                        : Translate("F0300900", "%d Groups Selected").replace("%d", QString::number(groups_.size())));
     coverage_->setText(chosen.empty() ? QString()
-                                      : QString::number(CoveragePercent(groups_), 'f', 2) + ' ' +
+                                      : QString::number(CoveragePercent(groups_), 'f', 6) + ' ' +
                                             Translate("F0300910", "Percent Coverage"));
 }
 
@@ -260,8 +260,12 @@ bool AskCopyFiles(QWidget* parent, bool& askAgain) {
                          Translate("F0301200", "Would you like to Copy the elevation files to the hard disk?")));
     auto* notAgain = Make<QCheckBox>(&dialog, "AskAgainCheckBox", Translate("F0301210", "Do not ask me again."));
     dialog.Body()->addWidget(notAgain);
-    dialog.Buttons()->button(QDialogButtonBox::Yes)->setText(Translate("F0301120", "Yes"));
-    dialog.Buttons()->button(QDialogButtonBox::No)->setText(Translate("F0301140", "No"));
+    QPushButton* yes = dialog.Buttons()->button(QDialogButtonBox::Yes);
+    yes->setObjectName("OKButton");
+    yes->setText(Translate("F0301120", "Yes"));
+    QPushButton* no = dialog.Buttons()->button(QDialogButtonBox::No);
+    no->setObjectName("CancelButton");
+    no->setText(Translate("F0301140", "No"));
     QObject::connect(dialog.Buttons(), &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     const bool copy = dialog.Execute();
     if (notAgain->isChecked()) askAgain = false;
