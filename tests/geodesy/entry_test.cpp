@@ -164,6 +164,11 @@ TEST(AngleEdits, ReadTheirFields) {
     Type(Child<QLineEdit>(position, "LatMinEdit"), "");
     EXPECT_EQ(position.GetPosition(), (TLatLong{-12, 45}));
     EXPECT_EQ(position.GetPositionText(), "12° S 45° E");
+    // A minus sign before the degrees stands for the other hemisphere, in the copied text too.
+    Type(Child<QLineEdit>(position, "LatDegEdit"), "-12");
+    Type(Child<QLineEdit>(position, "LongDegEdit"), "-45");
+    EXPECT_EQ(position.GetPosition(), (TLatLong{12, -45}));
+    EXPECT_EQ(position.GetPositionText(), "12° N 45° W");
     Type(Child<QLineEdit>(position, "LatDegEdit"), "90");
     Type(Child<QLineEdit>(position, "LatMinEdit"), "30");
     EXPECT_THROW(position.GetPosition(), ECorvane);

@@ -228,11 +228,17 @@ QString TLatLongEdit::GetPositionText() const {
 
     const auto rowText = [&](const TRow& row, const char* positive, const char* negative) {
         QString text;
+        bool other = row.Hemisphere->currentIndex() == NegativeItem;
         for (int part = Degrees; part <= last; ++part) {
             QString number = row.Fields[part]->text().trimmed();
+            // The text names the hemisphere that a minus sign before the degrees stands for.
+            if (part == Degrees && number.startsWith('-')) {
+                number.remove(0, 1);
+                other = !other;
+            }
             text += (number.isEmpty() ? "0" : number.replace(QLocale().decimalPoint(), ".")) + marks[part];
         }
-        return text + (row.Hemisphere->currentIndex() == NegativeItem ? negative : positive);
+        return text + (other ? negative : positive);
     };
     return rowText(latitude_, "N ", "S ") + rowText(longitude_, "E", "W");
 }
