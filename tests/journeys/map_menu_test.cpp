@@ -1,0 +1,90 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "mapview/map_modes.h"
+#include "mapview/map_view.h"
+#include "places/poi_layer.h"
+#include "places/poi_lookup.h"
+#include "support/app/journey.h"
+#include "support/mapview/map_view_test.h"
+#include "support/mapview/test_maps.h"
+#include "support/places/poi_loads.h"
+#include "support/places/poi_writer.h"
+
+namespace {
+
+struct TMapMenuItem {
+    QString Name;
+    bool Enabled = false;
+};
+
+/// Right-clicks the map at `at`: gives the items of the menu that opens, in order (none when none opens), and chooses
+/// `choose` among them.
+std::vector<TMapMenuItem> RightClickMap(TCvnMap& view, const QPoint& at, const QString& choose = {}) {
+    std::vector<TMapMenuItem> items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible()) continue;
+            items.push_back({action->objectName(), action->isEnabled()});
+            if (!choose.isEmpty() && action->objectName() == choose) chosen = action;
+        }
+        menu->close();
+        if (chosen) chosen->trigger();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &event);
+    Settle();
+    return items;
+}
+
+bool Offers(const std::vector<TMapMenuItem>& items, const QString& name) {
+    return std::ranges::count(items, name, &TMapMenuItem::Name) > 0;
+}
+
+}  // namespace
+
+// Drawing on the map, its menu offers what acts on the drawing; in the query mode, what asks about the point.
+TEST_F(Journey, TheMapMenuOffersTheDrawingCommandsWhileDrawingAndThePointsQueriesInTheQueryMode) {
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    const QPoint at = view.rect().center();
+
+    Run("DrawMode");
+    std::vector<TMapMenuItem> items = RightClickMap(view, at);
+    ASSERT_GE(items.size(), 3U);
+    EXPECT_EQ(items[0].Name, "OpenDrawing");
+    EXPECT_EQ(items[1].Name, "SaveDrawing");
+    EXPECT_EQ(items[2].Name, "ClearDrawing");
+    EXPECT_FALSE(items[2].Enabled) << "nothing is drawn yet";
+    DragMouse(view, {{100, 100}, {150, 120}, {200, 200}});
+    ASSERT_EQ(view.Paths().All().size(), 1U);
+    User.Message("Remove all drawn lines from the map?", QMessageBox::Yes);
+    RightClickMap(view, at, "ClearDrawing");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_TRUE(view.Paths().IsEmpty());
+
+    // No other mode offers them.
+    Run("ZoomMode");
+    EXPECT_FALSE(Offers(RightClickMap(view, at), "ClearDrawing"));
+
+    TTestPoiDatabase database;
+    database.Categories = {QStringList{"Any"}, QStringList{"Any"}, QStringList{"Any"}};
+    database.Pois = {{.Name = "Harbour Office", .Location = TTestMap::Island, .Categories = {0, 0, 0}}};
+    auto& lookup = App().Get<TPoiLookup>();
+    lookup.OpenPoiFile(SaveTestPoiDatabase(database));
+    WaitForPoiLoads(lookup);
+    lookup.SetPlotMode(0, TPoiPlotMode::All);
+    view.repaint();
+    Run("QueryMode");
+    items = RightClickMap(view, view.LatLonToScreen(TTestMap::Island)->toPoint());
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0].Name, "PlaceDetails");
+    EXPECT_FALSE(Offers(items, "ClearDrawing"));
+}
