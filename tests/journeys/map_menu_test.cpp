@@ -1,14 +1,18 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
+#include "charts/cardview/selvarin_chart.h"
+#include "charts/cardview/ui/selvarin_dashboard.h"
 #include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "places/poi_layer.h"
 #include "places/poi_lookup.h"
 #include "support/app/journey.h"
+#include "support/charts/chart_card_fixture.h"
 #include "support/mapview/map_view_test.h"
 #include "support/mapview/test_maps.h"
 #include "support/places/poi_loads.h"
@@ -43,8 +47,12 @@ std::vector<TMapMenuItem> RightClickMap(TCvnMap& view, const QPoint& at, const Q
     return items;
 }
 
+int CountOf(const std::vector<TMapMenuItem>& items, const QString& name) {
+    return static_cast<int>(std::ranges::count(items, name, &TMapMenuItem::Name));
+}
+
 bool Offers(const std::vector<TMapMenuItem>& items, const QString& name) {
-    return std::ranges::count(items, name, &TMapMenuItem::Name) > 0;
+    return CountOf(items, name) > 0;
 }
 
 }  // namespace
@@ -87,4 +95,41 @@ TEST_F(Journey, TheMapMenuOffersTheDrawingCommandsWhileDrawingAndThePointsQuerie
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0].Name, "PlaceDetails");
     EXPECT_FALSE(Offers(items, "ClearDrawing"));
+}
+
+// On a chart card's chart the map's menu holds the chart card's commands, each once, in every mode; the dashboard's
+// panoramic photo is there where there is one.
+TEST_F(Journey, TheMapMenuOfAChartCardsChartOffersTheChartCardCommands) {
+    if (!UseChartCardDouble()) GTEST_SKIP() << "the double of the chart library is not built";
+    AddTestKinds(App().Get<TMapKinds>());
+    auto& view = App().Get<TCvnMap>();
+    view.OpenFile(TTestMap::Path);
+    const QPoint at = view.rect().center();
+    EXPECT_FALSE(Offers(RightClickMap(view, at), "SelvarinOptions")) << "not on another map";
+
+    view.OpenFile(WriteChartCard(HomePath("Card/Selvaric/Charts/NQ001.SV2")));
+    Settle();
+    auto* chart = view.HostAs<TCvnSelvarinChart>();
+    ASSERT_TRUE(chart && chart->IsLoaded() && chart->Dashboard());
+    // At the photo, which the chart's dashboard offers as well.
+    const TLatLong photo{PhotoLatitude, PhotoLongitude};
+    view.CenterOn(photo);
+    Settle();
+    const QPoint atPhoto = view.LatLonToScreen(photo)->toPoint();
+    for (const char* mode : {"ZoomMode", "DrawMode"}) {
+        SCOPED_TRACE(mode);
+        Run(mode);
+        const std::vector<TMapMenuItem> items = RightClickMap(view, atPhoto);
+        for (const char* name : {"SelvarinOptions", "SelvarinPorts", "SelvarinServices", "SelvarinFeatures",
+                                 "PortsAndServices", "DisplayPanoramicPhoto"}) {
+            EXPECT_EQ(CountOf(items, name), 1) << name;
+        }
+    }
+    User.Accept("SelvarinPanoDialog");
+    RightClickMap(view, atPhoto, "DisplayPanoramicPhoto");
+    EXPECT_TRUE(User.Finished());
+    Run("ZoomMode");
+    RightClickMap(view, at, "SelvarinOptions");
+    EXPECT_GT(Child<QListWidget>(*chart->Dashboard(), "LayersCheckListBox").count(), 0);
+    EXPECT_TRUE(Child<QListWidget>(*chart->Dashboard(), "LayersCheckListBox").isVisible());
 }
