@@ -229,15 +229,14 @@ TEST_F(RoutesJourney, RoutesAndTracksThatCannotBeSavedSaySoAndTheirFilesStayWhol
     ASSERT_FALSE(route.isEmpty());
     ASSERT_FALSE(track.isEmpty());
 
-    // Each is changed, the track by drawing on with it, and the folders refuse the new files and their backups.
+    // Each is changed, and the folders refuse the new files and their backups.
     const std::size_t tracks = App().Get<TTrackLibrary>().AllItems().size();
     App().Get<TRouteLibrary>().FindRouteInFolder("Harbour", "Routes")->AddPoint(view.ScreenToLatLon({300, 150}));
-    Run("TrackMode");
-    DragMouse(view, {{300, 300}, {320, 330}});
-    Press(Child<QWidget>(Window(), "FinishTrackForm"), "DoneButton");
+    TCvn3Track& drawnBefore =
+        *App().Get<TTrackLibrary>().FindItem(App().Get<TTrackLibrary>().RootFolder(), "New Track");
+    drawnBefore.Add(TrackPointAt(view.ScreenToLatLon({300, 300})));
     Settle();
-    const int trackPoints =
-        App().Get<TTrackLibrary>().FindItem(App().Get<TTrackLibrary>().RootFolder(), "New Track")->Count();
+    const int trackPoints = drawnBefore.Count();
     {
         const TReadOnlyFolder routes(GetRoutesFolder());
         const TReadOnlyFolder trackFolder(GetTracksFolder());

@@ -44,11 +44,16 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     auto& form = Child<QWidget>(Window(), "FinishTrackForm");
     Press(form, "EditRadioButton");
     DragMouse(view, {{190, 190}, {190, 190}});
-    // The click picked a point and shows it in the track's explorer.
+    // The click picked a point and opened no window; a double click shows the point in the track's explorer.
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(App().Get<TGPSTrackForm>().ExplorerOf(library.Picked()->Track), nullptr);
+    DoubleClickMouse(view, {190, 190});
+    Settle();
     ASSERT_TRUE(library.Picked());
     const TTrackExplorer* explorer = App().Get<TGPSTrackForm>().ExplorerOf(library.Picked()->Track);
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->isVisible());
+    EXPECT_EQ(explorer->Grid().currentIndex().row(), library.Picked()->Index);
     const TLatLong target = view.ScreenToLatLon({260, 240});
     DragMouse(view, {{200, 200}, {230, 220}, {260, 240}});
     Screenshot(form, "finish_track");
@@ -57,28 +62,41 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     Press(form, "DoneButton");
     Settle();
 
-    // Its row still selected, the next drawing goes on with it, and Cancel takes back only what that drawing added.
+    // With a track selected, a drawing makes a track of its own and offers that one's name; Cancel takes the new
+    // track away and leaves the selected one as it was.
     TCvn3Track* bay = library.FindItem(library.RootFolder(), "Round the bay");
     ASSERT_NE(bay, nullptr);
     const int drawn = bay->Count();
-    const std::size_t tracks = library.AllItems().size();
+    std::size_t tracks = library.AllItems().size();
     const auto drawing = [&] { return &Child<QWidget>(Window(), "FinishTrackForm"); };
+    App().Get<TGPSTrackForm>().SelectTrack(*bay);
     DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
-    EXPECT_EQ(Child<QLineEdit>(*drawing(), "TrackNameEdit").text(), "Round the bay");
-    EXPECT_GT(bay->Count(), drawn) << "the selected track is drawn into";
+    const QString offered = Child<QLineEdit>(*drawing(), "TrackNameEdit").text();
+    EXPECT_NE(offered, "Round the bay");
+    const TCvn3Track* made = library.FindItem(library.RootFolder(), offered);
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(made->Count(), 0);
+    EXPECT_EQ(library.AllItems().size(), tracks + 1);
+    EXPECT_EQ(bay->Count(), drawn) << "the selected track is not drawn into";
     User.Message("Delete Track Points?", QMessageBox::Yes);
     Press(*drawing(), "CancelButton");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(bay->Count(), drawn);
     EXPECT_EQ(library.AllItems().size(), tracks);
+    // Finished under a name of its own, it stays beside the selected one.
+    App().Get<TGPSTrackForm>().SelectTrack(*bay);
     DragMouse(view, {{270, 250}, {300, 280}, {330, 290}});
-    Screenshot(Window(), "track_extended");
-    Screenshot(*drawing(), "finish_track_extended");
+    Screenshot(Window(), "track_beside_another");
+    Screenshot(*drawing(), "finish_track_beside_another");
+    Child<QLineEdit>(*drawing(), "TrackNameEdit").setText("Out to the point");
     Press(*drawing(), "DoneButton");
     Settle();
-    const int extended = bay->Count();
-    EXPECT_GT(extended, drawn);
-    EXPECT_EQ(library.AllItems().size(), tracks);
+    const TCvn3Track* point = library.FindItem(library.RootFolder(), "Out to the point");
+    ASSERT_NE(point, nullptr);
+    const int pointCount = point->Count();
+    EXPECT_GT(pointCount, 0);
+    EXPECT_EQ(bay->Count(), drawn);
+    EXPECT_EQ(library.AllItems().size(), ++tracks);
 
     // The track log's own track is never drawn into: with its row selected, as with none, a drawing makes a track,
     // which Cancel takes away again.
@@ -100,13 +118,16 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     EXPECT_TRUE(!closed || !closed->isVisible());
     EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
     EXPECT_TRUE(App().Get<TGPSTrackForm>().Browser().isEnabled());
-    EXPECT_EQ(bay->Count(), extended);
+    EXPECT_EQ(bay->Count(), drawn);
 
     Restart();
     auto& next = App().Get<TTrackLibrary>();
+    const TCvn3Track* other = next.FindItem(next.RootFolder(), "Out to the point");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Count(), pointCount);
     const TCvn3Track* track = next.FindItem(next.RootFolder(), "Round the bay");
     ASSERT_NE(track, nullptr);
-    ASSERT_EQ(track->Count(), extended);
+    ASSERT_EQ(track->Count(), drawn);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Latitude, target.Latitude, 1e-3);
     EXPECT_NEAR(track->Points()[drawn - 1].Location.Longitude, target.Longitude, 1e-3);
     EXPECT_EQ(App().Get<TMapModes>().Current(), MapMode::TrackDraw);
@@ -190,15 +211,15 @@ TEST_F(TracksJourney, APickedPointFollowsTheClickWhenItsTrackHidesChangesOrGoes)
     Screenshot(Window(), "pick_after_map_change");
 }
 
-// A track that goes while the drawing asks whether to take its points back ends the drawing, whether the drawing
-// made it or went on with it.
+// A track that goes while the drawing asks whether to take its points back ends the drawing, whether a track was
+// selected as the drawing began or none; the selected one keeps its points.
 TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
     auto& view = OpenTestMap();
     auto& library = App().Get<TTrackLibrary>();
     auto& window = App().Get<TGPSTrackForm>();
     Run("TrackMode");
     for (const bool selected : {true, false}) {
-        SCOPED_TRACE(selected ? "the selected track" : "a new track");
+        SCOPED_TRACE(selected ? "with a track selected" : "with none selected");
         TCvn3Track& walk = library.NewTrackInSelectedFolder("Walk");
         walk.Add(TrackPointAt(view.ScreenToLatLon({100, 100})));
         window.Browser().ItemView().clearSelection();
@@ -206,7 +227,8 @@ TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
         DragMouse(view, {{120, 120}, {160, 130}, {200, 180}});
         const std::vector<TCvn3Track*> drawnInto = window.SelectedTracks();
         ASSERT_EQ(drawnInto.size(), 1U);
-        EXPECT_EQ(drawnInto.front() == &walk, selected);
+        EXPECT_NE(drawnInto.front(), &walk);
+        EXPECT_EQ(walk.Count(), 1);
         QPointer<TCvn3Track> drawn = drawnInto.front();
         User.Handle("MessageBox", [&](QDialog& box) {
             // What takes the track comes through the question's event loop, which goes on until the user answers.
@@ -223,7 +245,8 @@ TEST_F(TracksJourney, ATrackDeletedWhileItsDrawingAsksEndsTheDrawing) {
         EXPECT_TRUE(!form || !form->isVisible());
         EXPECT_TRUE(App().Get<TMapModes>().CanChoose(MapMode::Waypoint));
         EXPECT_TRUE(window.Browser().isEnabled());
-        if (!selected) library.DeleteTrack(&walk);
+        EXPECT_EQ(walk.Count(), 1);
+        library.DeleteTrack(&walk);
     }
 }
 

@@ -1,5 +1,7 @@
 // All that the program knows of chart-card charts as a kind of map is said here.
 
+#include <QMenu>
+
 #include "app/features/features.h"
 #include "app/maps/map_opener.h"
 #include "charts/cards/chart_card_reader.h"
@@ -16,6 +18,7 @@
 #include "libraries/waypoints/waypoint_library.h"
 #include "maplibrary/map_library.h"
 #include "mapview/map_kinds.h"
+#include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "platform/clock.h"
 
@@ -90,6 +93,21 @@ void SaveViewToRecord(AppContext& app, const TCvnMap& view) {
     if (auto* library = app.Find<TMapLibrary>(); library && ShownChartCard(view)) RememberViewInLibrary(*library, view);
 }
 
+/// The commands of the shown chart card, and of the point where the map's menu opened, come with that menu. The
+/// chart's dashboard offers the panoramic photo itself, where there is one.
+void OfferChartCardCommandsOnTheMap(AppContext& app, const TCvnMap& view) {
+    QObject::connect(&app.Get<TMapModes>(), &TMapModes::FillingMenu, &app, [&app, &view](QMenu& menu) {
+        const TCvnSelvarinChart* chart = ShownChartCard(view);
+        if (!chart) return;
+        QStringList ids{"SelvarinOptions", "SelvarinPorts", "SelvarinServices", "SelvarinFeatures", "PortsAndServices"};
+        if (!chart->Dashboard()) ids << "DisplayPanoramicPhoto";
+        for (const QString& id : ids) {
+            if (TCommand* command = app.Commands.Find(id)) menu.addAction(command);
+        }
+        menu.addSeparator();
+    });
+}
+
 }  // namespace
 
 void AddChartCardView(AppContext& app) {
@@ -133,4 +151,5 @@ void AddChartCardView(AppContext& app) {
                  if (TCvnSelvarinChart* chart = ShownChartCard(view)) chart->QueryFeaturesAt(chart->GetCenter());
              })
         .EnabledWhen([&view] { return ShownChartCard(view) != nullptr; });
+    OfferChartCardCommandsOnTheMap(app, view);
 }

@@ -1,5 +1,6 @@
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QMenu>
 #include <QStatusBar>
 
 #include "app/features/features.h"
@@ -86,7 +87,9 @@ void AddModes(AppContext& app, TCvnMap& view, TStatusPanes& panes) {
     AddMode(app, MapMode::Distance, "DistanceMode", Translate("Modes.Distance", "Distance"), ToolIcon("ruler"),
             Measuring(view, app.Get<TDistForm>(), panes));
     AddMode(app, MapMode::Draw, "DrawMode", Translate("Modes.Draw", "Draw on the Map"), ToolIcon("pencil-line"),
-            {.Tool = TMouseTool::Path, .Cursor = MapCursor::Draw});
+            {.Tool = TMouseTool::Path, .Cursor = MapCursor::Draw, .FillMenu = [&app](QMenu& menu, const TLatLong&) {
+                 app.Commands.Fill(menu, Menu::Drawing);
+             }});
     AddMode(app, MapMode::Query, "QueryMode", Translate("Modes.Query", "Query the Map"), ToolIcon("badge-info"),
             {.Cursor = MapCursor::MapQuery,
              // Where the button comes up, even after the hand shook: a query is never lost to a small drag.

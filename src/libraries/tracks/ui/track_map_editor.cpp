@@ -41,11 +41,9 @@ void TTrackMapEditor::AddModes() {
     const auto stroke = [this](const TLatLongArray& line) {
         if (drawn_) AddPolyline(*drawn_, line, strokeStartsSegment_);
     };
-    // A click picks the nearest point and shows it in its track's explorer, opened when it was not.
+    // A click picks the nearest point, which the marker shows; a double click shows it in its track's explorer too.
     const auto pick = [this](const TMapMouseEvent& event) {
-        if (!IsValidLatLong(event.Position)) return;
-        if (const auto picked = library_.PickNearestTrackPoint(event.Position))
-            window_.ShowTrackExplorer(*picked->Track);
+        if (IsValidLatLong(event.Position)) library_.PickNearestTrackPoint(event.Position);
     };
     modes_.Add(MapMode::TrackDraw, {.Tool = TMouseTool::Path,
                                     .Cursor = MapCursor::TrackDraw,
@@ -113,8 +111,8 @@ void TTrackMapEditor::ExplorePickedPoint() {
 void TTrackMapEditor::BeginDrawing() {
     // Only what lies below the root is saved.
     if (!library_.RootFolder().Contains(*library_.CurrentFolder())) library_.SelectRootFolder();
-    drawn_ = &TrackToDrawInto();
-    pointsBefore_ = drawn_->Count();
+    // Always a track of its own: the user's tracks, and the track log that may be recording, keep their points.
+    drawn_ = &library_.NewTrackInSelectedFolder();
     window_.SelectTrack(*drawn_);
     window_.SetLocked(true);
     modes_.LockDrawing({MapMode::TrackDraw, MapMode::TrackEdit});
@@ -126,13 +124,6 @@ void TTrackMapEditor::BeginDrawing() {
     connect(form_, &TFinishTrackForm::OnDraw, this, [this] { SetMode(MapMode::TrackDraw); });
     connect(form_, &TFinishTrackForm::OnEdit, this, [this] { SetMode(MapMode::TrackEdit); });
     form_->ShowOver(view_);
-}
-
-TCvn3Track& TTrackMapEditor::TrackToDrawInto() {
-    const std::vector<TCvn3Track*> selected = window_.SelectedTracks();
-    // Points drawn into the track log would pass for a journey made; it may be recording now, or at any moment.
-    drawnIsNew_ = selected.empty() || selected.front() == library_.ActiveTrack();
-    return drawnIsNew_ ? library_.NewTrackInSelectedFolder() : *selected.front();
 }
 
 void TTrackMapEditor::FinishDrawing() {
@@ -148,12 +139,8 @@ void TTrackMapEditor::FinishDrawing() {
 }
 
 void TTrackMapEditor::CancelDrawing() {
-    // The track may have gone while the form asked.
-    if (!drawn_) return;
-    // A track that goes ends the drawing by itself.
-    if (drawnIsNew_) return library_.DeleteTrack(drawn_);
-    drawn_->DeletePoints(pointsBefore_, drawn_->Count() - 1);
-    EndDrawing();
+    // The track may have gone while the form asked. A track that goes ends the drawing by itself.
+    if (drawn_) library_.DeleteTrack(drawn_);
 }
 
 void TTrackMapEditor::EndDrawing() {

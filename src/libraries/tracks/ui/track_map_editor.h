@@ -35,10 +35,8 @@ private:
     bool CanMovePickedPoint() const;
     void ExplorePickedPoint();
     void BeginDrawing();
-    /// The selected track; without one, or for the track log's own, a new track in the current folder.
-    TCvn3Track& TrackToDrawInto();
     void FinishDrawing();
-    /// Takes back what was drawn: the points, or the whole track when the drawing made it.
+    /// Takes back the track that the drawing made.
     void CancelDrawing();
     void EndDrawing();
 
@@ -50,8 +48,5 @@ private:
     /// Both are null unless a track is being drawn.
     QPointer<TCvn3Track> drawn_;
     TFinishTrackForm* form_ = nullptr;
-    /// Whether the drawing made `drawn_`, and otherwise how many points it had before.
-    bool drawnIsNew_ = false;
-    int pointsBefore_ = 0;
     bool strokeStartsSegment_ = false;
 };
