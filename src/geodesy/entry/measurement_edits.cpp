@@ -85,6 +85,8 @@ void TCvnDistEdit::SetUnits(TCvnDistanceUnits units) {
 }
 
 void TCvnDistEdit::UnitsChosen() {
+    // A unit chosen to see the distance in it must not change the distance: taken as feet, a waypoint's altitude of
+    // 66 m shown as "66" would be saved as 20 m.
     const double metres = Number().Value() * MetresPer(std::exchange(shownUnits_, GetUnits()));
     // An empty field stays empty.
     if (!Number().text().trimmed().isEmpty()) SetDistance(metres);
