@@ -520,13 +520,15 @@ TEST_F(AisInputs, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     Input.SetHost("127.0.0.1", server.serverPort());
+    EXPECT_EQ(Input.HostStatusText(), "Calling 127.0.0.1...");
     for (const int mmsi : {1, 2}) {
         ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
         QTcpSocket& line = *server.nextPendingConnection();
+        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText() == "Connected to 127.0.0.1."; }));
         line.write(AisSentence({mmsi, {50.01, -4}}).c_str());
         line.write(AisSentence({.Mmsi = 9, .Position = {50, -4}, .Address = "AIVDO"}).c_str());
         line.disconnectFromHost();
-        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText().contains("again"); }));
+        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText().endsWith("closed the connection. Trying again."); }));
         EXPECT_EQ(Traffic.GetVesselCount(), mmsi);
         Clock.Advance(5s);
     }
