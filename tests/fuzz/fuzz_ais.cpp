@@ -25,7 +25,7 @@ CVN_FUZZ_TARGET(ais) {
     TAisPlayback playback([&](const QByteArray& text) { played.ProcessText(text.toStdString()); });
     FuzzRefusable([&] {
         playback.Open(FuzzFile(data, "traffic.cal"));
-        for (int tick = 0; tick < 100 && playback.IsPlaying(); ++tick) clock.Advance(1min);
+        clock.Advance(100min);
     });
 }
 

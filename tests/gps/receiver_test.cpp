@@ -165,11 +165,14 @@ TEST_F(Receiver, CorrectionsReachThePortExceptDuringATransfer) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     EXPECT_THROW(Gps.Dgps().Connect(), ECorvane);
+    EXPECT_EQ(Gps.Dgps().StatusText(), "Not connected.");
     DgpsHost.Set("127.0.0.1");
     DgpsPort.Set(server.serverPort());
     Gps.Dgps().Connect();
+    EXPECT_EQ(Gps.Dgps().StatusText(), "Calling 127.0.0.1...");
     ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
     QTcpSocket* link = server.nextPendingConnection();
+    ASSERT_TRUE(WaitUntil([&] { return Gps.Dgps().StatusText() == "Connected to 127.0.0.1."; }));
 
     Gps.Driver().Transfer().Begin();
     QObject::connect(
@@ -182,6 +185,9 @@ TEST_F(Receiver, CorrectionsReachThePortExceptDuringATransfer) {
     link->write("first");
     ASSERT_TRUE(WaitUntil([&] { return Device.Received().endsWith("second"); }));
     EXPECT_EQ(Device.Received(), "second");
+    link->disconnectFromHost();
+    EXPECT_TRUE(WaitUntil([&] { return Gps.Dgps().StatusText().endsWith("closed the connection. Trying again."); }))
+        << Gps.Dgps().StatusText().toStdString();
 }
 
 TEST_F(Receiver, TransferIsShownCompletedCancelledOrFailed) {

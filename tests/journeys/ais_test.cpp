@@ -85,18 +85,24 @@ TEST_F(Journey, AnAisTestFileThatHoldsNoMessageIsRefusedByName) {
     // A line of a message of no known type, with its checksum, and a recording that breaks off in its first record.
     const QByteArray noise = AppendNmeaChecksum(QByteArray("!AIVDM,1,1,,A,") + QByteArray(3000, '0') + ",0");
     const QByteArray cut = ByteWriter().F64(45000).Text32(AisSentence({1, {1, 1}}).c_str()).Data().chopped(10);
+    QByteArray traffic;
+    for (int mmsi = 1; mmsi <= 4; ++mmsi) traffic += AisSentence({mmsi, {1, 1}}).c_str();
+    TManualClock clock;
     // The test files are opened on the receiver page of the dashboard.
     Run("Ais");
     for (const QString& file : {WriteHomeFile("noise.txt", noise), WriteHomeFile("cut.cal", cut)}) {
+        User.Message("open a disk file to test").File(WriteHomeFile("traffic.txt", traffic));
+        Press(Window(), "OpenTestFile");
         User.Message("open a disk file to test")
             .File(file)
             .Message(file +
                      " holds no AIS message that can be decoded; it is damaged or no AIS log, and was not played.");
         Press(Window(), "OpenTestFile");
         EXPECT_TRUE(User.Finished());
-        EXPECT_FALSE(App().Get<TAisInput>().Playback().IsPlaying());
+        // What played before the refused file has ended with it.
+        clock.Advance(std::chrono::seconds(5));
+        EXPECT_EQ(App().Get<TCvnNmeaVdm>().GetVesselCount(), 0) << file.toStdString();
     }
-    EXPECT_EQ(App().Get<TCvnNmeaVdm>().GetVesselCount(), 0);
 }
 
 TEST_F(Journey, AVesselThatFallsSilentLeavesAlsoWhileTheDashboardWasNeverOpened) {

@@ -36,6 +36,7 @@
 #include "platform/byte_stream.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/settings.h"
 #include "support/app/journey.h"
 #include "support/gps/nmea_receiver.h"
@@ -171,11 +172,49 @@ TEST_F(OnlineMaps, APastedCacheSizeBeyondTheRangeIsBroughtIntoIt) {
     EXPECT_EQ(stored, qint64{99} * 10 * 1'048'576) << "within the dialog's 200 to 2000 MB";
 }
 
+/// Finds the limit of the open cache through what it trims, which is all that is over 90 % of the limit. Its file is
+/// lengthened with a hole to 90 % of the expected limit before the limit comes: taking it then trims nothing.
+/// Lengthened past that by all that it held, it trims every tile but the newest.
+class TCacheLimitProbe {
+public:
+    explicit TCacheLimitProbe(qint64 expected) : edge_(Round64(0.9 * double(expected))) {
+        // Two tiles of its own, so that a trim has something to give up.
+        static int next = 0;
+        for (int i = 0; i < 2; ++i) {
+            const TTileAddress address{.Product = 9, .Zoom = 1, .X = next++};
+            EXPECT_TRUE(SharedTileCache()->AddTile(address, FarFutureDay, QByteArray(1000, 't')));
+        }
+        held_ = SharedTileCache()->FileSize();
+        count_ = SharedTileCache()->Count();
+        Resize(edge_);
+    }
+    /// Once the limit has come.
+    void Expect(const char* when) const {
+        ASSERT_NE(SharedTileCache(), nullptr) << when;
+        EXPECT_EQ(SharedTileCache()->Count(), count_) << when << ": the limit is below the one expected";
+        Resize(edge_ + held_ + 1);
+        SharedTileCache()->Trim();
+        EXPECT_EQ(SharedTileCache()->Count(), 1) << when << ": the limit is above the one expected";
+        Resize(held_);
+    }
+
+private:
+    static constexpr int FarFutureDay = 80000;
+    static void Resize(qint64 size) {
+        EXPECT_TRUE(QFile::resize(MarrowbyCacheFolder() + "/Marrowby.cache", size));
+        EXPECT_EQ(SharedTileCache()->FileSize(), size);
+    }
+
+    qint64 edge_;
+    qint64 held_ = 0;
+    int count_ = 0;
+};
+
 TEST_F(OnlineMaps, TheCacheSizeOfTheSettingsReachesTheOpenCacheAtOnceAndWithTheNextProduct) {
     constexpr qint64 Megabyte = 1'048'576;
     ASSERT_NE(OpenUsMap(), nullptr);
     ASSERT_NE(SharedTileCache(), nullptr);
-    ASSERT_NE(SharedTileCache()->SizeLimit(), 300 * Megabyte);
+    const TCacheLimitProbe lowered(300 * Megabyte);
     User.Accept("MarrowbySetupDialog", [](QDialog& dialog) {
         Child<QSlider>(dialog, "CacheTrackBar").setValue(30);
         EXPECT_EQ(Child<QLineEdit>(dialog, "CacheSizeEdit").text(), "300");
@@ -183,11 +222,11 @@ TEST_F(OnlineMaps, TheCacheSizeOfTheSettingsReachesTheOpenCacheAtOnceAndWithTheN
     Run("OnlineMapSettings");
     EXPECT_TRUE(User.Finished());
     ASSERT_EQ(LoadMarrowbySettings().CacheSize, 300 * Megabyte);
-    ASSERT_NE(SharedTileCache(), nullptr);
-    EXPECT_EQ(SharedTileCache()->SizeLimit(), 300 * Megabyte) << "lowered with the map open";
+    lowered.Expect("lowered with the map open");
 
     // Stored while the US map stays open; the Canadian map that takes its place brings it to the cache.
     AppSettings("Marrowby").WriteString("Cache_Size", QString::number(250 * Megabyte));
+    const TCacheLimitProbe next(250 * Megabyte);
     User.Accept("OnlineProductDialog",
                 [](QDialog& dialog) { Child<QComboBox>(dialog, "OnlineProductBox").setCurrentIndex(1); });
     // The stand-in service gives links for the US map only.
@@ -199,8 +238,7 @@ TEST_F(OnlineMaps, TheCacheSizeOfTheSettingsReachesTheOpenCacheAtOnceAndWithTheN
     auto* map = View().HostAs<TMarrowbyMap>();
     ASSERT_TRUE(map && WaitUntil([&] { return !map->IsLoading(); }));
     EXPECT_EQ(map->Product(), 2);
-    ASSERT_NE(SharedTileCache(), nullptr);
-    EXPECT_EQ(SharedTileCache()->SizeLimit(), 250 * Megabyte) << "with the next product";
+    next.Expect("with the next product");
 }
 
 TEST_F(OnlineMaps, ACacheOfAnotherVersionThatCannotBeDeletedIsLeftAsItIs) {

@@ -431,7 +431,11 @@ TEST_F(Ais, ThePredictionBendsWithTheRateOfTurn) {
 }
 
 TEST_F(Ais, FilesPlayAtTheirPace) {
-    TAisPlayback playback([&](const QByteArray& text) { Traffic.ProcessText(text.toStdString()); });
+    int deliveries = 0;
+    TAisPlayback playback([&](const QByteArray& text) {
+        ++deliveries;
+        Traffic.ProcessText(text.toStdString());
+    });
     ByteWriter recording;
     for (int i = 0; i < 4; ++i) recording.F64(45000 + i / SecondsPerDay).Text32(AisSentence({i + 1, {1, 1}}).c_str());
     playback.Open(WriteHomeFile("log.cal", recording.Data().chopped(5)));
@@ -439,7 +443,9 @@ TEST_F(Ais, FilesPlayAtTheirPace) {
         EXPECT_EQ(Traffic.GetVesselCount(), expected);
         Clock.Advance(1s);
     }
-    EXPECT_FALSE(playback.IsPlaying());
+    EXPECT_EQ(deliveries, 3);
+    Clock.Advance(1min);
+    EXPECT_EQ(deliveries, 3) << "the recording ends where it was cut short";
 
     const QByteArray quoted = "12:00 \"" + QByteArray(AisSentence({5, {1, 1}}).c_str()).trimmed() + "\",x\n";
     playback.Open(WriteHomeFile("log.txt", "noise\n" + quoted + AisSentence({6, {1, 1}}).c_str()));
@@ -487,7 +493,6 @@ TEST_F(AisInputs, TestFilesOfPlainPositionsPlayAndAFileOfNeitherKindIsRefusedAft
     for (int mmsi = 1; mmsi <= 4; ++mmsi) traffic += AisSentence({mmsi, {1, 1}}).c_str();
     open(WriteHomeFile("traffic.txt", traffic));
     open(WriteHomeFile("noise.txt", "$GPGLL,1000.0,N\r\n!AIVDM\r\n"), true);
-    EXPECT_FALSE(Input.Playback().IsPlaying());
     Clock.Advance(2s);
     EXPECT_EQ(Traffic.GetVesselCount(), 0);
 }
@@ -515,13 +520,15 @@ TEST_F(AisInputs, TheNetworkClientCallsAgainAndOwnReportsBecomeTheFix) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     Input.SetHost("127.0.0.1", server.serverPort());
+    EXPECT_EQ(Input.HostStatusText(), "Calling 127.0.0.1...");
     for (const int mmsi : {1, 2}) {
         ASSERT_TRUE(WaitUntil([&] { return server.hasPendingConnections(); }));
         QTcpSocket& line = *server.nextPendingConnection();
+        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText() == "Connected to 127.0.0.1."; }));
         line.write(AisSentence({mmsi, {50.01, -4}}).c_str());
         line.write(AisSentence({.Mmsi = 9, .Position = {50, -4}, .Address = "AIVDO"}).c_str());
         line.disconnectFromHost();
-        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText().contains("again"); }));
+        ASSERT_TRUE(WaitUntil([&] { return Input.HostStatusText().endsWith("closed the connection. Trying again."); }));
         EXPECT_EQ(Traffic.GetVesselCount(), mmsi);
         Clock.Advance(5s);
     }

@@ -1,8 +1,8 @@
 #include "gps/ports/dgps_client.h"
 
 #include "core/translate.h"
+#include "gps/ports/host_link.h"
 #include "platform/errors.h"
-#include "platform/format.h"
 
 namespace {
 
@@ -41,13 +41,7 @@ void TDgpsClient::Disconnect() {
 
 QString TDgpsClient::StatusText() const {
     if (!wanted_) return Translate("Dgps.Off", "Not connected.");
-    switch (socket_.state()) {
-        case QAbstractSocket::ConnectedState:
-            return Format(Translate("Dgps.Connected", "Connected to %s."), DgpsHost.Get());
-        case QAbstractSocket::UnconnectedState:
-            return Format(Translate("Dgps.Retrying", "%s. Trying again."), socket_.errorString());
-        default: return Format(Translate("Dgps.Calling", "Calling %s..."), DgpsHost.Get());
-    }
+    return HostLinkStatusText(socket_, DgpsHost.Get());
 }
 
 void TDgpsClient::Call() {

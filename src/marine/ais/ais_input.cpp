@@ -1,7 +1,7 @@
 #include "marine/ais/ais_input.h"
 
 #include "core/translate.h"
-#include "platform/format.h"
+#include "gps/ports/host_link.h"
 
 namespace {
 
@@ -133,11 +133,5 @@ QString TAisInput::PortStatusText() const {
 
 QString TAisInput::HostStatusText() const {
     if (AisHost.Get().isEmpty()) return {};
-    switch (socket_.state()) {
-        case QAbstractSocket::ConnectedState:
-            return Format(Translate("Dgps.Connected", "Connected to %s."), AisHost.Get());
-        case QAbstractSocket::UnconnectedState:
-            return Format(Translate("Dgps.Retrying", "%s. Trying again."), socket_.errorString());
-        default: return Format(Translate("Dgps.Calling", "Calling %s..."), AisHost.Get());
-    }
+    return HostLinkStatusText(socket_, AisHost.Get());
 }

@@ -80,7 +80,7 @@ void TAisPlayback::Stop() {
 
 void TAisPlayback::SetReadRate(std::chrono::milliseconds interval) {
     readRate_ = interval;
-    if (IsPlaying()) timer_.Start(readRate_);
+    if (timer_.IsActive()) timer_.Start(readRate_);
 }
 
 void TAisPlayback::Tick() {

@@ -22,7 +22,6 @@ public:
     /// message nor an NMEA sentence.
     void Open(const QString& path);
     void Stop();
-    bool IsPlaying() const { return timer_.IsActive(); }
     void SetReadRate(std::chrono::milliseconds interval);
 
 private:

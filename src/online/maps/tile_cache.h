@@ -94,7 +94,6 @@ public:
     void Trim();
     /// Takes the limit at once: a lower one trims the file to it now, not at the end of the run.
     void SetSizeLimit(qint64 sizeLimit);
-    qint64 SizeLimit() const { return sizeLimit_; }
 
     int Count() const { return int(index_.size()); }
     qint64 FileSize() const { return file_.size(); }

@@ -1,6 +1,7 @@
 #include "receivers/common/text_link.h"
 
 #include "core/text/nmea_fields.h"
+#include "gps/drivers/gps_driver.h"
 #include "gps/nmea/sentence.h"
 #include "libraries/routes/route.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -138,9 +139,20 @@ std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary
     return linked;
 }
 
-std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
-    return TPendingRouteWaypoints(route, waypoints).Complete(waypoints);
-}
+namespace {
+
+/// `RouteWaypointCopies` in two steps around a question: made before it, `Complete` once the user goes on.
+class TPendingRouteWaypoints {
+public:
+    TPendingRouteWaypoints(const TCvnBaseRoute& route, const TWaypointLibrary& waypoints);
+    std::vector<TCvnBaseWaypoint> Complete(TWaypointLibrary& waypoints) const;
+
+private:
+    std::vector<std::optional<TCvnBaseWaypoint>> found_;
+    std::vector<TLatLong> locations_;
+};
+
+}  // namespace
 
 TPendingRouteWaypoints::TPendingRouteWaypoints(const TCvnBaseRoute& route, const TWaypointLibrary& waypoints) {
     for (const TCvnRoutePoint& point : route.Points()) {
@@ -167,6 +179,19 @@ std::vector<TCvnBaseWaypoint> TPendingRouteWaypoints::Complete(TWaypointLibrary&
         copies.emplace_back(*waypoint);
     }
     return copies;
+}
+
+std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints) {
+    return TPendingRouteWaypoints(route, waypoints).Complete(waypoints);
+}
+
+std::optional<TNumberedRoute> AskNumberedRoute(const TCvnBaseRoute& route, TWaypointLibrary& waypoints,
+                                               const std::function<std::optional<int>(const TRouteNumberRequest&)>& ask,
+                                               const TRouteNumberRequest& request) {
+    const TPendingRouteWaypoints pending(route, waypoints);
+    const std::optional<int> number = ask(request);
+    if (!number) return std::nullopt;
+    return TNumberedRoute{*number, pending.Complete(waypoints)};
 }
 
 void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints) {

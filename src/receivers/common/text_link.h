@@ -18,6 +18,7 @@ class TCvnBaseRoute;
 class TCvnBaseWaypoint;
 class TCvnRoute;
 class TCvnWP;
+struct TRouteNumberRequest;
 class TWaypointLibrary;
 
 /// Cuts received text into lines. Noise before a line's '$' is skipped, a line split over two pieces is joined, and a
@@ -68,19 +69,19 @@ QByteArray CompleteSentence(const QByteArray& sentence);
 std::vector<TCvnWP*> RouteWaypoints(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
 /// Copies of `RouteWaypoints`, for an upload that asks the user nothing first.
 std::vector<TCvnBaseWaypoint> RouteWaypointCopies(const TCvnBaseRoute& route, TWaypointLibrary& waypoints);
-/// `RouteWaypointCopies` in two steps, for an upload that asks the user something first. Made before the question, it
-/// copies the waypoints that the points have: while the question is up another window may change or delete the route
-/// and its waypoints, and the receiver gets them as they were when chosen. The hidden route waypoints of the points
-/// that have none are added only by `Complete`, once the user goes on, so that a Cancel leaves the library as it was.
-class TPendingRouteWaypoints {
-public:
-    TPendingRouteWaypoints(const TCvnBaseRoute& route, const TWaypointLibrary& waypoints);
-    std::vector<TCvnBaseWaypoint> Complete(TWaypointLibrary& waypoints) const;
-
-private:
-    std::vector<std::optional<TCvnBaseWaypoint>> found_;
-    std::vector<TLatLong> locations_;
+/// A route as the user chose to send it: the number it takes on the receiver, and its `RouteWaypointCopies`.
+struct TNumberedRoute {
+    int Number = 0;
+    std::vector<TCvnBaseWaypoint> Points;
 };
+/// Asks `ask` the number under which to send the route, and gives it with the route's waypoints. The waypoints that
+/// the points have are copied before the question: while it is up another window may change or delete the route and
+/// its waypoints, and the receiver gets them as they were when chosen. The hidden route waypoints of the points that
+/// have none are added only once the user goes on; a Cancel gives nothing and leaves the library as it was.
+std::optional<TNumberedRoute> AskNumberedRoute(const TCvnBaseRoute& route, TWaypointLibrary& waypoints,
+                                               const std::function<std::optional<int>(const TRouteNumberRequest&)>& ask,
+                                               const TRouteNumberRequest& request);
+
 /// Appends the library waypoints to a received route as its points, in order; those who watch the route hear of it
 /// once.
 void AddRouteWaypoints(TCvnRoute& route, const std::vector<TCvnWP*>& waypoints);

@@ -103,16 +103,16 @@ void TFuruno::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TFuruno::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const QString comment = CleanComment(name);
-    const auto number = AskRouteNumber({Translate("Furuno.RouteNumber", "Furuno Route Number"), 1, 1, 51});
-    if (!number) return;
-    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
-    const QByteArray routeNumber = FormatRouteNumber(*number);
+    const auto chosen = AskNumberedRoute(route, libraries_.Waypoints, AskRouteNumber,
+                                         {Translate("Furuno.RouteNumber", "Furuno Route Number"), 1, 1, 51});
+    if (!chosen) return;
+    const QByteArray routeNumber = FormatRouteNumber(chosen->Number);
     const QByteArray skipCode = ToAnsi(BlankSeparators(FurunoSkipCode.Get()));
     std::vector<QByteArray> sentences = RouteUploadSentences(
-        points, FormatWaypoint, [&skipCode](const QString& point) { return skipCode + ToAnsi(CleanName(point)); },
-        RouteSentences, "C," + routeNumber);
+        chosen->Points, FormatWaypoint,
+        [&skipCode](const QString& point) { return skipCode + ToAnsi(CleanName(point)); }, RouteSentences,
+        "C," + routeNumber);
     sentences.push_back("$PFEC,GPrtc," + routeNumber + ',' + ToAnsi(comment));
     sentences.push_back("$PFEC,GPxfr,CTL,E");
     BeginUpload(sentences);

@@ -528,14 +528,14 @@ void TLowrance::UploadRoute(const QString& name, const TCvnBaseRoute& route) {
             MessageKind::Error);
         return;
     }
-    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
     const QString routeName = name;
-    const auto number = AskRouteNumber({Translate("Lowrance.RouteNumber", "Upload Route Number"), 1, 1, 20});
-    if (!number) return;
-    auto points = std::make_shared<const std::vector<TCvnBaseWaypoint>>(pending.Complete(libraries_.Waypoints));
-    Begin([this, points, routeName, number] {
+    auto chosen = AskNumberedRoute(route, libraries_.Waypoints, AskRouteNumber,
+                                   {Translate("Lowrance.RouteNumber", "Upload Route Number"), 1, 1, 20});
+    if (!chosen) return;
+    auto points = std::make_shared<const std::vector<TCvnBaseWaypoint>>(std::move(chosen->Points));
+    Begin([this, points, routeName, number = chosen->Number] {
         // The receiver's table is read anew: waypoints may have been made on it since the last transfer.
-        ReadTable([this, points, routeName, routeNumber = *number - 1] {
+        ReadTable([this, points, routeName, routeNumber = number - 1] {
             std::vector<int> slotNumbers;
             std::vector<int> toWrite;
             for (const TCvnBaseWaypoint& point : *points) {

@@ -260,14 +260,13 @@ void TMagellan::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TMagellan::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
-    const auto number = AskRouteNumber({Translate("Magellan.RouteNumber", "Magellan Route Number"), 1, 0, 1000});
-    if (!number) return;
-    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
+    const auto chosen = AskNumberedRoute(route, libraries_.Waypoints, AskRouteNumber,
+                                         {Translate("Magellan.RouteNumber", "Magellan Route Number"), 1, 0, 1000});
+    if (!chosen) return;
     uploadSentences_ = RouteUploadSentences(
-        points, [](const TCvnBaseWaypoint& point) { return FormatWaypoint(point); },
+        chosen->Points, [](const TCvnBaseWaypoint& point) { return FormatWaypoint(point); },
         [](const QString& point) { return ToAnsi(CleanReceiverName(point)); }, RouteSentences,
-        "c," + QByteArray::number(*number));
+        "c," + QByteArray::number(chosen->Number));
     Start(Pending::UploadRoute);
 }
 

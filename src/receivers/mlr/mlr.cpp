@@ -133,12 +133,11 @@ void TMLR::UploadWaypoints(const TWaypointSelection& waypoints) {
 
 void TMLR::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) {
     if (!CheckConnection() || Transfer().IsRunning()) return;
-    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
-    const auto number = AskRouteNumber({Translate("Mlr.RouteNumber", "MLR Route Number"), 1, 1, 51});
-    if (!number) return;
-    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
-    const QByteArray routeNumber = QByteArray::number(*number).rightJustified(2, '0');
+    const auto chosen = AskNumberedRoute(route, libraries_.Waypoints, AskRouteNumber,
+                                         {Translate("Mlr.RouteNumber", "MLR Route Number"), 1, 1, 51});
+    if (!chosen) return;
+    const QByteArray routeNumber = QByteArray::number(chosen->Number).rightJustified(2, '0');
     BeginUpload(RouteUploadSentences(
-        points, FormatWaypoint, [](const QString& point) { return ToAnsi(CleanName(point)); }, RouteSentences,
+        chosen->Points, FormatWaypoint, [](const QString& point) { return ToAnsi(CleanName(point)); }, RouteSentences,
         "C," + routeNumber));
 }

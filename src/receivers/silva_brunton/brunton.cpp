@@ -590,19 +590,18 @@ void TBrunton::UploadRoute(const QString& /*name*/, const TCvnBaseRoute& route) 
             MessageKind::Error);
         return;
     }
-    const TPendingRouteWaypoints pending(route, libraries_.Waypoints);
-    const auto number = AskRouteNumber({Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
-    if (!number) return;
-    const std::vector<TCvnBaseWaypoint> points = pending.Complete(libraries_.Waypoints);
+    const auto chosen = AskNumberedRoute(route, libraries_.Waypoints, AskRouteNumber,
+                                         {Translate("Brunton.RouteNumber", "Route Number"), 1, 1, Routes});
+    if (!chosen) return;
     std::vector<TLatLong> positions;
     Begin(Translate("Receivers.Initialize", "Initialize GPS"));
     waiting_.clear();
-    for (const TCvnBaseWaypoint& waypoint : points) {
+    for (const TCvnBaseWaypoint& waypoint : chosen->Points) {
         waiting_.push_back(MakeRecord(waypoint));
         positions.push_back(waypoint.Location());
     }
     dumpForTransfer_ = true;
-    RequestWaypointDump([this, positions, routeIndex = *number - 1] {
+    RequestWaypointDump([this, positions, routeIndex = chosen->Number - 1] {
         WriteNewWaypoints([this, positions, routeIndex] { UploadRouteRecords(routeIndex, positions); });
     });
 }

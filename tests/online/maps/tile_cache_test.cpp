@@ -108,9 +108,12 @@ TEST(TileCacheTest, ALoweredLimitTrimsTheCacheAtOnceAndARaisedOneTrimsNothing) {
     // 90 % of each limit, less the file's header, in whole tiles: a raised limit gives nothing back, and trims nothing.
     for (const TCase& c : {TCase{60'000, 51}, TCase{30'000, 25}, TCase{100'000'000, 25}}) {
         cache.SetSizeLimit(c.Limit);
-        EXPECT_EQ(cache.SizeLimit(), c.Limit);
         EXPECT_EQ(cache.Count(), c.Kept) << c.Limit;
     }
+    // The raised limit holds at the trim of the closing: the tiles added under it all stay.
+    for (int x = 100; x < 150; ++x) cache.AddTile(Address(x), FarFuture, Tile(x));
+    cache.Trim();
+    EXPECT_EQ(cache.Count(), 75);
     EXPECT_EQ(cache.FindTile(Address(3)), Tile(3)) << "a tile read during the run outlives older ones";
     EXPECT_FALSE(cache.FindTile(Address(75)));
     EXPECT_EQ(cache.FindTile(Address(76)), Tile(76));

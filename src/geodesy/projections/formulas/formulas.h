@@ -35,6 +35,18 @@ constexpr double NearMeridian(double longitude, double meridian) {
     return difference > 180 ? longitude - 360 : difference < -180 ? longitude + 360 : longitude;
 }
 
+/// A grid always gives longitudes within 180° of Greenwich, whatever its formulas give.
+template <class Formulas>
+class TGreenwichGrid : public Formulas {
+public:
+    using Formulas::Formulas;
+
+    TLatLong Unproject(const TDoublePoint& point) const override {
+        const TLatLong position = Formulas::Unproject(point);
+        return {position.Latitude, NearMeridian(position.Longitude, 0)};
+    }
+};
+
 /// Radians east of the meridian, the short way round.
 constexpr double RadiansEastOf(double longitude, double meridian) {
     return DegToRad(NearMeridian(longitude, meridian) - meridian);

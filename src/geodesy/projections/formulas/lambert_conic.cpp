@@ -64,16 +64,7 @@ constexpr TConeDefinition FrenchZones[] = {
     FrenchZoneII,
 };
 
-/// A grid always gives longitudes within 180° of Greenwich.
-class TLambertGrid : public TLambertConic {
-public:
-    using TLambertConic::TLambertConic;
-
-    TLatLong Unproject(const TDoublePoint& point) const override {
-        const TLatLong position = TLambertConic::Unproject(point);
-        return {position.Latitude, NearMeridian(position.Longitude, 0)};
-    }
-};
+using TLambertGrid = TGreenwichGrid<TLambertConic>;
 
 TFormulas Grid(const TFormulaInputs& inputs, GridDatumId home, const TConeDefinition& definition) {
     return std::make_shared<TLambertGrid>(inputs.Ellipsoid, GridDatum(home).Ellipsoid(), definition);

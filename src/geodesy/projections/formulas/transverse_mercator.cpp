@@ -83,15 +83,9 @@ protected:
     bool Remembers() const { return remembers_; }
 };
 
-/// A grid always gives longitudes within 180° of Greenwich.
-class TTmGrid : public TTransverseMercator {
+class TTmGrid : public TGreenwichGrid<TTransverseMercator> {
 public:
-    using TTransverseMercator::TTransverseMercator;
-
-    TLatLong Unproject(const TDoublePoint& point) const override {
-        const TLatLong position = TTransverseMercator::Unproject(point);
-        return {position.Latitude, NearMeridian(position.Longitude, 0)};
-    }
+    using TGreenwichGrid::TGreenwichGrid;
 
     std::shared_ptr<const TProjectionFormulas> CopyOfState() const override {
         return Remembers() ? std::make_shared<TTmGrid>(*this) : nullptr;
