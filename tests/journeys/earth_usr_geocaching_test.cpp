@@ -17,6 +17,7 @@
 #include "exchange/earth/earth_link.h"
 #include "exchange/plotter/plotter_files.h"
 #include "exchange/usr/usr_file.h"
+#include "gps/gps_receiver.h"
 #include "libraries/tracks/track.h"
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "libraries/waypoints/waypoint.h"
@@ -367,6 +368,45 @@ TEST_F(Journey, TheGlobeTakesTheMapsHeadingWhenItStartsAndWhenItFollowsAgain) {
     lastHeading();
     Run("GoogleEarthSync");
     EXPECT_EQ(lastHeading(), "-300.0");
+    qunsetenv("CVN_EARTH_LOG");
+}
+
+// The View menu turns off the live track in the globe, and whether the globe closes with the program; both are kept
+// for the next start.
+TEST_F(Journey, TheViewMenuStopsTheLiveTrackInTheGlobeAndKeepsTheGlobeOpenAfterTheProgram) {
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    const QString log = HomePath("earth.log");
+    qputenv("CVN_EARTH_LOG", log.toUtf8());
+    const auto logged = [&log](const QString& call) {
+        return QFile::exists(log) && QString::fromUtf8(ReadWholeFile(log)).contains(call);
+    };
+    Run("GoogleEarth");
+    for (const char* name : {"GoogleEarthPlotGps", "GoogleEarthClose"}) {
+        auto* command = App().Commands.findChild<TCommand*>(name);
+        ASSERT_TRUE(command) << name;
+        ASSERT_TRUE(WaitUntil([&] {
+            command->Refresh();
+            return command->isEnabled();
+        })) << name;
+        EXPECT_TRUE(command->isChecked()) << name;
+    }
+    auto& receiver = App().Get<TGpsReceiver>();
+    receiver.Simulate({47, 8}, 90, 5);
+    EXPECT_TRUE(WaitUntil([&] { return logged("LoadTrackLeg Default"); }));
+
+    Run("GoogleEarthPlotGps");
+    QFile::remove(log);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(WaitUntil([&] { return before.msecsTo(QDateTime::currentDateTimeUtc()) > 2500; }));
+    EXPECT_FALSE(logged("LoadTrackLeg")) << "a fix drawn after the track was turned off";
+    receiver.EndSimulation();
+
+    Run("GoogleEarthClose");
+    EXPECT_TRUE(logged("SetShutDownGE 0"));
+    Restart();
+    EXPECT_FALSE(Earth::PlotGps.Get());
+    EXPECT_FALSE(Earth::CloseWithProgram.Get());
     qunsetenv("CVN_EARTH_LOG");
 }
 

@@ -180,6 +180,16 @@ void AddGoogleEarth(AppContext& app) {
         .EnabledWhen([&] { return panel.Ready(); })
         .CheckedWhen([&] { return panel.Link && panel.Link->Sync; });
     app.Commands
+        .Add(Menu::View, "GoogleEarthPlotGps", Translate("Earth.PlotGps", "Draw the GPS Track in Google Earth"),
+             [&] { panel.Link->PlotGps = !panel.Link->PlotGps; })
+        .EnabledWhen([&] { return panel.Ready(); })
+        .CheckedWhen([&] { return panel.Link && panel.Link->PlotGps; });
+    app.Commands
+        .Add(Menu::View, "GoogleEarthClose", Translate("Earth.CloseWithProgram", "Close Google Earth With the Program"),
+             [&] { panel.Link->SetShutDownGE(!panel.Link->CloseWithProgram()); })
+        .EnabledWhen([&] { return panel.Ready(); })
+        .CheckedWhen([&] { return panel.Link && panel.Link->CloseWithProgram(); });
+    app.Commands
         .Add(Menu::View, "GoogleEarthOverlay", Translate("Earth.Overlay", "Send the Map to Google Earth"),
              [&] { panel.Link->SendMapOverlay(view); })
         .EnabledWhen([&] { return panel.Ready() && panel.Dock->isVisible() && view.HasMap(); });
