@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeView>
@@ -424,6 +425,28 @@ TEST_F(ElevationLibraryJourney, ADamagedFileOfATilesNameLeavesTheTile) {
     }
     EXPECT_TRUE(HeightAt({43.5, 7.5})) << "the heights went";
     Screenshot(Library(), "elevation_library_damaged_namesake");
+}
+
+// A file that the user keeps rather than replace counts as done: the import's bar tells of it.
+TEST_F(ElevationLibraryJourney, AFileKeptAtTheReplaceQuestionMovesTheImportsBarOn) {
+    Run("ElevationLibrary");
+    WriteGrid("pair/a.asc");
+    WriteGrid("pair/b.asc");
+    ImportGrids("pair");
+    std::vector<int> shown;
+    const auto keep = [&](QDialog& dialog) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == "ImportDlg")
+                shown.push_back(Child<QProgressBar>(*window, "ProgressBar").value());
+        }
+        Press(dialog, "NoBtn");
+    };
+    ImportGrids("pair", {}, [&](TDialogScript& user) {
+        user.Handle("ElevReplaceDialog", keep);
+        user.Handle("ElevReplaceDialog", keep);
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], 1) << "the file kept at the first question was not counted";
 }
 
 }  // namespace

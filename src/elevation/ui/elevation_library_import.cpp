@@ -420,7 +420,10 @@ void TElevLibForm::ImportFiles(int type) {
                     }
                 }
                 if (cancelled) break;
-                if (!replace) continue;
+                if (!replace) {
+                    progress.SetPosition(++done);
+                    continue;
+                }
             }
             QString path = file;
             std::vector<TFileCopy> copies;
