@@ -158,6 +158,12 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     EXPECT_EQ(map->Name, "Lake");
     EXPECT_EQ(map->RefPoints.size(), 400u);
     EXPECT_TRUE(map->Calibration.IsValid());
+    // The map is tied to the picture's own pixels, also on a screen that scales.
+    const QSize picture = QImage(Earth::ImagesFolder() + images[0]).size();
+    ASSERT_EQ(map->BorderPolygon.size(), 4u);
+    EXPECT_EQ(QSize(map->BorderPolygon[2].X, map->BorderPolygon[2].Y), picture);
+    const auto farthest = std::ranges::max(map->RefPoints, {}, [](const auto& point) { return point.X + point.Y; });
+    EXPECT_EQ(QSize(farthest.X, farthest.Y), picture);
 }
 
 TEST_F(Journey, APictureForTheGlobeThatCannotBeWrittenIsReportedAndAddsNothing) {

@@ -323,17 +323,22 @@ std::optional<TEarthViewImage> TCvnGE::ImportView(QWidget* owner) {
     SavePicture(view.File, picture, "JPG",
                 Translate("Earth.ViewNotSaved", "The view of Google Earth cannot be saved as a picture."));
 
+    // A screen that scales gives the picture more pixels than the panel has points: the globe is asked in points,
+    // and the map is tied to the picture's pixels.
+    const double across = double(picture.width()) / view.Size.width();
+    const double down = double(picture.height()) / view.Size.height();
     const double camera = component_->CameraLongitude().value_or(0);
     for (int i = 0; i <= GridSteps; ++i) {
         for (int j = 0; j <= GridSteps; ++j) {
-            const QPoint pixel(i * view.Size.width() / GridSteps, j * view.Size.height() / GridSteps);
-            auto location = component_->PanelXYToLatLon(pixel.x(), pixel.y());
+            const QPoint point(i * view.Size.width() / GridSteps, j * view.Size.height() / GridSteps);
+            auto location = component_->PanelXYToLatLon(point.x(), point.y());
             if (!location) continue;
             if (location->Longitude - camera > 180) location->Longitude -= 360;
             if (location->Longitude - camera < -180) location->Longitude += 360;
-            view.TiePoints.emplace_back(pixel, *location);
+            view.TiePoints.emplace_back(QPoint(qRound(point.x() * across), qRound(point.y() * down)), *location);
         }
     }
+    view.Size = picture.size();
     return view;
 }
 
