@@ -279,6 +279,8 @@ protected:
             QDir().mkpath(copyTo);
             User.Accept("DirSelectDlg", [copyTo](QDialog& dialog) {
                 EXPECT_EQ(Child<QLabel>(dialog, "FolderLabel").text(), "Directory:") << "the folder to copy to";
+                // Beside the tree, what the chosen folder holds.
+                EXPECT_TRUE(dialog.findChild<QListWidget*>("ItemListView")) << "the folder to copy to";
                 Child<QLineEdit>(dialog, "FolderEdit").setText(copyTo);
             });
         }

@@ -101,8 +101,9 @@ bool TElevLibForm::OnRemovableMedia(const QString& path) const {
 }
 
 std::optional<QString> TElevLibForm::ChooseCopyDestination(qint64 bytes) {
-    const auto folder =
-        ChooseLibraryFolder(this, Translate("F0300610", "Select Directory For Copy"), ElevationFolder());
+    // The folder's contents are listed beside the tree, so that the user sees what the copy would go beside.
+    const auto folder = ChooseLibraryFolder(this, Translate("F0300610", "Select Directory For Copy"), ElevationFolder(),
+                                            [](const QFileInfo&) { return true; });
     if (!folder) return std::nullopt;
     if (OnRemovableMedia(*folder)) {
         ShowErrorBox(Translate("F0300630", "Invalid Drive Selected"));
