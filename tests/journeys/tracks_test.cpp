@@ -44,11 +44,16 @@ TEST_F(TracksJourney, DrawsAndEditsATrackOnTheMap) {
     auto& form = Child<QWidget>(Window(), "FinishTrackForm");
     Press(form, "EditRadioButton");
     DragMouse(view, {{190, 190}, {190, 190}});
-    // The click picked a point and shows it in the track's explorer.
+    // The click picked a point and opened no window; a double click shows the point in the track's explorer.
+    ASSERT_TRUE(library.Picked());
+    EXPECT_EQ(App().Get<TGPSTrackForm>().ExplorerOf(library.Picked()->Track), nullptr);
+    DoubleClickMouse(view, {190, 190});
+    Settle();
     ASSERT_TRUE(library.Picked());
     const TTrackExplorer* explorer = App().Get<TGPSTrackForm>().ExplorerOf(library.Picked()->Track);
     ASSERT_NE(explorer, nullptr);
     EXPECT_TRUE(explorer->isVisible());
+    EXPECT_EQ(explorer->Grid().currentIndex().row(), library.Picked()->Index);
     const TLatLong target = view.ScreenToLatLon({260, 240});
     DragMouse(view, {{200, 200}, {230, 220}, {260, 240}});
     Screenshot(form, "finish_track");

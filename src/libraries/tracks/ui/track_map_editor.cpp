@@ -41,11 +41,9 @@ void TTrackMapEditor::AddModes() {
     const auto stroke = [this](const TLatLongArray& line) {
         if (drawn_) AddPolyline(*drawn_, line, strokeStartsSegment_);
     };
-    // A click picks the nearest point and shows it in its track's explorer, opened when it was not.
+    // A click picks the nearest point, which the marker shows; a double click shows it in its track's explorer too.
     const auto pick = [this](const TMapMouseEvent& event) {
-        if (!IsValidLatLong(event.Position)) return;
-        if (const auto picked = library_.PickNearestTrackPoint(event.Position))
-            window_.ShowTrackExplorer(*picked->Track);
+        if (IsValidLatLong(event.Position)) library_.PickNearestTrackPoint(event.Position);
     };
     modes_.Add(MapMode::TrackDraw, {.Tool = TMouseTool::Path,
                                     .Cursor = MapCursor::TrackDraw,
