@@ -154,6 +154,45 @@ TEST_F(GarminMaps, NearbyFeaturesAreListed) {
     }
 }
 
+// The shade over the map that marks the chosen features goes with the panel that lists them, and comes back with it.
+TEST_F(GarminMaps, TheShadeOfTheChosenFeaturesGoesWhenTheirPanelCloses) {
+    REQUIRE_SAMPLES();
+    View().OpenFile(SamplePath("img/monaco_6bit.img"));
+    View().SetVectorScale(4'000);
+    View().CenterOn(MonteCarlo);
+    Settle();
+    auto& dashboard = Child<QWidget>(Window(), "GarminImgDashboard");
+    if (!dashboard.isVisible()) Run("ShowMapDashboard");
+    // The mean brightness of the whole map area, as the user sees it.
+    const auto brightness = [this] {
+        Settle();
+        const QRect viewport = View().Host().Projection().Viewport().toRect();
+        const QImage seen = View().Host().grab().toImage().convertToFormat(QImage::Format_RGB32).copy(viewport);
+        double sum = 0;
+        for (int y = 0; y < seen.height(); ++y) {
+            for (int x = 0; x < seen.width(); ++x) sum += qGray(seen.pixel(x, y));
+        }
+        return sum / (double(seen.width()) * seen.height());
+    };
+    const double plain = brightness();
+    Run("QueryMode");
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, View().LatLonToScreen({43.739576, 7.424912})->toPoint());
+    Settle();
+    auto& features = Child<QTreeWidget>(dashboard, "GarminFeatureList");
+    ASSERT_GT(features.topLevelItemCount(), 0);
+    features.setCurrentItem(features.topLevelItem(0));
+    const double shaded = brightness();
+    EXPECT_LT(shaded, plain - 20) << "no shade over the map";
+    Screenshot(Window(), "img_features_shaded");
+
+    Run("ShowMapDashboard");
+    ASSERT_FALSE(dashboard.isVisible());
+    EXPECT_NEAR(brightness(), plain, 2) << "the shade stayed after its panel closed";
+    Screenshot(Window(), "img_features_panel_closed");
+    Run("ShowMapDashboard");
+    EXPECT_NEAR(brightness(), shaded, 2) << "the shade did not come back with its panel";
+}
+
 TEST_F(GarminMaps, EveryPageOfThePanelHasTheSwitchOfPreviewsAndHelp) {
     REQUIRE_SAMPLES();
     View().OpenFile(SamplePath("img/monaco_6bit.img"));

@@ -145,12 +145,7 @@ TGarminImgDashboardFrame::TGarminImgDashboardFrame(QWidget* parent)
     }));
     actions().back()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     actions().back()->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(pages_, &QTabWidget::currentChanged, this, [this] {
-        const bool shown = pages_->currentIndex() == 3;
-        if (maps_.Settings.FeaturesShown == shown) return;
-        maps_.Settings.FeaturesShown = shown;
-        if (!maps_.SelectedResults.empty()) emit OnChange();
-    });
+    connect(pages_, &QTabWidget::currentChanged, this, &TGarminImgDashboardFrame::UpdateFeaturesShown);
 
     popup_ = Make<QMenu>(this, "GarminImgPopup");
     popup_->addAction(MakeAction(this, "ListNearbyImgFeatures",
@@ -591,6 +586,24 @@ void TGarminImgDashboardFrame::LayerChecked(QTreeWidget& list, int row) {
     if (entries.isEmpty() || resources->CodeInfos()[entries.front().toInt()].Visible == visible) return;
     for (const QVariant& entry : entries) resources->CodeInfos()[entry.toInt()].Visible = visible;
     Notify();
+}
+
+void TGarminImgDashboardFrame::UpdateFeaturesShown() {
+    // A panel that is closed shows no page: the shade of the chosen features goes with it.
+    const bool shown = isVisible() && pages_->currentIndex() == 3;
+    if (maps_.Settings.FeaturesShown == shown) return;
+    maps_.Settings.FeaturesShown = shown;
+    if (!maps_.SelectedResults.empty()) emit OnChange();
+}
+
+void TGarminImgDashboardFrame::showEvent(QShowEvent* event) {
+    TDashboardFrame::showEvent(event);
+    UpdateFeaturesShown();
+}
+
+void TGarminImgDashboardFrame::hideEvent(QHideEvent* event) {
+    TDashboardFrame::hideEvent(event);
+    UpdateFeaturesShown();
 }
 
 void TGarminImgDashboardFrame::Notify() {

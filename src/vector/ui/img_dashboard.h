@@ -52,6 +52,10 @@ public:
     /// Called with the selected maps' records by the Upload command.
     std::function<void(const std::vector<TCvnMapInfo>&)> OnUpload;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     QWidget* MakeMapsPage();
     /// The Synchronize Map Display switch and Help of a page.
@@ -72,6 +76,8 @@ private:
     void UploadSelected();
     std::vector<TGarminMapInfo*> SelectedMaps() const;
     void FeatureSelectionChanged();
+    /// Whether the features page is the one the user sees.
+    void UpdateFeaturesShown();
 
     TGarminMapList maps_;
     std::vector<std::unique_ptr<TCvnGarminResources>> styleSets_;
