@@ -542,10 +542,12 @@ TEST(WaypointIcons, ComeInStepsBesideTheUsersOwnAndReplacePicturesTakenBefore) {
     EXPECT_TRUE(installer.HasWritten());
     EXPECT_EQ(ReadWholeFile(mine), "mine");
     EXPECT_TRUE(QFile::exists(GetIconsFolder() + "Garmin/IIPlus/00004.BMP"));
-    // The earth viewer's position mark is a PNG of the same drawing as the map's.
-    const QImage earthMark(GetIconsFolder() + "GE/GE_GPS.png", "PNG");
-    ASSERT_FALSE(earthMark.isNull());
-    EXPECT_EQ(earthMark.size(), LoadIconDib(GetIconsFolder() + "00000001.BMP").size());
+    // The earth viewer's marks of the position and of a waypoint are PNGs of the same drawings as the map's.
+    for (const auto& [earth, map] : {std::pair{"GE/GE_GPS.png", "00000001.BMP"}, {"GE/GE_WP.png", "00000000.BMP"}}) {
+        const QImage earthMark(GetIconsFolder() + earth, "PNG");
+        ASSERT_FALSE(earthMark.isNull()) << earth;
+        EXPECT_EQ(earthMark.size(), LoadIconDib(GetIconsFolder() + map).size()) << earth;
+    }
     EXPECT_NE(pictures.Of(fish), before);
     EXPECT_EQ(pictures.Of(fish), TWaypointPictures().Of(fish));
 
