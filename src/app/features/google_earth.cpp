@@ -202,7 +202,7 @@ void AddGoogleEarth(AppContext& app) {
              [&] {
                  if (const auto imported = panel.Link->ImportView(&app.Window)) AddImportedView(app, *imported);
              })
-        .EnabledWhen([&] { return panel.Ready() && panel.Dock->isVisible(); });
+        .EnabledWhen([&] { return panel.Ready() && panel.Dock->isVisible() && panel.Link->CanImportViews(); });
 
     AddLibraryCommands(app, panel);
     FollowTheProgram(app, panel);

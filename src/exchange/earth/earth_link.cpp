@@ -295,8 +295,12 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
     return true;
 }
 
+bool TCvnGE::CanImportViews() const {
+    return Ready() && panel_ && component_->CanLocatePixels();
+}
+
 std::optional<TEarthViewImage> TCvnGE::ImportView(QWidget* owner) {
-    if (!Ready() || !panel_ || !component_->CanLocatePixels()) return std::nullopt;
+    if (!CanImportViews()) return std::nullopt;
     TImageInfoForm form(owner, Translate("GE001040", "Import Map From Google"));
     if (!form.Execute()) return std::nullopt;
     const QDateTime now = ToQDateTime(NowUtc());

@@ -86,6 +86,8 @@ public:
 
 private:
     bool Ready() const { return component_ && loaded_; }
+    /// Whether the globe tells where its pixels lie, which a view made into a map needs.
+    bool CanImportViews() const;
     void AddLayer(LayerKind kind, const TText& title, const std::function<QString(const QString&)>& build);
     QString GpsIconFile() const;
     void SaveSettings() const;
