@@ -78,6 +78,8 @@ public:
     /// Asks for a name, saves the bare globe's view and finds the places of 20 x 20 of its pixels. Null when the user
     /// cancels or the component cannot tell places.
     std::optional<TEarthViewImage> ImportView(QWidget* owner);
+    /// Whether the globe tells where its pixels lie, which a view made into a map needs.
+    bool CanImportViews() const;
 
     TCvnFeatureList* Layers() const { return layers_.get(); }
     bool IsPanelVisible() const;
@@ -86,8 +88,6 @@ public:
 
 private:
     bool Ready() const { return component_ && loaded_; }
-    /// Whether the globe tells where its pixels lie, which a view made into a map needs.
-    bool CanImportViews() const;
     void AddLayer(LayerKind kind, const TText& title, const std::function<QString(const QString&)>& build);
     QString GpsIconFile() const;
     void SaveSettings() const;
