@@ -442,13 +442,28 @@ TEST_F(ExchangeServiceTest, SettingsClickedTwiceQuicklyStaysShownAndWrongAccount
     EXPECT_TRUE(script.Finished());
 }
 
+// Asked for by the user, the dialog says why it does not open; an automatic offer goes quietly.
 TEST_F(ExchangeServiceTest, TheServicesDialogGoesOfflineWhenTheServiceIsDown) {
     RememberAccount();
     service.Server.Stop();
-    TMarrowbyInfoDialog dialog(nullptr);
-    dialog.Mode = ServicesMode::Exchange;
-    EXPECT_FALSE(dialog.Execute());
-    EXPECT_TRUE(dialog.Offline);
+    for (const ServicesMode mode : {ServicesMode::Exchange, ServicesMode::ManageMaps}) {
+        TDialogScript script;
+        script.Message("An error occurred while connecting to the Internet.");
+        TMarrowbyInfoDialog dialog(nullptr);
+        dialog.Mode = mode;
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_TRUE(dialog.Offline);
+        EXPECT_TRUE(script.Finished()) << "nothing was said";
+    }
+    TDialogScript quiet;
+    TMarrowbyInfoDialog offer(nullptr);
+    offer.Mode = ServicesMode::MapAboutToOpen;
+    offer.AutoShow = true;
+    offer.MapSetName = "Offer Made Offline";
+    offer.OfferMaps = [](const QString&) { return true; };
+    offer.Execute();
+    EXPECT_TRUE(offer.Offline);
+    EXPECT_TRUE(quiet.Finished());
 }
 
 TEST_F(ExchangeServiceTest, TheAutomaticOfferIsMadeOncePerProductAndOnlyWhenWanted) {

@@ -226,6 +226,16 @@ TMarrowbyInfoDialog::TMarrowbyInfoDialog(QWidget* parent) : QDialog(parent) {
 
 TMarrowbyInfoDialog::~TMarrowbyInfoDialog() = default;
 
+namespace {
+
+QString ConnectionFailureText(const QString& detail) {
+    return Translate("MARROWBY_00620", "An error occurred while connecting to the Internet.") + "\n\n" +
+           Translate("MARROWBY_00622", "Please check your internet connection and firewall settings and try again..") +
+           "\n" + detail;
+}
+
+}  // namespace
+
 bool TMarrowbyInfoDialog::Execute() {
     afterClose_ = {};
     bool result = false;
@@ -237,6 +247,11 @@ bool TMarrowbyInfoDialog::Execute() {
             setResult(Rejected);
         }
         if (Mode != ServicesMode::ManageMaps && this->result() == Accepted) return true;
+        // Asked for by the user, the dialog says why it does not open; an automatic offer goes quietly.
+        if (Offline && !AutoShow) {
+            ShowErrorBox(ConnectionFailureText(offlineReason_));
+            return false;
+        }
     }
     if (AutoShow && !DisplayServicesDialog()) return false;
     result = AutoShow;
@@ -285,14 +300,8 @@ void TMarrowbyInfoDialog::Login() {
     for (const THttpResult& reply : replies) {
         if (reply.Failure == HttpFailure::Unreachable) {
             Offline = true;
-            if (isVisible()) {
-                ShowErrorBox(Translate("MARROWBY_00620", "An error occurred while connecting to the Internet.") +
-                             "\n\n" +
-                             Translate("MARROWBY_00622",
-                                       "Please check your internet connection and firewall settings "
-                                       "and try again..") +
-                             "\n" + reply.Message);
-            }
+            offlineReason_ = reply.Message;
+            if (isVisible()) ShowErrorBox(ConnectionFailureText(reply.Message));
             return;
         }
         if (reply.Failure == HttpFailure::Cancelled) throw ECancelled();

@@ -96,4 +96,6 @@ private:
     std::vector<TProductRow> products_;
     int sortMode_ = 0;
     std::function<void()> afterClose_;
+    /// What the network said when the service could not be reached.
+    QString offlineReason_;
 };
