@@ -145,6 +145,14 @@ TEST_F(MapPanes, TheCursorPaneTurnsMaroonOffTheMapAndTheDistanceShowsFromThePres
         << qPrintable(Pane("StatusPane").text());
     ReleaseMouse(View(), end);
     EXPECT_FALSE(readout.isVisible());
+
+    // A release that never came, as when a window opened in the middle of the drag, ends the measure at the next move.
+    PressMouse(View(), press);
+    ASSERT_TRUE(readout.isVisible());
+    Pane("StatusPane").clear();
+    MoveMouse(View(), end, Qt::NoButton);
+    EXPECT_FALSE(readout.isVisible()) << "the readout followed a pointer with no button held";
+    EXPECT_TRUE(Pane("StatusPane").text().isEmpty()) << qPrintable(Pane("StatusPane").text());
 }
 
 TEST_F(MapPanes, AQueryAnswersWhereTheButtonComesUpAfterADrag) {

@@ -62,6 +62,12 @@ TMapModeBehaviour Measuring(TCvnMap& view, TDistForm& readout, TStatusPanes& pan
         readout.move(view.mapToGlobal(event.Point) + QPoint(16, -readout.height() / 2));
     };
     const auto measure = [&, start, show](const TMapMouseEvent& event) {
+        // A release that a window opening mid-drag took ends the measure at the next move.
+        if (!(event.Buttons & Qt::LeftButton)) {
+            *start = InvalidLatLong;
+            readout.hide();
+            return;
+        }
         if (!IsValidLatLong(*start) || !IsValidLatLong(event.Position)) return;
         const TGcResult line = SolveGeodesic(*start, event.Position);
         show(event, line);
