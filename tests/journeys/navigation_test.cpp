@@ -385,12 +385,15 @@ TEST_F(NavigationJourney, MeasuresFromTheVessel) {
     Clock.Advance(300ms);
     EXPECT_TRUE(Child<QLabel>(popUp, "LocationLabel").text().contains("GPS->Cursor: " + FormatDistance(Degree)));
     Screenshot(popUp, "cursor");
-    // Its text has the colour of the cursor pane, which is faint where the pointer is beside the map.
+    // Its text has the colour of the cursor pane, which is maroon where the pointer is beside the map.
     const auto colourAt = [&](bool onMap) {
         emit App().Get<TCvnMap>().OnMouseMove({.Point = {200, 200}, .Position = {0, 11}, .OnMap = onMap});
-        return Child<QLabel>(popUp, "LocationLabel").palette().color(QPalette::WindowText);
+        const QColor pane = Child<QLabel>(Window(), "CursorPane").palette().color(QPalette::WindowText);
+        const QColor shown = Child<QLabel>(popUp, "LocationLabel").palette().color(QPalette::WindowText);
+        EXPECT_EQ(shown, pane) << onMap;
+        return shown;
     };
-    EXPECT_EQ(colourAt(false), Window().palette().color(QPalette::Disabled, QPalette::WindowText));
+    EXPECT_EQ(colourAt(false), QColor(128, 0, 0));
     EXPECT_EQ(colourAt(true), Window().palette().color(QPalette::Active, QPalette::WindowText));
 }
 

@@ -38,9 +38,8 @@ void AddCursorWindow(AppContext& app, const TGpsReceiver& receiver, TCvnMap& vie
     auto& popUp = app.Own<TCvnLocForm>(receiver, &app.Window);
     view.installEventFilter(&popUp);
     QObject::connect(&view, &TCvnMap::OnMouseMove, &popUp, [&](const TMapMouseEvent& event) {
-        // The colour of the cursor pane, which is faint beside the map.
-        const auto group = event.OnMap ? QPalette::Active : QPalette::Disabled;
-        popUp.SetFontColor(app.Window.palette().color(group, QPalette::WindowText));
+        // The colour of the cursor pane.
+        popUp.SetFontColor(CursorTextColor(event.OnMap, app.Window.palette()));
         // The text of the status pane, which in distance mode is the distance measured.
         const bool measuring = app.Get<TMapModes>().Current() == MapMode::Distance;
         popUp.Extra1Text = measuring ? QString() : view.Host().GetStatusTextAt(event.Position);

@@ -98,6 +98,10 @@ QString SoundingsUnitsOf(const TCvnMap& view) {
 
 }  // namespace
 
+QColor CursorTextColor(bool onMap, const QPalette& palette) {
+    return onMap ? palette.color(QPalette::Active, QPalette::WindowText) : AdaptColorToDisplayMode(OffMapText);
+}
+
 QString ZoomPercentText(const TCvnMap& view) {
     return view.MapKind() == TMapKind::Raster ? Format("%d %%", Round(view.GetZoom() * 100)) : QString();
 }
@@ -196,7 +200,7 @@ void TStatusPanes::ShowCursor(const TMapMouseEvent& event) {
     FitCursorPane();
     // Off the map the position is only the map's projection carried on: maroon tells so, yet stays readable.
     QPalette palette;
-    if (!event.OnMap) palette.setColor(QPalette::WindowText, AdaptColorToDisplayMode(OffMapText));
+    palette.setColor(QPalette::WindowText, CursorTextColor(event.OnMap, palette));
     cursor_->setPalette(palette);
     if (!StatusHeld) ShowStatus(view_.Host().GetStatusTextAt(event.Position));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "platform/clock.h"
 
 class QLabel;
+class QPalette;
 class QMainWindow;
 class TCvnMap;
 class TGpsReceiver;
@@ -16,6 +18,10 @@ struct TMapMouseEvent;
 
 /// A pane of the status bar that tells of something to be seen to: plain bold text, hidden until there is one.
 void MakeNotePane(QLabel& pane);
+
+/// The colour of the cursor pane's text in `palette`: maroon off the map, where the position is only the map's
+/// projection carried on.
+QColor CursorTextColor(bool onMap, const QPalette& palette);
 
 /// "150 %" for a scanned map; empty for a map of scales, which has no zoom factor.
 QString ZoomPercentText(const TCvnMap& view);
