@@ -7,6 +7,7 @@
 
 #include "app/maps/map_opener.h"
 #include "core/geo/lat_long_box.h"
+#include "libraries/waypoints/waypoint_icons.h"
 #include "maplibrary/map_library.h"
 #include "maprecord/map_info.h"
 #include "mapview/map_view.h"
@@ -124,8 +125,49 @@ TEST_F(MapFollowers, ACollectionRemembersEachViewAsTheUserMovesIt) {
     }
 }
 
-TEST_F(MapFollowers, ThePhotographsOfAChartAreFoundInAFolderOfAnyCase) {
+// A marina's marker on the chart brings up the facilities window at a click, and chooses that marina there at a
+// double click.
+TEST_F(MapFollowers, AMarinasMarkerOnTheChartAnswersAClickAndADoubleClick) {
     REQUIRE_SAMPLES();
+    // As they are once the program has run a while: the marker's picture among them.
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
+    const QByteArray none(32, '0');
+    App().Get<TMapOpener>().OpenLibraryMap(
+        ImportDeltaChart("*Marinas of the Delta\r\n0000101~Pilottown Dock~504-555-0102~29.1500~-89.2600~" +
+                         QByteArray(none).replace(0, 1, "1") + "~0\r\n0000102~Venice Marina~504-555-0101~29.1620~" +
+                         "-89.2540~" + QByteArray(none).replace(7, 1, "1") + "~0\r\n"));
+    const TLatLong pilottown{29.15, -89.26};
+    View().SetZoom(4);
+    View().CenterOn(pilottown);
+    Run("BsbFacilities");
+    auto* window = Window().findChild<TCvnBSBMarineForm*>();
+    ASSERT_NE(window, nullptr);
+    Run("BsbFacilities");
+    ASSERT_FALSE(window->isVisible());
+    Run("ZoomMode");
+    Settle();
+    // Beside the centre, so that a click that the chart took would move it.
+    View().CenterOn({pilottown.Latitude + 0.002, pilottown.Longitude + 0.002});
+    Settle();
+    const QPoint marker = View().LatLonToScreen(pilottown)->toPoint();
+    ASSERT_TRUE(View().rect().contains(marker));
+    const TLatLong centre = View().GetCenter();
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, marker);
+    Settle();
+    EXPECT_TRUE(window->isVisible()) << "a click on the marker";
+    ExpectCentreNear(centre, "a click on a marker is no click on the chart");
+    QTest::mouseDClick(&View().Host(), Qt::LeftButton, {}, marker);
+    Settle();
+    const QTreeWidgetItem* chosen = Child<QTreeWidget>(*window, "FacilitiesListView").currentItem();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->text(0), "Pilottown Dock");
+}
+
+TEST_F(MapFollowers, ThePhotographsOfAChartAreFoundInAFolderOfAnyCaseAndChosenFromTheChart) {
+    REQUIRE_SAMPLES();
+    for (TWaypointIconInstaller icons; icons.Step();) {
+    }
     AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
     QFile sample(SamplePath("bsb/SanDiego_2.KAP"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
@@ -138,6 +180,18 @@ TEST_F(MapFollowers, ThePhotographsOfAChartAreFoundInAFolderOfAnyCase) {
     auto* photos = Window().findChild<TMaptechPicturesForm*>("MaptechPicturesForm");
     ASSERT_NE(photos, nullptr) << "a copy of the disc with its folder in other case";
     EXPECT_EQ(photos->GetPictureCount(), 1);
+
+    // A click on the photograph's marker chooses it in the list.
+    auto& list = Child<QTreeWidget>(*photos, "ListView");
+    list.setCurrentItem(nullptr);
+    Run("ZoomMode");
+    View().CenterOn({32.621, -117.121});
+    Settle();
+    const QPoint marker = View().LatLonToScreen({32.62, -117.12})->toPoint();
+    ASSERT_TRUE(View().rect().contains(marker));
+    QTest::mouseClick(&View().Host(), Qt::LeftButton, {}, marker);
+    Settle();
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0)) << "the photograph was not chosen";
 }
 
 }  // namespace

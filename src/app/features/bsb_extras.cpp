@@ -13,6 +13,7 @@
 #include "core/ui/message_box.h"
 #include "gps/gps_receiver.h"
 #include "maplibrary/map_library.h"
+#include "mapview/map_modes.h"
 #include "mapview/map_view.h"
 #include "mapview/objects/map_object.h"
 #include "platform/component_library.h"
@@ -248,6 +249,8 @@ private:
 
 void AddBsbExtras(AppContext& app) {
     if (!GetAppProfile().HasFeature(Feature::BsbCharts)) return;
+    // The markers of facilities and pictures answer a click where the user looks at the chart.
+    app.Get<TMapModes>().KeepLayersActive(MarineLayer | PictureLayer | DirectionLayer, {MapMode::Zoom, MapMode::Grab});
     auto& facilities = app.Own<TMarineFacilitiesOnMap>(app);
     app.Commands
         .Add(Menu::Places, "BsbFacilities", Translate("F0100682", "BSB Marine Facilities..."),
