@@ -530,8 +530,11 @@ TEST_F(EarthPicture, ASelectionThatReachesPastTheWindowsEdgeGoesWhole) {
     ASSERT_EQ(link->Layers()->Count(), 2);
     EXPECT_EQ(QImage(link->Layers()->GetLayer(0)->ImageFile).size(), QSize(100, 70));
     EXPECT_EQ(QImage(link->Layers()->GetLayer(1)->ImageFile).size(), QSize(60, 40));
-    // Zoomed far into, the selection would be a picture of gigabytes: it is refused, and nothing is sent.
-    View.SetZoom(View.GetZoom() * 100);
+    // Far zoomed out, the window's whole view would be a picture of gigabytes at the chart's own resolution: it is
+    // refused, and nothing is sent.
+    View.SetZoom(View.GetZoom() / 100);
+    View.SetSelection(At(0, 0), At(View.width(), View.height()));
+    ASSERT_GT(View.width() * View.height() / (View.GetZoom() * View.GetZoom()), 4096.0 * 4096);
     EXPECT_THROW(link->SendMapOverlay(View), ECorvane);
     EXPECT_EQ(link->Layers()->Count(), 2);
 }

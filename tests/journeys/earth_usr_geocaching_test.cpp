@@ -334,6 +334,33 @@ TEST_F(Journey, TurnedMapsGoToTheGlobeWithNorthUp) {
     }
 }
 
+// A scanned chart that is not turned goes to the globe at its own resolution, not at the window's zoom.
+TEST_F(Journey, AScannedChartGoesToTheGlobeAtItsOwnResolution) {
+    REQUIRE_SAMPLES();
+    AddComponentFolder(QCoreApplication::applicationDirPath() + "/doubles");
+    if (!TComponentLibrary::IsAvailable("CorvaneGE")) GTEST_SKIP() << "the double of the globe is not built";
+    Run("GoogleEarth");
+    auto* overlay = App().Commands.findChild<TCommand*>("GoogleEarthOverlay");
+    auto& view = App().Get<TCvnMap>();
+    view.OpenMap({.Path = SamplePath("bsb/19347_2.KAP")});
+    Settle();
+    ASSERT_TRUE(WaitUntil([&] {
+        overlay->Refresh();
+        return overlay->isEnabled();
+    }));
+    for (const double zoom : {1.0, 0.5}) {
+        view.SetZoom(zoom);
+        Settle();
+        const QStringList before = QDir(Earth::DataFolder()).entryList({"*.png"});
+        Run("GoogleEarthOverlay");
+        QStringList pictures = QDir(Earth::DataFolder()).entryList({"*.png"});
+        for (const QString& old : before) pictures.removeAll(old);
+        ASSERT_EQ(pictures.size(), 1) << zoom;
+        const QImage picture(Earth::DataFolder() + pictures[0]);
+        EXPECT_NEAR(picture.width(), view.width() / zoom, view.width() / zoom * 0.03) << zoom;
+    }
+}
+
 // The map turned while the globe did not follow it: the globe takes the map's heading when it starts, and again when
 // it follows once more.
 TEST_F(Journey, TheGlobeTakesTheMapsHeadingWhenItStartsAndWhenItFollowsAgain) {

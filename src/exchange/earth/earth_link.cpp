@@ -259,7 +259,9 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
         const QTransform northUp =
             QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
         const QRectF picture = northUp.mapRect(QRectF(area));
-        const QSize size = picture.size().toSize();
+        // A scanned chart that is not turned goes at its own resolution, whatever the window's zoom.
+        const double native = view.Host().IsRaster() && view.GetZoom() > 0 ? 1 / view.GetZoom() : 1;
+        const QSize size = (picture.size() * native).toSize();
         // A selection made and then zoomed into would be a picture of gigabytes.
         if (qint64(size.width()) * size.height() > MaxOverlayPixels) {
             throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
@@ -268,9 +270,11 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
         if (area.isEmpty() || image.isNull()) {
             throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));
         }
-        const TMapProjection projection(
-            shown.Plane(), shown.PlaneToDevice() * northUp * QTransform::fromTranslate(-picture.left(), -picture.top()),
-            QRectF(QPointF(), QSizeF(size)), shown.Dpi());
+        const TMapProjection projection(shown.Plane(),
+                                        shown.PlaneToDevice() * northUp *
+                                            QTransform::fromTranslate(-picture.left(), -picture.top()) *
+                                            QTransform::fromScale(native, native),
+                                        QRectF(QPointF(), QSizeF(size)), shown.Dpi());
         image.fill(Qt::white);
         {
             QPainter painter(&image);
