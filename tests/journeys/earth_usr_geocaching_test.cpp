@@ -196,6 +196,16 @@ TEST_F(Journey, APictureForTheGlobeThatCannotBeWrittenIsReportedAndAddsNothing) 
     layers->Refresh();
     EXPECT_FALSE(layers->isEnabled()) << "no layer was added";
     EXPECT_TRUE(App().Get<TMapLibrary>().ListMapsByExtension(".jpg").empty());
+
+    // A view of sky alone cannot become a map: it is said, and no picture of it stays behind.
+    qputenv("CVN_EARTH_SKY", "1");
+    User.Accept("ImageInfoForm", [](QDialog& form) { Child<QLineEdit>(form, "NameEdit").setText("Sky"); });
+    User.Message("At least three points are required for calibration");
+    Run("GoogleEarthImport");
+    qunsetenv("CVN_EARTH_SKY");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(QDir(Earth::ImagesFolder()).entryList({"*.jpg"}), QStringList());
+    EXPECT_TRUE(App().Get<TMapLibrary>().ListMapsByExtension(".jpg").empty());
 }
 
 // The program closed while the bare globe waits to be taken leaves no picture and no map behind.

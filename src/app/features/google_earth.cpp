@@ -1,4 +1,5 @@
 #include <QDockWidget>
+#include <QFile>
 #include <QWheelEvent>
 
 #include "app/features/features.h"
@@ -200,7 +201,15 @@ void AddGoogleEarth(AppContext& app) {
     app.Commands
         .Add(Menu::View, "GoogleEarthImport", Translate("GE001040", "Import Map From Google") + "...",
              [&] {
-                 if (const auto imported = panel.Link->ImportView(&app.Window)) AddImportedView(app, *imported);
+                 const auto imported = panel.Link->ImportView(&app.Window);
+                 if (!imported) return;
+                 // A view that cannot become a map leaves no picture of it behind.
+                 try {
+                     AddImportedView(app, *imported);
+                 } catch (...) {
+                     QFile::remove(imported->File);
+                     throw;
+                 }
              })
         .EnabledWhen([&] { return panel.Ready() && panel.Dock->isVisible() && panel.Link->CanImportViews(); });
 

@@ -57,6 +57,8 @@ void LoadTrackLeg(const char* track, const char*, int32_t, double startLatitude,
 }
 
 int32_t GEPanelXYtoLatLon(int32_t x, int32_t y, double* latitude, double* longitude) {
+    // With CVN_EARTH_SKY set, the panel shows only sky: no pixel lies on the earth.
+    if (std::getenv("CVN_EARTH_SKY")) return 0;
     *latitude = 50 - y / 100.0;
     *longitude = 10 + x / 100.0;
     return 1;
