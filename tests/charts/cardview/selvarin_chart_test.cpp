@@ -19,6 +19,7 @@
 
 #include <iostream>
 
+#include "charts/cardview/ui/dashboard_controls.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
 #include "core/geo/great_circle.h"
 #include "core/profile/app_profile.h"
@@ -397,9 +398,13 @@ TEST(ChartCardDashboard, TakesTheStoredOptionsAndKeepsTheChosenOnesForTheNextCha
     options.WriteInt("Depth Units", 2);
     options.WriteInt("Presentation", 2);
     options.WriteBool("Light Sectors", false);
+    Settings(SelvarinDashControls::AerialKey).WriteInt("Mode", 1);
+    Settings(SelvarinDashControls::AerialKey).WriteInt("Blending", 55);
     {
         TSelvarinDashFrame dashboard;
         dashboard.InitControls();
+        EXPECT_EQ(Child<QSpinBox>(dashboard, "AerialphotoSpinEdit").value(), 55) << "the blend the chart draws with";
+        EXPECT_EQ(Child<QComboBox>(dashboard, "AerialphotoComboBox").currentData().toInt(), 1);
         EXPECT_EQ(dashboard.OverzoomMode(), 0);
         EXPECT_EQ(dashboard.DepthUnitCode(), 2);
         EXPECT_EQ(dashboard.Presentation(), 2);

@@ -174,12 +174,8 @@ void TSelvarinDashFrame::InitControls() {
     }
     UpdateSafetyDepthDisplay();
     UpdateTimeZoneLabel();
-    const QSignalBlocker f(aerialMode_);
-    if (const auto mode = Settings(AerialKey).Find("Mode")) {
-        bool number = false;
-        const int value = mode->toInt(&number);
-        if (number) Select(*aerialMode_, value);
-    }
+    // The stored mode and blend, shown from the start on whichever page the dashboard opens.
+    LoadAerialSettings();
     EndUpdate();
 }
 
