@@ -428,6 +428,7 @@ TEST(EarthLink, TalksToTheGlobe) {
     const QString title = link->Layers()->GetLayer(1)->Title;
     EXPECT_THAT(log.Take(), ElementsAre("LoadKMLData " + title));
     EXPECT_EQ(link->MouseWheel(3), 6);
+    EXPECT_THAT(log.Take(), ElementsAre("OnMouseWheelW 3"));
 
     {
         // The window's slider fades the layer: its sixteen steps stand for opacities of 15 to 255.

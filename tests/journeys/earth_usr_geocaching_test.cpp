@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <csignal>
 #include <optional>
@@ -444,6 +446,17 @@ TEST_F(Journey, TheViewMenuStopsTheLiveTrackInTheGlobeAndKeepsTheGlobeOpenAfterT
     ASSERT_TRUE(WaitUntil([&] { return before.msecsTo(QDateTime::currentDateTimeUtc()) > 2500; }));
     EXPECT_FALSE(logged("LoadTrackLeg")) << "a fix drawn after the track was turned off";
     receiver.EndSimulation();
+
+    // A touchpad's small turns over the panel add up to whole steps of the globe.
+    QWidget& panel = Child<QWidget>(Window(), "GoogleEarthPanel");
+    QFile::remove(log);
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent turn(QPointF(10, 10), panel.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 30), Qt::NoButton, {},
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&panel, &turn);
+    }
+    EXPECT_TRUE(logged("OnMouseWheelW 1")) << "four quarter steps make no step";
+    EXPECT_FALSE(logged("OnMouseWheelW 0")) << "a part of a step went to the globe as a step of nothing";
 
     Run("GoogleEarthClose");
     EXPECT_TRUE(logged("SetShutDownGE 0"));

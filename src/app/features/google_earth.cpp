@@ -34,7 +34,12 @@ struct TEarthPanel : QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Wheel || !Ready()) return QObject::eventFilter(watched, event);
         constexpr int StepAngle = 120;
-        Link->MouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y() / StepAngle);
+        // A touchpad turns in small parts of a step: they add up to whole steps.
+        WheelAngle += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (const int steps = WheelAngle / StepAngle; steps != 0) {
+            WheelAngle -= steps * StepAngle;
+            Link->MouseWheel(steps);
+        }
         return true;
     }
 
@@ -43,6 +48,9 @@ struct TEarthPanel : QObject {
     std::unique_ptr<TCvnGE> Link;
 
     bool Ready() const { return Link && Link->IsLoaded(); }
+
+    /// Of the wheel, what is not yet a whole step.
+    int WheelAngle = 0;
 };
 
 template <class Item>

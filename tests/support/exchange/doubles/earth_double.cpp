@@ -75,6 +75,7 @@ void SetRotation(double rotation) {
 }
 
 int32_t OnMouseWheelW(int32_t step) {
+    Log("OnMouseWheelW %d", step);
     return step * 2;
 }
 
