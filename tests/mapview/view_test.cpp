@@ -274,6 +274,16 @@ TEST_F(ViewTest, HoverComesOnceAfterASecondOfRest) {
     PressMouse(View, {53, 50});
     clock.Advance(5s);
     EXPECT_EQ(Map().Hovers, 1);
+    ReleaseMouse(View, {53, 50});
+
+    // Any key puts the hover away, and one that was coming does not come.
+    MoveMouse(View, {80, 80});
+    clock.Advance(900ms);
+    const int ended = Map().HoversEnded;
+    QTest::keyClick(&View.Host(), Qt::Key_Shift);
+    EXPECT_EQ(Map().HoversEnded, ended + 1);
+    clock.Advance(5s);
+    EXPECT_EQ(Map().Hovers, 1);
 }
 
 TEST_F(ViewTest, RendersTheMapOnlyWhenItMust) {

@@ -258,6 +258,9 @@ void TMapHost::TurnWheel(const QPointF& point, bool forward) {
 }
 
 void TMapHost::keyPressEvent(QKeyEvent* event) {
+    // Any key puts the hover window away, and one that was coming does not come.
+    hoverTimer_.Stop();
+    HoverEnded();
     if (event->isAutoRepeat()) KeepMoving();
     ReportErrors([&] { event->setAccepted(HandleKey(*this, event->key(), event->modifiers() & ~Qt::KeypadModifier)); });
 }

@@ -40,12 +40,14 @@ public:
     bool Drafts = true;
     QString JobName;
     int Hovers = 0;
+    int HoversEnded = 0;
     /// Called at each render, to let time pass or to throw.
     std::function<void()> OnRender;
 
 protected:
     bool FillsViewport() const override { return true; }
     void HoverElapsed(const QPoint&) override { ++Hovers; }
+    void HoverEnded() override { ++HoversEnded; }
 };
 
 /// A white sheet of 1000 by 1000 pixels, each 0.001 degrees, whose top-left corner is at 48 N 8 E. It behaves as a
