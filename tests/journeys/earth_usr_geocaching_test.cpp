@@ -160,6 +160,15 @@ TEST_F(Journey, GoogleEarthNamesTheMissingComponentOrShowsTheGlobe) {
     EXPECT_EQ(map->Name, "Lake");
     EXPECT_EQ(map->RefPoints.size(), 400u);
     EXPECT_TRUE(map->Calibration.IsValid());
+    // A second view of the name, kept out at the replace question, leaves no picture behind.
+    User.Accept("ImageInfoForm", [](QDialog& form) {
+        Child<QLineEdit>(form, "NameEdit").setText("Lake");
+        Child<QCheckBox>(form, "OpenCheckBox").setChecked(false);
+    });
+    User.Message("Replace existing map named: Lake", QMessageBox::No);
+    Run("GoogleEarthImport");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(QDir(Earth::ImagesFolder()).entryList({"ImageGE*.jpg"}), images) << "a picture that no map shows";
     // The map is tied to the picture's own pixels, also on a screen that scales.
     const QSize picture = QImage(Earth::ImagesFolder() + images[0]).size();
     ASSERT_EQ(map->BorderPolygon.size(), 4u);

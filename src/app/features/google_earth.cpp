@@ -106,7 +106,12 @@ void AddImportedView(AppContext& app, const TEarthViewImage& view) {
     const int height = view.Size.height();
     map.BorderPolygon = {{0, 0, 0, 0}, {0, 0, width, 0}, {0, 0, width, height}, {0, 0, 0, height}};
     const TCvnMapInfo* added = app.Get<TMapLibrary>().AddMapToFolder(Translate("GE004000", "Google Earth Images"), map);
-    if (added && view.Open) app.Get<TMapOpener>().OpenLibraryMap(*added);
+    // Kept under the name of the map there, the new picture would lie in the folder with nothing that shows it.
+    if (!added) {
+        QFile::remove(view.File);
+        return;
+    }
+    if (view.Open) app.Get<TMapOpener>().OpenLibraryMap(*added);
 }
 
 void AddLibraryCommands(AppContext& app, TEarthPanel& panel) {
