@@ -531,13 +531,21 @@ TEST_F(EarthPicture, ASelectionThatReachesPastTheWindowsEdgeGoesWhole) {
     ASSERT_EQ(link->Layers()->Count(), 2);
     EXPECT_EQ(QImage(link->Layers()->GetLayer(0)->ImageFile).size(), QSize(100, 70));
     EXPECT_EQ(QImage(link->Layers()->GetLayer(1)->ImageFile).size(), QSize(60, 40));
-    // Far zoomed out, the window's whole view would be a picture of gigabytes at the chart's own resolution: it is
-    // refused, and nothing is sent.
-    View.SetZoom(View.GetZoom() / 100);
+    // Far zoomed out, the window's whole view would be a picture of gigabytes at the chart's own resolution: it goes
+    // as large as a picture may be, and never smaller than the window shows it.
+    const double zoom = View.GetZoom();
+    View.SetZoom(zoom / 100);
     View.SetSelection(At(0, 0), At(View.width(), View.height()));
     ASSERT_GT(View.width() * View.height() / (View.GetZoom() * View.GetZoom()), 4096.0 * 4096);
+    ASSERT_TRUE(link->SendMapOverlay(View));
+    const QSize large = QImage(link->Layers()->GetLayer(2)->ImageFile).size();
+    EXPECT_LE(double(large.width()) * large.height(), 4096.0 * 4096);
+    EXPECT_GT(large.width(), View.width());
+    // A selection too large even at the window's size is refused, and nothing is sent.
+    View.SetZoom(zoom);
+    View.SetSelection(At(0, 0), At(5000, 4000));
     EXPECT_THROW(link->SendMapOverlay(View), ECorvane);
-    EXPECT_EQ(link->Layers()->Count(), 2);
+    EXPECT_EQ(link->Layers()->Count(), 3);
 }
 
 /// The picture and the box of latitude and longitude into which the globe lays it, of the last overlay sent.

@@ -101,12 +101,19 @@ void AddImportedView(AppContext& app, const TEarthViewImage& view) {
         map.Calibration.AddRefPoint({location, PointToDoublePoint(pixel)});
         map.RefPoints.push_back({location.Latitude, location.Longitude, pixel.x(), pixel.y()});
     }
-    map.Calibration.Calibrate();
     const int width = view.Size.width();
     const int height = view.Size.height();
     map.BorderPolygon = {{0, 0, 0, 0}, {0, 0, width, 0}, {0, 0, width, height}, {0, 0, 0, height}};
-    const TCvnMapInfo* added = app.Get<TMapLibrary>().AddMapToFolder(Translate("GE004000", "Google Earth Images"), map);
-    // Kept under the name of the map there, the new picture would lie in the folder with nothing that shows it.
+    // A view that does not become a map of the library leaves no picture of it behind; once it is one, the picture
+    // is the map's.
+    const TCvnMapInfo* added = nullptr;
+    try {
+        map.Calibration.Calibrate();
+        added = app.Get<TMapLibrary>().AddMapToFolder(Translate("GE004000", "Google Earth Images"), map);
+    } catch (...) {
+        QFile::remove(view.File);
+        throw;
+    }
     if (!added) {
         QFile::remove(view.File);
         return;
@@ -214,15 +221,7 @@ void AddGoogleEarth(AppContext& app) {
     app.Commands
         .Add(Menu::View, "GoogleEarthImport", Translate("GE001040", "Import Map From Google") + "...",
              [&] {
-                 const auto imported = panel.Link->ImportView(&app.Window);
-                 if (!imported) return;
-                 // A view that cannot become a map leaves no picture of it behind.
-                 try {
-                     AddImportedView(app, *imported);
-                 } catch (...) {
-                     QFile::remove(imported->File);
-                     throw;
-                 }
+                 if (const auto imported = panel.Link->ImportView(&app.Window)) AddImportedView(app, *imported);
              })
         .EnabledWhen([&] { return panel.Ready() && panel.Dock->isVisible() && panel.Link->CanImportViews(); });
 

@@ -259,9 +259,14 @@ bool TCvnGE::SendMapOverlay(TCvnMap& view) {
         const QTransform northUp =
             QTransform::fromTranslate(centre.x(), centre.y()).rotate(-turn).translate(-centre.x(), -centre.y());
         const QRectF picture = northUp.mapRect(QRectF(area));
-        // A scanned chart that is not turned goes at its own resolution, whatever the window's zoom.
-        const double native = view.Host().IsRaster() && view.GetZoom() > 0 ? 1 / view.GetZoom() : 1;
-        const QSize size = (picture.size() * native).toSize();
+        // A scanned chart that is not turned goes at its own resolution, whatever the window's zoom, or as near it as
+        // the largest picture allows; only what is too large at the window's own size is refused.
+        double native = view.Host().IsRaster() && view.GetZoom() > 0 ? 1 / view.GetZoom() : 1;
+        if (const double area = picture.width() * picture.height(); area * native * native > MaxOverlayPixels) {
+            native = std::max(std::min(1.0, native), std::min(native, std::sqrt(MaxOverlayPixels / area)));
+        }
+        // Cut down, not rounded: a picture at the largest size stays within it.
+        const QSize size(int(picture.width() * native), int(picture.height() * native));
         // A selection made and then zoomed into would be a picture of gigabytes.
         if (qint64(size.width()) * size.height() > MaxOverlayPixels) {
             throw ECorvane(Translate("G00815", "Selected map area too large. Please, select smaller area."));

@@ -271,6 +271,9 @@ bool TMarrowbyInfoDialog::Execute() {
 }
 
 void TMarrowbyInfoDialog::Login() {
+    // Of this login alone.
+    Offline = false;
+    offlineReason_.clear();
     const QString email = frame_->GetEmail().trimmed();
     const QString password = frame_->GetPassword().trimmed();
     if (email.isEmpty() || password.isEmpty()) return;
