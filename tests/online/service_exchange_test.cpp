@@ -347,6 +347,22 @@ TEST_F(ExchangeServiceTest, EveryAccountOfTheReplyKeepsTheLinksOfItsMaps) {
     EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
 }
 
+// A product of a paid period names the set it opens apart from its own name: opening it finds its links.
+TEST_F(ExchangeServiceTest, AProductNamedApartFromItsMapSetOpensWithItsLinks) {
+    RememberAccount();
+    service.Products =
+        "<product name=\"USA Topo Maps - 1 Year\" kind=\"Marrowby\" expiry=\"2027-03-01\" map_set=\"USA Topo Maps\">"
+        "<link_document><![CDATA[<marrowby><map code=\"US\"/></marrowby>]]></link_document></product>";
+    ClearMarrowbyMapInfos();
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::Exchange;
+    ASSERT_TRUE(dialog.Execute());
+    ASSERT_EQ(dialog.Products().size(), 1);
+    dialog.OpenProduct(0);
+    EXPECT_EQ(dialog.MapEntryName, "USA Topo Map");
+    EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
+}
+
 // Another user logs in over the first, and the second account of the reply has an expiry that cannot be read: no row
 // of the first login may stay listed over products that are gone, or over others than it shows, and the login that
 // failed takes nothing: the first login's account and the links of its maps stay.

@@ -14,6 +14,8 @@ struct TMarrowbyMapInfo {
     QString Kind;
     QString Extra;
     QString LinkDocument;
+    /// The map set that the product opens (its name unless the account says otherwise).
+    QString MapSet;
 };
 
 void AddMarrowbyMapInfo(TMarrowbyMapInfo info);

@@ -368,7 +368,10 @@ void TAccountReading::Read(const TQuenlinkAccount& account) {
     }
     for (const TQuenlinkProduct& product : account.Products) {
         Rows.push_back({.Name = product.Name, .Expiry = product.Expiry, .MapSet = product.MapSet});
-        MapInfos.push_back({.Name = product.Name, .Kind = product.Kind, .LinkDocument = product.LinkDocument});
+        MapInfos.push_back({.Name = product.Name,
+                            .Kind = product.Kind,
+                            .LinkDocument = product.LinkDocument,
+                            .MapSet = product.MapSet});
     }
 }
 
