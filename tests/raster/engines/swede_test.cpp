@@ -10,11 +10,12 @@ namespace {
 
 // GDAL cannot write the national sets, so the reader is proved on an ASCII grid that lies in the same grids. Its
 // pixels count up, or all have the value `fill` when that is given; it covers 1000 by 500 metres.
-QString WriteGrid(const QString& name, const QByteArray& projection, int metres = 25, int fill = -1) {
+QString WriteGrid(const QString& name, const QByteArray& projection, int metres = 25, int fill = -1,
+                  int west = 1500000) {
     const int columns = 1000 / metres;
     const int rows = 500 / metres;
-    QByteArray grid = "ncols " + QByteArray::number(columns) + "\nnrows " + QByteArray::number(rows) +
-                      "\nxllcorner 1500000\nyllcorner 6600000\ncellsize " + QByteArray::number(metres) + "\n";
+    QByteArray grid = "ncols " + QByteArray::number(columns) + "\nnrows " + QByteArray::number(rows) + "\nxllcorner " +
+                      QByteArray::number(west) + "\nyllcorner 6600000\ncellsize " + QByteArray::number(metres) + "\n";
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column)
             grid += QByteArray::number(fill >= 0 ? fill : (row * columns + column) % 256) + ' ';
@@ -67,6 +68,22 @@ TEST(SwedeMap, ReadsASetInTheSwedishGrid) {
                            R"(PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",500000],UNIT["metre",1]])");
     EXPECT_THAT([&] { map.Open(utm); }, testing::ThrowsMessage<ESwede>(testing::HasSubstr("Unrecognized grid system")));
     EXPECT_FALSE(map.IsLoaded());
+}
+
+// A set's file names no grid, and the reader calls every set RT 90: one whose eastings are SWEREF 99 TM's lies there.
+TEST(SwedeMap, ASetAtSwerefEastingsLiesInSweref) {
+    if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
+    for (const int west : {1500000, 600000}) {
+        TCvnSwedeMap map;
+        map.Format = "AAIGrid";
+        map.Open(WriteGrid("lapland", Rt90, 25, -1, west));
+        const TProjection& grid = west == 600000 ? Sweref99GridProjection() : SwedishGridProjection();
+        const TLatLong corner = grid.XYToWgs84({static_cast<double>(west), 6600000 + 20 * 25});
+        EXPECT_NEAR(corner.Latitude, 59.5, 0.5) << west;
+        const TDoublePoint pixel = map.LatLonToPixel(corner);
+        EXPECT_NEAR(pixel.X, 0, 1e-3) << west;
+        EXPECT_NEAR(pixel.Y, 0, 1e-3) << west;
+    }
 }
 
 TEST(SwedeMap, AReducedViewKeepsItsThinLines) {

@@ -34,10 +34,16 @@ GDALDatasetH Find(int32_t handle) {
     return found == Sets.end() ? nullptr : found->second;
 }
 
-/// The grid by the name of its projection.
-std::string GridName(GDALDatasetH set) {
+/// Sweden lies between 1.2 and 1.9 million metres east in RT 90 (false easting 1,500,000) and between 0.2 and 0.95
+/// million in SWEREF 99 TM (false easting 500,000).
+constexpr double LeastRt90Easting = 1'000'000;
+
+/// The grid by the name of its projection. A set's own file does not say its grid, and the reader names every set
+/// RT 90, so a set whose west edge lies where no RT 90 easting of Sweden does is taken as SWEREF 99 TM.
+std::string GridName(GDALDatasetH set, double west) {
+    const std::string rt90 = west < LeastRt90Easting ? "SWEREF 99 TM" : "RT 90 2.5 gon V";
     const char* wkt = GDALGetProjectionRef(set);
-    if (!wkt || !*wkt) return "RT 90 2.5 gon V";
+    if (!wkt || !*wkt) return rt90;
     OGRSpatialReferenceH reference = OSRNewSpatialReference(wkt);
     std::string name;
     if (reference) {
@@ -49,7 +55,7 @@ std::string GridName(GDALDatasetH set) {
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     upper.erase(std::remove(upper.begin(), upper.end(), ' '), upper.end());
     if (upper.find("SWEREF99TM") != std::string::npos) return "SWEREF 99 TM";
-    if (upper.find("RT90") != std::string::npos || upper.find("RT_90") != std::string::npos) return "RT 90 2.5 gon V";
+    if (upper.find("RT90") != std::string::npos || upper.find("RT_90") != std::string::npos) return rt90;
     return name;
 }
 
@@ -91,7 +97,7 @@ int32_t CvnRikGetInfo(int32_t handle, CvnRikInfo* info) {
     info->West = transform[0];
     info->North = transform[3];
     info->Resolution = transform[1];
-    std::strncpy(info->GridName, GridName(set).c_str(), sizeof info->GridName - 1);
+    std::strncpy(info->GridName, GridName(set, transform[0]).c_str(), sizeof info->GridName - 1);
     info->Scale = ScaleOf(transform[1]);
     if (GDALGetRasterCount(set) >= 3) return 1;
     GDALRasterBandH band = GDALGetRasterBand(set, 1);
