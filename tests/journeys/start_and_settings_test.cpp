@@ -17,7 +17,10 @@
 #include "core/profile/handheld_settings.h"
 #include "core/profile/version.h"
 #include "core/units/measurement_text.h"
+#include "geodesy/datums/datum_registry.h"
+#include "geodesy/datums/display_datums.h"
 #include "geodesy/text/location_text.h"
+#include "geodesy/ui/datum_combo_box.h"
 #include "geodesy/ui/plot_point_window.h"
 #include "gps/gps_settings.h"
 #include "libraries/waypoints/waypoint_library.h"
@@ -39,6 +42,10 @@ TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
     User.Accept("CvnPrefsDlg", [](QDialog& dialog) {
         Choose(dialog, "LocationComboBox", "UTM (user)");
         EXPECT_TRUE(Child<QWidget>(dialog, "UTMDatumComboBox").isEnabled());
+        // The datum chosen for it is kept although the list is disabled again before OK.
+        const TDatum* european = DatumRegistry().FindDatum("European 1950 (Mean)");
+        ASSERT_NE(european, nullptr);
+        Child<TDatumComboBox>(dialog, "UTMDatumComboBox").SetDatum(*european);
         Choose(dialog, "LocationComboBox", "MGRS");
         Screenshot(dialog, "preferences");
     });
@@ -58,6 +65,8 @@ TEST_F(Journey, PreferencesChangeHowEveryPositionIsWritten) {
     Restart();
 
     EXPECT_EQ(FormatLocation({48.8582, 2.2945}), "31U DQ 4825 1193");
+    ASSERT_NE(UserUtmDatum(), nullptr);
+    EXPECT_EQ(UserUtmDatum()->Name, DatumRegistry().FindDatum("European 1950 (Mean)")->Name);
     EXPECT_EQ(IntegerToSentenceSet(GpsSentenceMask.Get()) & DepthSentences, NmeaSentence::Dbt);
     EXPECT_FALSE(ChartEngineForBsb.Get());
     User.Reject("AdvancedPrefsDlg").Reject("CvnPrefsDlg", [](QDialog& dialog) {

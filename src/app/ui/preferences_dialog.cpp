@@ -92,6 +92,7 @@ void TCvnPrefsDlg::AddGrids(QFormLayout& form) {
                            {{Translate("G03270", "WGS 1984"), true}, {Translate("G03280", "Map Datum"), false}}));
     utmDatum_ = Make<TDatumComboBox>(this, "UTMDatumComboBox");
     if (const TDatum* datum = UserUtmDatum()) utmDatum_->SetDatum(*datum);
+    shownUtmDatum_ = utmDatum_->Datum().Name;
     form.addRow(Translate("G09700", "User UTM Datum:"), utmDatum_);
 
     connect(location_, &QComboBox::activated, this, &TCvnPrefsDlg::LocationFormatChosen);
@@ -118,7 +119,7 @@ void TCvnPrefsDlg::StoreGrids() {
     const bool follows = gridLines_->Code() == SameAsLocation;
     GridFollowsLocation.Set(follows);
     ChosenLinesGrid.Set(static_cast<DisplayGrid>(follows ? location_->Code() : gridLines_->Code()));
-    if (utmDatum_->isEnabled()) SetUserUtmDatum(&utmDatum_->Datum());
+    if (utmDatum_->isEnabled() || utmDatum_->Datum().Name != shownUtmDatum_) SetUserUtmDatum(&utmDatum_->Datum());
 }
 
 void TCvnPrefsDlg::AddCourses(QFormLayout& form) {

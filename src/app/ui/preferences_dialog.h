@@ -23,4 +23,6 @@ private:
     TRecentChoiceBox* location_ = nullptr;
     TRecentChoiceBox* gridLines_ = nullptr;
     TDatumComboBox* utmDatum_ = nullptr;
+    /// The user UTM datum's name as the dialog opened, so that one changed and then disabled is still kept.
+    QString shownUtmDatum_;
 };
