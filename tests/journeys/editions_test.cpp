@@ -17,6 +17,7 @@
 #include "charts/cards/chart_card_scan.h"
 #include "charts/cardview/selvarin_chart.h"
 #include "charts/cardview/ui/selvarin_dashboard.h"
+#include "core/profile/program_folders.h"
 #include "core/ui/splash_screen.h"
 #include "editions/brindmap_profile.h"
 #include "editions/edition_services.h"
@@ -190,6 +191,22 @@ TEST_F(EditionJourney, TheMapsOfTheEditionsOwnFolderJoinTheLibraryAtTheStart) {
         EXPECT_EQ(map->Name, BaseNameOf(file));
     }
     EXPECT_EQ(library.ListMapsByExtension(".cx4").size(), 2u);
+}
+
+// A map library that cannot be read in full is told of, and the start goes on: the edition's maps still join it.
+TEST_F(EditionJourney, TheEditionsMapsJoinALibraryReadOnlyInPart) {
+    const TSyntheticChart chart{.Size = {300, 200}};
+    TSyntheticMap source(chart);
+    source.Open(WriteHomeFile("source.syn", "x"));
+    TCvnMapInfo record = chart.Record();
+    record.Name = "Harbour";
+    const QString file =
+        WriteHomeFile("Edition Maps/Harbour.CX4", TCx4Fixture{source.Draw({{}, chart.Size}), record}.Bytes());
+    SaveFile(GetMapLibraryFolder() + GetAppProfile().MapIndexFileName, "not a map library at all");
+    User.Message("could not be read in full");
+    Start({Executable("Corvane45")},
+          [] { SetAppProfile(std::make_unique<TAutoImportProfile>(HomePath("Edition Maps"))); });
+    EXPECT_TRUE(App().Get<TMapLibrary>().FindMapByFilePath(file));
 }
 
 // A first start shows the dashboards of the position beside the map, the navigation one whole, and leaves the map the

@@ -72,7 +72,8 @@ QWidget* OwnerAtStart(QWidget& window) {
 
 void KeepLibrary(AppContext& app, TMapLibrary& library) {
     app.On(&AppContext::Started, [&] {
-        library.LoadLibraryIfChanged(GetMapLibraryFolder() + GetAppProfile().MapIndexFileName);
+        // A library read only in part is told of and kept aside; the start goes on with what was read.
+        ReportErrors([&] { library.LoadLibraryIfChanged(GetMapLibraryFolder() + GetAppProfile().MapIndexFileName); });
         ImportEditionMaps(library);
         EditMapCalibration(OwnerAtStart(app.Window), library);
     });
