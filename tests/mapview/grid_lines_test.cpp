@@ -152,3 +152,22 @@ TEST_F(MapViewTest, TheCompassSitsInTheCornerAndItsSwitchOutlastsClosing) {
 }
 
 }  // namespace
+// On screen a grid is drawn only when it takes fewer than 500 lines: these views take 498 and 500 lines of 15".
+TEST(GridLines, TheScreenShowsNoGridOfFiveHundredLinesOrMore) {
+    LLGridInterval.Set(15);
+    for (const auto& [north, drawn] : {std::pair(48.075, true), {48.08, false}}) {
+        const TMapProjection view = ViewOf({north, 8, 47, 9});
+        ASSERT_EQ(TGridLines(view, {.Interval = 15, .MaxLineCount = 0}).Lines().size(), drawn ? 498u : 500u);
+        QImage screen(1000, 500, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        QPainter painter(&screen);
+        TGridLayer().Paint(painter, view);
+        painter.end();
+        int inked = 0;
+        for (int y = 0; y < screen.height(); ++y) {
+            for (int x = 0; x < screen.width(); ++x) inked += screen.pixel(x, y) != qRgb(255, 255, 255);
+        }
+        EXPECT_EQ(inked > screen.width() * screen.height() / 10, drawn) << north << ": " << inked;
+    }
+    LLGridInterval.Set(0);
+}

@@ -17,7 +17,7 @@ struct TGridRequest {
     double Interval = 0;
     /// In screen pixels, whatever the medium.
     double MinSpacing = 100;
-    /// A grid that takes this many lines or more gets none.
+    /// A grid that takes more lines than this gets none.
     int MaxLineCount = 10'000;
     /// Decides the zone, in place of the centre of the area.
     std::optional<TLatLong> Reference = {};

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int MostScreenLines = 500;
+/// A grid of 500 lines or more would hide the map: the screen shows none.
+constexpr int MostScreenLines = 499;
 constexpr QColor ScreenGridColor(0, 0, 128, 128);
 constexpr QColor PaperGridColor(0, 0, 128);
 
