@@ -176,7 +176,12 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
     }
     item.Destination = WithTrailingSlash(destination);
     item.Files = files;
-    AddFiles(item, files, errors);
+    try {
+        AddFiles(item, files, errors);
+    } catch (const ECancelled&) {
+        // A Cancel at one of the item's questions stops that item alone; what it added before stays in the library.
+        return fail(Translate("DataPack.Cancelled", "Cancelled; it is not recorded as installed."));
+    }
     if (!errors.isEmpty()) return errors;
 
     TCvnManifest installed;

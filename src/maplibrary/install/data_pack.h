@@ -53,7 +53,8 @@ bool IsOwnDataFolder(const QString& folder);
 QString ShortItemName(const QString& name);
 
 /// Copies one item of a pack, or takes it where it lies, brings its files into the libraries and records it as
-/// installed. Any failure is returned, and an item with failures is not recorded.
+/// installed. Any failure is returned, and an item with failures is not recorded; a Cancel at one of its questions is
+/// one of them.
 class TDataPackInstaller {
 public:
     TDataPackInstaller(TMapLibrary& library, TInstallTargets targets);

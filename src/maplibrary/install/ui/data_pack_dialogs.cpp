@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QUrl>
@@ -337,14 +338,17 @@ void TBonusDiskForm::Install() {
         wait.SetPosition(percent);
         return true;
     };
+    // Whatever ends the run, the window does not go on saying that it works, nor the installer tell a window gone.
+    const auto finish = qScopeGuard([this] {
+        installer_.OnProgress = {};
+        headline_->setText(Headline());
+    });
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->checkState() != Qt::Checked) continue;
         list_->setCurrentRow(i);
         wait.SetMessage(Translate("Bonus.Adding", "Adding Files to Corvane Libraries"));
         errors_ << installer_.InstallItem(pack_, items_[i], copy_->isChecked());
     }
-    installer_.OnProgress = {};
-    headline_->setText(Headline());
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
 }
 
