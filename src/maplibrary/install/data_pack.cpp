@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "core/library/folder_tree.h"
 #include "core/profile/program_folders.h"
@@ -296,6 +297,10 @@ void TDataPackInstaller::AddFiles(const TManifestItem& item, const QStringList& 
     try {
         if (!targets_.AddEncCollection)
             throw ECorvane(Translate("Install.NoEnc", "ENC charts are not supported in this edition."));
+        if (ShowWait) ShowWait(false);
+        const auto shownAgain = qScopeGuard([this] {
+            if (ShowWait) ShowWait(true);
+        });
         targets_.AddEncCollection(cells, name, libraryFolder);
     } catch (const ECancelled&) {
         throw;

@@ -65,6 +65,10 @@ public:
     /// Without it the files are copied here, on this thread.
     std::function<QStringList(const QString& source, const QString& destination, QStringList& files)> CopyFolder;
 
+    /// Hides the window that says the work goes on (false) while an ENC collection asks its questions, and shows it
+    /// again (true).
+    std::function<void(bool shown)> ShowWait;
+
     /// Shows a chart's notice; a chart whose notice is declined is passed over. A notice once accepted is not asked
     /// again by this installer, which serves one disc.
     std::function<bool(const QString& notice)> AcceptNotice;

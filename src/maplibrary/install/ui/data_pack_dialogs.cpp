@@ -338,9 +338,11 @@ void TBonusDiskForm::Install() {
         wait.SetPosition(percent);
         return true;
     };
+    installer_.ShowWait = [&wait](bool shown) { wait.setVisible(shown); };
     // Whatever ends the run, the window does not go on saying that it works, nor the installer tell a window gone.
     const auto finish = qScopeGuard([this] {
         installer_.OnProgress = {};
+        installer_.ShowWait = {};
         headline_->setText(Headline());
     });
     for (int i = 0; i < list_->count(); ++i) {
