@@ -135,4 +135,41 @@ TEST_F(Journey, ACancelAtTheReplaceQuestionOfADataPackItemInstallsTheOthersAndOf
     EXPECT_EQ(InstalledIds(), (QStringList{"lanai 1", "sandiego 1"}));
 }
 
+// The folder of the second item cannot be made: that item is named as failed, and the first, installed already, is
+// recorded once and not offered again.
+TEST_F(Journey, ADataPackItemWhoseFolderCannotBeMadeFailsAloneAndTheOthersStayInstalledOnce) {
+    REQUIRE_SAMPLES();
+    const QString pack = WriteChartPack("two.dpz", {{"lanai", "1", "Lanai Charts", "19347_2.KAP"},
+                                                    {"sandiego", "1", "San Diego Charts", "SanDiego_2.KAP"}});
+    WriteHomeFile(QDir(HomePath()).relativeFilePath(FolderOf(InstalledManifestPath()) + "Packs/sandiego"), "a file");
+    const auto pick = [&] {
+        User.Handle("FindDataPackDlg", [](QDialog& dialog) { Press(dialog, "BrowseButton"); });
+        User.File(pack);
+    };
+    pick();
+    User.Accept("BonusDiskForm");
+    User.Handle("CopyDirDialog", [](QDialog&) {});
+    User.Handle("MessageBox", [](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        EXPECT_TRUE(box.text().startsWith("Errors have occurred in installing Bonus Software."))
+            << box.text().toStdString();
+        EXPECT_TRUE(box.text().contains("San Diego Charts:")) << box.text().toStdString();
+        box.button(QMessageBox::Ok)->click();
+    });
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(InstalledIds(), QStringList{"lanai 1"});
+
+    QList<Qt::CheckState> offered;
+    pick();
+    User.Handle("BonusDiskForm", [&](QDialog& form) {
+        const auto& items = Child<QListWidget>(form, "ItemList");
+        for (int i = 0; i < items.count(); ++i) offered << items.item(i)->checkState();
+        form.reject();
+    });
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(offered, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked}));
+}
+
 }  // namespace

@@ -162,9 +162,16 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
         if (!expanded)
             return fail(Format(Translate("DataPack.BadDestination", "%s is no folder to copy to."), item.Destination));
         destination = *expanded;
-        QDir().mkpath(destination);
-        const QStringList copyErrors =
-            CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
+        if (!QDir().mkpath(destination)) {
+            return fail(
+                Format(Translate("DataPack.NoTarget", "%s cannot be written."), QDir::toNativeSeparators(destination)));
+        }
+        QStringList copyErrors;
+        try {
+            copyErrors = CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
+        } catch (const ECorvane& error) {
+            copyErrors << error.Message();
+        }
         if (!copyErrors.isEmpty()) {
             for (const QString& error : copyErrors) fail(error);
             return errors;
