@@ -1,5 +1,6 @@
 #include "maplibrary/install/data_pack.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QListView>
@@ -170,6 +171,29 @@ TEST_F(Journey, ADataPackItemWhoseFolderCannotBeMadeFailsAloneAndTheOthersStayIn
     Run("InstallDataPack");
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(offered, (QList<Qt::CheckState>{Qt::Unchecked, Qt::Checked}));
+}
+
+// The copy window of an item is the one window of its copy, with nothing over its Cancel; the wait window comes up
+// only while the copied files join the libraries.
+TEST_F(Journey, WhileADataPackItemCopiesNoWaitWindowCoversItsCopyWindow) {
+    REQUIRE_SAMPLES();
+    QStringList covering;
+    User.Handle("FindDataPackDlg", [](QDialog& dialog) { Press(dialog, "BrowseButton"); });
+    User.File(WriteChartPack("lanai.dpz", {{"lanai", "1", "Lanai Charts", "19347_2.KAP"}}));
+    User.Accept("BonusDiskForm");
+    User.Handle("CopyDirDialog", [&](QDialog& copy) {
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != &copy && window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                window->frameGeometry().intersects(copy.frameGeometry())) {
+                covering << window->objectName();
+            }
+        }
+        Screenshot(copy, "datapack_copy_uncovered");
+    });
+    User.Message("successfully copied");
+    Run("InstallDataPack");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(covering, QStringList());
 }
 
 }  // namespace

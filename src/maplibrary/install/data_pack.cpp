@@ -185,6 +185,10 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
     item.Destination = WithTrailingSlash(destination);
     item.Files = files;
     try {
+        if (ShowWait) ShowWait(true);
+        const auto hidden = qScopeGuard([this] {
+            if (ShowWait) ShowWait(false);
+        });
         AddFiles(item, files, errors);
     } catch (const ECancelled&) {
         // A Cancel at one of the item's questions stops that item alone; what it added before stays in the library.

@@ -65,8 +65,8 @@ public:
     /// Without it the files are copied here, on this thread.
     std::function<QStringList(const QString& source, const QString& destination, QStringList& files)> CopyFolder;
 
-    /// Hides the window that says the work goes on (false) while an ENC collection asks its questions, and shows it
-    /// again (true).
+    /// Shows the window that says the work goes on (true) while the item's files join the libraries, and hides it
+    /// (false) while an ENC collection asks its questions and once the files are in. A copy window has none over it.
     std::function<void(bool shown)> ShowWait;
 
     /// Shows a chart's notice; a chart whose notice is declined is passed over. A notice once accepted is not asked

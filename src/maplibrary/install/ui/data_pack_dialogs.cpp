@@ -332,8 +332,9 @@ void TBonusDiskForm::Install() {
     TProgressForm wait(this);
     wait.setWindowTitle(Translate("Bonus.Wait", "Please Wait"));
     wait.SetMax(100);
-    wait.show();
+    wait.SetMessage(Translate("Bonus.Adding", "Adding Files to Corvane Libraries"));
     installer_.OnProgress = [&wait](const QString& file, int percent) {
+        if (!wait.isVisible()) wait.show();
         wait.SetHeading(file);
         wait.SetPosition(percent);
         return true;
@@ -348,7 +349,6 @@ void TBonusDiskForm::Install() {
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->checkState() != Qt::Checked) continue;
         list_->setCurrentRow(i);
-        wait.SetMessage(Translate("Bonus.Adding", "Adding Files to Corvane Libraries"));
         errors_ << installer_.InstallItem(pack_, items_[i], copy_->isChecked());
     }
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
