@@ -102,6 +102,8 @@ TEST_F(Journey, ACancelAtTheReplaceQuestionOfADataPackItemInstallsTheOthersAndOf
     ASSERT_TRUE(User.Finished());
     ASSERT_EQ(InstalledIds(), QStringList{"lanai 1"});
 
+    int announced = 0;
+    QObject::connect(&App(), &AppContext::MapsInstalled, [&announced] { ++announced; });
     const QString second = WriteChartPack("lanai2.dpz", {{"lanai", "2", "Lanai Charts (2025)", "19347_2.KAP"},
                                                          {"sandiego", "1", "San Diego Charts", "SanDiego_2.KAP"}});
     pick(second);
@@ -122,6 +124,7 @@ TEST_F(Journey, ACancelAtTheReplaceQuestionOfADataPackItemInstallsTheOthersAndOf
     EXPECT_TRUE(User.Finished());
     EXPECT_EQ(InstalledIds(), (QStringList{"lanai 1", "sandiego 1"}));
     EXPECT_NE(App().Get<TMapLibrary>().FindMapByFileName("SanDiego_2.KAP"), nullptr);
+    EXPECT_EQ(announced, 1) << "the map view is not told of the item that was installed";
 
     QList<Qt::CheckState> offered;
     pick(second);

@@ -349,7 +349,9 @@ void TBonusDiskForm::Install() {
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->checkState() != Qt::Checked) continue;
         list_->setCurrentRow(i);
-        errors_ << installer_.InstallItem(pack_, items_[i], copy_->isChecked());
+        const QStringList failures = installer_.InstallItem(pack_, items_[i], copy_->isChecked());
+        installedCount_ += failures.isEmpty();
+        errors_ << failures;
     }
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
 }
@@ -408,9 +410,10 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
                                  "labeled: %s\r\nand press \"OK\"");
         } else {
             const int result = form.exec();
+            // Beside an item that failed, those installed are in the libraries all the same.
+            installed = installed || form.InstalledCount() > 0;
             if (result == QDialog::Accepted && form.Errors().isEmpty()) {
                 if (form.CheckedCount() > 0) {
-                    installed = true;
                     ShowInformationBox(Translate("Bonus.Done",
                                                  "Selected Data has been successfully copied to your\r\n"
                                                  "hard drive and configured in the Corvane Map Library."));
