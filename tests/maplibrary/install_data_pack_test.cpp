@@ -404,6 +404,48 @@ TEST_F(DataPack, TheStreetMapsOfAPackJoinTheLibrary) {
     EXPECT_EQ(library.PathOf(maps.front()), "\\Town\\town");
 }
 
+/// Whether the window that says the installation works is up.
+bool WaitWindowShown() {
+    const auto windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(
+        windows, [](const QWidget* window) { return window->objectName() == "ProgressForm" && window->isVisible(); });
+}
+
+// The ENC charts of an item ask their questions with the wait window out of the way, and the user cancels them: that
+// item is named and not recorded, and the next item is installed with the wait window up again.
+TEST_F(DataPack, AnItemWhoseChartsAreCancelledIsNotRecordedAndTheNextIsInstalled) {
+    WriteHomeFile("disc/Manifest.CDM",
+                  Manifest(R"(<ITEM ID="c" NAME="Cells" TYPE="Maps" SOURCE="c" LIBFOLDER="C" COPY="Never"/>)"
+                           R"(<ITEM ID="h" NAME="Heights" TYPE="Elevation" SOURCE="h" COPY="Never"/>)"));
+    WriteHomeFile("disc/c/US5MA10M.000", "cell");
+    WriteHomeFile("disc/h/coast.CEL", "cells");
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    std::optional<bool> shownAtCells, shownAtHeights;
+    TInstallTargets targets;
+    targets.AddEncCollection = [&](const QStringList&, const QString&, const QString&) {
+        shownAtCells = WaitWindowShown();
+        throw ECollectionCancelled();
+    };
+    targets.AddElevationFile = [&](const QString&) { shownAtHeights = WaitWindowShown(); };
+    TDataPackInstaller installer(library, targets);
+    const auto kept = PackVolumeKind;
+    PackVolumeKind = [](const QString&) { return TVolumeKind::Fixed; };
+    TBonusDiskForm form(nullptr, pack, installer);
+    form.show();
+    form.accept();
+    PackVolumeKind = kept;
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(shownAtCells, false) << "the questions of the charts would be under the wait window";
+    EXPECT_EQ(shownAtHeights, true);
+    EXPECT_FALSE(WaitWindowShown());
+    ASSERT_EQ(form.Errors().size(), 1);
+    EXPECT_TRUE(form.Errors()[0].startsWith("Cells:")) << form.Errors()[0].toStdString();
+    TCvnManifest installed;
+    installed.LoadFromFile(InstalledManifestPath());
+    ASSERT_EQ(installed.Items.size(), 1u);
+    EXPECT_EQ(installed.Items[0].Id, "h");
+}
+
 }  // namespace
 
 // A pack in a folder is copied as the volume that holds it allows: from a CD or DVD always, unless the edition lets

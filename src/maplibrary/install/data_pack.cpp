@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "core/library/folder_tree.h"
 #include "core/profile/program_folders.h"
@@ -161,9 +162,16 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
         if (!expanded)
             return fail(Format(Translate("DataPack.BadDestination", "%s is no folder to copy to."), item.Destination));
         destination = *expanded;
-        QDir().mkpath(destination);
-        const QStringList copyErrors =
-            CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
+        if (!QDir().mkpath(destination)) {
+            return fail(
+                Format(Translate("DataPack.NoTarget", "%s cannot be written."), QDir::toNativeSeparators(destination)));
+        }
+        QStringList copyErrors;
+        try {
+            copyErrors = CopyFolder ? CopyFolder(*source, destination, files) : CopyItem(*source, destination, files);
+        } catch (const ECorvane& error) {
+            copyErrors << error.Message();
+        }
         if (!copyErrors.isEmpty()) {
             for (const QString& error : copyErrors) fail(error);
             return errors;
@@ -176,7 +184,16 @@ QStringList TDataPackInstaller::InstallItem(const TDataPack& pack, TManifestItem
     }
     item.Destination = WithTrailingSlash(destination);
     item.Files = files;
-    AddFiles(item, files, errors);
+    try {
+        if (ShowWait) ShowWait(true);
+        const auto hidden = qScopeGuard([this] {
+            if (ShowWait) ShowWait(false);
+        });
+        AddFiles(item, files, errors);
+    } catch (const ECancelled&) {
+        // A Cancel at one of the item's questions stops that item alone; what it added before stays in the library.
+        return fail(Translate("DataPack.Cancelled", "Cancelled; it is not recorded as installed."));
+    }
     if (!errors.isEmpty()) return errors;
 
     TCvnManifest installed;
@@ -291,6 +308,10 @@ void TDataPackInstaller::AddFiles(const TManifestItem& item, const QStringList& 
     try {
         if (!targets_.AddEncCollection)
             throw ECorvane(Translate("Install.NoEnc", "ENC charts are not supported in this edition."));
+        if (ShowWait) ShowWait(false);
+        const auto shownAgain = qScopeGuard([this] {
+            if (ShowWait) ShowWait(true);
+        });
         targets_.AddEncCollection(cells, name, libraryFolder);
     } catch (const ECancelled&) {
         throw;

@@ -53,7 +53,8 @@ bool IsOwnDataFolder(const QString& folder);
 QString ShortItemName(const QString& name);
 
 /// Copies one item of a pack, or takes it where it lies, brings its files into the libraries and records it as
-/// installed. Any failure is returned, and an item with failures is not recorded.
+/// installed. Any failure is returned, and an item with failures is not recorded; a Cancel at one of its questions is
+/// one of them.
 class TDataPackInstaller {
 public:
     TDataPackInstaller(TMapLibrary& library, TInstallTargets targets);
@@ -63,6 +64,10 @@ public:
     /// Copies a folder's tree into another and gives the failures and the copied files, relative to the source.
     /// Without it the files are copied here, on this thread.
     std::function<QStringList(const QString& source, const QString& destination, QStringList& files)> CopyFolder;
+
+    /// Shows the window that says the work goes on (true) while the item's files join the libraries, and hides it
+    /// (false) while an ENC collection asks its questions and once the files are in. A copy window has none over it.
+    std::function<void(bool shown)> ShowWait;
 
     /// Shows a chart's notice; a chart whose notice is declined is passed over. A notice once accepted is not asked
     /// again by this installer, which serves one disc.

@@ -71,7 +71,7 @@ void GroupFoundMaps(std::vector<TFoundMap>& maps);
 std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders);
 
 /// The user's Cancel in a question about one collection of ENC cells: nothing of it is added. The map installation
-/// goes on with the next collection; a data pack's installation ends, as at any cancel.
+/// goes on with the next collection, a data pack's installation with its next item.
 struct ECollectionCancelled : ECancelled {};
 
 /// Where the installation puts what is not a map of the library.

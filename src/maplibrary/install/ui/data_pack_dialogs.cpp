@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStorageInfo>
 #include <QUrl>
@@ -331,20 +332,27 @@ void TBonusDiskForm::Install() {
     TProgressForm wait(this);
     wait.setWindowTitle(Translate("Bonus.Wait", "Please Wait"));
     wait.SetMax(100);
-    wait.show();
+    wait.SetMessage(Translate("Bonus.Adding", "Adding Files to Corvane Libraries"));
     installer_.OnProgress = [&wait](const QString& file, int percent) {
+        if (!wait.isVisible()) wait.show();
         wait.SetHeading(file);
         wait.SetPosition(percent);
         return true;
     };
+    installer_.ShowWait = [&wait](bool shown) { wait.setVisible(shown); };
+    // Whatever ends the run, the window does not go on saying that it works, nor the installer tell a window gone.
+    const auto finish = qScopeGuard([this] {
+        installer_.OnProgress = {};
+        installer_.ShowWait = {};
+        headline_->setText(Headline());
+    });
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->checkState() != Qt::Checked) continue;
         list_->setCurrentRow(i);
-        wait.SetMessage(Translate("Bonus.Adding", "Adding Files to Corvane Libraries"));
-        errors_ << installer_.InstallItem(pack_, items_[i], copy_->isChecked());
+        const QStringList failures = installer_.InstallItem(pack_, items_[i], copy_->isChecked());
+        installedCount_ += failures.isEmpty();
+        errors_ << failures;
     }
-    installer_.OnProgress = {};
-    headline_->setText(Headline());
     done(errors_.isEmpty() ? Accepted : Rejected + 2);
 }
 
@@ -402,9 +410,10 @@ bool InstallDataPack(QWidget* parent, TMapLibrary& library, const TInstallTarget
                                  "labeled: %s\r\nand press \"OK\"");
         } else {
             const int result = form.exec();
+            // Beside an item that failed, those installed are in the libraries all the same.
+            installed = installed || form.InstalledCount() > 0;
             if (result == QDialog::Accepted && form.Errors().isEmpty()) {
                 if (form.CheckedCount() > 0) {
-                    installed = true;
                     ShowInformationBox(Translate("Bonus.Done",
                                                  "Selected Data has been successfully copied to your\r\n"
                                                  "hard drive and configured in the Corvane Map Library."));

@@ -56,6 +56,8 @@ public:
 
     /// The errors of the items that failed, once OK was pressed.
     const QStringList& Errors() const { return errors_; }
+    /// The items installed without a failure, once OK was pressed.
+    int InstalledCount() const { return installedCount_; }
     int CheckedCount() const;
     void SetChecked(int row, bool checked);
     /// Installs the checked items.
@@ -70,6 +72,7 @@ private:
     TDataPackInstaller& installer_;
     std::vector<TManifestItem> items_;
     QStringList errors_;
+    int installedCount_ = 0;
     QLabel* headline_;
     QListWidget* list_;
     QCheckBox* itemCheck_;
