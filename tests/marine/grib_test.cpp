@@ -402,6 +402,35 @@ TEST(GribLayer, DrawsOnAPartOfATurnedMapAndBeyond180Degrees) {
     EXPECT_EQ(across.pixel(170, 200), qRgb(0, 0, 0));
 }
 
+// Zoomed out on 180 degrees, the view shows Greenwich twice: an isobar across it is drawn short at both, and not
+// across the world between them.
+TEST(GribLayer, AnIsobarAcrossGreenwichStaysWhereItIsOnTheWholeWorld) {
+    TCvnGribData layer;
+    // Rows at 0 and -1 degrees, columns at -1, 0 and 1: one isobar at -0.5 from -1 to 1 degrees.
+    layer.SetWeather(TCvnGRIB({Record(2, {1e5, 1e5, 1e5, 101'000, 101'000, 101'000}, -1)}));
+    layer.SetTime(Reference);
+    QImage image(600, 200, QImage::Format_ARGB32);
+    image.fill(0);
+    QPainter painter(&image);
+    // A pixel a degree, north up, 180 degrees in the middle: the view runs from 120 W round to 120 E.
+    const TMapProjection world(GeographicPlane(), {1, 0, 0, -1, 120, 100}, QRectF(0, 0, 600, 200));
+    layer.Paint(painter, world.RoundTheGlobe());
+    painter.end();
+    std::vector<int> inked;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 98; y <= 103; ++y) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                inked.push_back(x);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(inked.empty());
+    for (const int x : inked) EXPECT_TRUE(std::abs(x - 120) <= 2 || std::abs(x - 480) <= 2) << x;
+    EXPECT_TRUE(std::ranges::any_of(inked, [](int x) { return std::abs(x - 120) <= 2; }));
+    EXPECT_TRUE(std::ranges::any_of(inked, [](int x) { return std::abs(x - 480) <= 2; }));
+}
+
 // A current is read by its set: worked out from a northward flow, its direction is 0; given by the file, as it is.
 TEST(GribLayer, ACurrentIsReadByItsSetWhetherWorkedOutOrGiven) {
     for (const auto& [records, shown] :

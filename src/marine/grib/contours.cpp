@@ -1,5 +1,7 @@
 #include "marine/grib/contours.h"
 
+#include <cmath>
+
 #include "mapview/paint/map_painting.h"
 #include "platform/numbers.h"
 
@@ -70,12 +72,30 @@ std::vector<QLineF> TraceContours(const TGribGrid& grid, double interval) {
 }
 
 void DrawContours(QPainter& painter, const TMapProjection& projection, const std::vector<QLineF>& contours) {
+    std::vector<QLineF> lines;
+    if (projection.Plane()->IsGeographic()) {
+        // Each piece is drawn whole on every turn of the globe that the view shows: taken end by end onto the plane's
+        // own turn, a piece that crosses the plane's edge would stretch across the world.
+        const QRectF view = projection.DeviceToPlane().mapRect(projection.Viewport());
+        const QTransform& toDevice = projection.PlaneToDevice();
+        for (const QLineF& piece : contours) {
+            const double west = std::min(piece.x1(), piece.x2());
+            const double east = std::max(piece.x1(), piece.x2());
+            const int first = static_cast<int>(std::ceil((view.left() - east) / 360));
+            const int last = static_cast<int>(std::floor((view.right() - west) / 360));
+            for (int turn = first; turn <= last; ++turn) {
+                if (const auto part = ClipSegment(piece.translated(360.0 * turn, 0), view))
+                    lines.push_back(toDevice.map(*part));
+            }
+        }
+        painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        return;
+    }
     // Pieces are cut before they are converted, since a chart's calibration means nothing far from its sheet.
     const TLatLongBox box = projection.VisibleBox();
     // A box across 180 degrees is taken with its East one turn on, and pieces west of Greenwich go there too.
     const bool crossing = box.West > box.East;
     const QRectF visible(QPointF(box.West, box.South), QPointF(box.East + (crossing ? 360 : 0), box.North));
-    std::vector<QLineF> lines;
     const auto add = [&](const QLineF& piece) {
         const auto part = ClipSegment(piece, visible);
         if (!part) return;
