@@ -458,6 +458,29 @@ TEST_F(ExchangeServiceTest, SettingsClickedTwiceQuicklyStaysShownAndWrongAccount
     EXPECT_TRUE(script.Finished());
 }
 
+// The maps panel, called while the options panel slides away, does not leave it half way over the login.
+TEST_F(ExchangeServiceTest, ThePanelSlidingAwayWhenAnotherIsCalledGoesAllTheWay) {
+    RememberAccount();
+    TMarrowbyInfoDialog dialog(nullptr);
+    dialog.Mode = ServicesMode::ManageMaps;
+    TDialogScript script;
+    script.Handle("MarrowbyInfoDialog", [](QDialog& dialog) {
+        auto& options = Child<QWidget>(dialog, "OptionsPanel");
+        emit Child<QLabel>(dialog, "Label17").linkActivated("go");
+        QTest::qWait(1200);
+        ASSERT_TRUE(options.isVisible());
+        emit Child<QLabel>(options, "Label18").linkActivated("go");
+        QTest::qWait(100);
+        emit Child<QLabel>(dialog, "Label2").linkActivated("go");
+        QTest::qWait(1200);
+        EXPECT_TRUE(Child<QWidget>(dialog, "MapsPanel").isVisible());
+        EXPECT_FALSE(options.isVisible()) << "stopped at " << options.x();
+        dialog.reject();
+    });
+    dialog.Execute();
+    EXPECT_TRUE(script.Finished());
+}
+
 // Asked for by the user, the dialog says why it does not open; an automatic offer goes quietly.
 TEST_F(ExchangeServiceTest, TheServicesDialogGoesOfflineWhenTheServiceIsDown) {
     RememberAccount();

@@ -487,7 +487,12 @@ void TMarrowbyInfoDialog::HidePanel() {
 }
 
 void TMarrowbyInfoDialog::SlideTo(QWidget* panel, int left, bool hideAtEnd) {
-    if (slide_) slide_->stop();
+    if (slide_) {
+        // A panel that was sliding away goes at once, rather than stay where the new slide stopped it.
+        auto* leaving = qobject_cast<QWidget*>(slide_->targetObject());
+        if (leaving && leaving != panel && leaving != current_) leaving->hide();
+        slide_->stop();
+    }
     auto* slide = new QPropertyAnimation(panel, "pos", panel);
     slide_ = slide;
     slide->setDuration(SlideMs);
