@@ -178,7 +178,9 @@ void TWaypointStore::Load() {
     }
 }
 
-TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& fileName) {
+TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& asked) {
+    // A file there is found whatever the case of its name, as at the start, and is the one kept from now on.
+    const QString fileName = FindPath(asked).value_or(asked);
     if (QFileInfo(fileName).absoluteFilePath() == QFileInfo(fileName_).absoluteFilePath()) return {};
     const QString folder = FolderOf(fileName);
     if (!QDir().mkpath(folder) || !QTemporaryFile(folder + "XXXXXX.tmp").open()) {
