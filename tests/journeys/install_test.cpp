@@ -465,6 +465,90 @@ QStringList OfferedLandKinds(QDialog& wizard) {
     return offered;
 }
 
+/// A picture with its calibration, on a card or in a folder of the disc.
+void PutCalibratedPicture(const QString& path, QColor colour) {
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(colour);
+    QDir().mkpath(FolderOf(path));
+    ASSERT_TRUE(picture.save(path));
+    SaveFile(FolderOf(path) + BaseNameOf(path) + ".jpr",
+             "pr=Mercator\nrp1=50,10,0,0\nrp2=50,10.1,100,0\nrp3=49.9,10,0,100\n");
+}
+
+/// Searches the card with "Copy maps to:" ticked, and installs what is found.
+class CardInstall : public Journey {
+protected:
+    void InstallFromCard(const QString& card, const QString& copyFolder) {
+        User.Handle("FindMapsDlg", [card, copyFolder](QDialog& wizard) {
+            static_cast<TFindMapsDlg&>(wizard).ListVolumes = [card] {
+                return std::vector<TVolume>{
+                    {.Root = "/", .Label = "disc"},
+                    {.Root = card, .Label = "CARD", .Removable = true, .Kind = TVolumeKind::Removable}};
+            };
+            Press(wizard, "NextButton");
+            Press(wizard, "NextButton");
+            Child<QCheckBox>(wizard, "DiscVolumes").setChecked(false);
+            Child<QCheckBox>(wizard, "CopyMaps").setChecked(true);
+            Child<QLineEdit>(wizard, "CopyFolder").setText(copyFolder);
+            Child<QCheckBox>(wizard, "UseFolders").click();
+            Press(wizard, "NextButton");
+            Press(wizard, "StartSearch");
+            auto& panels = Child<QStackedWidget>(wizard, "SearchPanels");
+            EXPECT_TRUE(WaitUntil([&] { return panels.currentIndex() == 2; }));
+            Press(wizard, "NextButton");
+            Press(wizard, "FinishButton");
+            EXPECT_TRUE(WaitUntil([&] { return !wizard.isVisible(); }));
+        });
+        User.Accept("DirSelectDlg", [card](QDialog& dialog) { Child<QLineEdit>(dialog, "FolderEdit").setText(card); });
+    }
+};
+
+// A map copied from a card never writes over a file of that name in the copy folder: asked once, the user has it
+// copied under a new name with its calibration, and the library holds both; or leaves it out.
+TEST_F(CardInstall, MapsCopiedFromACardAskBeforeTheyWriteOverFilesOfTheCopyFolder) {
+    const QString card = HomePath("card/");
+    const QString copy = HomePath("copy/");
+    PutCalibratedPicture(card + "Topo/chart.png", Qt::red);
+    PutCalibratedPicture(copy + "Topo/chart.png", Qt::blue);
+    const QByteArray ownPicture = ReadWholeFile(copy + "Topo/chart.png");
+    const QByteArray ownCalibration = "pr=Mercator\n";
+    SaveFile(copy + "Topo/chart.jpr", ownCalibration);
+    auto& library = App().Get<TMapLibrary>();
+
+    InstallFromCard(card, copy);
+    User.Handle("MessageBox", [&](QDialog& question) {
+        auto& box = static_cast<QMessageBox&>(question);
+        EXPECT_TRUE(box.text().contains(QDir::toNativeSeparators(copy + "Topo/chart.png"))) << box.text().toStdString();
+        EXPECT_EQ(ReadWholeFile(copy + "Topo/chart.png"), ownPicture) << "nothing is copied before the answer";
+        box.button(QMessageBox::Save)->click();
+    });
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(ReadWholeFile(copy + "Topo/chart.png"), ownPicture);
+    EXPECT_EQ(ReadWholeFile(copy + "Topo/chart.jpr"), ownCalibration);
+    EXPECT_EQ(ReadWholeFile(copy + "Topo/chart (2).png"), ReadWholeFile(card + "Topo/chart.png"));
+    EXPECT_EQ(ReadWholeFile(copy + "Topo/chart (2).jpr"), ReadWholeFile(card + "Topo/chart.jpr"));
+    const auto installed = [&] {
+        QStringList files;
+        for (const TCvnMapInfo* map :
+             library.ListMaps([&](const TCvnMapInfo& m) { return m.FileName.startsWith(copy); }))
+            files << map->FileName;
+        return files;
+    };
+    EXPECT_EQ(installed(), QStringList(copy + "Topo/chart (2).png"));
+
+    // Leave Out copies nothing more and installs nothing more.
+    PutCalibratedPicture(card + "Topo/chart.png", Qt::green);
+    InstallFromCard(card, copy);
+    User.Handle("MessageBox",
+                [&](QDialog& question) { static_cast<QMessageBox&>(question).button(QMessageBox::Cancel)->click(); });
+    Run("InstallMapsAndData");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(ReadWholeFile(copy + "Topo/chart.png"), ownPicture);
+    EXPECT_FALSE(QFile::exists(copy + "Topo/chart (3).png"));
+    EXPECT_EQ(installed(), QStringList(copy + "Topo/chart (2).png"));
+}
+
 TEST_F(Journey, SwedishMapsAreOfferedOnlyWhereTheProgramCanReadThem) {
     if (!TComponentLibrary::IsAvailable(CVN_RIK_PLUGIN)) GTEST_SKIP() << "the plug-in was not built";
     const QString swedish = "Swedish Land Maps (RIK)";

@@ -1529,3 +1529,26 @@ TEST_F(MapLibraryJourney, EntriesToDownloadOrToBuySayWhatTheyOfferAndOutliveARel
 }
 
 }  // namespace
+
+// A waypoint file copied from a card keeps its name in small letters; the folder that holds it gives its library all
+// the same, and no second file is written beside it.
+TEST_F(MapLibraryJourney, AWaypointFolderWhoseFileIsNamedInSmallLettersGivesItsLibrary) {
+    auto& waypoints = App().Get<TWaypointLibrary>();
+    waypoints.AddWaypoint(nullptr, "Buoy", {50, 1});
+    Run("SaveLibraries");
+    const QString card = HomePath("card/");
+    QDir().mkpath(card);
+    CopyFileSafely(GetWaypointsFolder() + "CURRENT.WPT", card + "current.wpt");
+    const QByteArray cardsWaypoints = ReadWholeFile(card + "current.wpt");
+    waypoints.AddWaypoint(nullptr, "Pier", {50.02, 1.02});
+
+    User.Accept("LibrariesDlg",
+                [&](QDialog& dialog) { Child<QLineEdit>(dialog, "WPFileEdit").setText(card + "current.wpt"); });
+    Run("LibraryFolders");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(GetWaypointsFolder(), card);
+    ASSERT_EQ(waypoints.ItemCount(), 1u);
+    EXPECT_EQ(waypoints.AllItems().front()->Name(), "Buoy");
+    EXPECT_EQ(QDir(card).entryList(QDir::Files), QStringList("current.wpt"));
+    EXPECT_EQ(ReadWholeFile(card + "current.wpt"), cardsWaypoints);
+}

@@ -524,3 +524,23 @@ TEST_F(WaypointsJourney, AZoneOutOfRangeOnTheGridPageIsRefused) {
     }
     EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 0);
 }
+
+// Two waypoints of one name at one place both come back after a restart, each with what was its own.
+TEST_F(WaypointsJourney, TwoNewWaypointsOfOneNameAtOnePlaceBothComeBackAfterARestart) {
+    for (int made = 0; made < 2; ++made) {
+        User.Accept("SelectIconDlg", [](QDialog& dialog) { Child<QLineEdit>(dialog, "NameEdit").setText("Camp"); });
+        Run("NewWaypoint");
+        ASSERT_TRUE(User.Finished());
+    }
+    const std::vector<TCvnWP*> made = App().Get<TWaypointLibrary>().AllItems();
+    ASSERT_EQ(made.size(), 2);
+    made[1]->AddWaypointLink("photos/camp.jpg");
+
+    Restart();
+    const std::vector<TCvnWP*> loaded = App().Get<TWaypointLibrary>().AllItems();
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded[0]->Name(), "Camp");
+    EXPECT_EQ(loaded[1]->Name(), "Camp");
+    EXPECT_EQ(loaded[0]->Links(), QStringList());
+    EXPECT_EQ(loaded[1]->Links(), QStringList("photos/camp.jpg"));
+}

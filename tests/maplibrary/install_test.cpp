@@ -462,6 +462,44 @@ TEST_F(Installer, CopiesFromRemovableVolumesAndImportsTheCopy) {
     EXPECT_EQ(added->FileName, HomePath("copy/charts/a.map"));
 }
 
+// Two maps of one name from two folders of a card, given one copy folder: asked once, before anything is copied, the
+// second takes a new name, or stays out.
+TEST_F(Installer, AsksOnceBeforeTwoCopiesWouldShareOneFile) {
+    const struct {
+        TCopyClash Answer;
+        const char* Folder;
+        QStringList Copied;
+    } cases[] = {
+        {TCopyClash::NewName, "new", {"map (2).map", "map.map"}},
+        {TCopyClash::LeaveOut, "out", {"map.map"}},
+    };
+    for (const auto& [answer, folder, copied] : cases) {
+        SCOPED_TRACE(folder);
+        std::vector<TFoundMap> rows;
+        for (const char* from : {"A", "B"}) {
+            TFoundMap row = Row(WriteHomeFile(QString("card/%1/map.map").arg(from), from), folder);
+            row.Removable = row.CopyFlag = true;
+            row.CopyDestination = HomePath("copy/") + folder + '/';
+            rows.push_back(row);
+        }
+        QStringList asked;
+        targets.AskCopyClash = [&, answer = answer](const QStringList& files) {
+            asked << files;
+            EXPECT_FALSE(QFile::exists(files.front())) << "nothing is copied before the answer";
+            return answer;
+        };
+        EXPECT_TRUE(Run(rows).isEmpty());
+        EXPECT_EQ(asked, QStringList(HomePath("copy/") + folder + "/map.map"));
+        const QString to = HomePath("copy/") + folder + '/';
+        EXPECT_EQ(QDir(to).entryList(QDir::Files, QDir::Name), copied);
+        EXPECT_EQ(ReadWholeFile(to + "map.map"), "A");
+        EXPECT_EQ(library.FindMapByPath(QString("\\%1\\map (2)").arg(folder)) != nullptr, copied.size() == 2);
+        if (copied.size() == 2) {
+            EXPECT_EQ(ReadWholeFile(to + "map (2).map"), "B");
+        }
+    }
+}
+
 TEST_F(Installer, KeepsArchiveMembersInsideTheirFolder) {
     TZipWriter zip;
     zip.Add("GB/GB100001.000", "cell");

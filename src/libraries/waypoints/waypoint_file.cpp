@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include "core/translate.h"
@@ -29,12 +30,30 @@ QByteArray ReadRecord(ByteReader& in) {
     return in.Seek(start).Bytes(LengthSize + length);
 }
 
-void ReadFolderRecords(ByteReader& in, TWaypointLibrary& library, TFolder& folder) {
+/// How the records of a file join the library.
+enum class Records {
+    /// A waypoint that the folder has already, by `IsSameWaypoint`, is passed over, as when a file is read twice.
+    Join,
+    /// Only a record that the folder holds already, whole, is passed over: the library's own file may hold two
+    /// waypoints of one name at one place, and both stay as they are.
+    Own,
+};
+
+void ReadFolderRecords(ByteReader& in, TWaypointLibrary& library, TFolder& folder, Records records) {
     Require(in, LengthSize);
+    QSet<QByteArray> held;
+    if (records == Records::Own) {
+        for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(folder)) held.insert(waypoint->SaveToString());
+    }
     for (std::uint32_t left = in.U32(); left > 0; --left) {
         auto waypoint = std::make_shared<TCvnWP>();
         waypoint->LoadFromString(ReadRecord(in));
-        AddUnlessKnown(library, folder, std::move(waypoint));
+        if (records == Records::Join) {
+            AddUnlessKnown(library, folder, std::move(waypoint));
+        } else if (const QByteArray record = waypoint->SaveToString(); !held.contains(record)) {
+            held.insert(record);
+            library.Add(folder, std::move(waypoint));
+        }
     }
 }
 
@@ -110,7 +129,8 @@ enum class Handheld { Read, PassOver };
 
 /// With `Handheld::PassOver` the file's own copy of the handheld's waypoints is read past: that folder follows the
 /// handheld, and what another file holds of it belongs to another handheld.
-void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes, Handheld handheld = Handheld::Read) {
+void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes, Handheld handheld = Handheld::Read,
+                   Records records = Records::Join) {
     ByteReader in(bytes);
     if (in.AtEnd()) return;
     if (in.Size() < sizeof Magic || in.Bytes(sizeof Magic).toUpper() != QByteArray(Magic, sizeof Magic)) {
@@ -125,7 +145,7 @@ void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes, Handheld 
             absolute.section('\\', 0, 0, QString::SectionSkipEmpty).compare(HandheldFolderName, Qt::CaseInsensitive) ==
             0;
         TWaypointLibrary& into = ofHandheld && handheld == Handheld::PassOver ? passedOver : library;
-        ReadFolderRecords(in, into, into.FolderOfPath(absolute));
+        ReadFolderRecords(in, into, into.FolderOfPath(absolute), records);
     }
     RemoveEmptyHandheldFolder(library);
 }
@@ -133,7 +153,7 @@ void ReadWaypoints(TWaypointLibrary& library, const QByteArray& bytes, Handheld 
 /// What the library holds once the file's waypoints join it, worked out on a copy.
 QByteArray JoinedWaypoints(const TWaypointLibrary& library, const QByteArray& others) {
     TWaypointLibrary joined;
-    ReadWaypoints(joined, EncodeWaypointFile(library));
+    ReadWaypoints(joined, EncodeWaypointFile(library), Handheld::Read, Records::Own);
     if (const TFolder* current = library.CurrentFolder()) joined.SetCurrentFolder(joined.FolderOfPath(current->Path()));
     ReadWaypoints(joined, others);
     return EncodeWaypointFile(joined);
@@ -152,13 +172,15 @@ void TWaypointStore::Load() {
     fileName_ = FindPath(fileName_).value_or(fileName_);
     if (!QFileInfo::exists(fileName_)) return;
     try {
-        OpenWaypointFile(library_, fileName_);
+        ReadWaypoints(library_, ReadWholeFile(fileName_), Handheld::Read, Records::Own);
     } catch (const std::exception& error) {
         throw ECorvane(fileName_ + ": " + MessageOf(error) + "\n\n" + SetAside());
     }
 }
 
-TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& fileName) {
+TWaypointStore::TMoveReport TWaypointStore::MoveTo(const QString& asked) {
+    // A file there is found whatever the case of its name, as at the start, and is the one kept from now on.
+    const QString fileName = FindPath(asked).value_or(asked);
     if (QFileInfo(fileName).absoluteFilePath() == QFileInfo(fileName_).absoluteFilePath()) return {};
     const QString folder = FolderOf(fileName);
     if (!QDir().mkpath(folder) || !QTemporaryFile(folder + "XXXXXX.tmp").open()) {
@@ -214,7 +236,7 @@ void TWaypointStore::SwitchTo(const QByteArray& others) {
     }
     for (TFolder* top : otherTops) library_.RemoveFolder(*top);
     library_.ClearLibrary();
-    ReadWaypoints(library_, others, Handheld::PassOver);
+    ReadWaypoints(library_, others, Handheld::PassOver, Records::Own);
 }
 
 void TWaypointStore::JoinInto(const QString& fileName, const QByteArray& joined, const QByteArray& others,

@@ -1,10 +1,14 @@
 #include "maplibrary/install/map_installation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
+#include <optional>
 
 #include "core/library/folder_tree.h"
 #include "core/translate.h"
@@ -202,6 +206,32 @@ bool IsPartOfMap(const TFoundMap& row, const QString& relative) {
     return false;
 }
 
+/// Whether two files hold the same bytes, read a piece at a time, as maps can be large.
+bool SameContents(const QString& first, const QString& second) {
+    QFile a(first);
+    QFile b(second);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 Piece = 1 << 20;
+    while (!a.atEnd()) {
+        if (a.read(Piece) != b.read(Piece)) return false;
+    }
+    return true;
+}
+
+/// The key under which a target is claimed: names that differ only in case are one file to the maps' readers.
+QString TargetKey(const QString& target) {
+    return QDir::cleanPath(target).toLower();
+}
+
+/// A file of the row's folder that bears the map's name, with `base` in place of it: the companions that find the map
+/// by its name keep finding it.
+std::optional<QString> RenamedAlike(const TFoundMap& row, const QString& relative, const QString& base) {
+    if (relative.contains('/') || BaseNameOf(relative).compare(BaseNameOf(row.FileName), Qt::CaseInsensitive) != 0) {
+        return std::nullopt;
+    }
+    return base + ExtensionOf(relative);
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStringList& doneFolders) {
@@ -289,7 +319,6 @@ TMapInstaller::TMapInstaller(TMapLibrary& library, TInstallTargets targets, std:
     : library_(library), targets_(std::move(targets)) {
     std::erase_if(rows, [](const TFoundMap& row) { return !row.Checked; });
     rows_ = std::move(rows);
-    copyFailed_.assign(rows_.size(), false);
     PlanCopies();
     update_ = std::make_unique<TTreeUpdate>(library_);
 }
@@ -298,16 +327,98 @@ TMapInstaller::~TMapInstaller() = default;
 
 void TMapInstaller::PlanCopies() {
     QStringList doneFolders;
+    std::vector<std::vector<TCopy>> planned(rows_.size());
     for (int i = 0; i < int(rows_.size()); ++i) {
-        TFoundMap& row = rows_[i];
+        const TFoundMap& row = rows_[i];
         if (!row.Removable || !row.CopyFlag || row.CopyDestination.isEmpty()) continue;
         const auto list = CopyListOf(row, doneFolders);
         for (const auto& [source, target] : list) {
             const QString relative = source.mid(row.Folder.size());
-            copies_.push_back({source, target, i, &source == &list.back().first || IsPartOfMap(row, relative)});
+            planned[i].push_back({source, target, i, &source == &list.back().first || IsPartOfMap(row, relative)});
         }
-        row.Folder = row.CopyDestination;
     }
+    // Nothing is copied before the user has said what becomes of the files there.
+    QStringList clashTargets;
+    const std::vector<int> clashing = ClashingRows(planned, clashTargets);
+    const TCopyClash answer = clashing.empty()        ? TCopyClash::Replace
+                              : targets_.AskCopyClash ? targets_.AskCopyClash(clashTargets)
+                                                      : TCopyClash::NewName;
+    std::vector<bool> leftOut(rows_.size(), false);
+    if (answer == TCopyClash::LeaveOut) {
+        for (const int i : clashing) leftOut[i] = true;
+    } else if (answer == TCopyClash::NewName) {
+        QSet<QString> claimed;
+        for (const auto& copies : planned) {
+            for (const TCopy& copy : copies) claimed.insert(TargetKey(copy.Target));
+        }
+        for (const int i : clashing) {
+            TFoundMap& row = rows_[i];
+            const QString base = BaseNameOf(row.FileName);
+            const auto targetOf = [&](const TCopy& copy, const QString& newBase) {
+                const auto renamed = RenamedAlike(row, copy.Source.mid(row.Folder.size()), newBase);
+                return renamed ? FolderOf(copy.Target) + *renamed : copy.Target;
+            };
+            QString free;
+            for (int number = 2; free.isEmpty(); ++number) {
+                const QString candidate = FormatInvariant("%s (%d)", base, number);
+                if (std::ranges::none_of(planned[i], [&](const TCopy& copy) {
+                        const QString target = targetOf(copy, candidate);
+                        return target != copy.Target &&
+                               (QFileInfo::exists(target) || claimed.contains(TargetKey(target)));
+                    })) {
+                    free = candidate;
+                }
+            }
+            std::vector<TCopy> renamed;
+            for (TCopy copy : planned[i]) {
+                const QString target = targetOf(copy, free);
+                // A file shared by the maps of the folder keeps its name; the one there stays as it is.
+                if (target == copy.Target && QFileInfo(target).isFile() && !SameContents(copy.Source, target)) continue;
+                copy.Target = target;
+                claimed.insert(TargetKey(target));
+                renamed.push_back(copy);
+            }
+            planned[i] = std::move(renamed);
+            row.FileName = free + ExtensionOf(row.FileName);
+        }
+    }
+    std::vector<TFoundMap> kept;
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (leftOut[i]) continue;
+        TFoundMap& row = rows_[i];
+        for (TCopy copy : planned[i]) {
+            copy.Row = int(kept.size());
+            copies_.push_back(std::move(copy));
+        }
+        if (!planned[i].empty()) row.Folder = row.CopyDestination;
+        kept.push_back(std::move(row));
+    }
+    rows_ = std::move(kept);
+    copyFailed_.assign(rows_.size(), false);
+}
+
+std::vector<int> TMapInstaller::ClashingRows(const std::vector<std::vector<TCopy>>& planned,
+                                             QStringList& targets) const {
+    std::vector<int> rows;
+    QHash<QString, QString> sourceOf;
+    for (int i = 0; i < int(planned.size()); ++i) {
+        bool clashes = false;
+        for (const TCopy& copy : planned[i]) {
+            const QString key = TargetKey(copy.Target);
+            const auto earlier = sourceOf.constFind(key);
+            const bool overEarlier = earlier != sourceOf.cend() && *earlier != copy.Source;
+            // What cannot be written over, such as a folder of the name, fails the copy and is named then.
+            const bool overThere = earlier == sourceOf.cend() && QFileInfo(copy.Target).isFile() &&
+                                   !SameContents(copy.Source, copy.Target);
+            if (overEarlier || overThere) {
+                clashes = true;
+                if (!targets.contains(copy.Target)) targets << copy.Target;
+            }
+            sourceOf.insert(key, copy.Source);
+        }
+        if (clashes) rows.push_back(i);
+    }
+    return rows;
 }
 
 QString TMapInstaller::StepHeading() const {

@@ -74,8 +74,21 @@ std::vector<std::pair<QString, QString>> CopyListOf(const TFoundMap& row, QStrin
 /// goes on with the next collection, a data pack's installation with its next item.
 struct ECollectionCancelled : ECancelled {};
 
+/// What becomes of the maps whose copies would write over files that the copy folder holds, or over each other.
+enum class TCopyClash {
+    Replace,
+    /// The map and its companions of the same name are copied as "map (2)" and so on, and a file that cannot take a
+    /// new name is left as it is there.
+    NewName,
+    /// The map is neither copied nor installed.
+    LeaveOut,
+};
+
 /// Where the installation puts what is not a map of the library.
 struct TInstallTargets {
+    /// Asked once, before anything is copied, with the files there that would be written over; without it such maps
+    /// take new names.
+    std::function<TCopyClash(const QStringList& targets)> AskCopyClash;
     /// Makes one collection of ENC cells in a library folder. Throws ECollectionCancelled when the user cancels it.
     std::function<void(const QStringList& cells, const QString& name, const QString& libraryFolder)> AddEncCollection;
     /// Asks for the name of the collection that ENC cells are installed into; an empty name keeps theirs.
@@ -133,6 +146,8 @@ private:
         QStringList Cells;
     };
     void PlanCopies();
+    /// The rows, by index, whose copies would write over a file there that differs, or over another row's copy.
+    std::vector<int> ClashingRows(const std::vector<std::vector<TCopy>>& planned, QStringList& targets) const;
     /// False when the user declined one.
     bool AcceptNotices();
     void Copy(const TCopy& copy);

@@ -767,6 +767,30 @@ void TFindMapsDlg::AskLibraryFolderOfSelected() {
     }
 }
 
+namespace {
+
+/// Asks once what becomes of the maps whose copies would write over `targets`.
+TCopyClash AskCopyClash(const QStringList& targets) {
+    QStringList files;
+    for (const QString& target : targets) files << QDir::toNativeSeparators(target);
+    const QString text = Translate("Install.CopyClash",
+                                   "These files are in the copy folder already, or two maps would be copied to one "
+                                   "of them:") +
+                         "\n\n" + files.join('\n') + "\n\n" +
+                         Translate("Install.CopyClashQuestion",
+                                   "Replace them, copy these maps under new names, or leave these maps out?");
+    switch (ShowMessageBox(text, MessageKind::Confirmation, QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel,
+                           {{QMessageBox::Yes, Translate("Install.Replace", "&Replace")},
+                            {QMessageBox::Save, Translate("Install.NewNames", "Copy under &New Names")},
+                            {QMessageBox::Cancel, Translate("Install.LeaveOut", "&Leave Out")}})) {
+        case QMessageBox::Yes: return TCopyClash::Replace;
+        case QMessageBox::Save: return TCopyClash::NewName;
+        default: return TCopyClash::LeaveOut;
+    }
+}
+
+}  // namespace
+
 void TFindMapsDlg::Install() {
     if (installer_) return;
     std::vector<TFoundMap> rows;
@@ -786,7 +810,9 @@ void TFindMapsDlg::Install() {
             }
         }
     }
-    installer_ = std::make_unique<TMapInstaller>(library_, targets_, std::move(rows));
+    TInstallTargets targets = targets_;
+    targets.AskCopyClash = AskCopyClash;
+    installer_ = std::make_unique<TMapInstaller>(library_, std::move(targets), std::move(rows));
     installStarted_ = true;
     installer_->ArchiveFolder = copyMaps_->isChecked() && QFileInfo(copyFolder_->text()).isDir()
                                     ? WithTrailingSlash(copyFolder_->text())
