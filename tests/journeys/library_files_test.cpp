@@ -365,6 +365,38 @@ TEST_F(LibraryFiles, WaypointTextGoesInAndOutAndCancelHarmsNothing) {
     EXPECT_TRUE(written.endsWith("#    Waypoint Name\r\n45.5000000,-73.2500000,Home\r\n"));
 }
 
+// A line whose position does not read (a name that holds the separator shifts the columns, a typo spoils a
+// coordinate) is left out, and the report names it; comment lines and the heading of the columns are no waypoints.
+TEST_F(LibraryFiles, TextAndPcx5LinesWhosePositionDoesNotReadAreNamedInTheReport) {
+    const auto report = [this] {
+        auto* box = Window().findChild<QMessageBox*>("ImportReport");
+        const QStringList lines = box ? box->text().split('\n') : QStringList();
+        if (box) box->close();
+        return lines;
+    };
+    Run("Waypoints");
+    User.Files({WriteHomeFile("club.txt",
+                              "# from the club\nName,Latitude,Longitude\nHome,45.5,-73.25\n"
+                              "Cafe, Bar,45.6,-73.3\n\nAway,4x6,-74\nMill,45.7,-73.4\n")})
+        .Accept("ImportFieldsDialog", [](QDialog& dialog) {
+            ChooseFields(dialog, {"Name", "Latitude", "Longitude"});
+        });
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(report(), QStringList({"From club.txt:", "    2 waypoints into \\Waypoints",
+                                     "    2 waypoints left out, their positions are impossible: Cafe, Away"}));
+
+    User.Files({WriteHomeFile("marks.grm",
+                              "H  SOFTWARE NAME & VERSION\nI  PCX5 2.09\n\nM  G WGS 84\nU  LAT LON DEG\n"
+                              "W  QUAY N45.5 E14.3 05-AUG-10 14:23:59 -9999\n"
+                              "W  MOLE N45,5 E14.3 05-AUG-10 14:23:59 -9999\n")});
+    Run("ImportWaypoints");
+    EXPECT_TRUE(User.Finished());
+    EXPECT_EQ(report(), QStringList({"From marks.grm:", "    1 waypoint into \\Waypoints",
+                                     "    1 waypoint left out, its position is impossible: MOLE"}));
+    EXPECT_EQ(App().Get<TWaypointLibrary>().ItemCount(), 3u);
+}
+
 TEST_F(LibraryFiles, RoutesPrintOneTableEach) {
     auto& routes = App().Get<TRouteLibrary>();
     for (const char* name : {"A", "B"}) routes.NewRouteInSelectedFolder(name).AddPoint({1, 2});

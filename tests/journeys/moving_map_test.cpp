@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -175,6 +176,55 @@ TEST_F(MovingMap, AfterAPauseInRecordingTheFirstFixLoggedStartsASegment) {
     Settle();
     ASSERT_EQ(track->Count(), 3);
     EXPECT_FALSE(track->Points().back().StartsSegment()) << "only the first after the pause";
+}
+
+// The reduction of the track being logged is undone with the fixes logged since; once the track was edited otherwise,
+// the undo would put back the old points alone, so it is no longer offered and every fix stays.
+TEST_F(MovingMap, UndoReductionOfTheLoggingTrackIsWithdrawnByAnyOtherEditAndNoFixIsLost) {
+    const TLatLong start{47, 8};
+    const auto sail = [&](int first, int count) {
+        for (int step = first; step < first + count; ++step) {
+            Clock.Advance(10s);
+            // A zigzag, so that the reduction leaves points out.
+            Device.Report(GreatCircleDestination(GreatCircleDestination(start, 100.0 * step, 0), step % 2 * 30.0, 90),
+                          5, 0);
+            Settle();
+        }
+    };
+    Run("TrackRecord");
+    sail(0, 12);
+    TCvn3Track& log = *App().Get<TTrackLibrary>().ActiveTrack();
+    ASSERT_EQ(log.Count(), 12);
+    TTrackExplorer& explorer = App().Get<TGPSTrackForm>().ShowTrackExplorer(log);
+    auto& undo = *explorer.findChild<QAction*>("UndoButton");
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"Calculate Speed", [&] { Press(explorer, "RecalcButton"); }},
+        {"Toggle Segment", [&] {
+             auto& grid = explorer.Grid();
+             emit grid.customContextMenuRequested({5, grid.rowViewportPosition(1) + 1});
+             Press(explorer, "ToggleSegment");
+             Child<QMenu>(explorer, "GridPopupMenu").close();
+             Settle();
+         }}};
+    int next = 12;
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        User.Accept("TrackReduceDlg", [](QDialog& dialog) { Press(dialog, "ReduceButton"); });
+        Press(explorer, "ReduceButton");
+        ASSERT_TRUE(User.Finished());
+        ASSERT_TRUE(undo.isEnabled());
+        sail(next, 3);
+        next += 3;
+        EXPECT_TRUE(undo.isEnabled()) << "logging alone keeps the undo";
+        const TLatLong lastFix = log.Points().back().Location;
+        const int count = log.Count();
+        edit();
+        EXPECT_FALSE(undo.isEnabled()) << "the edit withdraws the undo";
+        undo.trigger();
+        Settle();
+        EXPECT_EQ(log.Count(), count);
+        EXPECT_EQ(log.Points().back().Location, lastFix) << "the fixes logged since the reduction are kept";
+    }
 }
 
 TEST_F(MovingMap, ALogMovesTheBoatGrowsTheTrackAndRaisesBothAlarms) {

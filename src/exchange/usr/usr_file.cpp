@@ -170,8 +170,8 @@ void WriteUsrRoute(ByteWriter& out, const TWaypointIndex& index, const TCvnExcha
 
 void WriteUsrTrack(ByteWriter& out, const TCvnExchangeTrack& track, const TUsrStored& stored) {
     const std::uint16_t count = CheckedCount(track.Points.size(), "track points");
-    const std::uint8_t* flag = StoredOf(stored.TrackFlags, track.FileIndex);
-    out.Text32(track.Name).U8(flag ? *flag : 255).U16(count).U16(count);
+    const TUsrStoredTrack* kept = StoredOf(stored.Tracks, track.FileIndex);
+    out.Text32(track.Name).U8(kept ? kept->Flag : 255).U16(count).U16(kept ? kept->SecondCount : count);
     for (std::size_t start = 0; start < track.Points.size(); start += TrackBlockSize) {
         const std::size_t end = std::min(track.Points.size(), start + TrackBlockSize);
         out.U16(static_cast<std::uint16_t>(end - start));
@@ -182,6 +182,31 @@ void WriteUsrTrack(ByteWriter& out, const TCvnExchangeTrack& track, const TUsrSt
                 .U8(index == 0 || point.StartsSegment() ? 0 : 255);
         }
     }
+}
+
+/// The number of each waypoint: the one its file gave it, else the lowest that no other waypoint holds. There are
+/// fewer waypoints than numbers.
+std::vector<std::uint16_t> WaypointNumbers(const std::vector<TCvnExchangeWaypoint>& waypoints,
+                                           const TUsrStored& stored) {
+    std::vector<std::optional<std::uint16_t>> numbers;
+    std::vector<bool> taken(MaxCount + 1);
+    for (const TCvnExchangeWaypoint& waypoint : waypoints) {
+        const TUsrStoredWaypoint* kept = StoredOf(stored.Waypoints, waypoint.FileIndex);
+        std::optional<std::uint16_t> number = kept ? kept->Number : std::nullopt;
+        if (number && taken[*number]) number.reset();
+        if (number) taken[*number] = true;
+        numbers.push_back(number);
+    }
+    std::vector<std::uint16_t> given;
+    std::size_t free = 0;
+    for (const std::optional<std::uint16_t>& number : numbers) {
+        if (!number) {
+            while (taken[free]) ++free;
+            taken[free] = true;
+        }
+        given.push_back(number.value_or(static_cast<std::uint16_t>(free)));
+    }
+    return given;
 }
 
 /// A route whose point has no waypoint of its name and place brings one.
@@ -261,6 +286,7 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
         Waypoints.push_back(ReadWaypointRecord(in, Version));
         Waypoints.back().Number = number;
     }
+    ListedWaypoints = Waypoints.size();
     // Whole metres of the file give equal positions or ones far more than 1e-7 degree apart, so a route point is a
     // waypoint already exactly when its name and stored position are.
     std::set<std::tuple<QString, double, double>> places;
@@ -286,7 +312,7 @@ void TLowranceData::ReadFromBytes(const QByteArray& bytes) {
         track.Name = StripReservedNameChars(in.Text32());
         track.Flag = in.U8();
         const std::size_t count = in.CheckCount(in.U16(), 9);
-        in.U16();
+        track.SecondCount = in.U16();
         track.Points.reserve(count);
         // Blocks of any size, empty ones too, make up the declared count; one that would pass it is damage. Each
         // block count takes two bytes, so empty blocks up to the end of the data end as a file cut short.
@@ -312,9 +338,12 @@ TUsrContents ToUsrContents(const TLowranceData& file) {
     TUsrContents contents;
     contents.Icons = file.Icons;
     for (const TLowranceWP_V3& point : file.Waypoints) {
+        const std::size_t index = contents.Stored.Waypoints.size();
         contents.Waypoints.push_back(ToExchange(point));
-        contents.Waypoints.back().FileIndex = static_cast<int>(contents.Stored.Waypoints.size());
-        contents.Stored.Waypoints.push_back({point.Symbol, point.Flag});
+        contents.Waypoints.back().FileIndex = static_cast<int>(index);
+        contents.Stored.Waypoints.push_back(
+            {point.Symbol, point.Flag,
+             index < file.ListedWaypoints ? std::optional(static_cast<std::uint16_t>(point.Number)) : std::nullopt});
     }
     for (const TLowranceRoute& route : file.Routes) {
         TCvnExchangeRoute& record = contents.Routes.emplace_back();
@@ -328,8 +357,8 @@ TUsrContents ToUsrContents(const TLowranceData& file) {
     for (const TLowranceTrack& track : file.Tracks) {
         TCvnExchangeTrack& record = contents.Tracks.emplace_back();
         record.Name = track.Name;
-        record.FileIndex = static_cast<int>(contents.Stored.TrackFlags.size());
-        contents.Stored.TrackFlags.push_back(track.Flag);
+        record.FileIndex = static_cast<int>(contents.Stored.Tracks.size());
+        contents.Stored.Tracks.push_back({track.Flag, track.SecondCount});
         record.Points.reserve(track.Points.size());
         for (const TLowranceTrackPoint& point : track.Points) {
             // Whatever its flag says, the first point starts the line.
@@ -348,8 +377,9 @@ QByteArray WriteUsrFile(const TUsrContents& contents) {
     const std::int32_t version = std::ranges::any_of(contents.Waypoints, HasUsrDepth) ? 3 : 2;
     ByteWriter out;
     out.I32(version).U16(CheckedCount(contents.Waypoints.size(), "waypoints"));
+    const std::vector<std::uint16_t> numbers = WaypointNumbers(contents.Waypoints, contents.Stored);
     for (std::size_t index = 0; index < contents.Waypoints.size(); ++index) {
-        out.U16(static_cast<std::uint16_t>(index));
+        out.U16(numbers[index]);
         WriteUsrWaypoint(out, contents.Waypoints[index], version, contents.Stored);
     }
     out.U16(CheckedCount(contents.Routes.size(), "routes"));

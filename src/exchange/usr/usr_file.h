@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "libraries/formats/data_formats.h"
 #include "platform/errors.h"
@@ -50,6 +51,8 @@ struct TLowranceTrack {
     QString Name;
     /// As stored.
     std::uint8_t Flag = 255;
+    /// The header's second count, as stored; what it counts is the writer's own.
+    std::uint16_t SecondCount = 0;
     std::vector<TLowranceTrackPoint> Points;
 };
 
@@ -73,6 +76,8 @@ public:
     std::int32_t Version = 0;
     /// Every route point is here too, once.
     std::vector<TLowranceWP_V3> Waypoints;
+    /// How many of `Waypoints` the file's waypoint list held; the rest came from routes.
+    std::size_t ListedWaypoints = 0;
     std::vector<TLowranceRoute> Routes;
     std::vector<TLowranceIcon> Icons;
     std::vector<TLowranceTrack> Tracks;
@@ -86,10 +91,18 @@ public:
     const TLowranceWP_V3& GetWaypoint(int index) const;
 };
 
-/// A waypoint's symbol and flag, as its file stored them.
+/// A waypoint's symbol, flag and number, as its file stored them.
 struct TUsrStoredWaypoint {
     std::int32_t Symbol = FirstUsrSymbol;
     std::uint8_t Flag = 0;
+    /// None for a route point that the file's waypoint list did not hold.
+    std::optional<std::uint16_t> Number;
+};
+
+/// A track's flag and second count, as its file stored them.
+struct TUsrStoredTrack {
+    std::uint8_t Flag = 255;
+    std::uint16_t SecondCount = 0;
 };
 
 /// What the file that the records came from stored of them beside their fields, by their `FileIndex`, so that what
@@ -97,7 +110,7 @@ struct TUsrStoredWaypoint {
 struct TUsrStored {
     std::vector<TUsrStoredWaypoint> Waypoints;
     std::vector<std::uint8_t> RouteFlags;
-    std::vector<std::uint8_t> TrackFlags;
+    std::vector<TUsrStoredTrack> Tracks;
 };
 
 /// What a file is made of on the way out: positions on WGS84, times in UTC, lengths in metres.
@@ -110,12 +123,14 @@ struct TUsrContents {
 };
 
 /// Times from local to UTC, feet to metres, the markers of "none" to unknown. Route points keep their places. Each
-/// record's `FileIndex` is its place in its list of the file, and the file's symbols and flags are kept in `Stored`.
+/// record's `FileIndex` is its place in its list of the file, and the file's symbols, flags, waypoint numbers and
+/// track counts are kept in `Stored`.
 TUsrContents ToUsrContents(const TLowranceData& file);
 
 /// Throws EUsr, before anything is written, when a list is too long for its 16-bit count. A record that came from the
-/// file keeps the symbol and flag stored there; others get symbol 10000 and above from their icon, and flags 0 for
-/// waypoints and routes and 255 for tracks.
+/// file keeps the symbol, flag, number and second track count stored there; others get symbol 10000 and above from
+/// their icon, flags 0 for waypoints and routes and 255 for tracks, the lowest number that no other waypoint holds,
+/// and their point count.
 QByteArray WriteUsrFile(const TUsrContents& contents);
 
 /// The depth that the file stores, 0 for none.

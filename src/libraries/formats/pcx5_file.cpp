@@ -202,6 +202,12 @@ private:
                           .Time = ParseStamp(rest[0], rest[1]),
                           .Locked = true});
         }
+        // No run of fields reads as a position: the report names what was left out.
+        if (data_.Routes.empty()) {
+            data_.ImpossibleWaypoints << fields.value(0);
+        } else {
+            ++data_.ImpossiblePoints;
+        }
     }
 
     void Store(TCvnExchangeWaypoint waypoint) {
@@ -231,7 +237,10 @@ private:
 
 TExchangeData ReadWanted(const TReadRequest& request) {
     TExchangeData data = ReadPcx5(DecodeTextFile(ReadWholeFile(request.Path)));
-    if (!request.Wanted.testFlag(DataKind::Waypoints)) data.Waypoints.clear();
+    if (!request.Wanted.testFlag(DataKind::Waypoints)) {
+        data.Waypoints.clear();
+        data.ImpossibleWaypoints.clear();
+    }
     if (!request.Wanted.testFlag(DataKind::Routes)) data.Routes.clear();
     if (!request.Wanted.testFlag(DataKind::Tracks)) data.Tracks.clear();
     if (request.Wanted == DataKind::Tracks && data.IsEmpty()) throw EPcx5("No points in PCX track file");

@@ -127,11 +127,24 @@ std::optional<TCvnExchangeWaypoint> ParseTextRecord(const QString& line, const T
 TExchangeData ReadTextRecords(const QString& text, const TTextLayout& layout, DataKind kind) {
     TExchangeData data;
     bool afterGap = true;
+    // The first line that is no comment may head the columns.
+    bool headingPossible = true;
     for (const QString& line : SplitLines(text)) {
         if (line.isEmpty()) continue;
         const auto record = ParseTextRecord(line, layout, kind == DataKind::Routes);
         const bool startsSegment = std::exchange(afterGap, !record);
-        if (!record) continue;
+        const bool comment = line.startsWith('#');
+        const bool heading = !comment && std::exchange(headingPossible, false);
+        if (!record) {
+            // A line whose position does not read is left out; the report names it.
+            if (comment || heading) continue;
+            if (kind == DataKind::Waypoints) {
+                data.ImpossibleWaypoints << line.section(layout.Separator, 0, 0).trimmed();
+            } else {
+                ++data.ImpossiblePoints;
+            }
+            continue;
+        }
         if (kind == DataKind::Waypoints) {
             data.Waypoints.push_back(*record);
         } else if (kind == DataKind::Routes) {

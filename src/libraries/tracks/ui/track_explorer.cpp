@@ -98,6 +98,8 @@ void TTrackExplorer::BuildToolBar() {
 void TTrackExplorer::UpdateActions() {
     for (QAction* action : needPoints_) action->setEnabled(track_.Count() > 0);
     deleteAction_->setEnabled(grid_->Selection().has_value());
+    // Recording appends without moving the revision; after any other change the undo would drop points.
+    if (undo_ && track_.Revision() != undo_->Revision) undo_.reset();
     undoAction_->setEnabled(undo_.has_value());
 }
 
@@ -209,6 +211,7 @@ void TTrackExplorer::FillElevations() {
 void TTrackExplorer::RecalcSpeeds() {
     track_.RecalcLegsAndSpeeds();
     grid_->viewport()->update();
+    UpdateActions();
 }
 
 void TTrackExplorer::ForgetUndo() {
@@ -251,10 +254,10 @@ void TTrackExplorer::EditPoint() {
 }
 
 void TTrackExplorer::Undo() {
+    UpdateActions();
+    if (!undo_) return;
     TUndo undo = *std::exchange(undo_, std::nullopt);
-    if (track_.Revision() == undo.Revision) {
-        std::ranges::copy(track_.Points().subspan(undo.Count), std::back_inserter(undo.Points));
-    }
+    std::ranges::copy(track_.Points().subspan(undo.Count), std::back_inserter(undo.Points));
     track_.SetPoints(std::move(undo.Points));
     ReportSelection();
 }
