@@ -17,12 +17,15 @@
 #include "libraries/waypoints/ui/waypoints_window.h"
 #include "maplibrary/map_library.h"
 #include "maplibrary/ui/library_window.h"
+#include "marine/ais/nmea_vdm.h"
 #include "platform/component_library.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "receivers/garmin/garmin_usb.h"
 #include "receivers/garmin/ui/transfer_complete_form.h"
 #include "support/app/journey.h"
+#include "support/marine/ais_sentences.h"
+#include "support/pty_peer.h"
 #include "support/receivers/garmin/garmin_receiver.h"
 #include "support/receivers/garmin/garmin_usb_device.h"
 
@@ -60,18 +63,20 @@ protected:
         EXPECT_TRUE(User.Finished());
     }
 
-    /// The program's own USB model, with the simulated receiver in place of libusb, chosen.
-    void ChooseSimulatedUsb() {
+    /// The program's own USB model, with the simulated receiver in place of libusb, chosen. `setUp` makes the receiver
+    /// what the journey needs; one that answers at once is known before the journey goes on.
+    void ChooseSimulatedUsb(const std::function<void(TSimulatedGarminUsb&)>& setUp = {}) {
         constexpr int SimulatedUsbModel = 90;
         auto& receiver = App().Get<TGpsReceiver>();
         const TLibraries libraries = App().Get<TLibraries>();
         receiver.Models.Add({.Number = SimulatedUsbModel,
                              .Name = "Garmin USB",
                              .CreateDriver =
-                                 [this, libraries] {
+                                 [this, libraries, setUp] {
                                      auto device = std::make_unique<TSimulatedGarminUsb>();
                                      UsbDevice = device.get();
                                      device->Tracks = {{"NOON", 2, {{52.5, 5.25, 1086004800, 1, true}}}};
+                                     if (setUp) setUp(*device);
                                      auto driver = std::make_unique<TGarminUSB>(libraries, std::move(device));
                                      QObject::connect(driver.get(), &TGarminUSB::OnTransferComplete, &Window(), [this] {
                                          TTransferCompleteForm::ShowTransferComplete(&Window());
@@ -80,6 +85,7 @@ protected:
                                  },
                              .UsesSerialPort = false});
         receiver.ApplyModel(SimulatedUsbModel);
+        if (UsbDevice->UnansweredProductRequests > 0) return;
         ASSERT_TRUE(WaitUntil([&] { return !receiver.Driver().InfoText().isEmpty(); }));
     }
 
@@ -383,4 +389,55 @@ TEST_F(GarminJourney, AnotherModelWaitsForTheEndOfAUsbDownload) {
     choose("Garmin PVT");
     EXPECT_EQ(receiver.Model().Number, GarminPvtModel);
     gps.hide();
+}
+
+TEST_F(GarminJourney, AReceiverHeardOnTheAisPortWaitsWhileAUsbRouteUploadAsksForTheRouteNumberLate) {
+    // An AIS receiver on a port of its own, with GPS Auto Detect on: a receiver of positions heard there is offered to
+    // the GPS once the GPS has been silent for a while.
+    TPtyPeer ais;
+    User.Accept("CommSettingsDlg",
+                [&](QDialog& dialog) { dialog.findChild<QComboBox*>()->setCurrentText(ais.PortName()); });
+    Run("AisPort");
+    auto& receiver = App().Get<TGpsReceiver>();
+    receiver.Scanner().ListPorts = [] { return QStringList(); };
+    GpsAutoDetect.Set(true);
+    int mmsi = 0;
+    const auto speakOnAisPort = [&] {
+        Clock.Advance(11s);
+        ais.Send(QByteArray("$GPGLL,5000.00,N,00400.00,W,120000,A*3A\r\n") + AisSentence({++mmsi, {50, -4}}).c_str());
+        return WaitUntil([&] { return App().Get<TCvnNmeaVdm>().FindVessel(mmsi) != nullptr; });
+    };
+
+    // A receiver that numbers its routes and is still waking up: it tells its protocols only after the upload began.
+    ChooseSimulatedUsb([](TSimulatedGarminUsb& device) {
+        device.UnansweredProductRequests = 2;
+        for (auto& [tag, number] : device.Protocols) {
+            if (tag == 'D' && number == 202) number = 201;
+        }
+    });
+    const QString usb = receiver.Model().Name;
+    TCvnRoute& route = App().Get<TRouteLibrary>().NewRouteInSelectedFolder("BACK");
+    route.AddPoint({51.5, 4.5}, "A");
+    route.AddPoint({51.6, 4.6}, "B");
+    Run("Routes");
+    auto& routes = App().Get<TCvnRouteForm>();
+    routes.SelectRoute(route);
+    User.Handle("GarRouteNoDlg",
+                [&](QDialog& dialog) {
+                    UsbDevice->Unplug();
+                    EXPECT_TRUE(WaitUntil([&] { return !receiver.Driver().Transfer().IsRunning(); }));
+                    EXPECT_TRUE(speakOnAisPort());
+                    EXPECT_EQ(receiver.Model().Name, usb) << "the question keeps its receiver";
+                    dialog.accept();
+                })
+        .MessageInAnyOrder("The connection to the GPS was lost.");
+    Press(routes, "UploadButton");
+    EXPECT_TRUE(WaitUntil([&] {
+        Clock.Advance(500ms);
+        return User.Finished();
+    }));
+    Settle();
+
+    ASSERT_TRUE(speakOnAisPort());
+    EXPECT_EQ(receiver.Model().Number, NmeaModel) << "after the question, the receiver heard is taken";
 }

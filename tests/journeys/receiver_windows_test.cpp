@@ -793,6 +793,36 @@ TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsWhileARouteUploadAsksForT
     EXPECT_EQ(receiver.Model().Number, NmeaModel) << "after the upload, the receiver heard is taken";
 }
 
+TEST_F(ReceiverWindows, AReceiverHeardOnTheAisPortWaitsWhileAPulledCableIsToldAfterAWaitingDownload) {
+    TPtyPeer ais;
+    ListenOnAisPort(ais);
+    auto& receiver = App().Get<TGpsReceiver>();
+    auto& waypoints = Waypoints();
+    int mmsi = 0;
+    for (const auto& [model, window] : {std::pair<QString, QString>{"MLR", "MLRDownloadDialog"},
+                                        {"Standard Horizon", "StandardHorizonDownloadDlg"}}) {
+        TSimulatedSentenceReceiver device;
+        Choose(model, device);
+        User.Handle(window,
+                    [&](QDialog& dialog) {
+                        device.Unplug();
+                        EXPECT_TRUE(RunUntil([&] { return !dialog.isVisible(); }));
+                    })
+            .Handle("MessageBox", [&](QDialog& box) {
+                EXPECT_TRUE(SpeakOnAisPort(ais, ++mmsi));
+                EXPECT_EQ(receiver.Model().Name, model) << "the download keeps its receiver while it tells why";
+                box.accept();
+            });
+        Press(waypoints, "DownloadAction");
+        Settle();
+        EXPECT_TRUE(User.Finished()) << qPrintable(model);
+        EXPECT_EQ(LastTransfer().State(), TransferState::Failed);
+
+        ASSERT_TRUE(SpeakOnAisPort(ais, ++mmsi));
+        EXPECT_EQ(receiver.Model().Number, NmeaModel) << "after the download, the receiver heard is taken";
+    }
+}
+
 TEST_F(ReceiverWindows, ARouteDeletedWhileItsUploadAsksForTheRouteNumberReachesTheReceiverAsItWas) {
     TSimulatedBrunton device;
     Choose("Silva / Brunton", device);

@@ -67,12 +67,15 @@ std::optional<bool> RunOnLogger(TGpsReceiver& receiver, const TLibraries& librar
 }
 
 /// The receivers whose downloads wait in a window of their own until the user closes it. Gives false for the others,
-/// whose downloads show the transfer window.
-bool RunWaitingDownload(TCvnGPS& driver, void (TCvnGPS::*download)()) {
+/// whose downloads show the transfer window. The receiver stays busy until the window, and the box that tells why a
+/// download failed, have gone, so that no other model frees the driver meanwhile.
+bool RunWaitingDownload(TGpsReceiver& receiver, void (TCvnGPS::*download)()) {
+    TCvnGPS& driver = receiver.Driver();
     auto* mlr = qobject_cast<TMLR*>(&driver);
     auto* horizon = qobject_cast<TStandardHorizon*>(&driver);
     if (!mlr && !horizon) return false;
     if (driver.Transfer().IsRunning()) return true;
+    const TGpsReceiver::TCommand busy(receiver);
     driver.Transfer().Reset();
     (driver.*download)();
     if (mlr) {
@@ -97,7 +100,7 @@ void Connect(TReceiverTransfers<TItems...>& transfers, TGpsReceiver& receiver, T
     };
     transfers.Download = [&window, &receiver, download, loggerDownload, libraries] {
         if (RunOnLogger(receiver, libraries, loggerDownload)) return;
-        if (RunWaitingDownload(receiver.Driver(), download)) return;
+        if (RunWaitingDownload(receiver, download)) return;
         window.RunTransfer([download](TCvnGPS& driver) { (driver.*download)(); });
     };
 }

@@ -83,13 +83,18 @@ void TCvnGPSForm::ShowModelPage() {
 bool TCvnGPSForm::RunTransfer(const std::function<void(TCvnGPS&)>& start) {
     const QPointer<TCvnGPS> driver = &receiver_.Driver();
     if (driver->Transfer().IsRunning()) return false;
-    // The driver may ask for a route number before the transfer begins.
+    // The driver may ask for a route number before the transfer begins, or later, from the midst of its packets
+    // once the receiver has told what it can do. The receiver stays busy while a question is up, so that no other
+    // model frees the driver that waits for the answer.
     const TGpsReceiver::TCommand busy(receiver_);
-    driver->AskRouteNumber = [](const TRouteNumberRequest& request) {
+    TGpsReceiver& receiver = receiver_;
+    driver->AskRouteNumber = [&receiver](const TRouteNumberRequest& request) {
+        const TGpsReceiver::TCommand asking(receiver);
         TGarRouteNoDlg dialog(request, QApplication::activeWindow());
         return dialog.Execute() ? std::optional(dialog.RouteNumber()) : std::nullopt;
     };
-    driver->AskToRetry = [](const QString& question) {
+    driver->AskToRetry = [&receiver](const QString& question) {
+        const TGpsReceiver::TCommand asking(receiver);
         return ShowMessageBox(question, MessageKind::Error, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
     };
     driver->Transfer().Reset();

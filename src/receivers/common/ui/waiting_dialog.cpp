@@ -27,6 +27,8 @@ bool TWaitingDownloadDlg::Execute() {
     if (!transfer_) return false;
     // Escape or the window's own close button end it as Close does.
     transfer_->Finish();
-    if (transfer_->State() == TransferState::Failed) ShowErrorBox(transfer_->StatusText());
-    return transfer_->State() == TransferState::Done;
+    // Read before the box: the driver, and its transfer with it, may go while the user reads why it failed.
+    const TransferState state = transfer_->State();
+    if (state == TransferState::Failed) ShowErrorBox(transfer_->StatusText());
+    return state == TransferState::Done;
 }
