@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include "core/geo/angles.h"
@@ -328,6 +329,28 @@ TEST(EarthLayers, RestoreAllUndoesDeleteAllBeforeTheWindowCloses) {
         window.reject();
     }
     EXPECT_EQ(layers.Count(), 0);
+}
+
+// With several layers selected the name box shows one of them, and typing renames that one, not the current row.
+TEST(EarthLayers, TypingInTheNameBoxRenamesTheLayerItShows) {
+    TCvnFeatureList layers(nullptr, "CORVANE-OB", 7);
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, "", "", LayerKind::Lines, "", "Alpha"));
+    layers.Add(std::make_unique<TCvnFeature>(layers, 224, true, "", "", LayerKind::Lines, "", "Bravo"));
+    TFormShowTransparency window(nullptr, layers, {}, {});
+    auto& list = Child<QListWidget>(window, "LayerList");
+    auto& name = Child<QLineEdit>(window, "NameEdit");
+    // Bravo selected, then Alpha pressed twice with Ctrl: Alpha is the current row but no longer selected.
+    list.setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    list.setCurrentRow(0, QItemSelectionModel::Select);
+    list.setCurrentRow(0, QItemSelectionModel::Deselect);
+    ASSERT_EQ(name.text(), "Bravo");
+    name.selectAll();
+    QTest::keyClicks(&name, "Harbour approach");
+    EXPECT_EQ(layers.DisplayName(1), "Harbour approach");
+    EXPECT_EQ(layers.DisplayName(0), "Alpha");
+    EXPECT_EQ(list.item(1)->text(), "Harbour approach");
+    EXPECT_EQ(list.item(0)->text(), "Alpha");
+    window.reject();
 }
 
 /// The folder is shared: another edition's layer file lies beside this one's, with its own picture.

@@ -106,6 +106,7 @@ void TFormShowTransparency::ShowCurrent() {
                                                                           : selected.front();
     const TCvnFeature* layer = item ? layers_.GetLayer(item->data(Qt::UserRole).toInt()) : nullptr;
     const bool active = layer && !layer->Removed;
+    shownLayer_ = active ? item->data(Qt::UserRole).toInt() : -1;
     nameEdit_->setText(active ? layers_.DisplayName(item->data(Qt::UserRole).toInt()) : QString());
     showCheck_->setChecked(active && layer->Visible);
     transparency_->setValue(active ? std::clamp(PositionOfOpacity(layer->Opacity), LeastPosition, MostPosition)
@@ -143,12 +144,15 @@ void TFormShowTransparency::TransparencyChanged() {
 }
 
 void TFormShowTransparency::NameEdited() {
-    QListWidgetItem* item = list_->currentItem();
-    if (filling_ || !item) return;
-    const int index = item->data(Qt::UserRole).toInt();
+    if (filling_ || shownLayer_ < 0) return;
+    // The layer that the box shows, which need not be the current row when several are selected.
+    const int index = shownLayer_;
     const QString name = nameEdit_->text().trimmed();
     layers_.SetDisplayName(index, name.isEmpty() ? layers_.GetLayer(index)->Title : name);
-    item->setText(layers_.DisplayName(index));
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        if (item->data(Qt::UserRole).toInt() == index) item->setText(layers_.DisplayName(index));
+    }
 }
 
 void TFormShowTransparency::DeleteSelected() {

@@ -39,6 +39,8 @@ private:
     std::function<void()> opacityChanged_;
     std::function<void()> visibilityChanged_;
     bool filling_ = false;
+    /// The layer whose name the name box shows, and which typing there renames; -1 for none.
+    int shownLayer_ = -1;
     bool allDeleted_ = false;
     QListWidget* list_;
     QLineEdit* nameEdit_;
