@@ -266,6 +266,10 @@ void TBonusDiskForm::accept() {
     ReportErrors([this] { Install(); });
 }
 
+int TBonusDiskForm::InstalledCount() const {
+    return installedCount_;
+}
+
 int TBonusDiskForm::CheckedCount() const {
     int count = 0;
     for (int i = 0; i < list_->count(); ++i) count += list_->item(i)->checkState() == Qt::Checked;

@@ -57,7 +57,7 @@ public:
     /// The errors of the items that failed, once OK was pressed.
     const QStringList& Errors() const { return errors_; }
     /// The items installed without a failure, once OK was pressed.
-    int InstalledCount() const { return installedCount_; }
+    int InstalledCount() const;
     int CheckedCount() const;
     void SetChecked(int row, bool checked);
     /// Installs the checked items.
