@@ -111,6 +111,10 @@ TEST_F(MapPanes, TheZoomButtonReadsTheZoomOfEachMapAndTheZoomModeTellsItInTheSta
     Run("ZoomIn");
     EXPECT_EQ(ZoomButton().text(), ZoomText());
     EXPECT_TRUE(Pane("StatusPane").text().isEmpty());
+    // What the pointer was over on one map (a chart tells its cell and scale) is not said of the next.
+    Pane("StatusPane").setText("US4HA23M 1:80000");
+    OpenChart("Mere");
+    EXPECT_TRUE(Pane("StatusPane").text().isEmpty()) << Pane("StatusPane").text().toStdString();
 }
 
 TEST_F(MapPanes, TheCursorPaneTurnsMaroonOffTheMapAndTheDistanceShowsFromThePress) {

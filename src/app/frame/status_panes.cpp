@@ -140,11 +140,13 @@ TStatusPanes::TStatusPanes(QMainWindow& window, TCvnMap& view, const TGpsReceive
     connect(&view, &TCvnMap::OnViewChanged, this, &TStatusPanes::UpdateScalePane);
     connect(&view, &TCvnMap::OnViewChanged, this, &TStatusPanes::UpdateCaption);
     scale_->setAccessibleName(Translate("F0308100", "Map Scale"));
-    for (const auto signal : {&TCvnMap::OnZoomChange, &TCvnMap::OnMapChange}) {
-        connect(&view, signal, this, [this] {
-            if (ShowsZoom && !StatusHeld) ShowStatus(ZoomPercentText(view_));
-        });
-    }
+    connect(&view, &TCvnMap::OnZoomChange, this, [this] {
+        if (ShowsZoom && !StatusHeld) ShowStatus(ZoomPercentText(view_));
+    });
+    // What the pointer was over belongs to the map that went; the new one tells of itself once the pointer moves.
+    connect(&view, &TCvnMap::OnMapChange, this, [this] {
+        if (!StatusHeld) ShowStatus(ShowsZoom ? ZoomPercentText(view_) : QString());
+    });
     for (const auto signal : {&TFixSource::OnLocationChanged, &TFixSource::OnTimeChanged}) {
         connect(&receiver, signal, this, &TStatusPanes::ShowFix);
     }
