@@ -500,6 +500,25 @@ TEST_F(Installer, AsksOnceBeforeTwoCopiesWouldShareOneFile) {
     }
 }
 
+// An engine's index is a map by its name alone: it takes no new name, and the one in the copy folder stays.
+TEST_F(Installer, AnEngineIndexOfTheCopyFolderIsKeptAndTheNewOneNamedAsNotCopied) {
+    const QString there = WriteHomeFile("copy/idx/NORM.INI", "old index");
+    TFoundMap row = Row(WriteHomeFile("card/K/NORM.INI", "new index"), "idx");
+    row.Removable = row.CopyFlag = true;
+    row.CopyDestination = HomePath("copy/idx/");
+    TFoundMap other = Row(WriteHomeFile("card/M/map.map", "A"), "idx");
+    other.Removable = other.CopyFlag = true;
+    other.CopyDestination = HomePath("copy/other/");
+    targets.AskCopyClash = [](const QStringList&) { return TCopyClash::NewName; };
+    const QStringList failures = Run({row, other});
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_THAT(failures.front().toStdString(), testing::HasSubstr("NORM.INI keeps its name"));
+    EXPECT_EQ(ReadWholeFile(there), "old index");
+    EXPECT_EQ(QDir(HomePath("copy/idx/")).entryList(QDir::Files), QStringList("NORM.INI"));
+    EXPECT_FALSE(library.FindMapByFilePath(HomePath("card/K/NORM.INI")));
+    EXPECT_TRUE(QFile::exists(HomePath("copy/other/map.map"))) << "the other maps are copied as ever";
+}
+
 TEST_F(Installer, KeepsArchiveMembersInsideTheirFolder) {
     TZipWriter zip;
     zip.Add("GB/GB100001.000", "cell");

@@ -353,6 +353,15 @@ void TMapInstaller::PlanCopies() {
         }
         for (const int i : clashing) {
             TFoundMap& row = rows_[i];
+            // An engine's index is known by its name alone: renamed, it would be no map.
+            if (IsEngineIndex(FileNameOf(row.FileName))) {
+                leftOut[i] = true;
+                Fail(row.Folder + row.FileName, Format(Translate("Install.KeepsItsName",
+                                                                 "%s keeps its name, and a file of that name is in the "
+                                                                 "copy folder already: it was not copied."),
+                                                       row.FileName));
+                continue;
+            }
             const QString base = BaseNameOf(row.FileName);
             const auto targetOf = [&](const TCopy& copy, const QString& newBase) {
                 const auto renamed = RenamedAlike(row, copy.Source.mid(row.Folder.size()), newBase);
