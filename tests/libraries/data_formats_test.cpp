@@ -1,6 +1,7 @@
 #include "core/geo/great_circle.h"
 #include "core/profile/icon_files.h"
 #include "core/profile/program_folders.h"
+#include "geodesy/datums/display_datums.h"
 #include "geodesy/datums/grid_datums.h"
 #include "libraries/formats/import_records.h"
 #include "libraries/formats/loc_file.h"
@@ -64,6 +65,9 @@ TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
                                                  {Sweref99, {59.3, 18}},       {Swiss, {47, 7.4}},
                                                  {Uk, {51.5, -0.1}},           {User, {40, 1}}};
     std::size_t tried = 0;
+    // The screen shows another datum than WGS84: the file's positions do not move with it.
+    const TDatum shown = CreateOsgb36Datum();
+    SetDisplayDatum(&shown);
     for (const TField& field : BuildWaypointFieldCatalogue().Export) {
         if (field.Id != Grid) continue;
         TTextLayout layout{.Fields = {field, {Name}},
@@ -76,6 +80,7 @@ TEST_F(DataFormats, EveryGridComesBackWithTheFieldAfterIt) {
         EXPECT_EQ(read.Waypoints[0].Name, waypoint.Name());
     }
     EXPECT_EQ(tried, places.size());
+    SetDisplayDatum(nullptr);
 }
 
 TEST(TextHeader, NamesTheDatumForAPositionColumnBeforeAnyUserGrid) {

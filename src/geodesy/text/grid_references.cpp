@@ -206,11 +206,15 @@ QString FormatMgrs(const TLatLong& location, const TDatum& datum, const TMgrsSty
 }
 
 TLatLong MgrsToLatLong(const QString& text) {
+    return MgrsToLatLong(text, ShownDatum());
+}
+
+TLatLong MgrsToLatLong(const QString& text, const TDatum& datum) {
     const QString reference = Normalised(text);
     if (reference.size() < ShortestReference) throw MGRSError(Translate("G02480", "Military Grid - Too Short"));
     const bool polar = QLatin1String("ABYZ").contains(reference[0]);
     const TUtmPoint point = polar ? ReadPolarReference(reference) : ReadUtmReference(reference);
-    return GridOn(ShownDatum()).ToLatLong(point);
+    return GridOn(datum).ToLatLong(point);
 }
 
 QString FormatUkGrid(const TLatLong& location) {

@@ -26,8 +26,10 @@ TMgrsStyle UserMgrsStyle();
 /// On the shown datum, in the user's style. Throws ECorvaneConvert for what is no location.
 QString FormatMgrs(const TLatLong& location);
 QString FormatMgrs(const TLatLong& location, const TDatum& datum, const TMgrsStyle& style = UserMgrsStyle());
-/// The middle of the reference's cell, or its corner near the poles. Throws MGRSError.
+/// The middle of the reference's cell, or its corner near the poles, read on the shown datum. Throws MGRSError.
 TLatLong MgrsToLatLong(const QString& text);
+/// Read on that datum, as a file's reference written on it.
+TLatLong MgrsToLatLong(const QString& text, const TDatum& datum);
 
 /// "TQ 12000 34000"; stars outside the grid.
 QString FormatUkGrid(const TLatLong& location);

@@ -2,6 +2,7 @@
 
 #include "core/geo/lat_long_box.h"
 #include "core/text/nmea_fields.h"
+#include "geodesy/datums/datum.h"
 #include "geodesy/text/grid_references.h"
 #include "geodesy/text/national_grids.h"
 #include "geodesy/text/utm_text.h"
@@ -48,7 +49,8 @@ std::optional<TLatLong> UtmPosition(const TPositionColumns& columns, const TText
 }
 
 std::optional<TLatLong> GridPosition(DisplayGrid grid, const QStringList& columns, const TTextLayout& layout) {
-    if (grid == DisplayGrid::Mgrs) return MgrsToLatLong(columns.value(0));
+    // Files give MGRS on WGS84, as the writer does, whatever datum the screen shows.
+    if (grid == DisplayGrid::Mgrs) return MgrsToLatLong(columns.value(0), DefaultDatum());
     if (grid == DisplayGrid::Uk) return UkGridRefToLatLong(columns.value(0));
     const auto easting = ParseDouble(columns.value(0));
     const auto northing = ParseDouble(columns.value(1));
