@@ -349,6 +349,12 @@ TEST_F(GarminSerial, DownloadsIntoTheLibraries) {
     EXPECT_FALSE(tracks.front()->IsUpdating());
 }
 
+// The receiver ends its name with a zero byte, and may add other texts after it: the name is what comes before.
+TEST_F(GarminSerial, TheReceiversNameEndsAtItsZeroByte) {
+    EXPECT_TRUE(Driver().InfoText().endsWith("Name: Simulated receiver")) << Driver().InfoText().toStdString();
+    EXPECT_FALSE(Driver().InfoText().contains(QChar(0)));
+}
+
 TEST_F(GarminSerial, RouteDownloadsReuseTheLibrarysWaypointsAsTheyAre) {
     for (TWaypointIconInstaller icons; icons.Step();) {
     }

@@ -336,7 +336,9 @@ void TGarminDriver::HandleProductData(const QByteArray& data) {
         ByteReader in(data);
         const int productId = in.U16();
         const int version = in.I16();
-        const QString description = FromAnsi(data.mid(4));
+        // The name ends at a zero byte; what a receiver sends after it (more texts) is not part of it.
+        const QByteArray rest = data.mid(4);
+        const QString description = FromAnsi(rest.left(rest.indexOf('\0') < 0 ? rest.size() : rest.indexOf('\0')));
         const QString text = Translate("G09950", "GPS ID:") + ' ' + QString::number(productId) + "\r\n" +
                              Translate("G09960", "Version:") + ' ' + QString::number(version) + "\r\n" +
                              Translate("G09970", "Name:") + ' ' + description;
