@@ -232,6 +232,11 @@ TEST_F(MapExportJourney, TheWholeChartIsSavedAsAPictureOfItsOwnSize) {
     Run("SaveMapImage");
     EXPECT_EQ(QImageReader(bmp).size(), QSize(637, 665));
     EXPECT_TRUE(View().HasSelection());
+    // A name of another kind of picture is refused, rather than given a bitmap under it.
+    const QString png = HomePath("Chart.png");
+    User.File(png).Message("please name the file with the extension .bmp, not Chart.png");
+    Run("SaveMapImage");
+    EXPECT_FALSE(QFile::exists(png));
 
     auto& file = Child<QMenu>(Window(), "FileMenu");
     file.popup(Window().mapToGlobal(QPoint(10, 30)));

@@ -15,6 +15,7 @@
 #include "mapview/print/ui/print_dialogs.h"
 #include "mapview/raster/map_scroll_box.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 
@@ -162,14 +163,29 @@ void TMapExporter::ExportMapFile(const QString& path) {
     map->ExportMapCopy(path);
 }
 
+namespace {
+
+/// The pictures are bitmaps: a name that says another kind would be a file that lies about what it holds.
+const QString& BitmapName(const QString& path) {
+    if (!HasExtension(path, ".bmp")) {
+        throw ECorvane(Format(Translate("Export.BitmapOnly",
+                                        "Map pictures are saved as bitmaps: please name the "
+                                        "file with the extension .bmp, not %s."),
+                              FileNameOf(path)));
+    }
+    return path;
+}
+
+}  // namespace
+
 QString TMapExporter::SaveSelectionImage() {
     return AskAndRun(Translate("Export.SaveSelection", "Save Selection"),
                      {Translate("Export.BmpFilter", "Bitmap Files (*.bmp)")},
-                     [this](const QString& path) { SaveImage(path, true); });
+                     [this](const QString& path) { SaveImage(BitmapName(path), true); });
 }
 
 QString TMapExporter::SaveMapImage() {
     return AskAndRun(Translate("Export.SaveMapImage", "Save Map Image"),
                      {Translate("Export.BmpFilter", "Bitmap Files (*.bmp)")},
-                     [this](const QString& path) { SaveImage(path, false); });
+                     [this](const QString& path) { SaveImage(BitmapName(path), false); });
 }
