@@ -470,14 +470,14 @@ TEST_F(Installer, AsksOnceBeforeTwoCopiesWouldShareOneFile) {
         const char* Folder;
         QStringList Copied;
     } cases[] = {
-        {TCopyClash::NewName, "new", {"map (2).map", "map.map"}},
-        {TCopyClash::LeaveOut, "out", {"map.map"}},
+        {TCopyClash::NewName, "new", {"map (2).kap", "map.kap"}},
+        {TCopyClash::LeaveOut, "out", {"map.kap"}},
     };
     for (const auto& [answer, folder, copied] : cases) {
         SCOPED_TRACE(folder);
         std::vector<TFoundMap> rows;
         for (const char* from : {"A", "B"}) {
-            TFoundMap row = Row(WriteHomeFile(QString("card/%1/map.map").arg(from), from), folder);
+            TFoundMap row = Row(WriteHomeFile(QString("card/%1/map.kap").arg(from), from), folder);
             row.Removable = row.CopyFlag = true;
             row.CopyDestination = HomePath("copy/") + folder + '/';
             rows.push_back(row);
@@ -489,13 +489,13 @@ TEST_F(Installer, AsksOnceBeforeTwoCopiesWouldShareOneFile) {
             return answer;
         };
         EXPECT_TRUE(Run(rows).isEmpty());
-        EXPECT_EQ(asked, QStringList(HomePath("copy/") + folder + "/map.map"));
+        EXPECT_EQ(asked, QStringList(HomePath("copy/") + folder + "/map.kap"));
         const QString to = HomePath("copy/") + folder + '/';
         EXPECT_EQ(QDir(to).entryList(QDir::Files, QDir::Name), copied);
-        EXPECT_EQ(ReadWholeFile(to + "map.map"), "A");
+        EXPECT_EQ(ReadWholeFile(to + "map.kap"), "A");
         EXPECT_EQ(library.FindMapByPath(QString("\\%1\\map (2)").arg(folder)) != nullptr, copied.size() == 2);
         if (copied.size() == 2) {
-            EXPECT_EQ(ReadWholeFile(to + "map (2).map"), "B");
+            EXPECT_EQ(ReadWholeFile(to + "map (2).kap"), "B");
         }
     }
 }
@@ -517,6 +517,26 @@ TEST_F(Installer, AnEngineIndexOfTheCopyFolderIsKeptAndTheNewOneNamedAsNotCopied
     EXPECT_EQ(QDir(HomePath("copy/idx/")).entryList(QDir::Files), QStringList("NORM.INI"));
     EXPECT_FALSE(library.FindMapByFilePath(HomePath("card/K/NORM.INI")));
     EXPECT_TRUE(QFile::exists(HomePath("copy/other/map.map"))) << "the other maps are copied as ever";
+
+    // A calibration that names its picture inside cannot take a new name either: renamed, it would show the other.
+    const QString calibration = WriteHomeFile("copy/cal/chart.map", "theirs");
+    TFoundMap named = Row(WriteHomeFile("card/C/chart.map", "ours"), "cal");
+    named.Removable = named.CopyFlag = true;
+    named.CopyDestination = HomePath("copy/cal/");
+    EXPECT_TRUE(Run({named, other}).join('|').contains("chart.map keeps its name"));
+    EXPECT_EQ(ReadWholeFile(calibration), "theirs");
+    EXPECT_FALSE(QFile::exists(HomePath("copy/cal/chart (2).map")));
+
+    // Only a note that the maps of the folder share is there already: it stays, and the set is copied beside it.
+    const QString note = WriteHomeFile("copy/notes/readme.txt", "our note");
+    TFoundMap set = Row(WriteHomeFile("card/N/NORM.INI", "index"), "notes");
+    WriteHomeFile("card/N/readme.txt", "their note");
+    set.Removable = set.CopyFlag = true;
+    set.CopyDestination = HomePath("copy/notes/");
+    const QStringList left = Run({set});
+    EXPECT_FALSE(left.join('|').contains("keeps its name")) << left.join('|').toStdString();
+    EXPECT_EQ(ReadWholeFile(note), "our note");
+    EXPECT_EQ(ReadWholeFile(HomePath("copy/notes/NORM.INI")), "index");
 }
 
 TEST_F(Installer, KeepsArchiveMembersInsideTheirFolder) {

@@ -206,6 +206,13 @@ bool IsPartOfMap(const TFoundMap& row, const QString& relative) {
     return false;
 }
 
+/// Whether the map can be copied under another name, its companions renamed alike: its file names no other.
+bool TakesNewName(const TFoundMap& row) {
+    static const QStringList alone{".TIF", ".TIFF", ".JPG", ".JPEG", ".PNG", ".BMP",
+                                   ".GIF", ".PCX",  ".ECW", ".KAP",  ".IMG"};
+    return !IsEngineIndex(row.FileName) && alone.contains(row.Format);
+}
+
 /// Whether two files hold the same bytes, read a piece at a time, as maps can be large.
 bool SameContents(const QString& first, const QString& second) {
     QFile a(first);
@@ -353,13 +360,27 @@ void TMapInstaller::PlanCopies() {
         }
         for (const int i : clashing) {
             TFoundMap& row = rows_[i];
-            // An engine's index is known by its name alone: renamed, it would be no map.
-            if (IsEngineIndex(FileNameOf(row.FileName))) {
-                leftOut[i] = true;
-                Fail(row.Folder + row.FileName, Format(Translate("Install.KeepsItsName",
-                                                                 "%s keeps its name, and a file of that name is in the "
-                                                                 "copy folder already: it was not copied."),
-                                                       row.FileName));
+            // Only a map whose file stands alone, its companions named after it, can take a new name: an engine's
+            // index is known by its name, a chart's header names its picture, cells and overlays share their folder's
+            // files. Such a map is left out when one of its own files clashes; a file that the maps of the folder
+            // share keeps the copy there.
+            if (!TakesNewName(row)) {
+                const auto ofItsOwn = [&](const TCopy& copy) {
+                    const bool named =
+                        BaseNameOf(copy.Target).compare(BaseNameOf(row.FileName), Qt::CaseInsensitive) == 0;
+                    return clashTargets.contains(copy.Target) && (copy.OfMap || named);
+                };
+                const auto part = std::ranges::find_if(planned[i], ofItsOwn);
+                if (part != planned[i].end()) {
+                    leftOut[i] = true;
+                    Fail(row.Folder + row.FileName,
+                         Format(Translate("Install.KeepsItsName",
+                                          "%s keeps its name, and a file of that name is in the "
+                                          "copy folder already: it was not copied."),
+                                QDir::toNativeSeparators(part->Target)));
+                } else {
+                    std::erase_if(planned[i], [&](const TCopy& copy) { return clashTargets.contains(copy.Target); });
+                }
                 continue;
             }
             const QString base = BaseNameOf(row.FileName);
