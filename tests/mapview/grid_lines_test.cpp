@@ -1,6 +1,7 @@
 #include "mapview/grid/grid_lines.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 #include "geodesy/projections/shared_grids.h"
 #include "geodesy/text/national_grids.h"
@@ -155,6 +156,7 @@ TEST_F(MapViewTest, TheCompassSitsInTheCornerAndItsSwitchOutlastsClosing) {
 // On screen a grid is drawn only when it takes fewer than 500 lines: these views take 498 and 500 lines of 15".
 TEST(GridLines, TheScreenShowsNoGridOfFiveHundredLinesOrMore) {
     LLGridInterval.Set(15);
+    const auto restored = qScopeGuard([] { LLGridInterval.Set(0); });
     for (const auto& [north, drawn] : {std::pair(48.075, true), {48.08, false}}) {
         const TMapProjection view = ViewOf({north, 8, 47, 9});
         ASSERT_EQ(TGridLines(view, {.Interval = 15, .MaxLineCount = 0}).Lines().size(), drawn ? 498u : 500u);
@@ -169,5 +171,4 @@ TEST(GridLines, TheScreenShowsNoGridOfFiveHundredLinesOrMore) {
         }
         EXPECT_EQ(inked > screen.width() * screen.height() / 10, drawn) << north << ": " << inked;
     }
-    LLGridInterval.Set(0);
 }

@@ -361,6 +361,12 @@ TEST_F(ExchangeServiceTest, AProductNamedApartFromItsMapSetOpensWithItsLinks) {
     dialog.OpenProduct(0);
     EXPECT_EQ(dialog.MapEntryName, "USA Topo Map");
     EXPECT_THAT(FindMarrowbyLinkDocument("US").toStdString(), HasSubstr("code=\"US\""));
+    // One named for a set but opening another gives its links to that other set only.
+    ClearMarrowbyMapInfos();
+    AddMarrowbyMapInfo(
+        {.Name = "USA Topo Maps", .Kind = "Marrowby", .LinkDocument = "<canada/>", .MapSet = "Canada Topo Maps"});
+    EXPECT_TRUE(FindMarrowbyLinkDocument("US").isEmpty());
+    EXPECT_EQ(FindMarrowbyLinkDocument("CA"), "<canada/>");
 }
 
 // Another user logs in over the first, and the second account of the reply has an expiry that cannot be read: no row

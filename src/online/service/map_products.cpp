@@ -56,8 +56,9 @@ QString FindMarrowbyLinkDocument(const QString& productCode) {
     const auto set = std::ranges::find_if(OnlineSets, [&](const TOnlineSet& s) { return productCode == s.Code; });
     if (set == OnlineSets.end()) return {};
     for (auto info = Infos().rbegin(); info != Infos().rend(); ++info) {
-        // A product is named for the set it opens, or names that set apart ("USA Topo Maps - 1 Year").
-        const bool ofSet = info->Name == set->SetName || SameFileName(info->MapSet, set->SetName);
+        // The set a product opens, which the account may name apart from the product ("USA Topo Maps - 1 Year").
+        const bool ofSet =
+            info->MapSet.isEmpty() ? info->Name == set->SetName : SameFileName(info->MapSet, set->SetName);
         if (info->Kind == "Marrowby" && ofSet) return info->LinkDocument;
     }
     return {};
