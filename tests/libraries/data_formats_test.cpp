@@ -195,6 +195,7 @@ TEST_F(DataFormats, UtmComesBackInItsDatumAlsoFromThePoles) {
 TEST_F(DataFormats, TrackTextKeepsSegmentsAndInheritsNothing) {
     auto data = ReadTextRecords("# head\n0,0,1000,20200102,030405\r\n0,0.001\n95,0\n0,1\n0,1.001",
                                 LayoutOf({Latitude, Longitude, AltitudeInFeet, UtcDate, UtcTime}), DataKind::Tracks);
+    EXPECT_EQ(data.ImpossiblePoints, 0) << "a line that parts segments is no point left out";
     ImportRecords(Libraries, data);
     const TDataSelection selection{.Tracks = Tracks.AllItems()};
     EXPECT_EQ(FormatTextRecords(selection, LayoutOf({Number, Altitude, TotalDistance})),

@@ -138,8 +138,9 @@ TExchangeData ReadTextRecords(const QString& text, const TTextLayout& layout, Da
         const bool comment = line.startsWith('#');
         const bool heading = !comment && std::exchange(headingPossible, false);
         if (!record) {
-            // A line whose position does not read is left out; the report names it.
-            if (comment || heading) continue;
+            // A line whose position does not read is left out; the report names it. Among track points such a line
+            // parts two segments, and nothing of it was a point.
+            if (comment || heading || kind == DataKind::Tracks) continue;
             if (kind == DataKind::Waypoints) {
                 data.ImpossibleWaypoints << line.section(layout.Separator, 0, 0).trimmed();
             } else {
