@@ -446,6 +446,36 @@ TEST_F(DataPack, AnItemWhoseChartsAreCancelledIsNotRecordedAndTheNextIsInstalled
     EXPECT_EQ(installed.Items[0].Id, "h");
 }
 
+// An item stopped by a fault of any kind is named, the others are installed, and the window does not stay open for
+// an OK that would install those a second time.
+TEST_F(DataPack, AnItemStoppedByAnyFaultIsNamedAndTheWindowCloses) {
+    WriteHomeFile("disc/Manifest.CDM",
+                  Manifest(R"(<ITEM ID="a" NAME="Bad" TYPE="Elevation" SOURCE="a" COPY="Never"/>)"
+                           R"(<ITEM ID="b" NAME="Good" TYPE="Elevation" SOURCE="b" COPY="Never"/>)"));
+    WriteHomeFile("disc/a/bad.CEL", "cells");
+    WriteHomeFile("disc/b/good.CEL", "cells");
+    const TDataPack pack(HomePath("disc/Manifest.CDM"));
+    TInstallTargets targets;
+    targets.AddElevationFile = [](const QString& file) {
+        if (file.contains("bad")) throw std::runtime_error("the disc could not be read");
+    };
+    TDataPackInstaller installer(library, targets);
+    const auto kept = PackVolumeKind;
+    PackVolumeKind = [](const QString&) { return TVolumeKind::Fixed; };
+    TBonusDiskForm form(nullptr, pack, installer);
+    form.show();
+    form.accept();
+    PackVolumeKind = kept;
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(form.Errors().size(), 1);
+    EXPECT_TRUE(form.Errors()[0].contains("the disc could not be read")) << form.Errors()[0].toStdString();
+    EXPECT_EQ(form.InstalledCount(), 1);
+    TCvnManifest installed;
+    installed.LoadFromFile(InstalledManifestPath());
+    ASSERT_EQ(installed.Items.size(), 1u);
+    EXPECT_EQ(installed.Items[0].Id, "b");
+}
+
 }  // namespace
 
 // A pack in a folder is copied as the volume that holds it allows: from a CD or DVD always, unless the edition lets

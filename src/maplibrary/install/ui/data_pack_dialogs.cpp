@@ -353,7 +353,16 @@ void TBonusDiskForm::Install() {
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->checkState() != Qt::Checked) continue;
         list_->setCurrentRow(i);
-        const QStringList failures = installer_.InstallItem(pack_, items_[i], copy_->isChecked());
+        // Whatever stops one item, the others go on and the window closes: an item left checked would be installed
+        // and recorded a second time at the next OK.
+        QStringList failures;
+        try {
+            failures = installer_.InstallItem(pack_, items_[i], copy_->isChecked());
+        } catch (const ECancelled&) {
+            failures << Translate("DataPack.Cancelled", "Cancelled; it is not recorded as installed.");
+        } catch (const std::exception& error) {
+            failures << MessageOf(error);
+        }
         installedCount_ += failures.isEmpty();
         errors_ << failures;
     }
