@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include "core/translate.h"
 #include "libraries/storage/directory_storage.h"
@@ -39,19 +40,23 @@ enum class Records {
     Own,
 };
 
+/// Whether the folder holds a waypoint whose whole stored record is this one's; only namesakes are compared.
+bool HoldsRepeat(const TWaypointLibrary& library, const TFolder& folder, const TCvnWP& waypoint) {
+    if (!library.FindItem(folder, waypoint.Name())) return false;
+    const QByteArray record = waypoint.SaveToString();
+    return std::ranges::any_of(TWaypointLibrary::ItemsOf(folder), [&](const TCvnWP* held) {
+        return held->Name() == waypoint.Name() && held->SaveToString() == record;
+    });
+}
+
 void ReadFolderRecords(ByteReader& in, TWaypointLibrary& library, TFolder& folder, Records records) {
     Require(in, LengthSize);
-    QSet<QByteArray> held;
-    if (records == Records::Own) {
-        for (const TCvnWP* waypoint : TWaypointLibrary::ItemsOf(folder)) held.insert(waypoint->SaveToString());
-    }
     for (std::uint32_t left = in.U32(); left > 0; --left) {
         auto waypoint = std::make_shared<TCvnWP>();
         waypoint->LoadFromString(ReadRecord(in));
         if (records == Records::Join) {
             AddUnlessKnown(library, folder, std::move(waypoint));
-        } else if (const QByteArray record = waypoint->SaveToString(); !held.contains(record)) {
-            held.insert(record);
+        } else if (!HoldsRepeat(library, folder, *waypoint)) {
             library.Add(folder, std::move(waypoint));
         }
     }
